@@ -15,20 +15,33 @@
 // byte; cut_at is the offset in the kept bytes where the read that kept it
 // ran out of input (-1: not known): the record cannot end before it.
 void NI_kept_record_follow(NI_stream ns, int64_t cut_at);
+// Goes on following the record that a reading of it kept again from the
+// same first byte, from where the follower stood; cut_at as above.  Had the
+// follower found a byte where the record could end, it was wrong about
+// the rest: it then finds no end, and the record is read again when its
+// bytes have doubled or its peer has gone.
+void NI_kept_record_follow_on(NI_stream ns, int64_t cut_at);
 
 // Looks at the kept bytes from where the follower stands to the end of the
 // buffer.  True at the first byte where the reader could end the record
-// (a closing tag that closes it, an instruction inside it, or, where the
-// follower cannot tell what the reader does, any '>'; a header the reader
-// may refuse at once, or a group nested too deep); the follower then stands
-// after that byte.  A refusal of data that are not what their header
-// declares needs no such byte: the record's doubling reads it again.
+// (a closing tag that closes it, an instruction inside it, a header the
+// reader may refuse at once, or a group nested too deep), once the buffer
+// holds the bytes that a header's columns wait for; the follower then
+// stands after that byte.  Data read value by value are followed value by
+// value: quoted strings in text, the lengths of binary rows of variable
+// size.  A refusal of data that are not what their header declares needs
+// no such byte, nor does a record whose end the follower cannot tell (a
+// binary block without a row count): the record's doubling reads it again.
 bool NI_kept_record_may_end(NI_stream ns);
 
 // True when the reader may refuse an element header as soon as it has it
 // (column types that do not exist, rows that cannot be held or exceed the
-// storage limit, more columns than are granted without their bytes).
+// storage limit).
 bool NI_header_may_be_refused(const header_stuff *hs);
+
+// The bytes of input the reader waits for after an element header that
+// declares more columns than are granted without them (0: none).
+long long NI_header_columns_waited(const header_stuff *hs);
 
 // The rows an element header declares and the bytes of one row's parts of
 // fixed size in binary form; false when the rows cannot be held.

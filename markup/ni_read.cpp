@@ -198,8 +198,13 @@ bool NI_header_declared_rows(const header_stuff *hs, long long *rows, long long 
 
 bool NI_header_may_be_refused(const header_stuff *hs) {
   declared_shape d;
-  return !hs->empty && (!declaration_ok(nullptr, hs, &d) ||
-                        NI_type_list_count(header_find_value(hs, "ni_type")) > kModestColumns);
+  return !hs->empty && !declaration_ok(nullptr, hs, &d);
+}
+
+long long NI_header_columns_waited(const header_stuff *hs) {
+  if (hs->empty) return 0;
+  const long long cols = NI_type_list_count(header_find_value(hs, "ni_type"));
+  return cols > kModestColumns ? cols : 0;
 }
 
 long long NI_max_element_bytes(void) {
@@ -804,10 +809,10 @@ namespace {
 // Takes in what has come after the record that the last bounded read kept
 // (one read, into a buffer grown as needed) and tells whether the record
 // still waits: no byte that could end it has come, and its bytes have not
-// doubled since it was last read.  So between two readings each byte that
-// arrives is looked at once (the follower takes the record from its start
-// again only after a reading), and reading the record again costs at most
-// twice its bytes in all, however its rest trickles in.
+// doubled since it was last read.  So each byte that arrives is looked at
+// once (a reading that keeps the record again leaves the follower where it
+// stood), and reading the record again costs at most twice its bytes in
+// all, however its rest trickles in.
 bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
   if (NI_kept_record_may_end(ns)) return false;  // what came after the cut, during that read
@@ -828,6 +833,8 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   // it stands), also when that input came during the read that kept it,
   // after its cut: it is then read again at once, with a time of its own.
   if (kept_record_waits(ns)) return nullptr;
+  // a record kept before, read again from the buffer's first byte
+  const bool was_kept = ns->kept_bytes > 0 && ns->read_pos == 0;
   NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
   void *nini = NI_read_element(ns, msec);
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
@@ -836,6 +843,7 @@ void *NI_read_element_within(NI_stream ns, int msec) {
     NI_free_element(nini);
     nini = nullptr;
   }
+  const bool moved = NI_stream_bound_restarted(ns);
   const bool kept = NI_stream_bound_end(ns, cut);
   if (cut && !kept)
     fprintf(stderr, "** ERROR: ZARL stream '%s': a record that had not all arrived within %d ms is dropped\n",
@@ -854,10 +862,16 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   }
   ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
   if (ns->kept_bytes > 0) {
-    // The record ends after the byte where its input ran out: the
-    // follower takes the kept bytes from their start, as the reader will.
+    // The record ends after the byte where its input ran out.  A record
+    // kept again from the same first byte is followed on from where the
+    // follower stood; one that now starts elsewhere (an instruction before
+    // it was carried out) is followed from its start, as the reader will.
     ns->kept_tried = ns->kept_bytes;
-    NI_kept_record_follow(ns, cut_at < 0 ? -1 : std::max<int64_t>(cut_at - skip, 0));
+    const int64_t cut_here = cut_at < 0 ? -1 : std::max<int64_t>(cut_at - skip, 0);
+    if (was_kept && !moved && skip == 0)
+      NI_kept_record_follow_on(ns, cut_here);
+    else
+      NI_kept_record_follow(ns, cut_here);
   }
   return nini;
 }

@@ -62,7 +62,16 @@ typedef struct {
   int lex;             // the lexing state inside text data that may hold quoted strings
   int instruction;     // the element being read is an instruction ("ni_do")
   int not_before;      // offset before which no byte ends the record (the reader read past it)
-  long long block_left;  // bytes of a binary block still to come
+  long long block_left;  // bytes of a binary block (or of a piece of a row) still to come
+  long long wait_for;  // bytes the buffer must hold before the record can end (a header's columns wait for them)
+  int said_end;        // the last look found a byte where the record could end
+  // Where the reader stands in an element's data read value by value (text
+  // with strings, binary rows of variable size): row, column, part of the
+  // column's type, element of an array part and the count of them, tokens
+  // of the value read (text), a piece of a row begun (binary).
+  int rows, row, col, part, rep, reps, tok, in_piece;
+  int quote;           // the quote that opened the string being read (text)
+  int swap;            // binary counts are in the other byte order
 } NI_kept_follow;
 
 typedef struct NI_stream_type {
@@ -166,6 +175,9 @@ void NI_stream_bound_restart(NI_stream ns);
 // The read so far cannot be repeated (an instruction carried out inside a
 // record): it is not put back.
 void NI_stream_bound_forget(NI_stream ns);
+// True once NI_stream_bound_restart has moved the first byte that the
+// bounded read on ns would put back.
+bool NI_stream_bound_restarted(NI_stream ns);
 // Ends the bounded read on ns.  With undo, the bytes it read go back into
 // the buffer, unread, for the next read; false when they could not be.
 bool NI_stream_bound_end(NI_stream ns, bool undo);

@@ -17,6 +17,7 @@ struct BoundRead {
   bool cut = false;
   int64_t cut_at = -1;            // bytes of the read that had come at its first cut (-1: unknown)
   bool replayable = false;
+  bool restarted = false;  // the bytes put back no longer start where the read began
   std::string bytes;  // every byte of the read from its start, consumed or not
 };
 thread_local BoundRead bound;
@@ -49,6 +50,7 @@ void NI_stream_bound_begin(NI_stream ns, int64_t deadline, int64_t keep_limit) {
   bound.keep_limit = keep_limit;
   bound.replayable = true;
   NI_stream_bound_restart(ns);
+  bound.restarted = false;
 }
 
 int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited) {
@@ -79,7 +81,10 @@ void NI_stream_bound_restart(NI_stream ns) {
     bound.bytes.assign(ns->buf + ns->read_pos, (size_t)(ns->nbuf - ns->read_pos));
   // The bytes now start elsewhere: where the cut came is no longer known.
   if (bound.cut) bound.cut_at = -1;
+  bound.restarted = true;
 }
+
+bool NI_stream_bound_restarted(NI_stream ns) { return bounded(ns) && bound.restarted; }
 
 void NI_stream_bound_forget(NI_stream ns) {
   if (!bounded(ns)) return;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -86,10 +87,87 @@ void free_comments() {
 // at once; a pipe that nobody writes reads as empty after this.
 constexpr int kPipeGraceMs = 2000;
 
+// The bound of this thread's pipe reads (msec < 0: none).
+thread_local int t_pipe_msec = -1;
+thread_local long long t_pipe_bytes = 0;
+
+// The bytes of a pipe read under the bound, as a stream that reads (and
+// rewinds) like a file.
+struct HeldPipe {
+  std::string bytes;
+  size_t pos = 0;
+};
+ssize_t held_read(void *c, char *out, size_t n) {
+  HeldPipe *h = static_cast<HeldPipe *>(c);
+  const size_t k = std::min(n, h->bytes.size() - h->pos);
+  std::memcpy(out, h->bytes.data() + h->pos, k);
+  h->pos += k;
+  return static_cast<ssize_t>(k);
+}
+int held_seek(void *c, off64_t *off, int whence) {
+  HeldPipe *h = static_cast<HeldPipe *>(c);
+  const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<long long>(h->pos) : static_cast<long long>(h->bytes.size());
+  const long long to = base + *off;
+  if (to < 0 || to > static_cast<long long>(h->bytes.size())) return -1;
+  h->pos = static_cast<size_t>(to);
+  *off = to;
+  return 0;
+}
+int held_close(void *c) {
+  delete static_cast<HeldPipe *>(c);
+  return 0;
+}
+
+// Reads the pipe fd (non-blocking) whole within the thread's bound, its
+// first bytes waited for as the grace says; null, after a message naming
+// path, when its writer keeps it open past the time or it holds more than
+// the bytes.
+FILE *read_pipe_within_bound(int fd, const char *path) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point until = clock::now() + std::chrono::milliseconds(t_pipe_msec);
+  auto left_ms = [&] {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+  };
+  auto held = std::make_unique<HeldPipe>();
+  pollfd pf{fd, POLLIN, 0};
+  // A read before any writer has come would end at once.
+  while (poll(&pf, 1, std::min(kPipeGraceMs, left_ms())) < 0 && errno == EINTR) {
+  }
+  char piece[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n == 0) break;
+    if (n > 0) {
+      if (static_cast<long long>(held->bytes.size()) + n > t_pipe_bytes) {
+        ERROR_message("named pipe %s is not read: it holds more than %lld bytes", path, t_pipe_bytes);
+        return nullptr;
+      }
+      held->bytes.append(piece, static_cast<size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return nullptr;
+    const int left = left_ms();
+    if (left <= 0) {
+      ERROR_message("named pipe %s is not read: its writer kept it open past %d ms", path, t_pipe_msec);
+      return nullptr;
+    }
+    pf.revents = 0;
+    (void)poll(&pf, 1, left);
+  }
+  cookie_io_functions_t io = {held_read, nullptr, held_seek, held_close};
+  FILE *fp = fopencookie(held.get(), "r", io);
+  if (fp != nullptr) held.release();
+  return fp;
+}
+
 // Opens path for reading without waiting for a writer: a named pipe that
 // nobody writes opens at once and, after a short grace, reads as empty,
 // instead of blocking the caller for ever.  The type is checked on the
 // opened file: regular files and pipes only; null, with errno set, otherwise.
+// Under a thread's bound a pipe is read whole at once, within the bound (read_pipe_within_bound): a
+// peer's writer that kept it open would otherwise hold the viewer for as long as it stayed.
 FILE *open_without_waiting(const char *path) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -101,6 +179,13 @@ FILE *open_without_waiting(const char *path) {
     err = EISDIR;
   else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
     err = ENODEV;
+  if (err == 0 && S_ISFIFO(st.st_mode) && t_pipe_msec >= 0) {
+    FILE *held = read_pipe_within_bound(fd, path);
+    err = held == nullptr ? EIO : 0;
+    ::close(fd);
+    errno = err;
+    return held;
+  }
   if (err == 0 && S_ISFIFO(st.st_mode)) {
     pollfd pf{fd, POLLIN, 0};
     while (poll(&pf, 1, kPipeGraceMs) < 0 && errno == EINTR) {
@@ -117,6 +202,20 @@ FILE *open_without_waiting(const char *path) {
   }
   return fp;
 }
+
+}  // namespace
+
+mri_1D_pipe_bound::mri_1D_pipe_bound(int msec, long long max_bytes) : saved_msec(t_pipe_msec), saved_bytes(t_pipe_bytes) {
+  t_pipe_msec = std::max(msec, 0);
+  t_pipe_bytes = max_bytes;
+}
+
+mri_1D_pipe_bound::~mri_1D_pipe_bound() {
+  t_pipe_msec = saved_msec;
+  t_pipe_bytes = saved_bytes;
+}
+
+namespace {
 
 inline bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 inline bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }

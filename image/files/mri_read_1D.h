@@ -29,6 +29,21 @@ struct floatvec;
 // refused with the reason.  The caller frees it with mri_free.
 MRI_IMAGE *mri_read_1D(const char *name);
 
+// While a bound is set on a thread (a peer's command runs there), every
+// named pipe that the table readers of that thread open is read whole
+// within msec of its open and max_bytes, or refused with a message naming
+// it: a writer that keeps the pipe open cannot hold the caller.  Without a
+// bound a pipe is read until its writer closes it.  The bound lasts as long
+// as the record that sets it.
+struct mri_1D_pipe_bound {
+  mri_1D_pipe_bound(int msec, long long max_bytes);
+  ~mri_1D_pipe_bound();
+  mri_1D_pipe_bound(const mri_1D_pipe_bound &) = delete;
+  mri_1D_pipe_bound &operator=(const mri_1D_pipe_bound &) = delete;
+  int saved_msec;
+  long long saved_bytes;
+};
+
 // A file (or "1D:" inline text) -> new float image with nx = columns and
 // ny = rows, named by the path, carrying the leading comment lines in its
 // comments; null on failure.

@@ -23,6 +23,7 @@
 #include "test_samples.h"
 #include "tests/support/deadline.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/markup_debug_trace.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -516,31 +517,7 @@ TEST(MarkupTransport, BoundedReadKeepsAnUnfinishedRecord) {
   }
 }
 
-// The library's debug trace caught while it is installed: its lines are
-// counted, and `on_text` (when given) sees each piece of text as it is
-// written, inside the routine that writes it.
-struct DebugTrace {
-  long lines = 0;
-  std::function<void(const std::string &)> on_text;
-  FILE *saved = NI_get_debug_file();
-  FILE *f = nullptr;
-  DebugTrace() {
-    cookie_io_functions_t io = {nullptr, write_text, nullptr, nullptr};
-    f = fopencookie(this, "w", io);
-    setvbuf(f, nullptr, _IONBF, 0);
-    NI_set_debug_file(f);
-  }
-  ~DebugTrace() {
-    NI_set_debug_file(saved);
-    fclose(f);
-  }
-  static ssize_t write_text(void *self, const char *text, size_t n) {
-    DebugTrace *t = static_cast<DebugTrace *>(self);
-    for (size_t i = 0; i < n; i++) t->lines += text[i] == '\n';
-    if (t->on_text) t->on_text(std::string(text, n));
-    return (ssize_t)n;
-  }
-};
+using ornu_test::DebugTrace;
 
 // Sends bytes on the writer's socket (no library call, so it may run
 // inside the reader's own debug trace) and waits until the reader's
@@ -551,6 +528,21 @@ bool send_and_wait(const LoopbackPair &p, const std::string &bytes) {
   if (send(p.w->socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != (ssize_t)bytes.size()) return false;
   const int want = held + (int)bytes.size();
   return ornu_test::wait_until([&] { return ioctl(p.r->socket, FIONREAD, &held) == 0 && held >= want; }, kReadyMs, 0);
+}
+
+// Sends bytes, as the reader's bounded reads take them (the writer's socket
+// may hold less), until the reader keeps at least kept_at_least of them as
+// an unfinished record; false at the deadline.
+bool send_until_kept(const LoopbackPair &p, const std::string &bytes, size_t kept_at_least) {
+  size_t sent = 0;
+  return ornu_test::wait_until([&] {
+    if (sent < bytes.size()) {
+      const ssize_t k = send(p.w->socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (k > 0) sent += (size_t)k;
+    }
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    return sent == bytes.size() && p.r->kept_bytes >= (int)kept_at_least;
+  });
 }
 
 // A large record whose rest trickles in a byte at a time is not read again
@@ -566,16 +558,8 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   void *want = read_whole(head + trickle + tail);
   LoopbackPair p;
   ASSERT_TRUE(p.ready());
-  size_t sent = 0;
   // the writer's socket holds less than the whole head: it goes as it is read
-  ASSERT_TRUE(ornu_test::wait_until([&] {
-    if (sent < head.size()) {
-      const ssize_t k = send(p.w->socket, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (k > 0) sent += (size_t)k;
-    }
-    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-    return sent == head.size() && p.r->kept_bytes == (int)head.size();
-  }));
+  ASSERT_TRUE(send_until_kept(p, head, head.size()));
   for (char c : trickle) {
     SCOPED_TRACE(std::string("byte '") + c + "'");
     const int kept = p.r->kept_bytes;
@@ -599,9 +583,10 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
 }
 
 // A record kept unfinished and the pieces that come after it, one by one:
-// none may read it again (counted by the reader's trace of its entries)
-// until `last` comes, which ends it; it is then read as if it had come at
-// once, and what follows it is read next.
+// none may read it again (counted by the reader's trace of its entries),
+// nor may a read after it that finds no new input, until `last` comes,
+// which ends it; it is then read as if it had come at once, and what
+// follows it is read next.
 struct KeptCase {
   const char *what;
   std::string first;                   // what comes before the first cut
@@ -616,24 +601,17 @@ void expect_read_again_only_at_its_end(const KeptCase &c) {
   void *want = read_whole(all + c.last + "<next/>");
   LoopbackPair p;
   ASSERT_TRUE(p.ready());
-  size_t sent = 0;
-  ASSERT_TRUE(ornu_test::wait_until([&] {
-    if (sent < c.first.size()) {
-      const ssize_t k = send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (k > 0) sent += (size_t)k;
-    }
-    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-    return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
-  }));
+  ASSERT_TRUE(send_until_kept(p, c.first, c.first.size() - 2));
   for (const std::string &piece : c.no_reread) {
     SCOPED_TRACE("piece " + std::to_string(&piece - c.no_reread.data()));
     const int kept = p.r->kept_bytes;
     ASSERT_TRUE(send_and_wait(p, piece));
     int reads = 0;
     {
-      DebugTrace trace;
-      trace.on_text = [&](const std::string &text) { reads += text.find("ENTER NI_read_element") != std::string::npos; };
+      ornu_test::ReadCounter counter;
       EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);  // no new input
+      reads = counter.reads;
     }
     EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
     ASSERT_EQ(reads, 0);
@@ -702,6 +680,95 @@ TEST(MarkupTransport, AKeptRecordIsNotReadAgainForBytesThatCannotEndIt) {
        "</g>"},
   };
   for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
+}
+
+// Data that the reader reads value by value are followed so: a '<' or a
+// closing tag inside a quoted string is data, and so is a quote of the
+// other kind; every byte of a binary row of variable size is data (its
+// length told by its count, also one that comes in two pieces).  A part
+// whose many columns the reader grants only as their bytes come is no end
+// either: the kept group is read again only once its closing tag and those
+// bytes are here.  And parts of each kind, every byte a piece of its own,
+// end a group only at its closing tag's '>'.
+TEST(MarkupTransport, AKeptRecordIsFollowedValueByValue) {
+  const std::string strings = "<s ni_type=\"String,int,String\" ni_dimen=\"3\">\"a</s>\" 1 'it\"s";
+  // A row of the type below: its count, then that many floats whose bytes
+  // are '>' or "</e>".
+  auto row = [](int n) {
+    std::string r(reinterpret_cast<const char *>(&n), 4);
+    for (int k = 0; k < n; k++) r += k % 2 ? std::string("</e>") : std::string(4, '>');
+    return r;
+  };
+  ASSERT_GT(NI_rowtype_define("kept_counted_row", "int,float[#1]"), 0);
+  const std::string rows_head = "<e ni_type=\"kept_counted_row\" ni_dimen=\"4\" ni_form=\"binary.lsbfirst\">";
+  const std::string r5 = row(5), r0 = row(0), r3 = row(3), r2 = row(2);
+  // A part of 70000 columns and no rows after one of 40000 rows (so the
+  // bytes after it stay below the group's): the reader waits for 70000
+  // bytes after the part's header, whatever they are.
+  std::string wide_head = "<g ni_form=\"ni_group\"><t ni_type=\"int\" ni_dimen=\"40000\">";
+  for (int i = 0; i < 40000; i++) wide_head += std::to_string(i % 10) + " ";
+  wide_head += "</t><w ni_type=\"70000*byte\">";
+  // Parts of each kind after a large one, every byte a piece of its own:
+  // no cut among them ends the group before its closing tag's '>'.
+  std::string large = "<g ni_form=\"ni_group\"><e ni_type=\"float\" ni_dimen=\"20000\">";
+  for (int i = 0; i < 20000; i++) large += std::to_string(i % 977) + ".5 ";
+  large += "</e>";
+  const std::string parts = "<s ni_type=\"String,int\" ni_dimen=\"2\">\"x</s>y\" 5 'a>b<c' 6</s>" +
+                            std::string("<r ni_type=\"kept_counted_row\" ni_dimen=\"2\" ni_form=\"binary.lsbfirst\">") +
+                            row(1) + row(2) + "</r><t ni_type=\"int\" ni_dimen=\"2\"># c>m\n 1 2</t> <!-- </g> --></g";
+  std::vector<std::string> bytes;
+  for (char b : parts) bytes.emplace_back(1, b);
+  const KeptCase cases[] = {
+      {"every cut of a group's parts", large, bytes, ">"},
+      {"quoted strings", strings, {"'", " \"<x> ", "</s>", "\" 2 \"p'q", "\"", " word 3 \"last</s", ">", "\""}, " </s>"},
+      {"binary rows of variable size", rows_head + r5.substr(0, 10),
+       {r5.substr(10), r0, r3.substr(0, 2), r3.substr(2, 6), r3.substr(8)}, r2 + "</e>"},
+      {"a group's part of many columns", wide_head,
+       {"</w>", "</g>", std::string(30000, ' '), std::string(39000, ' ')}, std::string(992, ' ')},
+  };
+  for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
+}
+
+// The search for an element's closing tag takes at most 98 other tags:
+// the 98th ends the element as soon as it has come, by itself, and the
+// tags before it do not (after 97 the element waits for its closing tag;
+// a 99th that comes with the 98th is the next record).
+TEST(MarkupTransport, AKeptRecordEndsAtThe98thTagOfItsClosingSearch) {
+  const int n = 20000;
+  std::string rows = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
+  for (int i = 0; i < n; i++) rows += std::to_string(i % 977) + ".5 ";
+  void *want = read_whole(rows + "</e>");
+  const struct {
+    int tags;           // tags sent one by one after the rows, the last with those after it
+    std::string after;  // what comes with the last tag
+    const char *next;   // the record read after the element (null: none yet)
+  } cases[] = {{97, "", nullptr}, {98, "", nullptr}, {99, "<next/>", "next"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.tags) + " tags");
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    ASSERT_TRUE(send_until_kept(p, rows, rows.size()));
+    void *got = nullptr;
+    for (int k = 1; k <= std::min(c.tags, 98) && got == nullptr; k++) {
+      SCOPED_TRACE("tag " + std::to_string(k));
+      ASSERT_TRUE(send_and_wait(p, "<t" + std::to_string(k) + ">" + (k == std::min(c.tags, 98) ? c.after : "")));
+      got = NI_read_element_within(p.r, 1);
+      EXPECT_EQ(got != nullptr, k == 98);
+    }
+    if (c.tags < 98) {
+      ASSERT_TRUE(send_and_wait(p, "</e>"));
+      ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+    }
+    expect_same_record(want, got);
+    NI_free_element(got);
+    NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, c.next ? kReadyMs : 1));
+    EXPECT_EQ(next != nullptr, c.next != nullptr);
+    if (next != nullptr && c.next != nullptr) {
+      EXPECT_STREQ(next->name, c.next);
+    }
+    NI_free_element(next);
+  }
+  NI_free_element(want);
 }
 
 // A word among a kept record's numbers refuses it without any byte that

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace ornu_test {
@@ -52,6 +53,30 @@ ChildProcess::~ChildProcess() {
 void end_child_after(unsigned seconds) {
   ::signal(SIGALRM, SIG_DFL);
   ::alarm(seconds);
+}
+
+namespace {
+const int g_first_stderr = ::dup(2);  // standard error as the program started
+const char *volatile g_held = nullptr;
+
+void step_expired(int) {
+  const int fd = g_first_stderr >= 0 ? g_first_stderr : 2;
+  const char *what = g_held != nullptr ? g_held : "a step";
+  if (::write(fd, "FAILED: ", 8) < 0 || ::write(fd, what, std::strlen(what)) < 0 || ::write(fd, "\n", 1) < 0) {
+  }
+  ::_exit(1);
+}
+}  // namespace
+
+StepDeadline::StepDeadline(unsigned seconds, const char *what_held) {
+  g_held = what_held;
+  ::signal(SIGALRM, step_expired);
+  ::alarm(seconds);
+}
+
+StepDeadline::~StepDeadline() {
+  ::alarm(0);
+  g_held = nullptr;
 }
 
 }  // namespace ornu_test

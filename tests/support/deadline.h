@@ -44,4 +44,17 @@ class ChildProcess {
 // after the given seconds, should its parent be gone and nobody kill it.
 void end_child_after(unsigned seconds);
 
+// A watchdog for a step that must return (a pass of an event loop, a
+// command): when the step in its scope has not returned after the given
+// seconds, the program ends (status 1) with "FAILED: " and what_held on
+// the standard error it started with (a test may be capturing fd 2).
+// what_held must outlive the record.  One at a time (it uses SIGALRM).
+class StepDeadline {
+ public:
+  StepDeadline(unsigned seconds, const char *what_held);
+  ~StepDeadline();
+  StepDeadline(const StepDeadline &) = delete;
+  StepDeadline &operator=(const StepDeadline &) = delete;
+};
+
 }  // namespace ornu_test

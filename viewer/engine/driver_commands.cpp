@@ -1,11 +1,14 @@
 #include "viewer/engine/driver_commands.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,13 +100,25 @@ FILE *PLIV_GetOutplug(void) {
   if (plug != nullptr) return plug;
   const char *name = std::getenv("PLIV_OUTPLUG");
   if (name == nullptr || std::strcmp(name, "stdout") == 0) return plug = stdout;
-  // Only a regular file (or a new one) is opened: the open of a FIFO would
-  // wait for a reader and hold the viewer.
-  const std::string kind = ORNU_non_regular_file_problem(name);
-  if (!kind.empty())
-    std::fprintf(stderr, "** ERROR: PLIV_OUTPLUG %s %s\n", name, kind.c_str());
-  else if (THD_filename_is_safe(name))
-    plug = std::fopen(name, "a");
+  // Only a regular file (or a new one) is written, never through a link:
+  // the open neither waits (a FIFO would wait for a reader and hold the
+  // viewer) nor follows a link, and the type is taken from the file opened,
+  // so a FIFO put in the name's place after any check is refused too.
+  if (THD_filename_is_safe(name)) {
+    const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int err = errno;
+    struct stat st;
+    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string why;
+    if (fd < 0 && err == ELOOP)
+      why = "is a symbolic link, which the plug is never written through";
+    else if (!regular)
+      why = ORNU_non_regular_file_problem(name);
+    const int flags = regular ? fcntl(fd, F_GETFL) : -1;
+    if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) plug = fdopen(fd, "a");
+    if (plug == nullptr && fd >= 0) ::close(fd);
+    if (!why.empty()) std::fprintf(stderr, "** ERROR: PLIV_OUTPLUG %s %s\n", name, why.c_str());
+  }
   if (plug == nullptr) {
     std::fprintf(stderr, "**** couldn't open outfile, resetting to stdout\n");
     plug = stdout;

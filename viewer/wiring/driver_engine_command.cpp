@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "image/files/mri_read_1D.h"
 #include "markup/ni_element.h"
 #include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/port_offset.h"
+#include "runtime/whole_file_read.h"
 #include "surface/link/link_incoming.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/log/command_lists.h"
@@ -151,8 +153,14 @@ PLIV_PARSED_NAME *peer_file(const char *FuncName, NI_group *ngr, const char *nam
   return PLIV_ParseFname(f, attr(ngr, "Caller_Working_Dir"));
 }
 
+// A peer's command reads a named pipe it names (a colour file) within this
+// time and the bytes of a file read whole: a writer that keeps the pipe
+// open would otherwise hold the viewer for as long as it stays.
+constexpr int kPeerPipeMs = 2000;
+
 void run_engine_command(NI_group *ngr) {
   static const char FuncName[] = "PLIV_zarlEngine2Engine";
+  const mri_1D_pipe_bound pipes(kPeerPipeMs, static_cast<long long>(kOrnuWholeFileMax));
   if (ngr == nullptr) {
     PLIV_S_Err("NULL input");
     return;

@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
@@ -22,6 +24,8 @@
 #include "surface/tests/link_test_support.h"
 #include "surface/tests/logged_messages.h"
 #include "surface/tests/upcall_scope.h"
+#include "tests/support/deadline.h"
+#include "tests/support/markup_debug_trace.h"
 
 namespace {
 
@@ -191,6 +195,62 @@ TEST_F(Listener, AGroupArrivingSlowlyIsReadWholeLater) {
   EXPECT_TRUE(pump([&] { return link_test::all_read(sender, cf->OpenStream[3]); }));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Have underlay array!")) << err;
+  EXPECT_FALSE(has(err, "refused")) << err;
+  EXPECT_EQ(cf->StreamFlags[3], 2);
+}
+
+// A record kept unfinished is not read again by the passes that follow,
+// with or without new input, until a byte that could end it has come: a
+// group whose part declares more columns than are granted without their
+// bytes, a closing tag inside a quoted string, the '>' bytes of binary rows
+// of variable size.  Once its rest has come it is read and acted on.
+TEST_F(Listener, PassesDoNotReadAKeptRecordAgainUntilItCanEnd) {
+  connect();
+  std::string rows(reinterpret_cast<const char *>("\x02\0\0\0"), 4);
+  rows += std::string(8, '>');  // a count of 2 and two floats of '>' bytes
+  const struct {
+    const char *what;
+    std::string first;
+    std::vector<std::string> pieces;
+    std::string last;
+  } cases[] = {
+      {"a part of many columns", "<Whatever ni_form=\"ni_group\"><w ni_type=\"70000*byte\"></w></Whatever>", {},
+       std::string(70000, ' ')},
+      {"a quoted string", "<s ni_type=\"String\" ni_dimen=\"1\">\"a </s> b", {" </s>", "<x>"}, "\"</s>"},
+      {"binary rows of variable size",
+       "<?ni_do ni_verb=\"typedef\" ni_object=\"counted_floats int,float[#1]\" ?>"
+       "<r ni_type=\"counted_floats\" ni_dimen=\"2\" ni_form=\"binary.lsbfirst\">" + rows.substr(0, 6),
+       {rows.substr(6), rows.substr(0, 9)}, rows.substr(9) + "</r>"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ornu_test::StepDeadline deadline(60, "a pass of the listener held the loop past its deadline");
+    NI_stream &in = cf->OpenStream[3];
+    auto arrived = [&](size_t bytes) { return pump([&] { return in != nullptr && in->kept_bytes == (int)bytes; }); };
+    ASSERT_EQ(NI_stream_write(sender, c.first.data(), (int)c.first.size()), (int)c.first.size());
+    const size_t before = c.first.find("<?") == 0 ? c.first.find("?>") + 2 : 0;  // an instruction is done with
+    ASSERT_TRUE(arrived(c.first.size() - before));
+    size_t kept = c.first.size() - before;
+    {
+      ornu_test::ReadCounter counter;
+      passes(20);  // without new input
+      EXPECT_EQ(counter.reads, 0);
+    }
+    for (const std::string &piece : c.pieces) {
+      SCOPED_TRACE(piece);
+      ASSERT_EQ(NI_stream_write(sender, piece.data(), (int)piece.size()), (int)piece.size());
+      kept += piece.size();
+      ornu_test::ReadCounter counter;
+      ASSERT_TRUE(arrived(kept));
+      passes(20);  // and without new input
+      EXPECT_EQ(counter.reads, 0);
+    }
+    ASSERT_EQ(NI_stream_write(sender, c.last.data(), (int)c.last.size()), (int)c.last.size());
+    EXPECT_TRUE(pump([&] { return link_test::all_read(sender, in); }))
+        << link_test::unread_report(sender, in);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(has(err, "refused")) << err;
   EXPECT_EQ(cf->StreamFlags[3], 2);
 }

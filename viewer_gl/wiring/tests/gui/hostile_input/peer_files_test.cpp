@@ -7,41 +7,27 @@
 // program through the watchdog.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "markup/ni_element.h"
 #include "surface/link/link_incoming.h"
+#include "tests/support/deadline.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 
 using namespace viewer_actions;
 
 namespace {
-
-const int g_stderr_fd = ::dup(2);  // standard error as the program started (tests capture fd 2)
-
-// Ends the program with a message when the step in its scope has not
-// returned after the given seconds.
-struct StepDeadline {
-  explicit StepDeadline(unsigned seconds) {
-    ::signal(SIGALRM, expired);
-    ::alarm(seconds);
-  }
-  ~StepDeadline() { ::alarm(0); }
-  static void expired(int) {
-    static const char text[] = "FAILED: a peer's engine command held the viewer past its deadline\n";
-    if (::write(g_stderr_fd >= 0 ? g_stderr_fd : 2, text, sizeof text - 1) < 0) {}
-    ::_exit(1);
-  }
-};
 
 // Runs an engine command group as a peer's link hands it to the viewer;
 // returns what the viewer printed on standard error.
@@ -54,7 +40,7 @@ std::string run_peer_command(PLIV_SurfaceViewer *sv, const std::string &dir,
   for (const auto &a : attributes) NI_set_attribute(ngr, a.first, a.second.c_str());
   testing::internal::CaptureStderr();
   {
-    StepDeadline deadline(seconds);
+    ornu_test::StepDeadline deadline(seconds, "a peer's engine command held the viewer past its deadline");
     PLIV_process_ZARL_data(ngr, sv);
     settle();
   }
@@ -67,21 +53,121 @@ std::string run_peer_command(PLIV_SurfaceViewer *sv, const std::string &dir,
   ReadmeViewer &rv = ReadmeViewer::get();     \
   ASSERT_NE(rv.sv, nullptr) << rv.setup_errors
 
-// The output plug is opened only when its name is a regular file or a new
-// one: a named pipe would hold the open until a reader came.  The labels
-// then go to standard output.
-TEST(PeerFiles, AnOutputPlugThatIsANamedPipeIsRefused) {
+// What a process's first "get_label" made of PLIV_OUTPLUG (the plug is
+// chosen once a process): run in a child of this one, its standard error
+// and output in files.  The child touches no display.
+struct PlugRun {
+  int status = -1;
+  std::string err, out;
+};
+PlugRun get_label_in_child(PLIV_SurfaceViewer *sv, const std::string &dir, const std::string &plug) {
+  const std::string err_file = dir + "/plug.err", out_file = dir + "/plug.out";
+  settle();  // nothing of ours left unsent on the display connection
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ornu_test::end_child_after(60);
+    const int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int o = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (e < 0 || o < 0 || ::dup2(e, 2) < 0 || ::dup2(o, 1) < 0) ::_exit(2);
+    ::setenv("PLIV_AllowEngineCommand", "YES", 1);
+    ::unsetenv("PLIV_OUTPLUG");
+    NI_group *ngr = NI_new_group_element();
+    NI_rename_group(ngr, "EngineCommand");
+    NI_set_attribute(ngr, "Caller_Working_Dir", dir.c_str());
+    NI_set_attribute(ngr, "Command", "get_label");
+    NI_set_attribute(ngr, "ENV.0", ("PLIV_OUTPLUG=" + plug).c_str());
+    PLIV_process_ZARL_data(ngr, sv);
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  ornu_test::ChildProcess child(pid);
+  PlugRun run;
+  run.status = child.wait();
+  run.err = ornu_test::read_file(err_file);
+  run.out = ornu_test::read_file(out_file);
+  return run;
+}
+
+// The output plug is opened without waiting and without following a link,
+// and only a regular file (or a new one) is kept: a named pipe, with or
+// without a reader, and a link (to a regular file too, which stays as it
+// was) are refused with the reason, and the labels go to standard output.
+TEST(PeerFiles, TheOutputPlugIsARegularFileOpenedWithoutWaitingOrFollowingALink) {
   REQUIRE_VIEWER(rv);
-  const std::string fifo = rv.dir + "/plug.fifo";
+  const std::string fifo = rv.dir + "/plug.fifo", target = rv.dir + "/plug.target", link = rv.dir + "/plug.link",
+                    fresh = rv.dir + "/plug.new";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ornu_test::write_file(target, "kept\n");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const std::string refused = "couldn't open outfile, resetting to stdout";
+  const struct {
+    const char *what;
+    std::string plug, said;
+    bool reader;  // a reader holds the pipe open
+  } cases[] = {
+      {"a named pipe", fifo, "PLIV_OUTPLUG " + fifo + " is a FIFO or socket, not a regular file", false},
+      {"a named pipe with a reader", fifo, "PLIV_OUTPLUG " + fifo + " is a FIFO or socket, not a regular file", true},
+      {"a link to a regular file", link, "PLIV_OUTPLUG " + link + " is a symbolic link", false},
+      {"a new file", fresh, "", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = c.reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const PlugRun run = get_label_in_child(rv.sv, rv.dir, c.plug);
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (!c.said.empty()) {
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+      EXPECT_NE(run.out.find('\n'), std::string::npos);  // the labels' line on standard output
+    } else {
+      EXPECT_EQ(run.err.find(refused), std::string::npos) << run.err;
+      EXPECT_NE(ornu_test::read_file(fresh).find('\n'), std::string::npos);
+    }
+    if (reader >= 0) {
+      char b;
+      EXPECT_LE(::read(reader, &b, 1), 0);  // nothing was written into the pipe
+      ::close(reader);
+    }
+  }
+  EXPECT_EQ(ornu_test::read_file(target), "kept\n");
+  for (const std::string &f : {fifo, target, link, fresh}) ::unlink(f.c_str());
+}
+
+// A colour file that is a named pipe is read as a table when its writer
+// writes it and closes it; a writer that keeps it open (here up to half a
+// minute) holds the command only for the pipe's bound: the pipe is refused
+// with a message naming it, and the viewer goes on answering.
+TEST(PeerFiles, AColourFileThatIsANamedPipeIsReadWithinItsBound) {
+  REQUIRE_VIEWER(rv);
   EnvGuard env;
   env.set("PLIV_AllowEngineCommand", "YES");
-  env.set("PLIV_OUTPLUG", nullptr);
-  testing::internal::CaptureStdout();
-  const std::string err = run_peer_command(rv.sv, rv.dir, {{"Command", "get_label"}, {"ENV.0", "PLIV_OUTPLUG=" + fifo}});
-  (void)testing::internal::GetCapturedStdout();
-  EXPECT_NE(err.find("PLIV_OUTPLUG " + fifo + " is a FIFO or socket, not a regular file"), std::string::npos) << err;
-  EXPECT_NE(err.find("couldn't open outfile, resetting to stdout"), std::string::npos) << err;
+  const std::string fifo = rv.dir + "/colours.1D.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool stays : {false, true}) {
+    SCOPED_TRACE(stays ? "a writer that stays" : "a writer that closes");
+    std::atomic<bool> stop{false};
+    // The writer connects once the viewer has opened the pipe.
+    std::thread writer([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      int fd = -1;
+      while (fd < 0 && !stop && std::chrono::steady_clock::now() < until) {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) ::usleep(1000);
+      }
+      if (fd < 0) return;
+      const std::string table = "0 1 0 0\n1 0 1 0\n";
+      if (::write(fd, table.data(), table.size()) < 0) {}
+      while (stays && !stop && std::chrono::steady_clock::now() < until) ::usleep(1000);
+      ::close(fd);
+    });
+    const std::string err = run_peer_command(rv.sv, rv.dir, {{"Command", "surf_cont"}, {"Col_FileName", fifo}}, 10);
+    stop = true;
+    writer.join();
+    const std::string bound = "named pipe " + fifo + " is not read: its writer kept it open past 2000 ms";
+    EXPECT_EQ(err.find(bound) != std::string::npos, stays) << err;
+    EXPECT_EQ(err.find("Failed to read file.") != std::string::npos, stays) << err;
+  }
   ::unlink(fifo.c_str());
 }
 
