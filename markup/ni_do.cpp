@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ni_memory.h"
+
 namespace {
 struct Verb {
   std::string name;
@@ -39,6 +41,24 @@ bool allowed_reopen_target(const char *name) {
   if (strncmp(name, "tcp:", 4) != 0) return false;
   const char *colon = strchr(name + 4, ':');
   return colon != nullptr && loopback_host(std::string(name + 4, colon));
+}
+
+// How long the side asked to move waits for the asking peer to join the
+// new stream (ms): less than the peer's own wait for it, so that the peer
+// seldom gives a move up that this side has just joined.
+constexpr int kJoinWait = 4000;
+
+// Whether the peer that asked for the move joins the stream nsnew opened
+// for it (connects to its port, attaches to its channel) within the wait.
+// A peer that has left the present stream ns is given one last look (its
+// new connection may be pending already) and then no longer waited for.
+bool joined(NI_stream nsnew, NI_stream ns) {
+  for (const int t0 = NI_clock_time(); NI_clock_time() - t0 < kJoinWait;) {
+    const int g = NI_stream_goodcheck(nsnew, 20);
+    if (g != 0) return g > 0;
+    if (NI_stream_goodcheck(ns, 0) < 0) break;
+  }
+  return NI_stream_goodcheck(nsnew, 0) > 0;
 }
 }  // namespace
 
@@ -89,6 +109,11 @@ int NI_handle_do(NI_stream ns, NI_element *nel) {
     }
     NI_stream nsnew = NI_stream_open(obj_s.c_str(), "r");
     if (nsnew == nullptr) return -1;
+    // The present stream is closed only once the new one is joined: closed first, a failed move lost the link.
+    if (!joined(nsnew, ns)) {
+      NI_stream_closenow(nsnew);
+      return -1;
+    }
     NI_stream_close_flags(ns, 0);
     NI_free(ns->buf);
     *ns = *nsnew;

@@ -81,7 +81,8 @@ int SHM_ring_held(int S, int start, int end) { return S > 0 ? (end + S - start +
 int SHM_ring_free(int S, int start, int end) { return S - SHM_ring_held(S, start, end) - 1; }
 
 int SHM_key_from_name(const char *key_name) {
-  uint32_t key = (uint32_t)get_port_offset() + 987654321u;
+  // Without the port offset: two processes of one channel that run with different offsets never met on one segment.
+  uint32_t key = 987654321u;
   if (key_name != nullptr) {
     for (int i = 0; key_name[i] != '\0'; i++) {
       int c = (int)(signed char)key_name[i];

@@ -632,11 +632,7 @@ int NI_stream_readcheck(NI_stream ns, int msec) {
 namespace {
 int goodcheck_within(NI_stream ns, int msec) {
   if (ns == nullptr) return -1;
-  if (ns->state == MARKED_FOR_DEATH) {
-    // a stream closed on a stalled write failed: it was not closed by its peer
-    if (ns->write_stalled) errno = ETIMEDOUT;
-    return -1;
-  }
+  if (ns->state == MARKED_FOR_DEATH) return -1;
   switch (ns->kind) {
     case NI_TCP_TYPE: {
       if (ns->state == TCP_WAIT_CONNECT) {

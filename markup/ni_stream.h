@@ -241,6 +241,7 @@ int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, NI_write_clock *c
              bool *stalled = nullptr);
 int SHM_recv(NI_shm_channel *ioc, char *buf, int nbytes);
 void SHM_close(NI_shm_channel *ioc);
+// The segment key of a channel's key text: the same in every process, whatever its port offset.
 int SHM_key_from_name(const char *key_name);
 // Bytes held in / free in a ring of size S with the given indices.
 int SHM_ring_held(int S, int start, int end);

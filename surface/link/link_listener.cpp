@@ -1,6 +1,5 @@
 #include "surface/link/link_listener.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,17 +16,6 @@
 
 namespace {
 int g_link0_failures = 0;
-
-// The English ending of an ordinal number: 1st, 2nd, 3rd, 4th, 11th.
-const char *ordinal_ending(int n) {
-  if (n % 100 >= 11 && n % 100 <= 13) return "th";
-  switch (n % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-  }
-}
 
 // Queues one engine command at the head of a new list and runs it.
 void run_command(const char *FuncName, int code, int *ival, void *sv) {
@@ -62,15 +50,18 @@ const NI_element *incomplete_element(const void *nini, int depth = 0) {
 }
 
 // Closes link c after it went bad or delivered a broken element; the
-// engine's "CloseStream4All" clears the rest.
+// engine's "CloseStream4All" clears the rest.  The next pass listens on the
+// link's port again (links 3 to 9).
 void close_bad_link(const char *FuncName, PLIV_LinkFields *cf, int c, void *sv) {
   if (cf->OpenStream[c] != nullptr) NI_stream_close(cf->OpenStream[c]);
   cf->OpenStream[c] = nullptr;
-  // The link's own state is cleared here too, so that a run without the
-  // viewer's engine leaves it closed rather than half open.
+  // What "CloseStream4All" clears is cleared here too, so that a run
+  // without the viewer's engine leaves the link closed rather than half
+  // open.  Link 0's connected flag stays for "ToggleConnected" to clean up
+  // (the first 't' of the two the recovery notice asks for).
   cf->StreamFlags[c] = 0;
   cf->TrackingId[c] = 0;
-  cf->Connected[c] = 0;
+  if (c != 0) cf->Connected[c] = 0;
   int ci = c;
   run_command(FuncName, SE_CloseStream4All, &ci, sv);
 }
@@ -109,11 +100,7 @@ bool PLIV_zarl_workproc(void *sv) {
       cf->StreamFlags[c] = 1;
     }
     ++seen;
-    // A stream that ends without a failed socket call (errno left 0) was
-    // closed by its peer, which is no fault.
-    errno = 0;
     int g = NI_stream_goodcheck(cf->OpenStream[c], 1);
-    bool closed_by_peer = g < 0 && errno == 0;
     if (g < 0 && c == 0) {
       if (PLIV_isEnv("PLIV_AttemptTalkRecover", "y") == nullptr) {
         if (g_link0_failures == 0) recovery_notices(FuncName);
@@ -124,17 +111,11 @@ bool PLIV_zarl_workproc(void *sv) {
         PLIV_S_Note("Attempting recovery...");
         cf->Connected[0] = 0;
         run_command(FuncName, SE_ToggleConnected, nullptr, sv);
-        errno = 0;
         g = NI_stream_goodcheck(cf->OpenStream[0], 1);
-        closed_by_peer = g < 0 && errno == 0;
       }
     }
     if (g < 0) {
-      // A peer's own close is a notice, not the error of a stream gone bad.
-      if (closed_by_peer)
-        PLIV_S_Note("Stream %d closed by its peer.\n", c);
-      else
-        PLIV_S_Err("Stream %d gone bad. Stream closed. \n", c);
+      PLIV_S_Err("Stream %d gone bad. Stream closed. \n", c);
       close_bad_link(FuncName, cf, c, sv);
       continue;
     }
@@ -142,9 +123,8 @@ bool PLIV_zarl_workproc(void *sv) {
     if (cf->Port[0] == 0) PLIV_init_ports_assignments(cf);
     if (cf->StreamFlags[c] & 1) {
       cf->StreamFlags[c] = 2;
-      // The ordinal takes its own ending ("3rd", where a fixed "th" read "3th").
-      PLIV_S_Note("++ ZARL connection opened from %s on port %d (%d%s stream)\n", NI_stream_name(cf->OpenStream[c]),
-                  cf->Port[c], c, ordinal_ending(c));
+      PLIV_S_Note("++ ZARL connection opened from %s on port %d (%dth stream)\n", NI_stream_name(cf->OpenStream[c]),
+                  cf->Port[c], c);
       if (c == 8) {
         PLIV_S_Note("Connected on RUREV_PLIV");
         cf->Connected[8] = 1;

@@ -10,9 +10,10 @@
 // A listening link binds the address of its host (the loopback address by
 // default) and accepts a connection only from the markup library's trusted
 // hosts; others are refused and the link keeps waiting.  A link that goes
-// bad, or that delivers an element holding fewer rows than it declares (a
-// peer that left mid-element, wrong counts), is reported and closed; such
-// an element is never acted on.
+// bad (its peer closed it too), or that delivers an element holding fewer
+// rows than it declares (a peer that left mid-element, wrong counts), is
+// reported and closed, and the next pass listens on its port again; such an
+// element is never acted on.
 #pragma once
 
 // One pass for the viewer record sv (may be null).  False while there is

@@ -43,10 +43,14 @@ int wait_from_env(const char *name, int dflt) {
   return (int)(s * 1000.0f);
 }
 
-// A name for the shared-memory channel of link 0 that carries the user id,
+// A name for the shared-memory channel of a link that carries the user id,
 // so no other local user can attach to or pre-create it (not one fixed
-// name shared by every user of the host).
-void shm_name(char *buf, size_t n) { std::snprintf(buf, n, "shm:PlivLink_u%u:3M", (unsigned)getuid()); }
+// name shared by every user of the host), and the link's port, so that the
+// links of two viewers of one user (each to its own peer) do not take the
+// same channel.
+void shm_name(char *buf, size_t n, int port) {
+  std::snprintf(buf, n, "shm:PlivLink_u%u_%d:3M", (unsigned)getuid(), port);
+}
 
 // A host name is taken only when it is letters, digits, '.', '-', '_' and
 // ':' (names and numeric addresses), so nothing else reaches a stream name.
@@ -188,7 +192,7 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
       std::snprintf(want, sizeof want, "tcp:%s:", PLIV_LOOPBACK_NAME);
       if (std::strstr(cf->ZarlStream[k], want) != nullptr) {
         char shm[128];
-        shm_name(shm, sizeof shm);
+        shm_name(shm, sizeof shm, cf->Port[k]);
         if (NI_stream_reopen(cf->OpenStream[k], shm) == 0)
           std::fprintf(stderr, "Warning %s: Shared memory communication failed.\n", FuncName);
       }

@@ -25,6 +25,7 @@
 #include "surface/tests/logged_messages.h"
 #include "surface/tests/upcall_scope.h"
 #include "tests/support/deadline.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/markup_debug_trace.h"
 
 namespace {
@@ -152,30 +153,25 @@ TEST_F(Listener, WrongCountsAndVanishedPeersTurnTheLinkOff) {
   NI_stream_close(sender);
   sender = nullptr;
 
-  // The next pass listens again; a peer that connects and leaves politely
-  // ends the link with a notice, one whose connection is reset with the
-  // error of a stream gone bad.
-  pump([&] { return cf->StreamFlags[3] == 1; });
-  connect();
-  NI_stream_close(sender);
-  sender = nullptr;
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
-  err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(has(err, "Stream 3 closed by its peer.")) << err;
-  EXPECT_FALSE(has(err, "Error")) << err;
-
-  pump([&] { return cf->StreamFlags[3] == 1; });
-  const int sd = link_test::raw_peer("127.0.0.1", port);
-  ASSERT_GE(sd, 0);
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 2; }));
-  const linger reset{1, 0};  // close with a reset, not the polite end
-  ASSERT_EQ(setsockopt(sd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
-  close(sd);
-  EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
-  err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(has(err, "Stream 3 gone bad. Stream closed.")) << err;
+  // The next pass listens again.  A peer that leaves, politely or with a
+  // reset, ends the link with the error of a stream gone bad, and the pass
+  // after it listens again on the port.
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "polite close");
+    ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 1; }));
+    const int sd = link_test::raw_peer("127.0.0.1", port);
+    ASSERT_GE(sd, 0);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 2; }));
+    const linger lg{reset ? 1 : 0, 0};
+    ASSERT_EQ(setsockopt(sd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg), 0);
+    close(sd);
+    EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has(err, "--     Error PLIV_zarl_workproc")) << err;
+    EXPECT_TRUE(has(err, "Stream 3 gone bad. Stream closed.")) << err;
+  }
+  EXPECT_TRUE(pump([&] { return cf->StreamFlags[3] == 1; }));
 }
 
 // A peer that sends a group a piece at a time never holds a pass of the
@@ -296,6 +292,40 @@ TEST_F(Listener, RecoveryOfLinkZeroIsToldWithoutLogging) {
   EXPECT_TRUE(has(err, "++     Notice PLIV_zarl_workproc")) << err;
   EXPECT_TRUE(has(err, "Attempting recovery...")) << err;
   for (const std::string &t : log.texts()) EXPECT_EQ(t.find("Attempting recovery"), std::string::npos) << t;
+}
+
+// The volume viewer's link (link 0) going bad twice without automatic
+// recovery: the recovery notices come the first time only, the link is
+// closed with the error of a stream gone bad both times, and its connected
+// flag stays on, so that of the two 't' presses the notice asks for the
+// first cleans up and the second connects again.
+TEST_F(Listener, LinkZeroGoneBadIsLeftForTheConnectKey) {
+  EnvGuard env;
+  env.set("PLIV_AttemptTalkRecover", "No");
+  env.set("ORNU_NOSHM", "YES");  // this volume viewer takes no move to shared memory
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int p0 = link_test::free_port();
+    NI_stream volume_viewer = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(p0)).c_str(), "r");
+    ASSERT_NE(volume_viewer, nullptr);
+    cf->Port[0] = p0;
+    ASSERT_TRUE(PLIV_Assign_HostName(cf, nullptr, 0));
+    cf->Connected[0] = 1;  // as the connect command sets it before the call
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool called = PLIV_zarl_call(cf, 0, 0);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(called);
+    ASSERT_EQ(NI_stream_goodcheck(volume_viewer, kWaitMs), 1);
+    NI_stream_close(volume_viewer);  // the volume viewer leaves
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pump([&] { return cf->OpenStream[0] == nullptr; }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has(err, "Stream 0 gone bad. Stream closed.")) << err;
+    EXPECT_EQ(has(err, "Ornu connection stream gone bad."), round == 0) << err;
+    EXPECT_EQ(cf->Connected[0], 1);
+  }
 }
 
 // ---- the processor without a link

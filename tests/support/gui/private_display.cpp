@@ -206,8 +206,10 @@ void start_server(Server &s) {
 }
 
 // The ports a viewer of this program may listen on lie within this span
-// above the port offset (the port table assigns 24).
-constexpr int kPortSpan = 32;
+// above the port offset (the port table assigns 24; a second viewer whose
+// table starts at the first's viewer link, offset + 22, listens up to
+// offset + 45).
+constexpr int kPortSpan = 48;
 
 // The lowest port the system hands out to a program that asks for any free
 // one (tests do so for their peers): a port picked that way and then

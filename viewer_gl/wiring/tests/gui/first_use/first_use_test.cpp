@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +26,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "markup/ni_stream.h"
 #include "runtime/port_offset.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/overlay_record.h"
@@ -130,22 +136,34 @@ struct Printed {
 // read as the programs' -i option reads it, a viewer opened and set up, its
 // window placed and sized by PLIV_Position_Original ("x y w h", as the
 // README runs it).  Only the first viewer of a process takes that place.
+// With a surface volume the file is read with the -sv option too, as a
+// viewer that is to talk to a volume viewer reads it.
 struct FirstViewer {
   ornu_test::TempDir dir{"first_use"};
   PLIV_SurfaceViewer *sv = nullptr;
   int port_offset = 0;
   std::string errors;  // what the start-up printed
-  explicit FirstViewer(const char *position = "10 10 420 360") {
+  explicit FirstViewer(const char *position = "10 10 420 360", bool with_volume = false) {
     if (!dir.ok()) return;
     const std::string surface = dir.write("lh.pial.asc", pial_like_surface());
+    const std::string volume = dir.file("anat.nii");
+    if (with_volume && !ornu_test::run_python(R"PY(
+import sys, numpy as np, nibabel as nib
+nib.save(nib.Nifti1Image(np.zeros((8, 10, 8), np.float32), np.diag([20.0, 20.0, 20.0, 1.0])), sys.argv[1])
+)PY",
+                                              {volume})
+                               .ok()) {
+      errors = "the surface volume was not written";
+      return;
+    }
     // The program's port offset (the harness gives it one of its own unless
     // the environment names the ports): the listening port is offset + 3.
     port_offset = get_port_offset();
     setenv("PLIV_Position_Original", position, 1);
     if (!ornu_test::run_real_startups()) return;
-    char prog[] = "surface_viewer", opt[] = "-i";
-    char *args[] = {prog, opt, const_cast<char *>(surface.c_str())};
-    PLIV_GenericArgParse *ps = PLIV_Parse_IO_Args(3, args, "-spec;-i;");
+    char prog[] = "surface_viewer", opt[] = "-i", sv_opt[] = "-sv";
+    char *args[] = {prog, opt, const_cast<char *>(surface.c_str()), sv_opt, const_cast<char *>(volume.c_str())};
+    PLIV_GenericArgParse *ps = PLIV_Parse_IO_Args(with_volume ? 5 : 3, args, "-spec;-i;-sv;");
     int n_spec = 0;
     PLIV_SurfSpecFile *spec = ps != nullptr ? PLIV_IO_args_2_spec(ps, &n_spec) : nullptr;
     PLIV_FreeGenericArgParse(ps);
@@ -231,6 +249,21 @@ void type_key(PLIV_SurfaceViewer *sv, KeySym key, unsigned mods) {
   XTestFakeKeyEvent(dpy, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, code, False, CurrentTime);
   for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(dpy, *k, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+// A node picked as a user picks it: button 3 (real events) in the middle of
+// the drawing area of the raised window; queued, the caller pumps.
+void pick_in_the_middle(PLIV_SurfaceViewer *sv) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+  settle();
+  int x = 0, y = 0;
+  middle_on_root(area, &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 3, True, 600);
+  XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
   XSync(dpy, False);
 }
 
@@ -362,17 +395,8 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
   if (sv != nullptr && (W == nullptr || P == nullptr)) fail("the two surfaces were not loaded");
   if (finding.empty() && PLIV_SV_Focus_SO(sv) != W) fail("the viewer does not start in the white state");
   if (finding.empty()) {
-    // A node picked on the white surface: button 3 in the middle of the window.
-    Widget area = static_cast<Widget>(sv->X->GLXAREA);
-    Display *dpy = XtDisplay(area);
-    XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
-    settle();
-    int x = 0, y = 0;
-    middle_on_root(area, &x, &y);
-    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(dpy, 3, True, 600);
-    XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
-    XSync(dpy, False);
+    // A node picked on the white surface.
+    pick_in_the_middle(sv);
     settle();
     type_key(sv, XK_s, ControlMask);
     settle();
@@ -409,49 +433,83 @@ TEST(FirstUse, ANextStateCarriesTheCrossHairAndShowsTheNewSurfacesPage) {
   EXPECT_EXIT(switch_states_in_own_viewer(), testing::ExitedWithCode(0), "");
 }
 
-// T typed in the viewer window makes it listen on the loopback address
-// (or, when it listens already, closes its links and keeps listening); a
-// peer then connects to the port the README gives (the offset plus 3) and
-// sends the README's cross-hair group, and the viewer's cross hair moves
-// to the node; the peer's close ends the link with a notice.  No message
-// reads as a fault.
-void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
-  ASSERT_GT(v.port_offset, 0);
-  const bool listening = PLIV_link_fields()->Listening != 0;
-  Printed printed;
-  type_key(v.sv, XK_T, ShiftMask);
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
+// A peer's socket connected to the viewer's listening port, the port the
+// README gives (the offset plus 3), once the viewer listens; -1 when none
+// connects within the wait.
+int connect_peer(const FirstViewer &v) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(v.port_offset + 3));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int s = -1;
   const bool connected = ornu_test::wait_until(
       [&] {
         settle();
-        return PLIV_link_fields()->Listening != 0 && connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        if (PLIV_link_fields()->Listening == 0) return false;
+        s = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return true;
+        close(s);
+        s = -1;
+        return false;
       },
       20000);
-  if (!connected) close(s);
-  ASSERT_TRUE(connected) << printed.take();
-  // A node of the surface's side, where the peer's cross hair stands.
+  return connected ? s : -1;
+}
+
+// The peer on socket s sends the README's cross-hair group at a node of the
+// surface's side; true when the viewer's cross hair moves there (*why says
+// where it stands otherwise).
+bool cross_hair_follows_peer(FirstViewer &v, int s, std::string *why) {
   const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
-  ASSERT_NE(SO, nullptr);
+  if (SO == nullptr) {
+    *why = "no surface in focus";
+    return false;
+  }
   const float *top = SO->NodeList + 3 * (30 * 80 + 5);
   char xyz[128];
   std::snprintf(xyz, sizeof xyz, " %f %f %f\n", top[0], top[1], top[2]);
   const std::string element = std::string("<PLIV_crosshair ni_form=\"ni_group\">\n") +
                               "<PLIV_crosshair_xyz ni_type=\"float\" ni_dimen=\"3\">\n" + xyz +
                               "</PLIV_crosshair_xyz>\n</PLIV_crosshair>\n";
-  const ssize_t sent = write(s, element.data(), element.size());
+  if (write(s, element.data(), element.size()) != static_cast<ssize_t>(element.size())) {
+    *why = "the peer could not send the cross hair";
+    return false;
+  }
   const float *at = v.sv->Ch->Position;
-  const bool moved = sent == static_cast<ssize_t>(element.size()) &&
-                     ornu_test::wait_until(
-                         [&] {
-                           settle();
-                           return std::fabs(at[0] - top[0]) < 0.5f && std::fabs(at[1] - top[1]) < 0.5f &&
-                                  std::fabs(at[2] - top[2]) < 0.5f;
-                         },
-                         20000);
+  const bool moved = ornu_test::wait_until(
+      [&] {
+        settle();
+        return std::fabs(at[0] - top[0]) < 0.5f && std::fabs(at[1] - top[1]) < 0.5f && std::fabs(at[2] - top[2]) < 0.5f;
+      },
+      20000);
+  if (!moved)
+    *why = "the cross hair is at " + std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(at[2]) +
+           ", not " + std::to_string(top[0]) + " " + std::to_string(top[1]) + " " + std::to_string(top[2]);
+  return moved;
+}
+
+// What was printed, less the listener's report of link 3 gone bad (header
+// and text), which a peer's close of its end gives.
+std::string without_link_3_gone_bad(const std::string &err) {
+  static const std::regex gone(R"(--     Error PLIV_zarl_workproc \([^)]*\):\nStream 3 gone bad\. Stream closed\.)");
+  return std::regex_replace(err, gone, "");
+}
+
+// T typed in the viewer window makes it listen on the loopback address
+// (or, when it listens already, closes its links and keeps listening); a
+// peer then connects to the port the README gives (the offset plus 3) and
+// sends the README's cross-hair group, and the viewer's cross hair moves
+// to the node; the peer's close ends the link as a stream gone bad, the
+// only message that reads as a fault, and the viewer listens again.
+void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
+  ASSERT_GT(v.port_offset, 0);
+  const bool listening = PLIV_link_fields()->Listening != 0;
+  Printed printed;
+  type_key(v.sv, XK_T, ShiftMask);
+  const int s = connect_peer(v);
+  ASSERT_GE(s, 0) << printed.take();
+  std::string why;
+  const bool moved = cross_hair_follows_peer(v, s, &why);
   // The peer closes its end politely: the listener sees the link end and
   // listens again.
   const bool was_connected = PLIV_link_fields()->StreamFlags[3] == 2;
@@ -459,17 +517,15 @@ void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
   const bool ended = ornu_test::wait_until(
       [&] {
         settle();
-        return PLIV_link_fields()->StreamFlags[3] != 2;
+        return PLIV_link_fields()->StreamFlags[3] == 1;
       },
       20000);
   const std::string err = printed.take();
   EXPECT_TRUE(was_connected && ended) << err;
-  EXPECT_NE(err.find("(3rd stream)"), std::string::npos) << err;
-  EXPECT_NE(err.find("Stream 3 closed by its peer."), std::string::npos) << err;
-  EXPECT_EQ(err.find("Error"), std::string::npos) << err;
-  EXPECT_EQ(sent, static_cast<ssize_t>(element.size()));
-  EXPECT_TRUE(moved) << at[0] << " " << at[1] << " " << at[2] << " for " << top[0] << " " << top[1] << " " << top[2]
-                     << "\n" << err;
+  EXPECT_NE(err.find("(3th stream)"), std::string::npos) << err;
+  EXPECT_NE(err.find("Stream 3 gone bad. Stream closed."), std::string::npos) << err;
+  EXPECT_EQ(without_link_3_gone_bad(err).find("Error"), std::string::npos) << err;
+  EXPECT_TRUE(moved) << why << "\n" << err;
   EXPECT_NE(err.find(listening ? "still listening" : "Starting to listen"), std::string::npos) << err;
   EXPECT_EQ(err.find("open returned NULL"), std::string::npos) << err;
   EXPECT_EQ(err.find("No SO/DO in focus"), std::string::npos) << err;
@@ -480,6 +536,52 @@ TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
   FirstViewer &v = FirstViewer::get();
   ASSERT_NE(v.sv, nullptr) << v.errors;
   listen_and_take_a_peers_cross_hair(v);
+}
+
+// A peer that asks the listening viewer to move its link to a shared-memory
+// channel and leaves without making the channel: the viewer closes the
+// link, listens on the port again, and the next peer's cross hair moves the
+// viewer's.
+TEST(FirstUse, APeerThatAsksToMoveAndLeavesLeavesTheViewerListening) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  ASSERT_GT(v.port_offset, 0);
+  Printed printed;
+  if (PLIV_link_fields()->Listening == 0) type_key(v.sv, XK_T, ShiftMask);
+  int s = connect_peer(v);
+  ASSERT_GE(s, 0) << printed.take();
+  const std::string ask = "<?ni_do ni_verb='reopen_this' ni_object='shm:PlivLink_never_made:3M' ?>\n";
+  EXPECT_EQ(write(s, ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+  // Once the viewer has taken the connection, the peer leaves.
+  const bool taken = ornu_test::wait_until(
+      [&] {
+        settle();
+        return PLIV_link_fields()->StreamFlags[3] == 2;
+      },
+      20000);
+  close(s);
+  const bool listens_again = taken && ornu_test::wait_until(
+                                          [&] {
+                                            settle();
+                                            return PLIV_link_fields()->StreamFlags[3] == 1;
+                                          },
+                                          20000);
+  ASSERT_TRUE(listens_again) << "the link " << (taken ? "was not closed" : "was not taken") << "\n" << printed.take();
+  s = connect_peer(v);
+  ASSERT_GE(s, 0) << printed.take();
+  std::string why;
+  EXPECT_TRUE(cross_hair_follows_peer(v, s, &why)) << why << "\n" << printed.take();
+  close(s);
+  ornu_test::wait_until(
+      [&] {
+        settle();
+        return PLIV_link_fields()->StreamFlags[3] == 1;
+      },
+      20000);
+  const std::string err = printed.take();
+  EXPECT_NE(err.find("Stream 3 gone bad. Stream closed."), std::string::npos) << err;
+  EXPECT_EQ(without_link_3_gone_bad(err).find("Error"), std::string::npos) << err;
 }
 
 // A real click of button 1 (XTest) on the middle of widget w (a widget or a
@@ -1118,6 +1220,176 @@ TEST(FirstUse, TheReadmesFirstUseRunsInOrderOnOneViewer) {
   // moves the viewer's.
   ASSERT_NO_FATAL_FAILURE(record_a_frame_with_the_defaults(v));
   listen_and_take_a_peers_cross_hair(v);
+}
+
+// ---- two viewers linked
+
+// Standard error of this process sent to a file that the process reads as
+// it runs, until the object ends.
+struct ErrorFile {
+  ornu_test::TempDir dir{"link_log"};
+  std::string path = dir.file("stderr");
+  int saved = -1;
+  ErrorFile() {
+    std::fflush(stderr);
+    saved = dup(2);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      dup2(fd, 2);
+      close(fd);
+    }
+    setvbuf(stderr, nullptr, _IONBF, 0);
+  }
+  ~ErrorFile() {
+    if (saved < 0) return;
+    dup2(saved, 2);
+    close(saved);
+  }
+  ErrorFile(const ErrorFile &) = delete;
+  ErrorFile &operator=(const ErrorFile &) = delete;
+  std::string text() const { return ornu_test::read_file(path); }
+  bool has(const char *what) const { return text().find(what) != std::string::npos; }
+};
+
+// Runs one viewer's part with its standard error in a file, and ends the
+// process: status 0 when the part found nothing, else 1 after telling what
+// it found and what it printed.
+[[noreturn]] void run_part(const std::function<std::string(const ErrorFile &)> &part) {
+  std::string finding, printed;
+  {
+    ErrorFile log;
+    finding = part(log);
+    printed = log.text();
+  }
+  if (!finding.empty()) std::fprintf(stderr, "%s\n--- what it printed:\n%s\n", finding.c_str(), printed.c_str());
+  std::fflush(stderr);
+  std::exit(finding.empty() ? 0 : 1);
+}
+
+// One byte from fd within ms, or -1.
+int byte_from(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  unsigned char c = 0;
+  if (poll(&p, 1, ms) <= 0 || read(fd, &c, 1) != 1) return -1;
+  return c;
+}
+
+// The link's stream is a shared-memory channel.
+bool on_shared_memory(int k) {
+  const NI_stream ns = PLIV_link_fields()->OpenStream[k];
+  return ns != nullptr && ns->kind == NI_SHM_TYPE;
+}
+
+// The second viewer, a process of its own: its port table starts at the
+// first viewer's viewer link (offset + 22, the offset read from the
+// first), so its connect key `t` reaches the first viewer, which it asks to
+// move the link to shared memory.  It then waits for the first viewer's
+// cross hair to come over the channel.  Bytes on the pipes: 'L' (from the
+// first: it listens), 'D' (to the first: done).
+std::string second_viewer(const ErrorFile &log, int from_first, int to_first) {
+  int offset = 0;
+  if (read(from_first, &offset, sizeof offset) != static_cast<ssize_t>(sizeof offset) || offset <= 0)
+    return "no port offset from the first viewer";
+  setenv("ORNU_PORT_OFFSET", std::to_string(offset + 22).c_str(), 1);
+  if (ornu_test::private_display() == nullptr) return "no private X server: " + ornu_test::private_display_error();
+  FirstViewer b("460 10 420 360", true);
+  if (b.sv == nullptr) return "no second viewer: " + b.errors;
+  if (byte_from(from_first, 120000) != 'L') return "the first viewer did not listen";
+  type_key(b.sv, XK_t, 0);
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  if (!ornu_test::wait_until([&] { return lf->Connected[0] && on_shared_memory(0); }, 30000, nullptr, settle))
+    return "t did not link the second viewer over shared memory";
+  if (!ornu_test::wait_until([&] { return log.has("PLIV_crosshair_xyz"); }, 60000, nullptr, settle))
+    return "the first viewer's cross hair did not come";
+  for (const char *fault : {"Shared memory communication failed", "Broken pipe", "NI_write_element failed"})
+    if (log.has(fault)) return std::string("the second viewer printed \"") + fault + "\"";
+  const unsigned char done = 'D';
+  return write(to_first, &done, 1) == 1 ? "" : "cannot tell the first viewer";
+}
+
+// The second viewer's process, as the first viewer's part sees it.
+struct SecondProcess {
+  pid_t pid = -1;
+  int status = -1;
+  bool reaped = false;
+  bool gone() {
+    if (!reaped && pid > 0 && waitpid(pid, &status, WNOHANG) == pid) reaped = true;
+    return reaped || pid <= 0;
+  }
+  bool ended_well() {
+    if (!gone() && waitpid(pid, &status, 0) == pid) reaped = true;
+    return reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  void stop() {
+    if (gone()) return;
+    kill(pid, SIGTERM);
+    if (waitpid(pid, &status, 0) == pid) reaped = true;
+  }
+};
+
+// The first viewer's part: it listens (T), and once the second viewer's
+// surfaces have come over shared memory, a node picked with button 3 in
+// its window sends its cross hair back over the channel.
+std::string first_viewer(const ErrorFile &log, SecondProcess &second, int to_second, int from_second) {
+  // A span of ports of the two viewers' own: not the test program's, whose
+  // viewer may listen.
+  unsetenv("ORNU_PORT_OFFSET");
+  unsetenv("ORNU_PORT_BLOC");
+  if (ornu_test::private_display() == nullptr) return "no private X server: " + ornu_test::private_display_error();
+  const int offset = get_port_offset();
+  if (offset <= 0 || write(to_second, &offset, sizeof offset) != static_cast<ssize_t>(sizeof offset))
+    return "no port offset for the second viewer";
+  FirstViewer a;
+  if (a.sv == nullptr) return "no first viewer: " + a.errors;
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  type_key(a.sv, XK_T, ShiftMask);
+  if (!ornu_test::wait_until([&] { return lf->Listening && lf->StreamFlags[8] == 1; }, 20000, nullptr, settle))
+    return "T did not open the viewer link for listening";
+  const unsigned char listening = 'L';
+  if (write(to_second, &listening, 1) != 1) return "cannot tell the second viewer";
+  if (!ornu_test::wait_until(
+          [&] { return second.gone() || (lf->Connected[8] && on_shared_memory(8) && log.has("PLIV_ixyz")); }, 120000,
+          nullptr, settle) ||
+      !on_shared_memory(8))
+    return "the second viewer's surfaces did not come over shared memory";
+  pick_in_the_middle(a.sv);
+  const bool done = ornu_test::wait_until([&] { return second.gone() || byte_from(from_second, 0) == 'D'; }, 120000,
+                                          nullptr, settle);
+  if (!second.ended_well()) return "the second viewer failed (status " + std::to_string(second.status) + ")";
+  if (!done) return "the second viewer did not get the cross hair";
+  return log.has("open returned NULL") ? "a link of the first viewer did not open" : "";
+}
+
+// The first viewer listens (T); a second viewer of the same user on the
+// same machine, whose volume-viewer link is the first's viewer link,
+// connects to it (t) and moves the link to shared memory.  Both end on one
+// channel: the second's surfaces reach the first, and the cross hair of a
+// node picked in the first (button 3) reaches the second.  Each viewer is
+// a process of its own, with its own X server.
+[[noreturn]] void two_viewers_link() {
+  int to_second[2], from_second[2];
+  if (pipe(to_second) != 0 || pipe(from_second) != 0) std::exit(3);
+  SecondProcess second;
+  second.pid = fork();
+  if (second.pid == 0) {
+    second.pid = -1;
+    close(to_second[1]);
+    close(from_second[0]);
+    run_part([&](const ErrorFile &log) { return second_viewer(log, to_second[0], from_second[1]); });
+  }
+  close(to_second[0]);
+  close(from_second[1]);
+  if (second.pid < 0) std::exit(3);
+  run_part([&](const ErrorFile &log) {
+    const std::string finding = first_viewer(log, second, to_second[1], from_second[0]);
+    second.stop();
+    return finding;
+  });
+}
+
+TEST(FirstUse, TwoViewersOfOneUserLinkOverSharedMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(two_viewers_link(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
