@@ -44,9 +44,10 @@ bool allowed_reopen_target(const char *name) {
 }
 
 // How long the side asked to move waits for the asking peer to join the
-// new stream (ms): less than the peer's own wait for it, so that the peer
-// seldom gives a move up that this side has just joined.
-constexpr int kJoinWait = 4000;
+// new stream (ms). The asker opened its end before asking, so a peer that
+// means the move joins at once; a peer that never joins holds the viewer's
+// loop no longer than this, and the link stays on its stream.
+constexpr int kJoinWait = 900;
 
 // Whether the peer that asked for the move joins the stream nsnew opened
 // for it (connects to its port, attaches to its channel) within the wait.
