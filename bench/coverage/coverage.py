@@ -13,20 +13,25 @@ structure, is fixed: the same in every study.
 
 Two truths are scored.  The mean estimate over the cell's studies; and the
 population value of the design, the mean estimate of a run with many
-subjects (POP_N: 200, 300 in IS-RSA), printed after "|" for every interval
-but the leave-one-out ones, whose value depends on the group size itself.
+subjects (POP_N: 200, 300 in IS-RSA), printed after "|".  A leave-one-out
+value depends on the group size itself (the others' mean is less noisy in
+a larger group): its truth is the mean estimate, and the figures after "|"
+say how far its limits hold the value of a large group (Dravik; Quorrel's
+-loo outputs are not formed in a population run).
 For every interval the script prints the share of studies whose limits
 held the truth ("held"), the share that held their own estimate ("own"),
 the share of misses with the truth above the upper limit ("above"), and
 the mean width over 2 x 1.96 x the estimate's spread across studies
 ("width").
 
-Usage: coverage.py BINDIR WORKDIR [DESIGN ...] [-jobs J] [-scale S] [-seed K]
+Usage: coverage.py BINDIR WORKDIR [DESIGN ...] [-jobs J] [-scale S] [-seed K] [-resume]
   DESIGN  dravik | isrsa | isrsa_joint | isrsa_annak | classic |
           classic_joint | cond | dual   (all when none is named)
   -scale  multiplies the number of studies of every cell (1 = about 1,000,
           3,000 in classic RSA)
   -seed   K > 0 draws other studies (a fresh measurement of every cell)
+  -resume reads the reports of the IS-RSA runs that WORKDIR already holds
+          (a run cut short goes on where it stopped)
 Environment: COVERAGE_BASIC=1 also scores the basic limits (2 x estimate
 less the limits); COVERAGE_FORMS=1 also scores, on the same studies, the
 standard bootstrap forms of forms.py (percentile, basic, bias-corrected,
@@ -48,6 +53,7 @@ import forms
 NBOOT = 500
 POP_NBOOT = 100  # draws of a population run (its limits are not scored)
 BASIC = os.environ.get("COVERAGE_BASIC") == "1"  # also score the basic limits 2 e - hi, 2 e - lo
+RESUME = False  # -resume: an IS-RSA run whose report WORKDIR holds is read, not run again
 FORMS = os.environ.get("COVERAGE_FORMS") == "1"  # also score the standard forms of forms.py (Dravik pairwise, classic)
 SIZES = (8, 12, 16, 30)
 GAIN = (0.25, 1.75)   # range of the subjects' response gains
@@ -109,7 +115,7 @@ def dravik_cell(bindir, work, n, amp, seed, scale, pop=False):
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
     out = []
-    for method in ("pairwise",) if pop else ("pairwise", "loo"):  # the leave-one-out ISC depends on n
+    for method in ("pairwise", "loo"):
         for summary in ("median", "fisher_mean"):
             pre = "%s_%s.nii" % (method, summary)
             forms_too = FORMS and not pop and method == "pairwise"
@@ -179,6 +185,8 @@ def isrsa_run(work, rng, n, a, b, annak=False):
 
 
 def quorrel(bindir, work, args, seed, pop=False):
+    if RESUME and os.path.exists(os.path.join(work, "r.nii.rsa.1D")):
+        return read_table(os.path.join(work, "r.nii.rsa.1D"))
     run([os.path.join(bindir, "Quorrel"), "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-nperm",
          "0" if pop else "20", "-bootstrap", str(POP_NBOOT if pop else NBOOT), "-seed", str(seed), "-prefix", "r.nii", "-quiet", "-overwrite"] + args, work)
     return read_table(os.path.join(work, "r.nii.rsa.1D"))
@@ -190,7 +198,8 @@ def isrsa_cell(bindir, work, n, eff, seed, scale, kind, pop=False):
     for k in range(max(1, int(ISRSA_RUNS * scale))):
         rng = np.random.default_rng(seed * 1000 + k)
         w = os.path.join(work, "run%03d" % k)
-        isrsa_run(w, rng, n, a, b, annak=kind == "isrsa_annak")
+        if not (RESUME and os.path.exists(os.path.join(w, "r.nii.rsa.1D"))):
+            isrsa_run(w, rng, n, a, b, annak=kind == "isrsa_annak")
         if kind == "isrsa":
             t = quorrel(bindir, w, ["-model", "sc", "score:absdiff", "-model", "s2", "s2:absdiff", "-model_contrast",
                                     "sc-s2", "-model_commonality", "sc,s2"] + ([] if pop else ["-loo"]), seed + k, pop)
@@ -331,9 +340,7 @@ def score(est, lo, hi, cluster, truth=None):
 
 
 # The population value of an estimate: the mean over the studies of a run
-# with POP_N[design] subjects (POP_SCALE of a cell's studies).  The -loo
-# outputs estimate a value of the group size itself and keep the mean
-# estimate as their truth.
+# with POP_N[design] subjects (POP_SCALE of a cell's studies).
 POP_N = {"dravik": 200, "isrsa": 300, "isrsa_joint": 300, "isrsa_annak": 300}
 POP_SCALE = {"dravik": 0.25, "isrsa": 2.0 / ISRSA_RUNS, "isrsa_joint": 2.0 / ISRSA_RUNS, "isrsa_annak": 2.0 / ISRSA_RUNS,
              "classic": 0.1, "classic_joint": 0.1, "cond": 0.1, "dual": 0.1}
@@ -365,6 +372,9 @@ def main(argv):
             jobs = int(next(it))
         elif a == "-seed":
             base = 1000003 * int(next(it))
+        elif a == "-resume":
+            global RESUME
+            RESUME = True
         elif a == "-scale":
             scale = float(next(it))
         elif a in DESIGNS:
