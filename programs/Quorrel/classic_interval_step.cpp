@@ -51,7 +51,8 @@ class classic_interval_step : public rsa_feature {
                   "variances and simultaneous Vsc; scale: %s\n",
               o.model_joint ? "standardized beta" : "Fisher z (tanh endpoints)");
     } else if (o.bootstrap > 0) {
-      fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
+      // Not "percentile CI": the limits are symmetric studentised ones, and the word would misname them.
+      fprintf(fp, "# bootstrap: %d   symmetric studentized CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
     }
     if (cboot_cols(o) && cb != nullptr)
       fprintf(fp, "# cond_bootstrap: %d   groups: %d   usable: %d   percentile CI: %.6g%%\n", o.cond_bootstrap,
