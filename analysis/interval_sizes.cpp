@@ -12,15 +12,11 @@ struct interval_size {
   int from;  // smallest measured size whose studies, and every larger size's, held the truth in >= 0.90
 };
 
-// Measured by bench/coverage/run.sh (each cell about 1,000 studies).
+// Measured by bench/coverage/run.sh (each cell about 1,000 studies).  The
+// pairwise ISC limits and classic RSA's -bootstrap limits reach 0.90 from 8
+// subjects (symmetric studentised limits) and are not listed.
 const interval_size kSizes[] = {
-    {"-isc_method pairwise -summary median -nboot limits", 16},
-    {"-isc_method pairwise -summary fisher_mean -nboot limits", 30},
     {"-loo -bootstrap limits (neighbour rule)", 16},
-    {"classic RSA -bootstrap limits of the model effects", 30},
-    {"classic RSA -bootstrap limits of -model_joint coefficients", 30},
-    {"classic RSA -bootstrap limits of contrast zDiff", 16},
-    {"classic RSA -bootstrap limits of -model_commonality parts", 30},
 };
 
 }  // namespace

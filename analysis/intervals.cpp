@@ -65,3 +65,43 @@ void THD_interval_hold(float estimate, float *lo, float *hi) {
   if (estimate < *lo) *lo = estimate;
   if (estimate > *hi) *hi = estimate;
 }
+
+void THD_studentized_interval(int n, float *t, float alpha, double est, double se, float *lo, float *hi) {
+  int k = 0;
+  for (int b = 0; t != nullptr && b < n; b++)
+    if (std::isfinite(t[b])) t[k++] = std::fabs(t[b]);
+  double q = 0.0;
+  if (k > 0) {
+    std::sort(t, t + k);
+    q = THD_percentile_mix(k, t, 1.0 - (double)alpha);
+  }
+  *lo = (float)(est - q * se);
+  *hi = (float)(est + q * se);
+}
+
+void THD_boot_t_mean_interval(int n, const float *vals, int nb, const int *idx, float alpha, int fisher, float *work,
+                              float *lo, float *hi) {
+  const float nan = std::nanf("");
+  *lo = *hi = nan;
+  if (n < 2 || vals == nullptr || (nb > 0 && (idx == nullptr || work == nullptr))) return;
+  double mean = 0.0;
+  for (int i = 0; i < n; i++) {
+    if (!std::isfinite(vals[i])) return;
+    mean += vals[i];
+  }
+  mean /= n;
+  double ss = 0.0;
+  for (int i = 0; i < n; i++) ss += (vals[i] - mean) * (vals[i] - mean);
+  const double rn = std::sqrt((double)n), se = std::sqrt(ss / (n - 1)) / rn;
+  int k = 0;
+  for (int b = 0; b < nb && se > 0.0; b++) {
+    const int *row = idx + (size_t)b * n;
+    double m = 0.0, s = 0.0;
+    for (int i = 0; i < n; i++) m += vals[row[i]];
+    m /= n;
+    for (int i = 0; i < n; i++) s += (vals[row[i]] - m) * (vals[row[i]] - m);
+    if (s > 0.0) work[k++] = (float)((m - mean) / (std::sqrt(s / (n - 1)) / rn));
+  }
+  THD_studentized_interval(k, work, alpha, mean, se, lo, hi);
+  if (fisher) *lo = std::tanh(*lo), *hi = std::tanh(*hi);
+}

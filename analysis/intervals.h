@@ -43,3 +43,18 @@ void THD_percentile_interval_step(int n, float *vals, float alpha, float *lo, fl
 // leaves them).  Resampled parts of explained variance can lie above their
 // estimate in every draw, so their percentiles exclude it.
 void THD_interval_hold(float estimate, float *lo, float *hi);
+
+// Symmetric studentised (bootstrap-t) limits est -+ q se, q the "mix"
+// percentile at 1 - alpha of the n draws' |t| (t is overwritten by the
+// sorted |t| of its finite values); both limits est when none is finite.
+void THD_studentized_interval(int n, float *t, float alpha, double est, double se, float *lo, float *hi);
+
+// Symmetric studentised limits of the mean of n subject values under nb
+// draws (idx: nb rows of n subject indices).  A draw's t is its mean less
+// the values' mean over its drawn values' s.d. / sqrt(n) (a draw of equal
+// values has none); se is the values' s.d. / sqrt(n).  With fisher the
+// values are Fisher z and the limits their tanh.  work holds nb floats.
+// Both limits the mean (its tanh) when the values do not vary; NaN when a
+// value is not finite or n < 2.
+void THD_boot_t_mean_interval(int n, const float *vals, int nb, const int *idx, float alpha, int fisher, float *work,
+                              float *lo, float *hi);

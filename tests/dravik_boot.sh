@@ -1,12 +1,12 @@
 #!/bin/sh
-# Dravik's subject-bootstrap limits, pairwise and leave-one-out, at voxels
-# with and without shared signal against an independent numpy computation
-# of the same seeded draws and quantile rule; on null data over many voxels
-# and two seeds a 95% limit excludes 0 no more often than its level allows,
-# and the leave-one-out interval holds its estimate as the pairwise one does;
-# where subjects share a fixed stimulus the leave-one-out limits hold the
-# truth and their own estimate; a group below the size from which its
-# limits held 0.90 of simulated studies is warned.
+# Dravik's subject-bootstrap limits, pairwise (symmetric studentised) and
+# leave-one-out, at voxels with and without shared signal against an
+# independent numpy computation of the same seeded draws and rules; on null
+# data over many voxels and two seeds a 95% limit excludes 0 no more often
+# than its level allows, and the leave-one-out interval holds its estimate
+# as the pairwise one does; where subjects share a fixed stimulus the
+# leave-one-out limits hold the truth and their own estimate; no group is
+# warned of its size.
 set -e
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")

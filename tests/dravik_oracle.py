@@ -1085,27 +1085,84 @@ def boot_study(rng, nsubj, shape, T, amp):
             for _ in range(nsubj)]
 
 
+def pair_t_pieces(series, lst, correlation, kind, med):
+    """The pairwise ISC of the list on the Fisher z scale and its standard
+    error from the list's own subjects: the jackknife over its positions for
+    the Fisher mean; for the median (med, its Fisher z) 2 sqrt(var(h) / m) /
+    f, h per position the share of its pairs below med (a tie a half) less
+    1/2, f the Epanechnikov density of the pairs' z at med with bandwidth
+    2.34 s.d. / d^(1/5), d the pairs of the distinct subjects.  None when it
+    cannot be formed."""
+    if correlation == "spearman":
+        series = np.array([rankdata(x) for x in series])
+    m = len(lst)
+    a, b, z = [], [], []
+    for i, j in itertools.combinations(range(m), 2):
+        if lst[i] != lst[j]:
+            a.append(i), b.append(j)
+            z.append(np.arctanh(np.clip(corr(series[lst[i]], series[lst[j]]), -FISH, FISH)))
+    a, b, z = np.array(a), np.array(b), np.array(z)
+    if z.size == 0:
+        return None
+    cnt = np.bincount(a, minlength=m) + np.bincount(b, minlength=m)
+    if kind == "fisher_mean":
+        rows = np.bincount(a, z, m) + np.bincount(b, z, m)
+        if np.any(z.size - cnt <= 0):
+            return None
+        th = (z.sum() - rows) / (z.size - cnt)
+        se = np.sqrt((m - 1) / m * np.sum((th - th.mean()) ** 2))
+        stat = z.mean()
+    else:
+        below = (z < med) + 0.5 * (z == med)
+        h = (np.bincount(a, below, m) + np.bincount(b, below, m)) / cnt - 0.5
+        k = len(set(lst))
+        bw = 2.34 * z.std() * (k * (k - 1) / 2) ** -0.2
+        if not bw > 0:
+            return None
+        u = (z - med) / bw
+        dens = np.sum(np.where(np.abs(u) < 1, 0.75 * (1 - u * u), 0.0)) / (z.size * bw)
+        if not dens > 0:
+            return None
+        se, stat = 2 * np.sqrt(h.var(ddof=1) / m) / dens, med
+    return (stat, se) if np.isfinite(se) and se > 0 else None
+
+
 def boot_limits(series, members, draws, method, correlation, kind, alpha):
-    """Percentile limits of the group ISC over the resampled member lists:
+    """Bootstrap limits of the group ISC over the resampled member lists:
     a draw of fewer than 2 distinct subjects or a non-finite ISC gives no
-    value; fewer than 10 values give (0, 0).  Probabilities in float32.
-    Leave-one-out limits move by the estimate less the draws' median."""
+    value; fewer than 10 values give (0, 0).  Pairwise: the symmetric
+    studentised limits tanh(stat -+ q se), q the quantile at 1 - alpha of
+    the draws' |t| (pair_t_pieces).  Leave-one-out: the draws' percentiles
+    (probabilities in float32) moved by the estimate less their median."""
+    est = group_isc(series, members, method, correlation, kind)[0]
+    fz = lambda v: np.arctanh(np.clip(v, -FISH, FISH))  # noqa: E731
+    if method == "pairwise":
+        own = pair_t_pieces(series, members, correlation, kind, fz(est)) if np.isfinite(est) else None
+        if own is None:
+            return 0.0, 0.0
     vals = []
     for row in draws:
         lst = [int(row[m]) for m in members]
         if len(set(lst)) < 2:
             continue
         v, _ = group_isc(series, lst, method, correlation, kind)
-        if np.isfinite(v):
+        if not np.isfinite(v):
+            continue
+        if method == "pairwise":
+            p = pair_t_pieces(series, lst, correlation, kind, fz(v))
+            if p is not None:
+                vals.append(abs(p[0] - own[0]) / p[1])
+        else:
             vals.append(v)
     if len(vals) < 10:
         return 0.0, 0.0
     a = np.float32(alpha)
+    if method == "pairwise":
+        q = percentile(vals, 1.0 - float(a))
+        return np.tanh(own[0] - q * own[1]), np.tanh(own[0] + q * own[1])
     lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
-    if method == "loo":
-        shift = group_isc(series, members, method, correlation, kind)[0] - percentile(vals, 0.5)
-        lo, hi = lo + shift, hi + shift
-    return lo, hi
+    shift = est - percentile(vals, 0.5)
+    return lo + shift, hi + shift
 
 
 def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):
@@ -1213,27 +1270,22 @@ def check_boot_cover(bin_dir, work, V, B):
 
 
 def check_boot_sizes(bin_dir, work):
-    """A group below the size from which its -nboot limits held the truth in
-    0.90 of simulated studies is warned once, naming the interval and both
-    sizes; the leave-one-out limits and a large enough group are not."""
+    """The -nboot limits held the truth in 0.90 of simulated studies from 8
+    subjects (bench/coverage): no group, however small, is warned of its
+    size, under either estimator and summary."""
     rng = np.random.default_rng(5)
     bad = 0
-    cases = [(["pat"] * 5 + ["ctl"] * 4, ["-summary", "median"],
-              "Dravik: -isc_method pairwise -summary median -nboot limits held the truth in 90% of simulated studies "
-              "only from 16 subjects; this group has 4"),
-             (None, ["-summary", "fisher_mean"] , "-summary fisher_mean -nboot limits held the truth in 90% of "
-              "simulated studies only from 30 subjects; this group has 16"),
-             (None, ["-summary", "median"], None),
-             (None, ["-isc_method", "loo"], None)]
-    for k, (groups, extra, want) in enumerate(cases):
+    cases = [(["pat"] * 5 + ["ctl"] * 4, ["-summary", "median"]), (None, ["-summary", "fisher_mean"]),
+             (None, ["-isc_method", "loo"])]
+    for k, (groups, extra) in enumerate(cases):
         d = os.path.join(work, "sizes%d" % k)
         os.makedirs(d, exist_ok=True)
         tab = write_inputs(d, [rng.standard_normal((2, 1, 1, 12)).astype(np.float32)
-                               for _ in range(len(groups) if groups else 16)], groups)
+                               for _ in range(len(groups) if groups else 6)], groups)
         r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(d, "o.nii"), "-nboot", "100", "-quiet",
                           "-progress", "off"] + extra)
         said = [ln for ln in r.stderr.splitlines() if "simulated studies" in ln]
-        if (want is None and said) or (want is not None and (len(said) != 1 or want not in said[0])):
+        if said:
             print("FAILED size warning", extra, said)
             bad += 1
     return bad

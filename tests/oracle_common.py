@@ -87,3 +87,23 @@ def percentile(vals, q):
     f = np.floor(h)
     w = h - f
     return x[int(f)] * (1 - w) + x[int(np.ceil(h))] * w
+
+
+def studentized_mean(vals, rows, alpha, fisher=False):
+    """Symmetric studentised bootstrap limits of the mean of vals under the
+    draws rows (index arrays): the mean -+ q se, se the values' s.d. /
+    sqrt(n), q the quantile at 1 - alpha of the draws' |t|, a draw's t its
+    mean less the mean over its values' s.d. / sqrt(n) (a draw of equal
+    values has none); tanh of both limits with fisher (Fisher z values)."""
+    v = np.asarray(vals, float)
+    n = v.size
+    m, se = v.mean(), v.std(ddof=1) / np.sqrt(n)
+    t = []
+    for r in rows:
+        d = v[np.asarray(r)]
+        s = d.std(ddof=1)
+        if s > 0:
+            t.append(abs(d.mean() - m) / (s / np.sqrt(n)))
+    q = percentile(t, 1.0 - float(alpha)) if se > 0 and t else 0.0
+    lo, hi = m - q * se, m + q * se
+    return (np.tanh(lo), np.tanh(hi)) if fisher else (lo, hi)

@@ -121,8 +121,8 @@ EOF
 
 # A group below the size from which an interval held the truth in 0.90 of
 # simulated studies is warned once, naming the interval and both sizes: the
-# neighbour rule's -loo limits, not the AnnaK rule's; classic RSA's model
-# and contrast limits.
+# neighbour rule's -loo limits, not the AnnaK rule's; classic RSA's limits
+# (studentised) reach it from 8 subjects and are not warned.
 "$BIN" $T -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix szn > szn.out 2>&1 || { echo "FAIL run szn"; fail=1; }
 has szn.out "Quorrel: -loo -bootstrap limits (neighbour rule) held the truth in 90% of simulated studies only from 16 subjects; this group has 6"
 "$BIN" -mask atlas.nii -dataTableFile table.txt -model ak score:annak -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset \
@@ -141,11 +141,9 @@ for s in range(10):
 open("csz/table.txt", "w").write("\n".join(rows) + "\n")
 EOF
 (cd csz && "$BIN" -mode RSA -mask atlas.nii -dataTableFile table.txt -model_mat cat cat.1D -model_mat pos pos.1D \
-  -model_contrast cat-pos -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix c > c.out 2>&1) ||
-  { echo "FAIL run csz"; cat csz/c.out; fail=1; }
-has csz/c.out "Quorrel: classic RSA -bootstrap limits of the model effects held the truth in 90% of simulated studies only from 30 subjects; this group has 10"
-has csz/c.out "Quorrel: classic RSA -bootstrap limits of contrast zDiff held the truth in 90% of simulated studies only from 16 subjects; this group has 10"
-[ "$(grep -c 'simulated studies' csz/c.out)" = 2 ] || { echo "FAIL classic size warnings"; cat csz/c.out; fail=1; }
+  -model_contrast cat-pos -model_commonality cat,pos -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix c \
+  > c.out 2>&1) || { echo "FAIL run csz"; cat csz/c.out; fail=1; }
+grep -q "simulated studies" csz/c.out && { echo "FAIL classic size warnings"; cat csz/c.out; fail=1; }
 
 # A model rebuilt at every ROI from other datasets: its intervals and the
 # superiority test use the ROI's own model.

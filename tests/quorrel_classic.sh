@@ -36,7 +36,7 @@ grep -q "# noise ceiling: Tavri subject LOO lower / inclusive upper on same-data
   { echo "FAIL noise-ceiling header"; fail=1; }
 grep -q "# estimator: same-data condition-pattern RDM" c1.nii.rsa.1D || { echo "FAIL estimator header"; fail=1; }
 
-# Subject-bootstrap percentile intervals of tanh(mean z) and of the mean
+# Subject-bootstrap (symmetric studentised) intervals of tanh(mean z) and of the mean
 # joint coefficient, over the seeded resamples.
 run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -bootstrap 40 -noise_ceiling -quiet
 "$PY" "$ORACLE" classic "$W" cb.nii nc boot=40,3 || fail=1

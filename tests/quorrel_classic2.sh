@@ -4,7 +4,7 @@
 # independent numpy/scipy computation (tests/quorrel_classic2_oracle.py):
 # rDiff/zDiff with sign-flip p over all 2^6 flips, signed ranks, Student t,
 # exact condition relabelling over all 6! orders, commonality with the
-# shared condition relabelling, percentile and dual subject x condition
+# shared condition relabelling, studentised, percentile and dual subject x condition
 # intervals reproduced from the seeded draws; then the option errors that
 # need loaded inputs (a table of cases).
 set -u
@@ -29,18 +29,18 @@ has() {  # has FILE TEXT: a fixed line fragment must appear
 }
 
 # Superiority contrast (sign flips), commonality (720 condition orders) and
-# subject-bootstrap percentile intervals of models, contrast and components.
+# subject-bootstrap (symmetric studentised) intervals of models, contrast and components.
 run c1.nii $B -model_contrast cat-grad -contrast_hypothesis superiority -model_commonality cat,grad -bootstrap 50
 "$PY" "$ORACLE" check "$W" c1.nii contrast=1 comm=1 boot=50 || fail=1
 "$PY" "$ORACLE" bricks "$W" c1.nii 41,cat-grad_rDiff@6,cat-grad_zDiff@7,uniq_cat@10,partialR2_grad@18,cat_bootLo@25,grad_bootHi@28,uniq_cat_bootLo@29,cat-grad_zDiff_bootHi@40 || fail=1
 has err.txt "Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)"
 has err.txt "Quorrel: classic commonality uses 720 synchronized condition relabelings"
-has err.txt "Quorrel: 50 subject-bootstrap samples, 95% percentile CI"
+has err.txt "Quorrel: 50 subject-bootstrap samples, 95% symmetric studentized CI"
 has c1.nii.rsa.1D "# contrast estimand: zDiff=mean subject Fisher-z difference; rDiff=mean subject raw-correlation difference"
 has c1.nii.rsa.1D "# contrast null construction: paired subject sign flips (equal-performance null)"
 has c1.nii.rsa.1D "# commonality null: shared condition-label Freedman-Lane / complete relabeling"
 has c1.nii.rsa.1D "# commonality relabelings: 720"
-has c1.nii.rsa.1D "# bootstrap: 50   percentile CI: 95%"
+has c1.nii.rsa.1D "# bootstrap: 50   symmetric studentized CI: 95%"
 
 # Signed-rank contrast test (the model effects keep the sign-flip t).
 run c2.nii $B -model_contrast cat-grad -contrast_hypothesis superiority -group_test signedrank -quiet

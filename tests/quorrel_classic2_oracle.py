@@ -29,7 +29,7 @@ from scipy import stats
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from quorrel_classic_oracle import K, NSUBJ, SHAPE, atlas, model_mats, subject_rdms  # noqa: E402
-from oracle_common import bh
+from oracle_common import bh, studentized_mean
 
 M64 = (1 << 64) - 1
 IU = np.triu_indices(K, 1)
@@ -306,7 +306,7 @@ def check(d, prefix, opt):
             coef = np.array([joint_coef(t, [A, Bm], metric) for t in tris])  # n x 2
             for m, name in enumerate(("cat", "grad")):
                 if B > 0 and not dual:
-                    lo, hi = percentile([coef[rw, m].mean() for rw in sidx], alpha)
+                    lo, hi = studentized_mean(coef[:, m], sidx, alpha)
                     ck.near("ROI %d %s_bootLo" % (lab, name), row[name + "_bootLo"], lo)
                     ck.near("ROI %d %s_bootHi" % (lab, name), row[name + "_bootHi"], hi)
                 if CB > 0:
@@ -328,7 +328,7 @@ def check(d, prefix, opt):
             for name, mv in (("cat", A), ("grad", Bm)):
                 z = cz(compare(tris, mv[None, :], metric))
                 if B > 0 and not dual:
-                    lo, hi = percentile([math.tanh(z[rw].mean()) for rw in sidx], alpha)
+                    lo, hi = studentized_mean(z, sidx, alpha, True)
                     ck.near("ROI %d %s_bootLo" % (lab, name), row[name + "_bootLo"], lo)
                     ck.near("ROI %d %s_bootHi" % (lab, name), row[name + "_bootHi"], hi)
                 if CB > 0:
@@ -386,7 +386,7 @@ def check(d, prefix, opt):
                     lo, hi = dual_interval(diff, vals, sidx, usable, G, alpha, False)
                     tag = "dual"
                 else:
-                    lo, hi = percentile([diff[rw].mean() for rw in sidx], alpha)
+                    lo, hi = studentized_mean(diff, sidx, alpha)
                     tag = "boot"
                 ck.near("ROI %d zDiff_%sLo" % (lab, tag), row["cat-grad_zDiff_%sLo" % tag], lo)
                 ck.near("ROI %d zDiff_%sHi" % (lab, tag), row["cat-grad_zDiff_%sHi" % tag], hi)
@@ -408,7 +408,7 @@ def check(d, prefix, opt):
                     ck.within("ROI %d %s_p" % (lab, nm), row[nm + "_p"], plo, phi)
                 kr.append((g[k], band, plo, phi))
                 if B > 0:
-                    lo, hi = percentile([per[k][rw].mean() for rw in sidx], alpha)
+                    lo, hi = studentized_mean(per[k], sidx, alpha)
                     ck.near("ROI %d %s_bootLo" % (lab, nm), row[nm + "_bootLo"], lo)
                     ck.near("ROI %d %s_bootHi" % (lab, nm), row[nm + "_bootHi"], hi)
             kres.append(kr)
@@ -503,7 +503,7 @@ def series(d, prefix, manifest, opt):
         ck.within(tag + " q", row["q"], qlo[k], qhi[k])
         ck.within(tag + " pfwe", row["pfwe"], *tail_band(mx, stat, 1e-5 * (abs(stat) + 1)))
         if B > 0:
-            lo, hi = percentile([math.tanh(z[rw].mean()) for rw in sidx], alpha)
+            lo, hi = studentized_mean(z, sidx, alpha, True)
             ck.near(tag + " bootLo", row["bootLo"], lo)
             ck.near(tag + " bootHi", row["bootHi"], hi)
         if CB > 0:

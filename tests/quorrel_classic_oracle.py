@@ -21,7 +21,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
-from oracle_common import bh
+from oracle_common import bh, studentized_mean
 
 NSUBJ = 6
 K = 6
@@ -321,9 +321,9 @@ def check_classic(d, prefix, flags):
                         zz = cz([compare(full[s_][a, b], smats[name][s_][a, b], metric) for s_ in range(NSUBJ)])
                         draws.append(math.tanh(np.mean(zz)))
                 cci[lab, name] = percentile_bounds([x for x in draws if np.isfinite(x)], level)
-            if boot is not None:
-                means = np.array([v[row].mean() for row in boot])
-                ci[lab, name] = percentile_bounds(means if joint else np.tanh(means), level)
+            if boot is not None:  # symmetric studentised limits of the subjects' mean
+                ci[lab, name] = studentized_mean(v, boot, np.float32(1) - np.float32(level) / np.float32(100),
+                                                 not joint)
             if condnull:
                 nulls = []
                 for p in perms:

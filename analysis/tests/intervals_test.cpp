@@ -1,5 +1,7 @@
 // Percentile intervals against numpy: the linear rule at q (n - 1), ties,
-// one value, NaN, the ends, and the precision of the fraction each form uses.
+// one value, NaN, the ends, and the precision of the fraction each form uses;
+// the symmetric studentised limits of a mean against numpy, a draw of equal
+// values left out, and values that do not vary or are not finite.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +149,46 @@ TEST(Intervals, SingleNaNAndEmptyInputs) {
   EXPECT_EQ(hi, 0.0f);
   EXPECT_EQ(THD_percentile_mix(0, v, 0.5f), 0.0f);
   EXPECT_EQ(THD_percentile_step(2, nullptr, 0.5), 0.0f);
+}
+
+// Four values under six draws (one of equal values, which has no t), at a
+// level whose |t| quantile falls between two draws.
+TEST(Intervals, StudentizedMeanFollowsNumpy) {
+  const std::vector<float> v = {0.2f, 1.0f, 5.0f, -0.4f};
+  const std::vector<int> idx = {0, 1, 2, 3, 2, 2, 2, 2, 0, 0, 1, 3, 3, 3, 2, 1, 1, 2, 0, 3, 3, 0, 1, 2};
+  const std::vector<double> ref = atest::run_python(
+      "import numpy as np\n"
+      "v = np.array([0.2, 1.0, 5.0, -0.4], np.float32).astype(float)\n"
+      "idx = np.array([0,1,2,3, 2,2,2,2, 0,0,1,3, 3,3,2,1, 1,2,0,3, 3,0,1,2]).reshape(6, 4)\n"
+      "m, se = v.mean(), v.std(ddof=1) / 2\n"
+      "t = [abs(v[r].mean() - m) / (v[r].std(ddof=1) / 2) for r in idx if v[r].std() > 0]\n"
+      "q = np.quantile(t, 1 - float(np.float32(0.3)))\n"
+      "print(repr(m - q * se), repr(m + q * se), repr(np.tanh(m - q * se)), repr(np.tanh(m + q * se)))\n",
+      "");
+  ASSERT_EQ(ref.size(), 4u);
+  std::vector<float> work(6);
+  float lo, hi;
+  THD_boot_t_mean_interval(4, v.data(), 6, idx.data(), 0.3f, 0, work.data(), &lo, &hi);
+  expect_same(lo, ref[0], "lower");
+  expect_same(hi, ref[1], "upper");
+  THD_boot_t_mean_interval(4, v.data(), 6, idx.data(), 0.3f, 1, work.data(), &lo, &hi);
+  expect_same(lo, ref[2], "Fisher lower");
+  expect_same(hi, ref[3], "Fisher upper");
+}
+
+TEST(Intervals, StudentizedMeanOfValuesWithoutSpreadOrNotFinite) {
+  const std::vector<int> idx = {0, 1, 1, 1, 0, 0, 1, 0, 1};
+  std::vector<float> work(3);
+  float lo, hi;
+  const float same[3] = {0.4f, 0.4f, 0.4f};
+  THD_boot_t_mean_interval(3, same, 3, idx.data(), 0.05f, 1, work.data(), &lo, &hi);
+  EXPECT_FLOAT_EQ(lo, std::tanh(0.4f));
+  EXPECT_FLOAT_EQ(hi, std::tanh(0.4f));
+  const float bad[3] = {0.4f, kNaN, 1.0f};
+  THD_boot_t_mean_interval(3, bad, 3, idx.data(), 0.05f, 0, work.data(), &lo, &hi);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+  THD_boot_t_mean_interval(1, same, 3, idx.data(), 0.05f, 0, work.data(), &lo, &hi);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
 }
 
 }  // namespace

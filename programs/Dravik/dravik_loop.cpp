@@ -311,43 +311,7 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
       maps[lay.isc + 2 * (c * ng + g) + 1][u] = float(N);
     }
     if (ng == 2 && std::isfinite(isc[0]) && std::isfinite(isc[1])) maps[lay.diff + c][u] = isc[0] - isc[1];
-    // Bootstrap limits.
-    if (x.sets.boot != nullptr && !x.sets.boot->empty()) {
-      const int nb = int(x.sets.boot->size() / size_t(n));
-      for (int g = 0; g < ng; g++) {
-        if (x.cfg.estimator == 1 && !mat_ok) {
-          w.short_boot++;
-          continue;
-        }
-        if (x.cfg.estimator == 2 && !std::isfinite(isc[g])) continue;  // no estimate to centre the limits on
-        const auto &mem = d.members[g];
-        int kept = 0;
-        for (int b = 0; b < nb; b++) {
-          const int *row = x.sets.boot->data() + size_t(b) * n;
-          w.list.clear();
-          for (int m : mem) w.list.push_back(row[m]);
-          bool two = false;
-          for (size_t k = 1; k < w.list.size() && !two; k++) two = w.list[k] != w.list[0];
-          if (!two) continue;
-          const float v = est(x, w, n, mat, block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
-          if (std::isfinite(v)) w.bootvals[kept++] = v;
-        }
-        if (kept >= 10) {
-          const float a = x.cfg.boot_alpha;
-          const float plo = a / 2.0f, phi = 1.0f - a / 2.0f;
-          float *lo = &maps[lay.boot + 2 * (c * ng + g)][u], *hi = &maps[lay.boot + 2 * (c * ng + g) + 1][u];
-          if (x.cfg.estimator == 2) {
-            // Limits moved onto the estimate: a draw holds ~63% distinct subjects, so its "others" means sit below it.
-            isc_centred_limits(w.bootvals.data(), kept, plo, phi, isc[g], lo, hi);
-          } else {
-            *lo = isc_quantile(w.bootvals.data(), kept, plo);
-            *hi = isc_quantile(w.bootvals.data(), kept, phi);
-          }
-        } else {
-          w.short_boot++;
-        }
-      }
-    }
+    if (x.sets.boot != nullptr && !x.sets.boot->empty()) boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc);
     if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc);
     // Group permutation.
     if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1])) {

@@ -10,6 +10,7 @@
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loop.h"
+#include "programs/Dravik/dravik_pair_se.h"
 #include "programs/Dravik/dravik_pair_summary.h"
 #include "runtime/messages.h"
 
@@ -62,6 +63,7 @@ struct worker {
   std::vector<unsigned char> validt;
   std::vector<float> rowmax[3], rowmax_neg[3];
   isc_pair_table ptab;
+  isc_pair_se_work pse;  // the pairwise bootstrap's prepared subject matrix
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
   // Phase null, eight draws side by side: one subject's spectra (T' x 16),
@@ -113,6 +115,12 @@ void record_test(family &f, worker &w, int which, size_t k, float obs, const flo
 // subject block of Tv points.
 float est(const ctx &x, worker &w, int nsubj, const float *mat, const float *block, int Tv, bool mat_ok, int nmem,
           const int *mem, int *N);
+
+// The subject-bootstrap limits of unit u, condition c, for every group (the
+// short-interval counter grows for a group without them); iscv: the
+// groups' estimates.
+void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv,
+                 const float *iscv);
 
 // The temporal null of unit u, condition c: ISC of every draw of the shift
 // or phase set per group, recorded as tests of the temporal family.

@@ -4,7 +4,6 @@
 // output checks, temporal-null sets, unit loop, outputs.
 #include <cstring>
 
-#include "analysis/interval_sizes.h"
 #include "analysis/program_startup.h"
 #include "dataset/disk_delete.h"
 #include "dataset/editing/edit_empty_copy.h"
@@ -28,16 +27,6 @@ const ORNU_program_setup kDravikSetup = {.name = "Dravik",
                                          .history_entry = true,
                                          .stdin_arguments = false};
 
-// A group smaller than the size from which its -nboot limits held 0.90 of simulated studies is warned.
-void warn_small_groups(const isc_config &cfg, const isc_design &d) {
-  if (!cfg.want_boot || cfg.estimator != 1) return;
-  const char *name = cfg.summary == 2 ? "-isc_method pairwise -summary fisher_mean -nboot limits"
-                                      : "-isc_method pairwise -summary median -nboot limits";
-  size_t least = 0;
-  for (const auto &m : d.members)
-    if (least == 0 || m.size() < least) least = m.size();
-  if (least > 0) THD_interval_size_warn("Dravik", name, int(least));
-}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -49,7 +38,6 @@ int main(int argc, char **argv) {
 
   isc_design d;
   isc_build_design(cfg, d);
-  warn_small_groups(cfg, d);
 
   isc_resample_preflight(cfg, d);  // before any draw is allocated
   isc_draws draws;

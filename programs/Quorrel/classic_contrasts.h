@@ -54,9 +54,9 @@ void rsa_dual_boot_interval(int n, const float *z, const THD_boot_set *subj_boot
                             const float *v, int transform, float alpha, float *scratch, float *lower,
                             float *upper);
 
-// Percentile interval of the bootstrap means of n subject values, each draw
-// of the subject set averaged (sum / n); the "step" percentile interval
-// of analysis/intervals.h.  means: nboot floats of scratch.
+// Interval of the mean of n subject values under the subject draws: the
+// symmetric studentised limits of analysis/intervals.h
+// (THD_boot_t_mean_interval).  means: nboot floats of scratch.
 void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, float *means,
                                float *lower, float *upper);
 
@@ -96,7 +96,8 @@ struct rsa_classic_work {
 // the subjects' clipped Fisher z values z (n) and the model's triangle
 // (P floats, or n x P when per_subject is set):
 // - both bootstraps: the dual interval (tanh ends) into lo, hi;
-// - -bootstrap alone: the percentile interval of tanh(mean of drawn z);
+// - -bootstrap alone: the symmetric studentised interval of the mean z
+//   (tanh ends);
 // - -cond_bootstrap alone: the percentile interval over the usable
 //   condition draws of tanh(mean subject cz over the draw's kept pairs)
 //   into clo, chi (0 and 0 without a valid draw).

@@ -1,7 +1,7 @@
 // The bootstrap intervals of classic RSA's model effects as a feature of
-// its location loop: with -bootstrap alone the percentile interval of the
-// drawn subjects' mean (tanh of the mean Fisher z, or the mean joint
-// coefficient); with -cond_bootstrap the condition-bootstrap percentile
+// its location loop: with -bootstrap alone the symmetric studentised
+// interval of the subjects' mean (tanh of the mean Fisher z, or the mean
+// joint coefficient); with -cond_bootstrap the condition-bootstrap percentile
 // interval, or with both the joint subject x condition interval.  In stage
 // 5 the bootstrap lines, the interval columns after each model and the
 // interval bricks.
@@ -51,7 +51,8 @@ class classic_interval_step : public rsa_feature {
                   "variances and simultaneous Vsc; scale: %s\n",
               o.model_joint ? "standardized beta" : "Fisher z (tanh endpoints)");
     } else if (o.bootstrap > 0) {
-      fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
+      // Not "percentile CI": the limits are symmetric studentised ones, and the word would misname them.
+      fprintf(fp, "# bootstrap: %d   symmetric studentized CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
     }
     if (cboot_cols(o) && cb != nullptr)
       fprintf(fp, "# cond_bootstrap: %d   groups: %d   usable: %d   percentile CI: %.6g%%\n", o.cond_bootstrap,
@@ -122,25 +123,22 @@ class classic_interval_step : public rsa_feature {
  private:
   std::vector<std::vector<float>> lo_, hi_;    // per model: -bootstrap (or dual) interval maps
   std::vector<std::vector<float>> clo_, chi_;  // per model: -cond_bootstrap interval maps (without -bootstrap)
-  std::vector<float> bvals_;                   // per subject draw its mean
+  std::vector<float> bvals_;                   // per subject draw its t
+  std::vector<float> vals_;                    // per subject its Fisher z or coefficient
 
-  // Per draw the mean over the drawn subjects of their Fisher z (as tanh)
-  // or coefficients.
+  // Symmetric studentised limits of the subjects' mean Fisher z (as tanh)
+  // or coefficient.
   void subject_intervals(const rsa_run &run, int l) {
     const rsa_opts &o = *run.opts;
     const rsa_classic_state &cs = *run.classic;
     const int n = run.nsubj, M = (int)run.models.size(), B = cs.subj_boot->nboot;
     const float alpha = 1.0f - (o.boot_ci / 100.0f);
+    vals_.resize((size_t)n);
     for (int m = 0; m < M; m++) {
-      for (int b = 0; b < B; b++) {
-        const int *idx = cs.subj_boot->index + (size_t)b * n;
-        double sum = 0.0;
-        for (int i = 0; i < n; i++)
-          sum += o.model_joint ? cs.coef[(size_t)idx[i] * M + m] : cs.zs[(size_t)m * n + idx[i]];
-        bvals_[b] = o.model_joint ? (float)(sum / n) : std::tanh((float)(sum / n));
-      }
-      // NaN last, not rsa_float_order: it ranks a NaN draw equal to every number, so qsort can leave 3, NaN, 1 unsorted.
-      THD_percentile_interval_mix(B, bvals_.data(), alpha, &lo_[m][l], &hi_[m][l]);
+      for (int i = 0; i < n; i++) vals_[i] = o.model_joint ? cs.coef[(size_t)i * M + m] : cs.zs[(size_t)m * n + i];
+      // Not the draws' percentiles: below 16-30 subjects those held the truth in only 0.83-0.90 of simulated studies.
+      THD_boot_t_mean_interval(n, vals_.data(), B, cs.subj_boot->index, alpha, !o.model_joint, bvals_.data(),
+                               &lo_[m][l], &hi_[m][l]);
     }
   }
 

@@ -63,13 +63,14 @@ void rsa_classic_loop_null(rsa_run &run) {
   cs.cond_rows = cs.cond_perm != nullptr ? cs.cond_perm->nperm : 0;
   run.nrelabel = cs.D;
 
-  // Subject resamples for percentile intervals (the same draws as IS-RSA's
+  // Subject resamples for studentised intervals (the same draws as IS-RSA's
   // from the run seed; classic RSA has no strata).
   if (o.bootstrap > 0) {
     cs.subj_boot = THD_boot_set_build(n, o.bootstrap, (uint64_t)o.seed);
     if (cs.subj_boot == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
+    // Not "percentile CI": the limits are symmetric studentised ones, and the word would misname them.
     if (o.cond_bootstrap <= 0 && !o.quiet)
-      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap, "",
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% symmetric studentized CI", o.bootstrap, "",
                    (double)o.boot_ci);
   }
 }

@@ -15,7 +15,6 @@
 #include "programs/Quorrel/repeated_run_table.h"
 #include "programs/Quorrel/run_inputs.h"
 #include "programs/Quorrel/run_record.h"
-#include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
 #include "runtime/ni_memory.h"
 #include "runtime/worker_threads.h"
@@ -67,7 +66,6 @@ int main(int argc, char **argv) {
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
   rsa_stage2(run, s1.nmodels);
-  rsa_warn_interval_sizes(run);
 
   if (banner) printf("Quorrel [3/5] Preparing synchronized null and bootstrap work...\n");
   fflush(stdout);

@@ -1,6 +1,5 @@
 #include "programs/Quorrel/run_summary.h"
 
-#include "analysis/interval_sizes.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/models.h"
 #include "runtime/messages.h"
@@ -83,14 +82,4 @@ void rsa_print_classic_summary(const rsa_run &run) {
     INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
                  o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
   rsa_print_contrast_list(run);
-}
-
-void rsa_warn_interval_sizes(const rsa_run &run) {
-  const rsa_opts &o = *run.opts;
-  if (o.mode != RSA_MODE_CLASSIC || o.bootstrap <= 0 || o.cond_bootstrap > 0) return;  // IS-RSA: -loo only
-  const char *w = "Quorrel";
-  THD_interval_size_warn(w, o.model_joint ? "classic RSA -bootstrap limits of -model_joint coefficients"
-                                          : "classic RSA -bootstrap limits of the model effects", run.nsubj);
-  if (!run.contrasts.empty()) THD_interval_size_warn(w, "classic RSA -bootstrap limits of contrast zDiff", run.nsubj);
-  if (!run.comm.empty()) THD_interval_size_warn(w, "classic RSA -bootstrap limits of -model_commonality parts", run.nsubj);
 }

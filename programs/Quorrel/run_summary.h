@@ -18,8 +18,3 @@ void rsa_print_classic_summary(const rsa_run &run);
 
 // One "contrast" line per fixed-model contrast, unless -quiet.
 void rsa_print_contrast_list(const rsa_run &run);
-
-// A group smaller than the size from which an interval of the run held the
-// truth in 0.90 of simulated studies: one warning per such interval (also
-// under -quiet).
-void rsa_warn_interval_sizes(const rsa_run &run);

@@ -1,0 +1,72 @@
+// The subject-bootstrap limits of one unit and condition: symmetric
+// studentised limits of the pairwise ISC, the draws' quantiles moved onto
+// the estimate for the leave-one-out ISC.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/intervals.h"
+#include "programs/Dravik/dravik_loop_state.h"
+#include "programs/Dravik/dravik_pair_se.h"
+
+namespace isc_loop {
+
+namespace {
+
+// Whether the draw's list (its positions hold row[m] for every member m)
+// has two distinct subjects.
+bool draw_list(worker &w, const std::vector<int> &mem, const int *row) {
+  w.list.clear();
+  for (int m : mem) w.list.push_back(row[m]);
+  for (size_t k = 1; k < w.list.size(); k++)
+    if (w.list[k] != w.list[0]) return true;
+  return false;
+}
+
+}  // namespace
+
+void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv,
+                 const float *isc) {
+  const isc_design &d = x.d;
+  const int n = d.n, ng = d.ng;
+  const int nb = int(x.sets.boot->size() / size_t(n));
+  const bool pairwise = x.cfg.estimator == 1;
+  if (pairwise && mat_ok) isc_pair_se_prepare(w.pse, n, mat, x.cfg.summary);
+  for (int g = 0; g < ng; g++) {
+    const auto &mem = d.members[g];
+    double stat0 = 0.0, se0 = 0.0;
+    if (pairwise && !(mat_ok && isc_pairwise_se(w.pse, int(mem.size()), mem.data(), &stat0, &se0))) {
+      w.short_boot++;
+      continue;
+    }
+    if (!pairwise && !std::isfinite(isc[g])) continue;  // no estimate to centre the limits on
+    int kept = 0;
+    for (int b = 0; b < nb; b++) {
+      if (!draw_list(w, mem, x.sets.boot->data() + size_t(b) * n)) continue;
+      const int m = int(w.list.size());
+      double st = 0.0, se = 0.0;
+      if (pairwise) {
+        if (isc_pairwise_se(w.pse, m, w.list.data(), &st, &se)) w.bootvals[kept++] = float((st - stat0) / se);
+        continue;
+      }
+      const float v = est(x, w, n, mat, block, Tv, mat_ok, m, w.list.data(), nullptr);
+      if (std::isfinite(v)) w.bootvals[kept++] = v;
+    }
+    if (kept < 10) {
+      w.short_boot++;
+      continue;
+    }
+    const float a = x.cfg.boot_alpha;
+    float *lo = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g)][u];
+    float *hi = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g) + 1][u];
+    if (pairwise) {
+      // Not the draws' percentiles: below 16-30 subjects those held the truth in only 0.82-0.91 of simulated studies.
+      THD_studentized_interval(kept, w.bootvals.data(), a, stat0, se0, lo, hi);
+      *lo = std::tanh(*lo), *hi = std::tanh(*hi);
+    } else {
+      // Limits moved onto the estimate: a draw holds ~63% distinct subjects, so its "others" means sit below it.
+      isc_centred_limits(w.bootvals.data(), kept, a / 2.0f, 1.0f - a / 2.0f, isc[g], lo, hi);
+    }
+  }
+}
+
+}  // namespace isc_loop
