@@ -19,8 +19,9 @@ namespace {
 
 const int kN = 6, kT = 16, kDraws = 60, kSeed = 9, kMinShift = 2;
 
-// Prints, per draw, the effects of both models (r, or the joint betas) and
-// the contrast r_A - r_B.
+// Prints, per draw, the effects of both models (r, or the joint betas), the
+// contrast r_A - r_B, and the statistics the draws are counted by (r, or
+// the joint fit's pivotal statistics).
 const char *kOracle = R"(
 import quorrel_temporal_oracle as q
 n, T, D, seed, mshift, joint = (int(word()) for _ in range(6))
@@ -32,7 +33,8 @@ for y in q.draws(x, kind, seed, D, mshift):
     v = q.neural_rdm(y, "corr")[iu]
     r = [q.compare(v, A, "pearson"), q.compare(v, B, "pearson")]
     eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson")) if joint else r
-    print(*(eff + [r[0] - r[1]]))
+    cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson")) if joint else r
+    print(*(eff + [r[0] - r[1]] + cmp))
 )";
 
 struct Location {
@@ -52,7 +54,7 @@ struct Location {
 };
 
 struct Result {
-  std::vector<float> stat = std::vector<float>(2), second = stat, p = stat, z = stat, mnull;
+  std::vector<float> stat = std::vector<float>(2), second = stat, p = stat, z = stat, pivot = stat, mnull;
   float cdiff = 0, cp = 0, cz = 0;
   std::vector<float> cnull;
 };
@@ -75,7 +77,7 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   r.mnull.assign(2 * kDraws, -1.0f);
   r.cnull.assign(kDraws, -1.0f);
   const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
-                                   &r.cdiff, &r.cp, &r.cz, r.cnull.data()};
+                                   &r.cdiff, &r.cp, &r.cz, r.cnull.data(), r.pivot.data()};
   rsa_temporal_null_location(&in, loc.work, &buf, &out);
   THD_rdm_free(buf.null_rdm);
   return r;
@@ -92,18 +94,22 @@ std::string oracle_input(const Location &loc, int joint, int shift) {
 // Checks the observed effects, every null row and the p of each effect
 // (within the band a count at single precision can give).
 void expect_matches(const Result &r, const std::vector<double> &want) {
-  ASSERT_EQ(want.size(), (size_t)3 * kDraws);
+  ASSERT_EQ(want.size(), (size_t)5 * kDraws);
   for (int j = 0; j < 3; j++) {
     const float obs = j < 2 ? r.stat[j] : r.cdiff;
     const float p = j < 2 ? r.p[j] : r.cp;
     const float *row = j < 2 ? r.mnull.data() + (size_t)j * kDraws : r.cnull.data();
+    const int c = j < 2 ? 3 + j : 2;  // the column of the counted statistic
     EXPECT_NEAR(obs, want[j], 2e-5) << "effect " << j;
+    if (j < 2) {
+      EXPECT_NEAR(r.pivot[j], want[c], 1e-4 * (1 + std::fabs(want[c]))) << "effect " << j;
+    }
     int lo = 0, hi = 0;
     for (int k = 0; k < kDraws; k++) {
-      const double v = std::fabs(want[(size_t)k * 3 + j]);
-      EXPECT_NEAR(row[k], v, 1e-4) << "effect " << j << " draw " << k;
-      lo += k == 0 || v > std::fabs(want[j]) + 1e-5;
-      hi += k == 0 || v >= std::fabs(want[j]) - 1e-5;
+      const double v = std::fabs(want[(size_t)k * 5 + c]);
+      EXPECT_NEAR(row[k], v, 1e-4 * (1 + v)) << "effect " << j << " draw " << k;
+      lo += k == 0 || v > std::fabs(want[c]) * (1 + 1e-5);
+      hi += k == 0 || v >= std::fabs(want[c]) * (1 - 1e-5);
     }
     EXPECT_GE(p, (float)lo / kDraws - 1e-6) << "effect " << j;
     EXPECT_LE(p, (float)hi / kDraws + 1e-6) << "effect " << j;
@@ -147,7 +153,7 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     r.cnull.assign(kDraws, -1.0f);
     r.stat = {5, 5}, r.p = {0, 0}, r.z = {3, 3};
     const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
-                                     &r.cdiff, &r.cp, &r.cz, r.cnull.data()};
+                                     &r.cdiff, &r.cp, &r.cz, r.cnull.data(), nullptr};
     rsa_temporal_null_location(&in, bad.work, &buf, &out);
     THD_rdm_free(buf.null_rdm);
     for (int m = 0; m < 2; m++) {

@@ -14,4 +14,8 @@ struct rsa_contrast {
 struct rsa_family {
   std::vector<float> effect, second, p, z, q, pfwe, zfwe;
   std::vector<float> maxnull;  // one entry per relabelling
+  // Where the null compares a statistic other than the effect (the joint
+  // tests' pivotal statistic), its observed value per location with the
+  // effect's sign; the family-wise p reads it.  Empty otherwise.
+  std::vector<float> pivot;
 };
