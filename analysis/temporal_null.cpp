@@ -246,8 +246,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
     THD_rdm_to_vector(neural, nv.data());
     for (int m = 0; m < M; m++) stat[m] = second[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
   }
-  // A fit is judged by its pivotal statistic, as the relabelling tests are: the weight's null spread
-  // changes with what the nuisances explain, and a true null rejected far below its level.
+  // Fits are judged by the pivotal statistic: the weight's draws missed what the nuisances explained, under-rejecting.
   if (regress) {
     THD_rdm_to_vector(neural, nv.data());
     for (int j = 0; j < nslot; j++) {

@@ -35,6 +35,16 @@ import numpy as np
 
 T = 60
 RHO = 0.7
+# How strongly c1 sets the noise level (JOINT_NULL_NUISANCE; 0 leaves the
+# neural data free of every column).  Under ranks (the default metric) no
+# nuisance column holds that effect exactly, so part of it stays beside a
+# collinear model and the family-wise maxima find it (see run.sh fwe).
+NUISANCE = float(os.environ.get("JOINT_NULL_NUISANCE", "0.4"))
+# Whether the subjects' own uneven responses (the effects no column holds)
+# are there (JOINT_NULL_SUBJECTS, 1 or 0).  A temporal null's draws keep no
+# time-locked structure, so they stand for data without it: its benches run
+# with 0, the neural matrix then following c1 alone.
+SUBJECTS = os.environ.get("JOINT_NULL_SUBJECTS", "1") == "1"
 
 
 def region_series(rng, n, c1, regions):
@@ -42,11 +52,11 @@ def region_series(rng, n, c1, regions):
     cycle through a small grid."""
     out = np.empty((n, regions, T), np.float32)
     for r in range(regions):
-        amp_u = 0.8 * (r % 5) / 4
-        amp_h = 0.8 * ((r // 5) % 3) / 2
+        amp_u = 0.8 * (r % 5) / 4 if SUBJECTS else 0.0
+        amp_h = 0.8 * ((r // 5) % 3) / 2 if SUBJECTS else 0.0
         u, h = rng.standard_normal(n), rng.standard_normal(n)
         g1, g2 = rng.standard_normal(T), rng.standard_normal(T)
-        level = np.exp(amp_u * u + 0.4 * c1)
+        level = np.exp(amp_u * u + NUISANCE * c1)
         out[:, r, :] = g1 + amp_h * h[:, None] * g2 + level[:, None] * rng.standard_normal((n, T))
     return out
 
@@ -56,7 +66,9 @@ def make_runs_study(rng, work, n, regions, runs=3):
     two AnnaK models are collinear), every run's series made as a study's
     own; -run_analysis mean with -model_joint."""
     b = rng.standard_normal(n)
-    b2 = RHO * b + np.sqrt(1 - RHO * RHO) * rng.standard_normal(n)
+    b2 = b
+    while (np.argsort(b2) == np.argsort(b)).all():  # the same order makes the two models one
+        b2 = RHO * b + np.sqrt(1 - RHO * RHO) * rng.standard_normal(n)
     atlas = np.arange(1, regions + 1, dtype=np.int16).reshape(regions, 1, 1)
     nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
     rows = ["Subj run b b2 InputFile"]

@@ -7,8 +7,9 @@
 # families whose family-wise p reaches 0.05.
 #   bench/joint_null/run.sh BIN WORKDIR [STUDIES] [PART]
 # PART: grid (30 regions, 500 relabellings; the default), fwe (family-wise
-# rates at 30 and 300 regions), temporal (-null timeshift and phase), runs
-# (-run_analysis mean with -model_joint).  At most 6 cells run at once,
+# rates at 30 and 300 regions), temporal (-null timeshift and phase), joint0
+# (-model_joint with no nuisance column), runs (-run_analysis mean with
+# -model_joint).  At most 6 cells run at once,
 # under nice.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
@@ -31,19 +32,24 @@ grid)
       done
     done
   done ;;
-fwe)
+fwe)  # JOINT_NULL_NUISANCE=0 for neural data that no column explains
   for regions in 30 300; do
-    for cell in "8 nn 1 0" "8 annak 3 1" "16 annak 2 1" "12 joint 2 1"; do
+    for cell in "8 nn 1 0" "8 annak 3 1" "12 nn 2 1" "16 annak 2 1" "12 joint 2 1"; do
       seed=$((seed + 1))
       echo "$seed $STUDIES $cell $regions 1000" >> "$CELLS"
     done
   done ;;
-temporal)
+temporal)  # run it with JOINT_NULL_SUBJECTS=0 (joint_null.py says why)
   for null in timeshift phase; do
-    for cell in "8 annak 1 1" "12 nn 2 1" "16 absdiff 1 0" "12 joint 1 1"; do
+    for cell in "8 annak 1 0" "12 nn 2 0" "16 absdiff 1 0" "12 joint 1 0" "12 nn 0 0"; do
       seed=$((seed + 1))
       echo "$seed $STUDIES $cell 30 500 -null $null" >> "$CELLS"
     done
+  done ;;
+joint0)  # -model_joint of two collinear models with no nuisance column
+  for n in 8 12 16 24; do
+    seed=$((seed + 1))
+    echo "$seed $STUDIES $n joint 0 0 30 500" >> "$CELLS"
   done ;;
 runs)
   for n in 8 16; do
