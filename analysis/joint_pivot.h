@@ -19,14 +19,17 @@ struct THD_rdm_pivot {
   std::vector<float> pinv;           // ncol x P
   std::vector<double> gram;          // ncol x ncol: the design's cross products
   std::vector<double> colsum;        // n x ncol: each item's sum of every column over its pairs
-  std::vector<float> xres;           // ntest x P: column k's residual on the other columns
-  std::vector<double> a_row, a_rest;  // ntest each: that residual's squared row part and the rest
+  std::vector<double> a_row, a_rest;  // ntest each: column k's residual on the others, its squared row part and rest
   double df_row = 1.0, df_rest = 1.0;  // the full fit's residual degrees of freedom
   std::vector<float> coef, sums;       // scratch (ncol, n)
 };
 
-// A centred vector's sum over the pairs of each item (n floats into out).
-void THD_pair_item_sums(int n, const float *v, float *out);
+// The inner product of two P-vectors in eight lanes of partial sums (it
+// vectorises; the statistics leave the order of their sums open).
+float THD_pair_dot(int P, const float *a, const float *b);
+// A triangle vector's sum over the pairs of each item (n floats into out);
+// returns its sum of squares.
+double THD_pair_item_sums(int n, const float *v, float *out);
 // The row-effect part of a centred triangle vector of n items (the least
 // squares fit by v_i + v_j): out_ij = (r_i + r_j) / (n - 2), r_i the sum of
 // the pairs of item i.  rows (n floats) is scratch; out may be v.  Needs n >= 3.
@@ -46,12 +49,11 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
 bool THD_rdm_pivot_from_columns(THD_rdm_pivot &pv, int n, int K, const float *const *cols, int rank_mode, int ntest);
 
 // The statistic of tested column k from the pieces of a centred vector y:
-// num its inner product with column k's residual, yy its squared norm,
-// sums its item sums (THD_pair_item_sums) and coef the full fit's ncol
-// coefficients.  0 when neither variance leaves a spread (a column the
-// others hold whole); NaN propagates.
-float THD_rdm_pivot_from_parts(THD_rdm_pivot &pv, int k, double num, double yy, const float *sums,
-                               const float *coef);
+// yy its squared norm, sums its item sums (THD_pair_item_sums) and coef the
+// full fit's ncol coefficients (column k's residual times y is coef[k]
+// times that residual's squared norm).  0 when neither variance leaves a
+// spread (a column the others hold whole); NaN propagates.
+float THD_rdm_pivot_from_parts(const THD_rdm_pivot &pv, int k, double yy, const float *sums, const float *coef);
 // The statistic of tested column k for the centred vector y; coef (ncol
 // floats, or null) receives the full fit's coefficients.
 float THD_rdm_pivot_stat(THD_rdm_pivot &pv, int k, const float *y, float *coef);

@@ -96,8 +96,7 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
     THD_design_residualize(P, T, X, k, y, e.data(), s1.data(), s2.data(), cf.data(), fit.data());
     for (int p = 0; p < P; p++) f[p] = y[p] - e[p];
     float obs = b;  // the observed statistic
-    double xf = 0.0, ff = 0.0, ee = 0.0;
-    const float *xk = pivotal ? piv.xres.data() + (size_t)k * P : nullptr;
+    double ff = 0.0, ee = 0.0;
     if (pivotal) {
       // The reduced fit took q of the n - 1 row dimensions from the residual: its row part is
       // widened by (n - 1) / (n - 1 - q) in variance, as its relabellings spread it over all of them.
@@ -109,10 +108,9 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
       }
       obs = THD_rdm_pivot_stat(piv, k, y, nullptr);
       // Each relabelled vector f + e* is taken in parts: what f gives is the same in every one.
-      for (int t = 0; t < T; t++) pf[t] = dotf(P, piv.pinv.data() + (size_t)t * P, f);
-      for (int p = 0; p < P; p++) xf += (double)xk[p] * f[p], ff += (double)f[p] * f[p], ee += (double)e[p] * e[p];
-      THD_pair_item_sums(n, f, sum_f.data());
-      THD_pair_item_sums(n, e.data(), sum_e.data());
+      for (int t = 0; t < T; t++) pf[t] = THD_pair_dot(P, piv.pinv.data() + (size_t)t * P, f);
+      ff = THD_pair_item_sums(n, f, sum_f.data());
+      ee = THD_pair_item_sums(n, e.data(), sum_e.data());
     }
     THD_rdm_from_vector(n, e.data(), emat);
     const float *prow = pinv + (size_t)k * P;
@@ -123,11 +121,10 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
       THD_rdm_to_vector_perm(emat, map, estar);
       float bs, ts;
       if (pivotal) {
-        double xe = 0.0, fe = 0.0;
-        for (int p = 0; p < P; p++) xe += (double)xk[p] * estar[p], fe += (double)f[p] * estar[p];
-        for (int t = 0; t < T; t++) full[t] = pf[t] + dotf(P, piv.pinv.data() + (size_t)t * P, estar);
+        const double fe = THD_pair_dot(P, f, estar);
+        for (int t = 0; t < T; t++) full[t] = pf[t] + THD_pair_dot(P, piv.pinv.data() + (size_t)t * P, estar);
         for (int i = 0; i < n; i++) sum_y[i] = sum_f[i] + sum_e[map[i]];
-        ts = THD_rdm_pivot_from_parts(piv, k, xf + xe, ff + 2.0 * fe + ee, sum_y.data(), full.data());
+        ts = THD_rdm_pivot_from_parts(piv, k, ff + 2.0 * fe + ee, sum_y.data(), full.data());
         bs = full[k];
       } else {
         for (int p = 0; p < P; p++) ystar[p] = f[p] + estar[p];
