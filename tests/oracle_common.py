@@ -89,7 +89,23 @@ def percentile(vals, q):
     return x[int(f)] * (1 - w) + x[int(np.ceil(h))] * w
 
 
-def pair_pivots(y, X, n, Hf=None):
+def hat(A):
+    """The projection onto the columns of A."""
+    return A @ np.linalg.pinv(A)
+
+
+def row_projection(n):
+    """The projection of a triangle of n items (pairs i < j row by row) onto
+    the centred row effects v_i + v_j."""
+    iu = np.triu_indices(n, 1)
+    P = len(iu[0])
+    S = np.zeros((P, n))
+    S[np.arange(P), iu[0]] = 1
+    S[np.arange(P), iu[1]] = 1
+    return hat(S - S.mean(0))
+
+
+def pair_pivots(y, X, n):
     """The joint tests' pivotal statistic of every column of the standardised
     P x K design X for the standardised triangle y of n items: the column's
     residual on the other columns times y, over the standard error that the
@@ -97,12 +113,7 @@ def pair_pivots(y, X, n, Hf=None):
     (the n - 1 directions v_i + v_j) and along the rest each estimated with
     its own degrees of freedom (traces of the projections)."""
     P = len(y)
-    iu = np.triu_indices(n, 1)
-    S = np.zeros((P, n))
-    S[np.arange(P), iu[0]] = 1
-    S[np.arange(P), iu[1]] = 1
-    hat = lambda A: A @ np.linalg.pinv(A)
-    H1, Hf = hat(S - S.mean(0)), hat(X)
+    H1, Hf = row_projection(n), hat(X)
     q1, qa = np.trace(Hf @ H1), np.trace(Hf)
     d1, d2 = max(n - 1 - q1, 1), max(P - n - (qa - q1), 1)
     r = y - Hf @ y
@@ -125,13 +136,8 @@ def pivot_relabelled(y, X, k, n, perms):
     identity, which stands for the observed.  Returns the observed
     statistic and the signed relabelled ones."""
     assert (np.asarray(perms[0]) == np.arange(n)).all()
-    P = len(y)
     iu = np.triu_indices(n, 1)
-    S = np.zeros((P, n))
-    S[np.arange(P), iu[0]] = 1
-    S[np.arange(P), iu[1]] = 1
-    hat = lambda A: A @ np.linalg.pinv(A)
-    H1, Ho = hat(S - S.mean(0)), hat(np.delete(X, k, axis=1))
+    H1, Ho = row_projection(n), hat(np.delete(X, k, axis=1))
     e = y - Ho @ y
     f = y - e
     e = e + (np.sqrt((n - 1) / max(n - 1 - np.trace(Ho @ H1), 1)) - 1) * (H1 @ e)
