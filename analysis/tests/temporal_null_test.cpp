@@ -19,21 +19,27 @@ namespace {
 
 const int kN = 6, kT = 16, kDraws = 60, kSeed = 9, kMinShift = 2;
 
-// Prints, per draw, the effects of both models (r, or the joint betas), the
-// contrast r_A - r_B, and the statistics the draws are counted by (r, or
-// the joint fit's pivotal statistics).
+// Prints, per draw, the effects of both models (r, the joint betas, or each
+// model's beta beside the nuisance), the contrast r_A - r_B, and the
+// statistics the draws are counted by (r, or the fits' pivotal statistics).
 const char *kOracle = R"(
 import quorrel_temporal_oracle as q
 n, T, D, seed, mshift, joint = (int(word()) for _ in range(6))
 kind = "timeshift" if int(word()) else "phase"
+nuis = int(word())
 x = floats(n * T).reshape(n, T)
 iu = np.triu_indices(n, 1)
-A, B = (floats(n * n).reshape(n, n)[iu] for _ in range(2))
+A, B, N = (floats(n * n).reshape(n, n)[iu] for _ in range(3))
 for y in q.draws(x, kind, seed, D, mshift):
     v = q.neural_rdm(y, "corr")[iu]
     r = [q.compare(v, A, "pearson"), q.compare(v, B, "pearson")]
-    eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson")) if joint else r
-    cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson")) if joint else r
+    eff, cmp = r, r
+    if joint:
+        eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson"))
+        cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson"))
+    elif nuis:
+        eff = [q.joint_fit(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
+        cmp = [q.joint_pivots(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
     print(*(eff + [r[0] - r[1]] + cmp))
 )";
 
@@ -42,13 +48,14 @@ struct Location {
   std::vector<float> series = btest::normals(g, (size_t)kN * kT);
   THD_rdm *neural = THD_rdm_new(kN);
   THD_rdm *models[2] = {btest::random_rdm(g, kN), btest::random_rdm(g, kN)};
+  THD_rdm *nuisance = btest::random_rdm(g, kN);
   THD_rdm_work *work = THD_rdm_work_new(kN, 2);
   Location() {
     std::vector<float> w1(kT), w2(kT);
     THD_rdm_fill_patterns(neural, kT, series.data(), RDM_NEURAL_CORR, w1.data(), w2.data());
   }
   ~Location() {
-    THD_rdm_free(neural), THD_rdm_free(models[0]), THD_rdm_free(models[1]);
+    THD_rdm_free(neural), THD_rdm_free(models[0]), THD_rdm_free(models[1]), THD_rdm_free(nuisance);
     THD_rdm_work_free(work);
   }
 };
@@ -59,7 +66,7 @@ struct Result {
   std::vector<float> cnull;
 };
 
-Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_set *ps, int joint) {
+Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_set *ps, int joint, int nuis) {
   const int shift = ss != nullptr;
   std::vector<float> store(THD_temporal_buffers_size(kN, kT, shift));
   THD_temporal_buffers buf{};
@@ -71,8 +78,9 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
     THD_shift_set_lags_needed(ss, lags.data());
   }
   const int ca = 0, cb = 1;
-  const THD_temporal_input in = {loc.neural, 2, loc.models, 0, nullptr, joint, 1, &ca, &cb, loc.series.data(),
-                                 RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr};
+  THD_rdm *const nuisances[] = {loc.nuisance};
+  const THD_temporal_input in = {loc.neural, 2, loc.models, nuis, nuis ? nuisances : nullptr, joint, 1, &ca, &cb,
+                                 loc.series.data(), RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr};
   Result r;
   r.mnull.assign(2 * kDraws, -1.0f);
   r.cnull.assign(kDraws, -1.0f);
@@ -83,11 +91,13 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   return r;
 }
 
-std::string oracle_input(const Location &loc, int joint, int shift) {
+std::string oracle_input(const Location &loc, int joint, int shift, int nuis) {
   std::ostringstream os;
-  os << kN << ' ' << kT << ' ' << kDraws << ' ' << kSeed << ' ' << kMinShift << ' ' << joint << ' ' << shift << '\n'
+  os << kN << ' ' << kT << ' ' << kDraws << ' ' << kSeed << ' ' << kMinShift << ' ' << joint << ' ' << shift << ' '
+     << nuis << '\n'
      << btest::join(loc.series);
-  for (const THD_rdm *m : loc.models) os << btest::join(std::vector<float>(m->mat, m->mat + kN * kN));
+  for (const THD_rdm *m : {loc.models[0], loc.models[1], loc.nuisance})
+    os << btest::join(std::vector<float>(m->mat, m->mat + kN * kN));
   return os.str();
 }
 
@@ -118,16 +128,16 @@ void expect_matches(const Result &r, const std::vector<double> &want) {
 
 TEST(TemporalNull, ShiftAndPhaseDrawsAgreeWithNumpy) {
   struct Case {
-    int shift, joint;
-  } cases[] = {{1, 0}, {1, 1}, {0, 0}, {0, 1}};
+    int shift, joint, nuis;
+  } cases[] = {{1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}};
   Location loc;
   ASSERT_NE(loc.work, nullptr);
   THD_shift_set *ss = THD_shift_set_build(kN, kT, kDraws, kMinShift, kSeed);
   THD_phase_set *ps = THD_phase_set_build(kN, kT, kDraws, kSeed);
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : " plain"));
-    const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint);
-    expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift)));
+    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : c.nuis ? " nuisance" : " plain"));
+    const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint, c.nuis);
+    expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift, c.nuis)));
   }
   THD_shift_set_free(ss);
   THD_phase_set_free(ps);
