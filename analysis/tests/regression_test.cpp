@@ -485,15 +485,20 @@ struct NullStudy {
 };
 
 // Over 2000 null studies, each with its own relabellings, the joint test
-// rejects at 0.05 in 0.035-0.065 beside row-effect nuisances, also at 8
-// subjects beside three collinear columns (six nuisance RDMs), where
-// relabelling the reduced fit's residual as it stands and judging it by the
-// partial correlation rejected in 0.13-0.19 (0.075 at 10 subjects beside
-// one); the reported weight is the one-shot fit's.
+// rejects at 0.05 within two standard errors of the level beside the
+// difference and sum of one covariate collinear with the model (10
+// subjects, strong subject effects), and in 0.035-0.065 at 8 subjects
+// beside three collinear columns (six nuisance RDMs), where relabelling the
+// reduced fit's residual as it stands and judging it by the partial
+// correlation rejected in 0.13-0.19; the reported weight is the one-shot
+// fit's.
 TEST(JointRegression, RelabellingHoldsItsLevelBesideRowEffectNuisances) {
   struct Case {
     int n, cols, rank_mode;
-  } cases[] = {{10, 1, 2}, {8, 3, 1}, {8, 3, 2}};
+    float rho, subject_effect, nuisance_effect;
+    bool two_se;  // within two standard errors of 0.05, else within 0.035-0.065
+  } cases[] = {{10, 1, 2, 0.95f, 3.0f, 1.0f, true}, {8, 3, 1, 0.9f, 1.0f, 0.3f, false},
+               {8, 3, 2, 0.9f, 1.0f, 0.3f, false}};
   const int nperm = 200, studies = 2000;
   std::mt19937 g(2027);
   for (const Case &cs : cases) {
@@ -504,13 +509,13 @@ TEST(JointRegression, RelabellingHoldsItsLevelBesideRowEffectNuisances) {
     for (int s = 0; s < studies; s++) {
       THD_perm_set_free(set);
       set = random_set(cs.n, nperm, 1000 + s);
-      st.subjects(g, 0.9f);
-      st.neural(g, 1.0f, 0.3f);
+      st.subjects(g, cs.rho);
+      st.neural(g, cs.subject_effect, cs.nuisance_effect);
       float wt, pc, pv, one[7];
       ASSERT_EQ(THD_rdm_joint_permtest(st.y, 1, &st.model, 2 * cs.cols, st.nuis.data(), cs.rank_mode, set, w, &wt, &pc,
                                        &pv, nullptr),
                 0);
-      rejected += pv <= 0.05f;
+      rejected += cs.two_se ? pv < 0.05f : pv <= 0.05f;
       std::vector<std::vector<float>> tv{tri(st.y), tri(st.model)};
       for (THD_rdm *r : st.nuis) tv.push_back(tri(r));
       std::vector<const float *> cols;
@@ -520,8 +525,10 @@ TEST(JointRegression, RelabellingHoldsItsLevelBesideRowEffectNuisances) {
                 1);
       same += wt == one[0];
     }
-    const double rate = (double)rejected / studies;
-    EXPECT_TRUE(rate >= 0.035 && rate <= 0.065) << "n " << cs.n << " cols " << cs.cols << " rank mode " << cs.rank_mode << ": rejection rate " << rate;
+    const double rate = (double)rejected / studies, se = std::sqrt(0.05 * 0.95 / studies);
+    const bool held = cs.two_se ? std::fabs(rate - 0.05) <= 2 * se : rate >= 0.035 && rate <= 0.065;
+    EXPECT_TRUE(held) << "n " << cs.n << " cols " << cs.cols << " rank mode " << cs.rank_mode << ": rejection rate "
+                      << rate;
     EXPECT_EQ(same, studies);
     THD_rdm_work_free(w);
     THD_perm_set_free(set);
