@@ -1,7 +1,8 @@
 // The primary model tests of an IS-RSA location: the Mantel test of every
 // model against the neural RDM, or (with -model_joint or -ortvec) the joint
 // regression with Freedman-Lane relabelling p-values of its pivotal
-// statistic; the running spatial maxima of their nulls.  Temporal nulls test the models themselves.
+// statistic; the running spatial maxima of their nulls.  Temporal nulls
+// test the models themselves.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
