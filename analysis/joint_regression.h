@@ -68,12 +68,16 @@ void THD_design_reduced_residual(int P, int R, const float *s1, const float *s2,
 // The full test: K model RDMs, Q nuisance RDMs (or null), relabelling set
 // (or null).  Writes K weights and partial correlations, and K p-values
 // when both pvals and set are given.  With other columns beside a model
-// (K + Q > 1) a relabelling counts when its partial correlation reaches the
-// observed one; alone, when its weight does.  The null store (K x nperm)
-// gets the magnitudes of those compared statistics (THD_rdm_joint_permtest)
-// or the relabelled weights with their sign (the _signed form), slot 0
-// holding the observed one.  0 when done, 1 when refused (K < 1, K + Q
-// above work->ncap, failed pseudo-inverse).
+// (K + Q > 1) a relabelling counts when its pivotal statistic
+// (analysis/joint_pivot.h) reaches the observed one, the reduced fit's
+// residual being relabelled with its row part widened for the row
+// dimensions that fit took; alone, when its weight does.  The null store
+// (K x nperm) gets the magnitudes of those compared statistics
+// (THD_rdm_joint_permtest), the relabelled weights with their sign (the
+// _signed form) or the compared statistics with their sign (the _pivots
+// form), slot 0 holding the observed one.  0 when done, 1 when refused
+// (K < 1, K + Q above work->ncap, failed pseudo-inverse).  is_signed: 0
+// magnitudes, 1 signed weights, 2 signed statistics.
 int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
                                 THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
                                 THD_rdm_work *work, float *weights, float *partials, float *pvals,
@@ -83,6 +87,10 @@ int THD_rdm_joint_permtest(const THD_rdm *neural, int K, THD_rdm *const *models,
                            THD_rdm_work *work, float *weights, float *partials, float *pvals,
                            float *null_store);
 int THD_rdm_joint_permtest_signed(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
+                                  THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
+                                  THD_rdm_work *work, float *weights, float *partials,
+                                  float *pvals, float *null_store);
+int THD_rdm_joint_permtest_pivots(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
                                   THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
                                   THD_rdm_work *work, float *weights, float *partials,
                                   float *pvals, float *null_store);

@@ -1,11 +1,13 @@
 // The full joint-regression test: weights, partial correlations and
 // Freedman-Lane relabelling p-values of every model of a joint design.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "analysis/joint_regression.h"
+#include "analysis/joint_pivot.h"
 #include "analysis/null_ties.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_vector.h"
@@ -83,40 +85,61 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
 
   if (set == nullptr || pvals == nullptr || nperm < 1) return 0;
   float *f = work->vec[1], *estar = work->vec[2], *ystar = work->vec[3];
-  float *rx = work->vec[4], *ry = work->vec[5];
   THD_rdm *emat = work->scratch_rdm;
+  // Beside other columns a relabelling is judged by the pivotal statistic: the weight, and the partial r beside row effects, over-rejected.
+  THD_rdm_pivot piv;
+  const bool pivotal = T > 1 && THD_rdm_pivot_prepare(piv, n, T, X, pinv, K);
+  std::vector<float> rows((size_t)n), sum_f((size_t)n), sum_e((size_t)n), sum_y((size_t)n), full((size_t)T),
+      pf((size_t)T);
   for (int k = 0; k < K; k++) {
-    const float b = weights[k], B = std::fabs(b);
+    const float b = weights[k];
     THD_design_residualize(P, T, X, k, y, e.data(), s1.data(), s2.data(), cf.data(), fit.data());
     for (int p = 0; p < P; p++) f[p] = y[p] - e[p];
+    float obs = b;  // the observed statistic
+    double ff = 0.0, ee = 0.0;
+    if (pivotal) {
+      // The reduced fit took q of the n - 1 row dimensions from the residual: its row part is
+      // widened by (n - 1) / (n - 1 - q) in variance, as its relabellings spread it over all of them.
+      if (THD_design_reduce(P, T, X, k, s1.data(), s2.data())) {
+        const float q = THD_pair_row_trace(n, T - 1, s1.data(), s2.data(), col.data(), rows.data());
+        const float widen = std::sqrt((float)(n - 1) / std::max((float)(n - 1) - q, 1.0f)) - 1.0f;
+        THD_pair_row_part(n, e.data(), col.data(), rows.data());
+        for (int p = 0; p < P; p++) e[p] += widen * col[p];
+      }
+      obs = THD_rdm_pivot_stat(piv, k, y, nullptr);
+      // Each relabelled vector f + e* is taken in parts: what f gives is the same in every one.
+      for (int t = 0; t < T; t++) pf[t] = THD_pair_dot(P, piv.pinv.data() + (size_t)t * P, f);
+      ff = THD_pair_item_sums(n, f, sum_f.data());
+      ee = THD_pair_item_sums(n, e.data(), sum_e.data());
+    }
     THD_rdm_from_vector(n, e.data(), emat);
     const float *prow = pinv + (size_t)k * P;
-    // Beside other columns a relabelling is judged by its partial correlation: raw weights over-rejected a true null.
-    const bool pivotal = T > 1 && THD_design_reduce(P, T, X, k, s1.data(), s2.data());
-    if (pivotal) {
-      for (int p = 0; p < P; p++) col[p] = X[(size_t)p * T + k];
-      THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), col.data(), rx, cf.data(), fit.data());
-    }
-    const float A = pivotal ? std::fabs(partials[k]) : B;  // the observed statistic
+    const float A = std::fabs(obs);
     int count = 0;
     for (int r = 0; r < nperm; r++) {
-      THD_rdm_to_vector_perm(emat, set->perm + (size_t)r * set->n, estar);
-      for (int p = 0; p < P; p++) ystar[p] = f[p] + estar[p];
-      const float bs = dotf(P, prow, ystar);
-      float v = std::fabs(bs);
-      if (pivotal && r > 0) {
-        THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), ystar, ry, cf.data(), fit.data());
-        v = std::fabs(THD_pearson_corr_float(P, ry, rx));
+      const int *map = set->perm + (size_t)r * set->n;
+      THD_rdm_to_vector_perm(emat, map, estar);
+      float bs, ts;
+      if (pivotal) {
+        const double fe = THD_pair_dot(P, f, estar);
+        for (int t = 0; t < T; t++) full[t] = pf[t] + THD_pair_dot(P, piv.pinv.data() + (size_t)t * P, estar);
+        for (int i = 0; i < n; i++) sum_y[i] = sum_f[i] + sum_e[map[i]];
+        ts = THD_rdm_pivot_from_parts(piv, k, ff + 2.0 * fe + ee, sum_y.data(), full.data());
+        bs = full[k];
+      } else {
+        for (int p = 0; p < P; p++) ystar[p] = f[p] + estar[p];
+        bs = ts = dotf(P, prow, ystar);
       }
+      const float v = std::fabs(ts);
       // The magnitude form stores the compared statistic, so that family-wise maxima are pivotal too.
-      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed ? bs : v;
+      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed == 2 ? ts : is_signed ? bs : v;
       if (r == 0) {
         count++;
         continue;
       }
       if (v >= THD_null_reach_floor(A)) count++;
     }
-    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : A;
+    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed == 2 ? obs : is_signed ? b : A;
     // A non-finite weight is never extreme.
     pvals[k] = std::isfinite(b) ? (float)count / (float)nperm : 1.0f;
   }
@@ -137,4 +160,12 @@ int THD_rdm_joint_permtest_signed(const THD_rdm *neural, int K, THD_rdm *const *
                                   float *pvals, float *null_store) {
   return THD_rdm_joint_permtest_core(neural, K, models, Q, nuis, rank_mode, set, work, weights,
                                      partials, pvals, null_store, 1);
+}
+
+int THD_rdm_joint_permtest_pivots(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
+                                  THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
+                                  THD_rdm_work *work, float *weights, float *partials,
+                                  float *pvals, float *null_store) {
+  return THD_rdm_joint_permtest_core(neural, K, models, Q, nuis, rank_mode, set, work, weights,
+                                     partials, pvals, null_store, 2);
 }

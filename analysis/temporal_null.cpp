@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/joint_pivot.h"
 #include "analysis/joint_regression.h"
 #include "analysis/lagged.h"
 #include "analysis/mrfft.h"
@@ -142,7 +143,10 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   const int n = shift_set != nullptr ? shift_set->nunit : phase_set != nullptr ? phase_set->nunit : 0;
   const int T = shift_set != nullptr ? shift_set->ntime : phase_set != nullptr ? phase_set->ntime : 0;
   const int P = n * (n - 1) / 2;
-  auto fail = [&]() { failure_outputs(M, K, D, stat, second, p, z, model_null, cdiff, cp, cz, contrast_null); };
+  auto fail = [&]() {
+    failure_outputs(M, K, D, stat, second, p, z, model_null, cdiff, cp, cz, contrast_null);
+    if (out->pivot != nullptr) std::fill(out->pivot, out->pivot + M, 0.0f);
+  };
   if (D < 1 || n < 2 || neural == nullptr || neural->n != n || work == nullptr || buf == nullptr ||
       buf->null_rdm == nullptr || buf->null_rdm->n != n || M < 0 || Q < 0 || K < 0 || (M > 0 && models == nullptr) ||
       (Q > 0 && nuis == nullptr) || (K > 0 && (ca == nullptr || cb == nullptr))) {
@@ -158,24 +162,34 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   const int nslot = regress ? (joint ? 1 : M) : 0;
 
   std::vector<int> count, ccount;
-  std::vector<float> vecs, nv, plain, coef;
+  std::vector<float> vecs, nv, yv, plain, coef, pobs;
   std::vector<const float *> addr;
-  std::vector<THD_rdm_design *> slot;
+  // The designs of the refits, prepared for the pivotal statistic of each tested model.
+  std::vector<THD_rdm_pivot> slot;
+  std::vector<char> filled;
   try {
     count.assign(M, 0);
     if (K > 0) ccount.assign(K, 0);
     vecs.assign((size_t)(M + Q) * P, 0.0f);
     addr.assign(M + Q, nullptr);
-    nv.assign(P, 0.0f);
+    nv.assign(P, 0.0f), yv.assign(P, 0.0f);
     plain.assign(M > 0 ? M : 1, 0.0f);
     coef.assign(M + Q > 0 ? M + Q : 1, 0.0f);
-    if (nslot > 0) slot.assign(nslot, nullptr);
+    pobs.assign(M > 0 ? M : 1, 0.0f);
+    if (nslot > 0) slot.resize(nslot), filled.assign(nslot, 0);
   } catch (const std::bad_alloc &) {
     fail();
     return;
   }
-  auto release = [&]() {
-    for (THD_rdm_design *d : slot) THD_rdm_design_free(d);
+  auto release = [&]() { slot.clear(); };
+  // The pivotal statistics of the vector v (copied first) by slot j into out.
+  auto pivots = [&](int j, const float *v, float *out, int count_out) {
+    if (!filled[j]) {
+      std::fill(out, out + count_out, 0.0f);
+      return;
+    }
+    std::memcpy(yv.data(), v, sizeof(float) * (size_t)P);
+    THD_rdm_pivot_stats_raw(slot[j], metric, yv.data(), out);
   };
 
   // Temporal preparation: the lag table, or every subject's spectrum.
@@ -214,7 +228,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       fail();
       return;
     }
-    slot[0] = THD_rdm_design_new(P, M + Q, mv, metric, work);
+    filled[0] = THD_rdm_pivot_from_columns(slot[0], n, M + Q, mv, metric, M);
   } else if (Q > 0) {
     std::vector<const float *> cols(Q + 1);
     for (int m = 0; m < M; m++) {
@@ -226,11 +240,23 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       }
       cols[0] = mv[m];
       for (int q = 0; q < Q; q++) cols[q + 1] = mv[M + q];
-      slot[m] = THD_rdm_design_new(P, Q + 1, cols.data(), metric, work);
+      filled[m] = THD_rdm_pivot_from_columns(slot[m], n, Q + 1, cols.data(), metric, 1);
     }
   } else {
     THD_rdm_to_vector(neural, nv.data());
     for (int m = 0; m < M; m++) stat[m] = second[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
+  }
+  // Fits are judged by the pivotal statistic: the weight's draws missed what the nuisances explained, under-rejecting.
+  if (regress) {
+    THD_rdm_to_vector(neural, nv.data());
+    for (int j = 0; j < nslot; j++) {
+      if (filled[j])
+        pivots(j, nv.data(), pobs.data() + j, joint ? M : 1);
+      else if (joint)
+        std::copy(stat, stat + M, pobs.begin());
+      else
+        pobs[j] = stat[j];  // an empty slot: every null is 0
+    }
   }
   // Contrasts are differences of plain comparisons whatever the fit, each
   // model's in the neural sense (a model of the other sense negated).
@@ -262,15 +288,13 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       THD_rdm_to_vector(nr, nv.data());
     }
     if (joint) {
-      std::fill(coef.begin(), coef.end(), 0.0f);
-      if (slot[0] != nullptr) THD_rdm_design_fit(slot[0], nv.data(), work, coef.data());
+      pivots(0, nv.data(), coef.data(), M);
       for (int m = 0; m < M; m++)
-        tally(std::fabs(coef[m]), stat[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
+        tally(std::fabs(coef[m]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
     } else if (Q > 0) {
       for (int m = 0; m < M; m++) {
-        coef[0] = 0.0f;
-        if (slot[m] != nullptr) THD_rdm_design_fit(slot[m], nv.data(), work, coef.data());
-        tally(std::fabs(coef[0]), stat[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
+        pivots(m, nv.data(), coef.data(), 1);
+        tally(std::fabs(coef[0]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
       }
     }
     if (K > 0 || !regress) {
@@ -284,6 +308,8 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   }
 
   for (int m = 0; m < M; m++) finish(stat[m], count[m], D, p[m], z[m]);
+  if (out->pivot != nullptr)
+    for (int m = 0; m < M; m++) out->pivot[m] = regress ? std::copysign(std::fabs(pobs[m]), stat[m]) : stat[m];
   for (int c = 0; c < K; c++) finish(cdiff[c], ccount[c], D, cp[c], cz[c]);
   release();
 }

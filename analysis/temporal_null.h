@@ -65,10 +65,14 @@ typedef struct THD_temporal_input {
 
 // Caller-owned outputs: M values each for the models, K for the contrasts;
 // the null rows (D values per effect, effect-major, the absolute null
-// statistic of every draw) may be null.
+// statistic of every draw) may be null.  A fit (joint, or beside
+// nuisances) counts its draws by the pivotal statistic of
+// analysis/joint_pivot.h, whose observed value (with the effect's sign)
+// goes to pivot when given; a plain comparison by its r (pivot = stat).
 typedef struct THD_temporal_output {
   float *stat, *second, *p, *z, *model_null;
   float *cdiff, *cp, *cz, *contrast_null;
+  float *pivot;
 } THD_temporal_output;
 
 // The observed statistics and their temporal-null p and z.  p is the share

@@ -107,3 +107,64 @@ def studentized_mean(vals, rows, alpha, fisher=False):
     q = percentile(t, 1.0 - float(alpha)) if se > 0 and t else 0.0
     lo, hi = m - q * se, m + q * se
     return (np.tanh(lo), np.tanh(hi)) if fisher else (lo, hi)
+
+
+def hat(A):
+    """The projection onto the columns of A."""
+    return A @ np.linalg.pinv(A)
+
+
+def row_projection(n):
+    """The projection of a triangle of n items (pairs i < j row by row) onto
+    the centred row effects v_i + v_j."""
+    iu = np.triu_indices(n, 1)
+    P = len(iu[0])
+    S = np.zeros((P, n))
+    S[np.arange(P), iu[0]] = 1
+    S[np.arange(P), iu[1]] = 1
+    return hat(S - S.mean(0))
+
+
+def pair_pivots(y, X, n):
+    """The joint tests' pivotal statistic of every column of the standardised
+    P x K design X for the standardised triangle y of n items: the column's
+    residual on the other columns times y, over the standard error that the
+    full fit's residual gives, its variance along the items' row effects
+    (the n - 1 directions v_i + v_j) and along the rest each estimated with
+    its own degrees of freedom (traces of the projections)."""
+    P = len(y)
+    H1, Hf = row_projection(n), hat(X)
+    q1, qa = np.trace(Hf @ H1), np.trace(Hf)
+    d1, d2 = max(n - 1 - q1, 1), max(P - n - (qa - q1), 1)
+    r = y - Hf @ y
+    rr = H1 @ r
+    l1, l2 = rr @ rr / d1, (r @ r - rr @ rr) / d2
+    out = []
+    for k in range(X.shape[1]):
+        Xo = np.delete(X, k, axis=1)
+        xr = X[:, k] - hat(Xo) @ X[:, k] if Xo.shape[1] else X[:, k]
+        a1 = xr @ H1 @ xr
+        out.append(xr @ y / np.sqrt(l1 * a1 + l2 * (xr @ xr - a1)))
+    return np.array(out)
+
+
+def pivot_relabelled(y, X, k, n, perms):
+    """The pivotal statistic of column k of X for y and for each of its
+    Freedman-Lane relabellings: the reduced fit's residual, its row-effect
+    part widened by (n-1)/(n-1-q) in variance (q: the row dimensions the
+    reduced fit takes), relabelled and added back.  perms[0] must be the
+    identity, which stands for the observed.  Returns the observed
+    statistic and the signed relabelled ones."""
+    assert (np.asarray(perms[0]) == np.arange(n)).all()
+    iu = np.triu_indices(n, 1)
+    H1, Ho = row_projection(n), hat(np.delete(X, k, axis=1))
+    e = y - Ho @ y
+    f = y - e
+    e = e + (np.sqrt((n - 1) / max(n - 1 - np.trace(Ho @ H1), 1)) - 1) * (H1 @ e)
+    E = np.zeros((n, n))
+    E[iu] = e
+    E = E + E.T
+    t = lambda v: pair_pivots(v, X, n)[k]
+    null = np.array([t(f + E[np.ix_(p, p)][iu]) for p in map(np.asarray, perms)])
+    null[0] = t(y)
+    return null[0], null

@@ -19,6 +19,7 @@ RUN="-mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -seed 11"
 "$PY" "$ORACLE" check "$W" res.nii || fail=1
 grep -q "using 720 relabelings (from -nperm 5000)" err.txt || { echo "FAIL relabeling notice"; fail=1; }
 grep -q "Quorrel completed in" err.txt || { echo "FAIL completion line"; fail=1; }
+grep -q "in simulated null studies" err.txt && { echo "FAIL level warning without a joint test"; fail=1; }
 
 # Existing outputs are kept without -overwrite (checked before any work).
 cp res.nii.rsa.1D keep.1D
@@ -76,6 +77,10 @@ grep -q "# models   : joint regression" jt.nii.rsa.1D || { echo "FAIL joint head
 "$BIN" -mask atlas.nii -dataTableFile table.txt -model grp group:match -ortvec score -metric pearson -seed 5 \
   -prefix ov.nii -quiet > out.txt 2> err.txt || { echo "FAIL ortvec run"; cat err.txt; fail=1; }
 "$PY" "$ORACLE" ortvec "$W" ov.nii || fail=1
+# At so few subjects the family-wise p over-rejected a true null: the run says by how much.
+grep -q "WARNING: Quorrel: in simulated null studies of 8 subjects beside 1 -ortvec column this test" err.txt &&
+  grep -q "rejected at 0.05 in up to 0.053 of tests and 0.067 of family-wise tests" err.txt ||
+  { echo "FAIL ortvec level warning"; cat err.txt; fail=1; }
 
 # A two-column profile model: 1 - d/max(d) of the standardised columns.
 "$PY" -c "

@@ -18,7 +18,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
-from oracle_common import bh
+from oracle_common import bh, pivot_relabelled
 
 NSUBJ = 6
 T = 12
@@ -256,9 +256,8 @@ def check_ortvec(d, prefix):
     """-model g group:match -ortvec score -metric pearson: the weight b and
     partial correlation pr of the model beside the score's difference and
     sum, and the Freedman-Lane p over all 720 relabellings, each judged by
-    its partial correlation (ties either way); the family-wise p is min-p:
-    the share of relabellings whose smallest p over the ROIs (each within
-    its own ROI's null) reaches the ROI's p (within one relabelling)."""
+    the pivotal statistic (oracle_common.pivot_relabelled; ties either way); the family-wise p is the share
+    of relabellings whose largest statistic over the ROIs reaches the ROI's."""
     labels, ys, score, grp, iu = regression_fixture(d)
     n = len(score)
     z = lambda v: (v - v.mean()) / v.std()
@@ -272,31 +271,24 @@ def check_ortvec(d, prefix):
     res = {}
     for lab in labels:
         y = ys[lab]
-        e = resid(y)
-        E = np.zeros((n, n))
-        E[iu] = e
-        E = E + E.T
-        null = np.abs([partial(y - e + E[np.ix_(p, p)][iu]) for p in perms])
-        res[lab] = (np.linalg.lstsq(X, y, rcond=None)[0][0], partial(y), null)
-    def own_p(null):
-        return np.array([np.mean(null >= v - (v + 1) * 7.62939453125e-6) for v in null])
-    minp = np.min([own_p(res[lab][2]) for lab in labels], axis=0)
+        t0, null = pivot_relabelled(y, X, 0, n, perms)
+        res[lab] = (np.linalg.lstsq(X, y, rcond=None)[0][0], partial(y), abs(t0), np.abs(null))
+    maxnull = np.max([res[lab][3] for lab in labels], axis=0)
     data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
     fail = 0
     tol = 1e-5
     for row, lab in zip(data, labels):
-        b, pr, null = res[lab]
+        b, pr, t0, null = res[lab]
         got = [float(v) for v in row[3:8]]  # b, pr, p, q, pfwe
-        p = np.mean(null >= abs(pr) - (abs(pr) + 1) * 7.62939453125e-6)
-        pfwe = np.mean(minp <= p + 1e-9)
-        want = dict(p=(np.mean(null >= abs(pr) + tol), np.mean(null >= abs(pr) - tol)),
-                    pfwe=(pfwe - 1.5 / len(perms), pfwe + 1.5 / len(perms)))
+        want = dict(p=(np.mean(null >= t0 * (1 + tol)), np.mean(null >= t0 * (1 - tol))),
+                    pfwe=(np.mean(maxnull >= t0 * (1 + tol)), np.mean(maxnull >= t0 * (1 - tol))))
         if abs(got[0] - b) > 5e-5 or abs(got[1] - pr) > 5e-5:
             print("FAIL ortvec ROI %d: b, pr = %s, %s; expected %.6f, %.6f" % (lab, row[3], row[4], b, pr))
             fail = 1
         for name, v in (("p", got[2]), ("pfwe", got[4])):
             lo, hi = want[name]
-            if not lo - 1e-6 <= v <= hi + 1e-6:
+            slack = 1e-6 if name == "p" else 1.5 / len(perms)
+            if not lo - slack <= v <= hi + slack:
                 print("FAIL ortvec ROI %d %s = %g, expected in [%g, %g]" % (lab, name, v, lo, hi))
                 fail = 1
     return fail

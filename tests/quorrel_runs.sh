@@ -80,7 +80,7 @@ grep -q "^# run order/length: r3=9 r2=10 r1=8$" ord.nii.rsa.1D || { echo "FAIL r
 
 # Joint standardised regression within each run (Pearson).
 "$BIN" -mask atlas.nii -dataTableFile table.txt -run_column run -model ag age:absdiff -run_model score:nn \
-  -run_factor movie -run_contrast XvY=movie:X-Y -run_analysis separate -model_joint -metric pearson -nperm 100 -seed 2 \
+  -run_factor movie -run_contrast XvY=movie:X-Y -run_analysis separate -model_joint -metric pearson -seed 2 \
   -prefix jt.nii > out.txt 2> err.txt || { echo "FAIL joint run"; cat err.txt; fail=1; }
 "$PY" "$ORACLE" joint "$W" jt.nii || fail=1
 grep -q "run-resolved joint model uses standardized coefficients" err.txt || { echo "FAIL joint notice"; fail=1; }

@@ -20,7 +20,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
-from oracle_common import bh
+from oracle_common import bh, pivot_relabelled
 
 NSUBJ = 6
 SHAPE = (6, 5, 4)
@@ -306,7 +306,12 @@ def check_concat(d, prefix, norm="zscore"):
 
 def check_joint(d, prefix):
     """Standardised Pearson joint coefficients of ag and score_run_nn per run,
-    their equal-run mean (MEAN) and the XvY contrast."""
+    their equal-run mean (MEAN) and the XvY contrast; with all 720
+    relabellings (the report's # nperm), the p and pFWE of each: every
+    relabelling is judged by the runs' pivotal statistics
+    (oracle_common.pivot_relabelled), their mean for MEAN and their
+    contrast for XvY, and the maxima run over the ROIs (and, with
+    -run_analysis separate, over the runs and the contrast together)."""
     labels, ser, start, nvox = series(d)
     rows = read_rows(d)
     score = np.zeros((NSUBJ, 3))
@@ -321,12 +326,18 @@ def check_joint(d, prefix):
     fail = 0
     w = np.array([0.5, 0.5, -1.0])
     resid = lambda v, o: v - o * (o @ v) / (o @ o)
+    exact = any(ln.startswith("# nperm    : 720 ") for ln in header)
+    perms = list(itertools.permutations(range(NSUBJ)))
+    tnull = {}  # (lab, model) -> runs x relabellings of signed pivotal statistics
     for lab in labels:
         b, pr = [], []
         for k in range(3):
             X = np.column_stack([z(ag[iu]), z(nn_model(score[:, k])[iu])])
             y = z(np.corrcoef(ser[lab][:, start[k]:start[k + 1]])[iu])
             b.append(np.linalg.lstsq(X, y, rcond=None)[0])
+            if exact:
+                for j in range(2):
+                    tnull.setdefault((lab, j), []).append(pivot_relabelled(y, X, j, NSUBJ, perms)[1])
             # partial r of each model given the other (all columns centred)
             pr.append([np.corrcoef(resid(y, X[:, 1 - j]), resid(X[:, j], X[:, 1 - j]))[0, 1] for j in range(2)])
         b, pr = np.array(b), np.array(pr)
@@ -343,6 +354,34 @@ def check_joint(d, prefix):
                 have = got.get((lab, sm, name))
                 if have is None or abs(have - want) > 5e-5:
                     print("FAIL joint ROI %d %s %s: got %s expected %.6f" % (lab, name, sm, have, want))
+                    fail = 1
+    if exact:
+        fail |= check_joint_nulls(labels, data, tnull, w, any("separate" in ln for ln in header))
+    return fail
+
+
+def check_joint_nulls(labels, data, tnull, w, separate):
+    """p and pFWE of the run-resolved joint report against the relabelled
+    pivotal statistics (identity first)."""
+    fail = 0
+    p = {(int(r[0]), r[3], r[4]): float(r[7]) for r in data}
+    pfwe = {(int(r[0]), r[3], r[4]): float(r[9]) for r in data}
+    for j, name in enumerate(["ag", "score_run_nn"]):
+        nulls = {lab: dict([(run, np.asarray(tnull[lab, j][k])) for k, run in enumerate(RUNS)] +
+                           [("MEAN", np.mean(tnull[lab, j], axis=0)), ("XvY", w @ np.asarray(tnull[lab, j]))])
+                 for lab in labels}
+        mean_max = np.max([np.abs(nulls[lab]["MEAN"]) for lab in labels], axis=0)
+        other = RUNS + ["XvY"] if separate else ["XvY"]
+        run_max = np.max([np.abs(nulls[lab][sm]) for lab in labels for sm in other], axis=0)
+        for lab in labels:
+            for sm in ["MEAN"] + other:
+                null = nulls[lab][sm]
+                lo, hi = tail(null, null[0])
+                flo, fhi = tail(mean_max if sm == "MEAN" else run_max, null[0])
+                gp, gf = p.get((lab, sm, name)), pfwe.get((lab, sm, name))
+                if gp is None or not lo - 1e-6 <= gp <= hi + 1e-6 or not flo - 1e-6 <= gf <= fhi + 1e-6:
+                    print("FAIL joint ROI %d %s %s: p %s pfwe %s, expected p in [%g, %g], pfwe in [%g, %g]"
+                          % (lab, name, sm, gp, gf, lo, hi, flo, fhi))
                     fail = 1
     return fail
 

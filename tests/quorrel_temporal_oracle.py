@@ -31,7 +31,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
-from oracle_common import bh
+from oracle_common import bh, pair_pivots
 
 MASK64 = (1 << 64) - 1
 GOLDEN = 0x9E3779B97F4A7C15
@@ -141,6 +141,15 @@ def joint_fit(y, X, metric):
     return np.linalg.lstsq(Xs, std(y), rcond=None)[0]
 
 
+def joint_pivots(y, X, metric):
+    """The pivotal statistics that a joint fit's draws are counted by."""
+    if metric == "spearman":
+        y = stats.rankdata(y)
+        X = np.column_stack([stats.rankdata(c) for c in X.T])
+    n = int(round((1 + np.sqrt(1 + 8 * len(y))) / 2))
+    return pair_pivots(std(y), np.column_stack([std(c) for c in X.T]), n)
+
+
 def neural_rdm(y, metric):
     """Subject-by-subject matrix of the n x T series by the neural metric."""
     if metric == "scorr":
@@ -214,14 +223,18 @@ def compute(d, kind, seed, N, opt):
         if opt.get("dset") == "1":  # the second model is rebuilt here from the other modality
             models[1] = neural_rdm(np.array([s[m].mean(axis=0) for s in others]), neural)[iu]
         stat_rows = []  # per draw: effects (r or beta), then the contrast difference
+        cmp_rows = []  # the same with the statistics the draws are counted by
         if own:  # the same numpy draws at every location, as in the program
             rng = np.random.default_rng(12345)
         for y in draws(x, kind, seed, N, int(opt.get("min_shift", 1)), rng):
             v = neural_rdm(y, neural)[iu]
             r = [compare(v, mv, metric) for mv in models]
             eff = list(joint_fit(v, np.column_stack(models), metric)) if joint else r
-            stat_rows.append(eff + [sign[0] * r[0] - sign[1] * r[1]])
-        res[lab] = (int(m.sum()), np.array(stat_rows))
+            diff = sign[0] * r[0] - sign[1] * r[1]
+            stat_rows.append(eff + [diff])
+            cmp = list(joint_pivots(v, np.column_stack(models), metric)) if joint else r
+            cmp_rows.append(cmp + [diff])
+        res[lab] = (int(m.sum()), np.array(stat_rows), np.array(cmp_rows))
     return labels, res
 
 
@@ -263,13 +276,13 @@ def check(d, prefix, kind, seed, N, opt):
     for k, nm in enumerate(names):
         j = k if k < 2 else 2
         effw = "diff" if k == 2 else ("b" if joint else "r")
-        absnull = np.array([np.abs(res[lab][1][:, j]) for lab in labels])
+        absnull = np.array([np.abs(res[lab][2][:, j]) for lab in labels])
         maxnull = absnull.max(axis=0)
         ps[nm] = []
         for li, lab in enumerate(labels):
             row = rows[li]
-            nvox, tab = res[lab]
-            obs = tab[0, j]
+            nvox, tab, ctab = res[lab]
+            obs, cobs = tab[0, j], ctab[0, j]
             if int(row[0]) != lab or int(row[2]) != nvox:
                 print("FAIL row %d is ROI %s with %s voxels" % (li, row[0], row[2]))
                 return 1
@@ -279,8 +292,8 @@ def check(d, prefix, kind, seed, N, opt):
                 fail = 1
             p = float(row[col[nm + "_p"]])
             pf = float(row[col[nm + "_pfwe"]])
-            lo, hi = band(absnull[li], obs, N)
-            flo, fhi = band(maxnull, obs, N)
+            lo, hi = band(absnull[li], cobs, N)
+            flo, fhi = band(maxnull, cobs, N)
             ps[nm].append(p)
             if exact and (hi - lo > 1e-9 or fhi - flo > 1e-9):
                 print("FAIL %s at ROI %d: a null value ties the observed one; no exact comparison" % (nm, lab))

@@ -1,5 +1,6 @@
 // Joint regression and commonality against numpy least squares, and the
 // relabelling rules of their tests.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -155,23 +156,28 @@ TEST(JointRegression, FreedmanLaneSignedAndMagnitudeStores) {
   THD_perm_set *set = random_set(f.n, nperm);
   THD_rdm_work *w = THD_rdm_work_new(f.n, 3);
   THD_rdm *nuis[] = {f.m[2]};
-  float wt[2], pc[2], pm[2], ps[2];
-  std::vector<float> sm(2 * nperm), ss(2 * nperm);
+  float wt[2], pc[2], pm[2], ps[2], pt[2];
+  std::vector<float> sm(2 * nperm), ss(2 * nperm), st(2 * nperm);
   ASSERT_EQ(THD_rdm_joint_permtest(f.y, 2, f.m, 1, nuis, 1, set, w, wt, pc, pm, sm.data()), 0);
   ASSERT_EQ(THD_rdm_joint_permtest_signed(f.y, 2, f.m, 1, nuis, 1, set, w, wt, pc, ps, ss.data()), 0);
+  ASSERT_EQ(THD_rdm_joint_permtest_pivots(f.y, 2, f.m, 1, nuis, 1, set, w, wt, pc, pt, st.data()), 0);
   for (int k = 0; k < 2; k++) {
     EXPECT_EQ(pm[k], ps[k]);
+    EXPECT_EQ(pm[k], pt[k]);
     EXPECT_GE(pm[k], 1.0f / nperm);
     EXPECT_EQ(ss[k * nperm], wt[k]);
-    EXPECT_EQ(sm[k * nperm], std::fabs(pc[k]));
+    for (int r = 0; r < nperm; r++) EXPECT_EQ(sm[k * nperm + r], std::fabs(st[k * nperm + r]));
+    EXPECT_EQ(st[k * nperm] < 0, wt[k] < 0);  // the statistic's sign is the weight's
   }
   // The planted effect of model 0 is found.
   EXPECT_LT(pm[0], 0.05f);
 
   // Against numpy, raw values (rank mode 2): the signed store holds the
-  // relabelled weights, the magnitude store their partial correlations'
-  // magnitudes, and the p-value counts the relabellings whose partial
-  // correlation reaches the observed one (ties either way).
+  // relabelled weights and the magnitude store the pivotal statistics of
+  // the relabelled vectors (the reduced fit's residual with its row part
+  // widened, over the standard error of the full fit's row and rest
+  // variances), slot 0 the observed one; the p-value counts the
+  // relabellings whose statistic reaches the observed one (ties either way).
   ASSERT_EQ(THD_rdm_joint_permtest_signed(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, ps, ss.data()), 0);
   ASSERT_EQ(THD_rdm_joint_permtest(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, pm, sm.data()), 0);
   std::string text = f.text();
@@ -185,33 +191,42 @@ def st(v): v = v - v.mean(); s = np.sqrt((v * v).mean()); return v / s if s > 0 
 lines = open(sys.argv[1]).read().split('\n')
 d = np.array([[float(x) for x in l.split()] for l in lines[:4]])
 perms = [[int(float(x)) for x in l.split()] for l in lines[4:204]]
-v = [st(r) for r in d]; y = v[0]; X = np.array(v[1:]).T; n = 8
+v = [st(r) for r in d]; y = v[0]; X = np.array(v[1:]).T; n = 8; P = 28
 iu = np.triu_indices(n, 1); pinv = np.linalg.pinv(X)
+S = np.zeros((P, n)); S[np.arange(P), iu[0]] = 1; S[np.arange(P), iu[1]] = 1
+H = lambda A: A @ np.linalg.pinv(A)
+H1, Hf = H(S - S.mean(0)), H(X)
+q1f, qf = np.trace(Hf @ H1), np.trace(Hf)
+d1, d2 = max(n - 1 - q1f, 1), max(P - n - (qf - q1f), 1)
 out = []
 for k in range(2):
-    Xo = np.delete(X, k, axis=1)
-    e = y - Xo @ np.linalg.lstsq(Xo, y, rcond=None)[0]; f = y - e
+    Xo = np.delete(X, k, axis=1); Ho = H(Xo)
+    kappa = np.sqrt((n - 1) / max(n - 1 - np.trace(Ho @ H1), 1))
+    e = y - Ho @ y; f = y - e; e = e + (kappa - 1) * (H1 @ e)
     E = np.zeros((n, n)); E[iu] = e; E = E + E.T
-    def partial(v):
-        return np.corrcoef(v - Xo @ np.linalg.lstsq(Xo, v, rcond=None)[0],
-                           X[:, k] - Xo @ np.linalg.lstsq(Xo, X[:, k], rcond=None)[0])[0, 1]
+    xr = X[:, k] - Ho @ X[:, k]; a1 = xr @ H1 @ xr; a2 = xr @ xr - a1
+    def t(v):
+        r = v - Hf @ v; rr = H1 @ r
+        return xr @ v / np.sqrt(rr @ rr / d1 * a1 + (r @ r - rr @ rr) / d2 * a2)
     for p in perms[:20]:
-        p = np.array(p); ys = f + E[np.ix_(p, p)][iu]
-        out.append((pinv @ ys)[k])
-    for p in perms[:20]:
-        p = np.array(p); out.append(abs(partial(f + E[np.ix_(p, p)][iu])))
-    obs = abs(partial(y))
-    null = np.array([abs(partial(f + E[np.ix_(p, p)][iu])) for p in map(np.array, perms[1:])])
-    out += [1 + np.sum(null > obs + 1e-5), 1 + np.sum(null >= obs - 1e-5)]
+        p = np.array(p); out.append((pinv @ (f + E[np.ix_(p, p)][iu]))[k])
+    out.append(abs(t(y)))
+    for p in perms[1:20]:
+        p = np.array(p); out.append(abs(t(f + E[np.ix_(p, p)][iu])))
+    obs = abs(t(y))
+    null = np.array([abs(t(f + E[np.ix_(p, p)][iu])) for p in map(np.array, perms[1:])])
+    out += [1 + np.sum(null > obs * (1 + 1e-5)), 1 + np.sum(null >= obs * (1 - 1e-5))]
 print(' '.join('%.9g' % x for x in out))
 )";
   std::vector<double> want = btest::run_python(py, text);
   ASSERT_EQ(want.size(), 84u);
   for (int k = 0; k < 2; k++) {
     const double *wk = want.data() + k * 42;
-    for (int r = 1; r < 20; r++) {
-      EXPECT_NEAR(ss[k * nperm + r], wk[r], 2e-4) << k << " " << r;
-      EXPECT_NEAR(sm[k * nperm + r], wk[20 + r], 2e-4) << k << " " << r;
+    for (int r = 0; r < 20; r++) {
+      if (r > 0) {
+        EXPECT_NEAR(ss[k * nperm + r], wk[r], 2e-4) << k << " " << r;
+      }
+      EXPECT_NEAR(sm[k * nperm + r], wk[20 + r], 2e-4 * (1 + wk[20 + r])) << k << " " << r;
     }
     EXPECT_EQ(pm[k], ps[k]);
     EXPECT_GE(ps[k] * nperm, wk[40] - 0.5) << k;
@@ -426,97 +441,136 @@ TEST(Commonality, UniqueNullMatchesTheWholeTest) {
   THD_perm_set_free(set);
 }
 
-// A true null beside collinear nuisances: the neural pairs follow a
-// subject covariate c (in the nuisances |c_i - c_j| and c_i + c_j) and a
-// subject effect no column holds; the model a_i + a_j is correlated with c
-// but adds nothing.  Over 2000 studies, each with its own relabellings, the
-// test rejects at 0.05 within two standard errors of the level, while
-// counting the raw weights of the signed null store (the old form) rejects
-// more than that; the reported weight is the one-shot fit's.
-TEST(JointRegression, FreedmanLaneHoldsItsLevelBesideCollinearNuisances) {
-  const int n = 10, nperm = 200, studies = 2000;
-  const float rho = 0.95f, subject_effect = 3.0f;
-  THD_perm_set *set = nullptr;
-  THD_rdm_work *w = THD_rdm_work_new(n, 3);
-  THD_rdm *y = THD_rdm_new(n), *model = THD_rdm_new(n), *diff = THD_rdm_new(n), *sum = THD_rdm_new(n);
-  THD_rdm *nuis[] = {diff, sum};
-  std::mt19937 g(2027);
-  std::normal_distribution<float> z;
-  std::vector<float> store(nperm);
-  int rejected = 0, raw_rejected = 0, same = 0;
-  for (int s = 0; s < studies; s++) {
-    THD_perm_set_free(set);
-    set = random_set(n, nperm, 1000 + s);
-    std::vector<float> a(n), c(n), u(n);
-    for (int i = 0; i < n; i++) a[i] = z(g), c[i] = rho * a[i] + std::sqrt(1 - rho * rho) * z(g), u[i] = z(g);
+// A null study of n subjects beside cols nuisance columns: each subject's
+// covariates c_q are correlated rho with the model's score a, the model is
+// the row effect a_i + a_j (as AnnaK and every -ortvec sum are), and the
+// neural pairs follow c_1 and a subject effect no column holds, plus noise.
+struct NullStudy {
+  int n, cols;
+  std::vector<THD_rdm *> nuis;
+  THD_rdm *y, *model;
+  NullStudy(int n_, int cols_) : n(n_), cols(cols_), y(THD_rdm_new(n_)), model(THD_rdm_new(n_)) {
+    for (int q = 0; q < 2 * cols; q++) nuis.push_back(THD_rdm_new(n));
+  }
+  ~NullStudy() {
+    for (THD_rdm *r : nuis) THD_rdm_free(r);
+    THD_rdm_free(y), THD_rdm_free(model);
+  }
+  static void put(THD_rdm *r, int i, int j, float v) { r->mat[i * r->n + j] = r->mat[j * r->n + i] = v; }
+  // New covariates and model.
+  void subjects(std::mt19937 &g, float rho) {
+    std::normal_distribution<float> z;
+    a.resize(n), c.assign((size_t)cols * n, 0.0f);
+    for (float &v : a) v = z(g);
+    for (int q = 0; q < cols; q++)
+      for (int i = 0; i < n; i++) c[(size_t)q * n + i] = rho * a[i] + std::sqrt(1 - rho * rho) * z(g);
     for (int i = 0; i < n; i++)
       for (int j = i; j < n; j++) {
-        const float v = c[i] + c[j] + subject_effect * (u[i] + u[j]) + z(g);
-        y->mat[i * n + j] = y->mat[j * n + i] = v;
-        model->mat[i * n + j] = model->mat[j * n + i] = a[i] + a[j];
-        diff->mat[i * n + j] = diff->mat[j * n + i] = std::fabs(c[i] - c[j]);
-        sum->mat[i * n + j] = sum->mat[j * n + i] = c[i] + c[j];
+        put(model, i, j, a[i] + a[j]);
+        for (int q = 0; q < cols; q++) {
+          const float ci = c[(size_t)q * n + i], cj = c[(size_t)q * n + j];
+          put(nuis[2 * q], i, j, std::fabs(ci - cj)), put(nuis[2 * q + 1], i, j, ci + cj);
+        }
       }
-    float wt, pc, pv, one[3];
-    ASSERT_EQ(THD_rdm_joint_permtest_signed(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, store.data()), 0);
-    rejected += pv < 0.05f;
-    int raw = 1;
-    for (int r = 1; r < nperm; r++) raw += std::fabs(store[r]) >= std::fabs(wt);
-    raw_rejected += raw < 0.05 * nperm;
-    std::vector<float> ty = tri(y), tm = tri(model), td = tri(diff), ts = tri(sum);
-    const float *cols[] = {tm.data(), td.data(), ts.data()};
-    ASSERT_EQ(THD_rdm_joint_regress(n * (n - 1) / 2, ty.data(), 3, cols, 2, w, one), 1);
-    same += wt == one[0];
   }
-  const double rate = (double)rejected / studies, se = std::sqrt(0.05 * 0.95 / studies);
-  EXPECT_LE(std::fabs(rate - 0.05), 2 * se) << "rejection rate " << rate;
-  EXPECT_GT((double)raw_rejected / studies, 0.05 + 2 * se) << "the raw weights no longer show the fault";
-  EXPECT_EQ(same, studies);
+  // New neural pairs for the same subjects.
+  void neural(std::mt19937 &g, float subject_effect, float nuisance_effect) {
+    std::normal_distribution<float> z;
+    std::vector<float> u(n);
+    for (float &v : u) v = z(g);
+    for (int i = 0; i < n; i++)
+      for (int j = i; j < n; j++) put(y, i, j, nuisance_effect * (c[i] + c[j]) + subject_effect * (u[i] + u[j]) + z(g));
+  }
+  std::vector<float> a, c;
+};
 
-  // Family-wise, as Quorrel's maps do it: studies of L locations (new
-  // neural pairs each, one set of relabellings); each location's null row
-  // becomes per-relabelling 1 - p, and the study rejects when fewer than 5%
-  // of the relabellings' maxima over the locations reach the largest
-  // observed 1 - p (min-p).  The maxima of the raw weights reject more.
-  const int L = 6, families = 500;
-  int fwe = 0, raw_fwe = 0;
-  std::vector<float> mag(nperm), sgn(nperm), own(nperm), top(nperm), rawtop(nperm);
+// Over 2000 null studies, each with its own relabellings, the joint test
+// rejects at 0.05 within two standard errors of the level beside the
+// difference and sum of one covariate collinear with the model (10
+// subjects, strong subject effects), and in 0.035-0.065 at 8 subjects
+// beside three collinear columns (six nuisance RDMs), where relabelling the
+// reduced fit's residual as it stands and judging it by the partial
+// correlation rejected in 0.13-0.19; the reported weight is the one-shot
+// fit's.
+TEST(JointRegression, RelabellingHoldsItsLevelBesideRowEffectNuisances) {
+  struct Case {
+    int n, cols, rank_mode;
+    float rho, subject_effect, nuisance_effect;
+    bool two_se;  // within two standard errors of 0.05, else within 0.035-0.065
+  } cases[] = {{10, 1, 2, 0.95f, 3.0f, 1.0f, true}, {8, 3, 1, 0.9f, 1.0f, 0.3f, false},
+               {8, 3, 2, 0.9f, 1.0f, 0.3f, false}};
+  const int nperm = 200, studies = 2000;
+  std::mt19937 g(2027);
+  for (const Case &cs : cases) {
+    NullStudy st(cs.n, cs.cols);
+    THD_rdm_work *w = THD_rdm_work_new(cs.n, 1 + 2 * cs.cols);
+    THD_perm_set *set = nullptr;
+    int rejected = 0, same = 0;
+    for (int s = 0; s < studies; s++) {
+      THD_perm_set_free(set);
+      set = random_set(cs.n, nperm, 1000 + s);
+      st.subjects(g, cs.rho);
+      st.neural(g, cs.subject_effect, cs.nuisance_effect);
+      float wt, pc, pv, one[7];
+      ASSERT_EQ(THD_rdm_joint_permtest(st.y, 1, &st.model, 2 * cs.cols, st.nuis.data(), cs.rank_mode, set, w, &wt, &pc,
+                                       &pv, nullptr),
+                0);
+      rejected += cs.two_se ? pv < 0.05f : pv <= 0.05f;
+      std::vector<std::vector<float>> tv{tri(st.y), tri(st.model)};
+      for (THD_rdm *r : st.nuis) tv.push_back(tri(r));
+      std::vector<const float *> cols;
+      for (size_t k = 1; k < tv.size(); k++) cols.push_back(tv[k].data());
+      ASSERT_EQ(THD_rdm_joint_regress(cs.n * (cs.n - 1) / 2, tv[0].data(), (int)cols.size(), cols.data(), cs.rank_mode,
+                                      w, one),
+                1);
+      same += wt == one[0];
+    }
+    const double rate = (double)rejected / studies, se = std::sqrt(0.05 * 0.95 / studies);
+    const bool held = cs.two_se ? std::fabs(rate - 0.05) <= 2 * se : rate >= 0.035 && rate <= 0.065;
+    EXPECT_TRUE(held) << "n " << cs.n << " cols " << cs.cols << " rank mode " << cs.rank_mode << ": rejection rate "
+                      << rate;
+    EXPECT_EQ(same, studies);
+    THD_rdm_work_free(w);
+    THD_perm_set_free(set);
+  }
+}
+
+// Family-wise, as Quorrel's maps do it: studies of L locations (new neural
+// pairs each, one set of relabellings) whose maxima over the locations of
+// the magnitude stores (the pivotal statistics) judge each location's own.
+// At 30 locations and 200 relabellings the study rejects within two
+// standard errors of 0.05; the per-location p-values' smallest over the
+// locations (min-p) could not go below about 30 / 200 there.
+TEST(JointRegression, FamilyWiseMaximumOfThePivotalStatisticHoldsItsLevel) {
+  const int n = 8, cols = 1, L = 30, nperm = 200, families = 600;
+  NullStudy st(n, cols);
+  THD_rdm_work *w = THD_rdm_work_new(n, 3);
+  THD_perm_set *set = nullptr;
+  std::mt19937 g(4049);
+  std::vector<float> mag(nperm), top(nperm), own((size_t)L);
+  int fwe = 0, small = 0;
   for (int s = 0; s < families; s++) {
     THD_perm_set_free(set);
     set = random_set(n, nperm, 90000 + s);
-    std::vector<float> a(n), c(n);
-    for (int i = 0; i < n; i++) a[i] = z(g), c[i] = rho * a[i] + std::sqrt(1 - rho * rho) * z(g);
-    for (int i = 0; i < n; i++)
-      for (int j = i; j < n; j++) {
-        model->mat[i * n + j] = model->mat[j * n + i] = a[i] + a[j];
-        diff->mat[i * n + j] = diff->mat[j * n + i] = std::fabs(c[i] - c[j]);
-        sum->mat[i * n + j] = sum->mat[j * n + i] = c[i] + c[j];
-      }
-    std::fill(top.begin(), top.end(), 0.0f), std::fill(rawtop.begin(), rawtop.end(), 0.0f);
-    float best = 0.0f, rawbest = 0.0f;
+    st.subjects(g, 0.9f);
+    std::fill(top.begin(), top.end(), 0.0f);
     for (int l = 0; l < L; l++) {
-      std::vector<float> u(n);
-      for (float &v : u) v = z(g);
-      for (int i = 0; i < n; i++)
-        for (int j = i; j < n; j++)
-          y->mat[i * n + j] = y->mat[j * n + i] = c[i] + c[j] + subject_effect * (u[i] + u[j]) + z(g);
+      st.neural(g, 0.5f + 0.1f * (l % 6), 0.3f);  // locations whose subject effects differ
       float wt, pc, pv;
-      ASSERT_EQ(THD_rdm_joint_permtest(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, mag.data()), 0);
-      ASSERT_EQ(THD_rdm_joint_permtest_signed(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, sgn.data()), 0);
-      ASSERT_TRUE(THD_perm_row_pvalues(nperm, mag.data(), own.data()));
-      EXPECT_EQ(own[0], 1.0f - pv);
-      best = std::max(best, 1.0f - pv), rawbest = std::max(rawbest, std::fabs(wt));
-      for (int r = 0; r < nperm; r++)
-        top[r] = std::max(top[r], own[r]), rawtop[r] = std::max(rawtop[r], std::fabs(sgn[r]));
+      ASSERT_EQ(THD_rdm_joint_permtest(st.y, 1, &st.model, 2, st.nuis.data(), 1, set, w, &wt, &pc, &pv, mag.data()), 0);
+      own[l] = mag[0];
+      for (int r = 0; r < nperm; r++) top[r] = std::max(top[r], mag[r]);
     }
-    int reach = 0, raw_reach = 0;
-    for (int r = 0; r < nperm; r++) reach += top[r] >= best, raw_reach += rawtop[r] >= rawbest;
-    fwe += reach < 0.05 * nperm, raw_fwe += raw_reach < 0.05 * nperm;
+    std::sort(top.begin(), top.end());
+    float best = 1.0f;
+    for (int l = 0; l < L; l++)
+      best = std::min(best, THD_perm_tail_fraction(top.data(), nperm, own[l]));
+    fwe += best <= 0.05f;
+    small += best < 0.05f * 0.5f;
   }
-  const double fse = std::sqrt(0.05 * 0.95 / families);
-  EXPECT_LE((double)fwe / families, 0.05 + 2 * fse) << "family-wise rate " << (double)fwe / families;
-  EXPECT_GT((double)raw_fwe / families, 0.05 + 2 * fse) << "the raw maxima no longer show the fault";
-  for (THD_rdm *r : {y, model, diff, sum}) THD_rdm_free(r);
+  const double rate = (double)fwe / families, se = std::sqrt(0.05 * 0.95 / families);
+  EXPECT_LE(std::fabs(rate - 0.05), 2 * se) << "family-wise rate " << rate;
+  EXPECT_GT(small, 0) << "no family-wise p below 0.025";
   THD_rdm_work_free(w);
   THD_perm_set_free(set);
 }

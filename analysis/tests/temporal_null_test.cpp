@@ -19,20 +19,29 @@ namespace {
 
 const int kN = 6, kT = 16, kDraws = 60, kSeed = 9, kMinShift = 2;
 
-// Prints, per draw, the effects of both models (r, or the joint betas) and
-// the contrast r_A - r_B (r_A + r_B when B enters the contrasts negated).
+// Prints, per draw, the effects of both models (r, the joint betas, or each
+// model's beta beside the nuisance), the contrast r_A - r_B (r_A + r_B when B
+// enters the contrasts negated), and the statistics the draws are counted by
+// (r, or the fits' pivotal statistics).
 const char *kOracle = R"(
 import quorrel_temporal_oracle as q
 n, T, D, seed, mshift, joint, neg = (int(word()) for _ in range(7))
 kind = "timeshift" if int(word()) else "phase"
+nuis = int(word())
 x = floats(n * T).reshape(n, T)
 iu = np.triu_indices(n, 1)
-A, B = (floats(n * n).reshape(n, n)[iu] for _ in range(2))
+A, B, N = (floats(n * n).reshape(n, n)[iu] for _ in range(3))
 for y in q.draws(x, kind, seed, D, mshift):
     v = q.neural_rdm(y, "corr")[iu]
     r = [q.compare(v, A, "pearson"), q.compare(v, B, "pearson")]
-    eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson")) if joint else r
-    print(*(eff + [r[0] - (-r[1] if neg else r[1])]))
+    eff, cmp = r, r
+    if joint:
+        eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson"))
+        cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson"))
+    elif nuis:
+        eff = [q.joint_fit(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
+        cmp = [q.joint_pivots(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
+    print(*(eff + [r[0] - (-r[1] if neg else r[1])] + cmp))
 )";
 
 struct Location {
@@ -40,24 +49,26 @@ struct Location {
   std::vector<float> series = btest::normals(g, (size_t)kN * kT);
   THD_rdm *neural = THD_rdm_new(kN);
   THD_rdm *models[2] = {btest::random_rdm(g, kN), btest::random_rdm(g, kN)};
+  THD_rdm *nuisance = btest::random_rdm(g, kN);
   THD_rdm_work *work = THD_rdm_work_new(kN, 2);
   Location() {
     std::vector<float> w1(kT), w2(kT);
     THD_rdm_fill_patterns(neural, kT, series.data(), RDM_NEURAL_CORR, w1.data(), w2.data());
   }
   ~Location() {
-    THD_rdm_free(neural), THD_rdm_free(models[0]), THD_rdm_free(models[1]);
+    THD_rdm_free(neural), THD_rdm_free(models[0]), THD_rdm_free(models[1]), THD_rdm_free(nuisance);
     THD_rdm_work_free(work);
   }
 };
 
 struct Result {
-  std::vector<float> stat = std::vector<float>(2), second = stat, p = stat, z = stat, mnull;
+  std::vector<float> stat = std::vector<float>(2), second = stat, p = stat, z = stat, pivot = stat, mnull;
   float cdiff = 0, cp = 0, cz = 0;
   std::vector<float> cnull;
 };
 
-Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_set *ps, int joint, int neg = 0) {
+Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_set *ps, int joint, int nuis,
+                int neg = 0) {
   const int shift = ss != nullptr;
   std::vector<float> store(THD_temporal_buffers_size(kN, kT, shift));
   THD_temporal_buffers buf{};
@@ -70,42 +81,49 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   }
   const int ca = 0, cb = 1;
   const unsigned char negate[2] = {0, 1};
-  const THD_temporal_input in = {loc.neural, 2, loc.models, 0, nullptr, joint, 1, &ca, &cb, loc.series.data(),
-                                 RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr, neg ? negate : nullptr};
+  THD_rdm *const nuisances[] = {loc.nuisance};
+  const THD_temporal_input in = {loc.neural, 2, loc.models, nuis, nuis ? nuisances : nullptr, joint, 1, &ca, &cb,
+                                 loc.series.data(), RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr,
+                                 neg ? negate : nullptr};
   Result r;
   r.mnull.assign(2 * kDraws, -1.0f);
   r.cnull.assign(kDraws, -1.0f);
   const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
-                                   &r.cdiff, &r.cp, &r.cz, r.cnull.data()};
+                                   &r.cdiff, &r.cp, &r.cz, r.cnull.data(), r.pivot.data()};
   rsa_temporal_null_location(&in, loc.work, &buf, &out);
   THD_rdm_free(buf.null_rdm);
   return r;
 }
 
-std::string oracle_input(const Location &loc, int joint, int shift, int neg) {
+std::string oracle_input(const Location &loc, int joint, int shift, int nuis, int neg) {
   std::ostringstream os;
   os << kN << ' ' << kT << ' ' << kDraws << ' ' << kSeed << ' ' << kMinShift << ' ' << joint << ' ' << neg << ' '
-     << shift << '\n'
+     << shift << ' ' << nuis << '\n'
      << btest::join(loc.series);
-  for (const THD_rdm *m : loc.models) os << btest::join(std::vector<float>(m->mat, m->mat + kN * kN));
+  for (const THD_rdm *m : {loc.models[0], loc.models[1], loc.nuisance})
+    os << btest::join(std::vector<float>(m->mat, m->mat + kN * kN));
   return os.str();
 }
 
 // Checks the observed effects, every null row and the p of each effect
 // (within the band a count at single precision can give).
 void expect_matches(const Result &r, const std::vector<double> &want) {
-  ASSERT_EQ(want.size(), (size_t)3 * kDraws);
+  ASSERT_EQ(want.size(), (size_t)5 * kDraws);
   for (int j = 0; j < 3; j++) {
     const float obs = j < 2 ? r.stat[j] : r.cdiff;
     const float p = j < 2 ? r.p[j] : r.cp;
     const float *row = j < 2 ? r.mnull.data() + (size_t)j * kDraws : r.cnull.data();
+    const int c = j < 2 ? 3 + j : 2;  // the column of the counted statistic
     EXPECT_NEAR(obs, want[j], 2e-5) << "effect " << j;
+    if (j < 2) {
+      EXPECT_NEAR(r.pivot[j], want[c], 1e-4 * (1 + std::fabs(want[c]))) << "effect " << j;
+    }
     int lo = 0, hi = 0;
     for (int k = 0; k < kDraws; k++) {
-      const double v = std::fabs(want[(size_t)k * 3 + j]);
-      EXPECT_NEAR(row[k], v, 1e-4) << "effect " << j << " draw " << k;
-      lo += k == 0 || v > std::fabs(want[j]) + 1e-5;
-      hi += k == 0 || v >= std::fabs(want[j]) - 1e-5;
+      const double v = std::fabs(want[(size_t)k * 5 + c]);
+      EXPECT_NEAR(row[k], v, 1e-4 * (1 + v)) << "effect " << j << " draw " << k;
+      lo += k == 0 || v > std::fabs(want[c]) * (1 + 1e-5);
+      hi += k == 0 || v >= std::fabs(want[c]) * (1 - 1e-5);
     }
     EXPECT_GE(p, (float)lo / kDraws - 1e-6) << "effect " << j;
     EXPECT_LE(p, (float)hi / kDraws + 1e-6) << "effect " << j;
@@ -114,17 +132,18 @@ void expect_matches(const Result &r, const std::vector<double> &want) {
 
 TEST(TemporalNull, ShiftAndPhaseDrawsAgreeWithNumpy) {
   struct Case {
-    int shift, joint, neg;
-  } cases[] = {{1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+    int shift, joint, nuis, neg;
+  } cases[] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 0},
+               {1, 0, 1, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 1}};
   Location loc;
   ASSERT_NE(loc.work, nullptr);
   THD_shift_set *ss = THD_shift_set_build(kN, kT, kDraws, kMinShift, kSeed);
   THD_phase_set *ps = THD_phase_set_build(kN, kT, kDraws, kSeed);
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : " plain") +
+    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : c.nuis ? " nuisance" : " plain") +
                  (c.neg ? " B negated" : ""));
-    const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint, c.neg);
-    expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift, c.neg)));
+    const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint, c.nuis, c.neg);
+    expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift, c.nuis, c.neg)));
   }
   THD_shift_set_free(ss);
   THD_phase_set_free(ps);
@@ -150,7 +169,7 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     r.cnull.assign(kDraws, -1.0f);
     r.stat = {5, 5}, r.p = {0, 0}, r.z = {3, 3};
     const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
-                                     &r.cdiff, &r.cp, &r.cz, r.cnull.data()};
+                                     &r.cdiff, &r.cp, &r.cz, r.cnull.data(), nullptr};
     rsa_temporal_null_location(&in, bad.work, &buf, &out);
     THD_rdm_free(buf.null_rdm);
     for (int m = 0; m < 2; m++) {

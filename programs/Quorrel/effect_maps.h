@@ -31,4 +31,8 @@ inline const THD_rdm *rsa_contrast_b(const rsa_contrast &c, THD_rdm *const *mrdm
 struct rsa_family {
   std::vector<float> effect, second, p, z, q, pfwe, zfwe;
   std::vector<float> maxnull;  // one entry per relabelling
+  // Where the null compares a statistic other than the effect (the joint
+  // tests' pivotal statistic), its observed value per location with the
+  // effect's sign; the family-wise p reads it.  Empty otherwise.
+  std::vector<float> pivot;
 };

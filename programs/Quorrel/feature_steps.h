@@ -167,10 +167,6 @@ void rsa_make_family(rsa_family &f, int L, int R);
 float rsa_clipped_fisher(float r);
 // Stage 5 (results_output.cpp): q-values (with a null of R rows, or
 // calibrated without one) and the family-wise p and z of one family from
-// its maximum null; by_second: the tail is read at the second map.
+// its maximum null; the tail is read at the family's pivotal statistic when
+// it has one, else (by_second) at the second map, else at the effect.
 void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false);
-// IS-RSA's joint regression (-model_joint, -ortvec) under subject
-// relabellings: its family-wise p is the min-p form, each location's null
-// row turned into per-relabelling p-values before the maxima are taken
-// (results_output.cpp).
-bool rsa_regression_min_p(const rsa_run &run);

@@ -1,7 +1,8 @@
 // The primary model tests of an IS-RSA location: the Mantel test of every
 // model against the neural RDM, or (with -model_joint or -ortvec) the joint
-// regression with Freedman-Lane relabelling p-values; the running spatial
-// maxima of their nulls.  Temporal nulls test the models themselves.
+// regression with Freedman-Lane relabelling p-values of its pivotal
+// statistic; the running spatial maxima of their nulls.  Temporal nulls
+// test the models themselves.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,13 +37,15 @@ class mantel_step : public rsa_feature {
   void prepare(rsa_run &run, rsa_loop &lp) override {
     const int M = lp.M, R = lp.R;
     run.families.mfam.resize(M);
-    for (auto &f : run.families.mfam) rsa_make_family(f, lp.L, R);
+    for (auto &f : run.families.mfam) {
+      rsa_make_family(f, lp.L, R);
+      if (lp.regress) f.pivot.assign(lp.L, std::numeric_limits<float>::quiet_NaN());
+    }
     build_cache(run, lp);
     ws_.resize(lp.nworkers);
     for (auto &w : ws_) {
       w.nullrow.assign(R > 0 ? R : 1, 0.0f);
       w.nulltab.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
-      w.rowp.assign(R > 0 ? R : 1, 0.0f);
       w.wts.assign(M > 0 ? M : 1, 0.0f), w.prs.assign(M > 0 ? M : 1, 0.0f), w.pvs.assign(M > 0 ? M : 1, 0.0f);
     }
   }
@@ -70,7 +73,7 @@ class mantel_step : public rsa_feature {
  private:
   // Scratch of one worker.
   struct scratch {
-    std::vector<float> nullrow, nulltab, wts, prs, pvs, rowp;
+    std::vector<float> nullrow, nulltab, wts, prs, pvs;
     // Locations whose cached tests wait to be run together: their numbers
     // and copies of their neural RDMs (owned), and the tests' null rows.
     std::vector<int> where;
@@ -148,7 +151,6 @@ class mantel_step : public rsa_feature {
     const THD_perm_set *set = lp.set;
     const int R = lp.R, M = lp.M, Q = lp.Q;
     scratch &w = ws_[lp.worker];
-    const bool min_p = rsa_regression_min_p(run);
     auto fill = [&](int m0, int k, bool ok) {
       for (int j = 0; j < k; j++) {
         rsa_family &f = run.families.mfam[m0 + j];
@@ -160,14 +162,9 @@ class mantel_step : public rsa_feature {
         }
         if (set != nullptr) {
           f.p[l] = w.pvs[j], f.z[l] = THD_p2z_signed(w.pvs[j], b);
-          float *row = w.nulltab.data() + (size_t)j * R;
-          // Family-wise by min-p: the largest raw statistics rejected a true null too often.
-          if (min_p && R > 0) {
-            if (!THD_perm_row_pvalues(R, row, w.rowp.data()))
-              ERROR_exit("Quorrel: cannot allocate the null work space");
-            w.rowp[0] = 1.0f - w.pvs[j];  // the observed, as the report gives it
-            row = w.rowp.data();
-          }
+          // The family-wise p compares the largest pivotal statistic over the locations (slot 0 the observed).
+          const float *row = w.nulltab.data() + (size_t)j * R;
+          if (R > 0) f.pivot[l] = std::copysign(row[0], b);
           rsa_loop_max_into(lp, f, R, row);
         } else {
           f.p[l] = -1.0f, f.z[l] = rsa_clipped_fisher(b);

@@ -68,6 +68,9 @@ void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_se
   rm.rcfam.assign((size_t)M * C, {});
   for (auto &f : rm.rfam) make_maps(f, L);
   for (auto &f : rm.rcfam) make_maps(f, L);
+  if (o.model_joint)  // their nulls compare the fits' pivotal statistics
+    for (auto *fams : {&rm.rfam, &rm.rcfam})
+      for (auto &f : *fams) f.pivot.assign(L, kNaN);
   rm.rmax.assign(M, std::vector<float>(D, kLowest));
   if (!o.quiet) {
     const int np = set != nullptr ? D : o.nperm;
@@ -189,35 +192,40 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
   std::vector<THD_rdm *> table(M);
   std::vector<float> coef(M), part(M), pv(M), store((size_t)M * (have ? D : 1));
   std::vector<float> mean(M, 0.0f), mean2(M, 0.0f), con((size_t)M * C, 0.0f), con2((size_t)M * C, 0.0f);
+  // The run means and contrasts of the pivotal statistics, which their relabellings are judged by.
+  std::vector<float> tmean(M, 0.0f), tcon((size_t)M * C, 0.0f);
   std::vector<float> mnull((size_t)M * D, 0.0f), cnull((size_t)M * C * D, 0.0f), unull((size_t)M * D, 0.0f);
   for (int k = 0; k < R; k++) {
     for (int m = 0; m < M; m++) table[m] = model_rdm(m, k);
-    if (THD_rdm_joint_permtest_signed(nrdm[k], M, table.data(), 0, nullptr, rank_mode, have ? set : nullptr, work,
+    if (THD_rdm_joint_permtest_pivots(nrdm[k], M, table.data(), 0, nullptr, rank_mode, have ? set : nullptr, work,
                                       coef.data(), part.data(), have ? pv.data() : nullptr,
                                       have ? store.data() : nullptr) != 0) {
       THD_rdm_work_free(work);
       ERROR_exit("Quorrel: singular run-resolved joint design at ROI %d", run.loc[l].label);
     }
     for (int m = 0; m < M; m++) {
-      const float b = coef[m];
+      const float b = coef[m], t = have ? store[(size_t)m * D] : b;
       const float p = have ? pv[m] : -1.0f;
-      put_value(rm.rfam[(size_t)m * R + k], l, b, part[m], p, have ? THD_perm_p2z(0, p, b) : b, have);
-      mean[m] += b / (float)R, mean2[m] += part[m] / (float)R;
+      rsa_family &rf = rm.rfam[(size_t)m * R + k];
+      put_value(rf, l, b, part[m], p, have ? THD_perm_p2z(0, p, b) : b, have);
+      rf.pivot[l] = std::isfinite(b) ? t : kNaN;
+      mean[m] += b / (float)R, mean2[m] += part[m] / (float)R, tmean[m] += t / (float)R;
       for (int c = 0; c < C; c++) {
         con[(size_t)m * C + c] += w[(size_t)c * R + k] * b;
         con2[(size_t)m * C + c] += w[(size_t)c * R + k] * part[m];
+        tcon[(size_t)m * C + c] += w[(size_t)c * R + k] * t;
       }
       for (int kk = 0; kk < D; kk++) {
-        const float bs = store[(size_t)m * D + kk];
-        if (separate) raise(unull[(size_t)m * D + kk], std::fabs(bs));
-        mnull[(size_t)m * D + kk] += bs / (float)R;
-        for (int c = 0; c < C; c++) cnull[((size_t)m * C + c) * D + kk] += w[(size_t)c * R + k] * bs;
+        const float ts = store[(size_t)m * D + kk];
+        if (separate) raise(unull[(size_t)m * D + kk], std::fabs(ts));
+        mnull[(size_t)m * D + kk] += ts / (float)R;
+        for (int c = 0; c < C; c++) cnull[((size_t)m * C + c) * D + kk] += w[(size_t)c * R + k] * ts;
       }
     }
   }
   THD_rdm_work_free(work);
   for (int m = 0; m < M; m++) {
-    const float mv = mean[m], amv = THD_null_reach_floor(std::fabs(mv));  // ties count
+    const float mv = mean[m], amv = THD_null_reach_floor(std::fabs(tmean[m]));  // ties count
     int cm = 0;
     for (int kk = 0; kk < D; kk++) {
       const float v = std::fabs(mnull[(size_t)m * D + kk]);
@@ -226,8 +234,9 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
     }
     const float pm = have ? (float)cm / (float)D : -1.0f;
     put_value(run.families.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
+    if (!run.families.mfam[m].pivot.empty()) run.families.mfam[m].pivot[l] = std::isfinite(mv) ? tmean[m] : kNaN;
     for (int c = 0; c < C; c++) {
-      const float c0 = con[(size_t)m * C + c], ac = THD_null_reach_floor(std::fabs(c0));  // ties count
+      const float c0 = con[(size_t)m * C + c], ac = THD_null_reach_floor(std::fabs(tcon[(size_t)m * C + c]));
       int cc = 0;
       for (int kk = 0; kk < D; kk++) {
         const float v = std::fabs(cnull[((size_t)m * C + c) * D + kk]);
@@ -235,8 +244,9 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
         raise(unull[(size_t)m * D + kk], v);
       }
       const float p = have ? (float)cc / (float)D : -1.0f;
-      put_value(rm.rcfam[(size_t)m * C + c], l, c0, con2[(size_t)m * C + c], p, have ? THD_perm_p2z(0, p, c0) : c0,
-                have);
+      rsa_family &cf = rm.rcfam[(size_t)m * C + c];
+      put_value(cf, l, c0, con2[(size_t)m * C + c], p, have ? THD_perm_p2z(0, p, c0) : c0, have);
+      cf.pivot[l] = std::isfinite(c0) ? tcon[(size_t)m * C + c] : kNaN;
     }
     for (int kk = 0; kk < D; kk++) raise(rm.rmax[m][kk], unull[(size_t)m * D + kk]);
   }
@@ -309,7 +319,7 @@ void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
     for (int c = 0; c < C; c++) fwe.push_back(&rm.rcfam[(size_t)m * C + c]);
     for (rsa_family *f : fwe)
       for (int l = 0; l < L; l++) {
-        const float s = f->effect[l];
+        const float s = f->pivot.empty() ? f->effect[l] : f->pivot[l];
         if (!std::isfinite(s)) {
           f->pfwe[l] = 1.0f, f->zfwe[l] = 0.0f;
           continue;

@@ -34,7 +34,8 @@ std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rs
 }  // namespace
 
 // calibrated: q-values exist without a null (classic RSA models); by_second:
-// the family-wise tail uses the second map (the classic group statistic).
+// the family-wise tail uses the second map (the classic group statistic);
+// a family with a pivotal statistic (the joint tests) is read at that.
 void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_second) {
   if (R > 0 || calibrated)
     THD_fdr_qvalues(L, f.p.data(), f.q.data());
@@ -48,7 +49,7 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
     nan = nan || std::isnan(v);
   }
   if (!nan && (size_t)R == row.size() && L < R) {  // fewer locations than maxima: count, sort nothing large
-    const std::vector<float> &s = by_second ? f.second : f.effect;
+    const std::vector<float> &s = !f.pivot.empty() ? f.pivot : by_second ? f.second : f.effect;
     std::vector<float> mag(L);
     for (int l = 0; l < L; l++) mag[l] = std::fabs(s[l]);
     THD_perm_tail_fractions(row.data(), R, L, mag.data(), f.pfwe.data());
@@ -63,7 +64,7 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
   }
   qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
-    const float s = by_second ? f.second[l] : f.effect[l];
+    const float s = !f.pivot.empty() ? f.pivot[l] : by_second ? f.second[l] : f.effect[l];
     if (!std::isfinite(s)) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
       continue;
@@ -120,12 +121,6 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
   for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
 }
 
-bool rsa_regression_min_p(const rsa_run &run) {
-  const rsa_opts &o = *run.opts;
-  return o.mode != RSA_MODE_CLASSIC && o.null_kind == RSA_NULL_LABELS && !run.runs.resolved && !o.series_flag &&
-         (o.model_joint || !run.nuisance.empty());
-}
-
 void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
@@ -154,18 +149,7 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
       }
     }
   } else {
-    for (auto &f : run.families.mfam) {
-      if (!rsa_regression_min_p(run)) {
-        rsa_reduce_family(f, L, run.nrelabel, classic, classic);
-        continue;
-      }
-      // Min-p: the maxima hold per-relabelling 1 - p, reached by the location's own 1 - p (its effect's sign).
-      std::vector<float> second = f.second;
-      for (int l = 0; l < L; l++)
-        f.second[l] = std::isfinite(f.effect[l]) && f.p[l] >= 0.0f ? std::copysign(1.0f - f.p[l], f.effect[l]) : NAN;
-      rsa_reduce_family(f, L, run.nrelabel, false, true);
-      f.second = std::move(second);
-    }
+    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic);
   }
   // The contrast family (and classic RSA's commonality) are reduced by
   // their features.

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -229,6 +230,40 @@ void build_nuisance(rsa_run &run) {
                  (int)o.ortvec.size(), o.ortvec.size() == 1 ? "" : "s", 2 * (int)o.ortvec.size());
 }
 
+// The joint tests' null rejection rates at 0.05 that bench/joint_null measured through this program, by
+// subjects and -ortvec columns (0 to 3), where the columns hold what the nuisances do to the neural data: of
+// single tests the largest over the model kinds, of the family-wise p the largest at 30 or 300 regions.
+struct joint_level {
+  int nsubj;
+  float test[4], fwe[4];
+};
+const joint_level kJointLevel[] = {
+    {8, {0.051f, 0.053f, 0.053f, 0.057f}, {0.059f, 0.067f, 0.073f, 0.100f}},
+    {12, {0.049f, 0.053f, 0.051f, 0.052f}, {0.045f, 0.059f, 0.062f, 0.055f}},
+    {16, {0.050f, 0.053f, 0.053f, 0.051f}, {0.049f, 0.047f, 0.051f, 0.055f}},
+    {24, {0.050f, 0.051f, 0.051f, 0.052f}, {0.044f, 0.048f, 0.055f, 0.054f}},
+};
+
+// Where the measured rates of the run's design pass 0.06 (the nearest measured size at or below its subjects,
+// at most 3 columns), the run says them.
+void warn_joint_level(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.mode != RSA_MODE_ISRSA || (!o.model_joint && o.ortvec.empty()) || o.nperm <= 0 ||
+      o.null_kind != RSA_NULL_LABELS || run.runs.resolved)
+    return;
+  const int cols = std::min((int)o.ortvec.size(), 3);
+  const joint_level *lv = &kJointLevel[0];
+  for (const joint_level &l : kJointLevel)
+    if (run.nsubj >= l.nsubj) lv = &l;
+  const float t = lv->test[cols], f = lv->fwe[cols];
+  if (t <= 0.06f && f <= 0.06f) return;
+  WARNING_message(
+      "Quorrel: in simulated null studies of %d subjects beside %d -ortvec column%s this test\n"
+      "       rejected at 0.05 in up to %.3f of tests and %.3f of family-wise tests\n"
+      "       (README, 'Reading the results')",
+      lv->nsubj, cols, cols == 1 ? "" : "s", t, f);
+}
+
 // Models: columns first, then run models, matrix files and dataset models
 // in option order; the nuisance RDMs and every request over the models.
 void build_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
@@ -238,6 +273,7 @@ void build_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
   build_matrix_models(run, run.nsubj);
   build_dataset_models(run, nvox, rdmfeat);
   build_nuisance(run);
+  warn_joint_level(run);
   rsa_loo_families(run);
   rsa_build_model_requests(run);
 }

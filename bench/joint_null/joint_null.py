@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""Null rejection rates of Quorrel's joint tests (-ortvec, -model_joint), run
+through the real program on synthetic IS-RSA studies.
+
+  joint_null.py make WORK SEED N KIND COLS COLLINEAR REGIONS
+      -> one study's files in WORK and, on standard output, its model and
+         nuisance options (bench/joint_null/speed.sh times runs of it)
+  joint_null.py cell BIN WORK SEED STUDIES N KIND COLS COLLINEAR REGIONS NPERM [EXTRA...]
+      -> one line: the cell, the share of tests with p <= 0.05 (each region
+         of each study is a test, each model of a joint fit too), and the
+         share of families (a model's regions in one study) whose smallest
+         family-wise p is <= 0.05.
+
+Every study draws new subjects: a behavioural score b, COLS nuisance
+columns c1.. (each correlated 0.7 with b when COLLINEAR is 1, else
+independent), and for every region each subject's mean series: a shared
+signal, a second shared signal with a loading of the subject's own, and
+noise whose level is uneven over the subjects (a subject effect no column
+holds) and follows c1 (the nuisance explains part of the neural matrix).
+Nothing depends on b, so every rejection is a false one.  The model is
+KIND: nn, annak, absdiff or mat (a -model_mat of distances in a profile of
+b and a trait of the subject's own); "joint" tests b:annak and b:nn
+together with -model_joint; "runs" is a repeated-run study of three runs
+(-run_analysis mean, -model_joint of two collinear AnnaK models, no
+nuisance columns), read at its run means.  The regions differ in how strong their subject
+effects are.  EXTRA arguments go to Quorrel as they stand (-null timeshift,
+-metric pearson, ...).
+"""
+import os
+import subprocess
+import sys
+
+import nibabel as nib
+import numpy as np
+
+T = 60
+RHO = 0.7
+# How strongly c1 sets the noise level (JOINT_NULL_NUISANCE; 0 leaves the
+# neural data free of every column).  Under ranks (the default metric) no
+# nuisance column holds that effect exactly, so part of it stays beside a
+# collinear model and the family-wise maxima find it (see run.sh fwe).
+NUISANCE = float(os.environ.get("JOINT_NULL_NUISANCE", "0.4"))
+# Whether the subjects' own uneven responses (the effects no column holds)
+# are there (JOINT_NULL_SUBJECTS, 1 or 0).  A temporal null's draws keep no
+# time-locked structure, so they stand for data without it: its benches run
+# with 0, the neural matrix then following c1 alone.
+SUBJECTS = os.environ.get("JOINT_NULL_SUBJECTS", "1") == "1"
+
+
+def region_series(rng, n, c1, regions):
+    """n x regions x T mean series; the region's subject-effect strengths
+    cycle through a small grid."""
+    out = np.empty((n, regions, T), np.float32)
+    for r in range(regions):
+        amp_u = 0.8 * (r % 5) / 4 if SUBJECTS else 0.0
+        amp_h = 0.8 * ((r // 5) % 3) / 2 if SUBJECTS else 0.0
+        u, h = rng.standard_normal(n), rng.standard_normal(n)
+        g1, g2 = rng.standard_normal(T), rng.standard_normal(T)
+        level = np.exp(amp_u * u + NUISANCE * c1)
+        out[:, r, :] = g1 + amp_h * h[:, None] * g2 + level[:, None] * rng.standard_normal((n, T))
+    return out
+
+
+def make_runs_study(rng, work, n, regions, runs=3):
+    """A repeated-run study: two scores b and b2 (correlated 0.7, so the
+    two AnnaK models are collinear), every run's series made as a study's
+    own; -run_analysis mean with -model_joint."""
+    b = rng.standard_normal(n)
+    b2 = b
+    while (np.argsort(b2) == np.argsort(b)).all():  # the same order makes the two models one
+        b2 = RHO * b + np.sqrt(1 - RHO * RHO) * rng.standard_normal(n)
+    atlas = np.arange(1, regions + 1, dtype=np.int16).reshape(regions, 1, 1)
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
+    rows = ["Subj run b b2 InputFile"]
+    for k in range(runs):
+        series = region_series(rng, n, np.zeros(n), regions)
+        for s in range(n):
+            name = "s%02d_r%d.nii" % (s, k)
+            nib.save(nib.Nifti1Image(series[s].reshape(regions, 1, 1, T), np.eye(4)), os.path.join(work, name))
+            rows.append("sub%02d r%d %.6f %.6f %s" % (s, k, b[s], b2[s], os.path.join(work, name)))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    return ["-model", "ma", "b:annak", "-model", "mb", "b2:annak", "-model_joint", "-run_column", "run",
+            "-run_analysis", "mean"]
+
+
+def make_study(rng, work, n, kind, cols, collinear, regions):
+    if kind == "runs":
+        return make_runs_study(rng, work, n, regions)
+    b = rng.standard_normal(n)
+    rho = RHO if collinear else 0.0
+    cs = [rho * b + np.sqrt(1 - rho * rho) * rng.standard_normal(n) for _ in range(cols)]
+    series = region_series(rng, n, cs[0] if cs else np.zeros(n), regions)
+    atlas = np.arange(1, regions + 1, dtype=np.int16).reshape(regions, 1, 1)
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
+    head = "Subj b " + " ".join("c%d" % (q + 1) for q in range(cols)) + " InputFile"
+    rows = [head]
+    for s in range(n):
+        name = "s%02d.nii" % s
+        nib.save(nib.Nifti1Image(series[s].reshape(regions, 1, 1, T), np.eye(4)), os.path.join(work, name))
+        rows.append("sub%02d %.6f %s %s" % (s, b[s], " ".join("%.6f" % c[s] for c in cs), os.path.join(work, name)))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    args = []
+    if kind == "mat":
+        prof = np.c_[b, rng.standard_normal(n)]
+        d = np.sqrt(((prof[:, None, :] - prof[None, :, :]) ** 2).sum(-1))
+        np.savetxt(os.path.join(work, "model.1D"), d, fmt="%.6f")
+        args = ["-model_mat", "m", "model.1D"]
+    elif kind == "joint":
+        args = ["-model", "ma", "b:annak", "-model", "mn", "b:nn", "-model_joint"]
+    else:
+        args = ["-model", "m", "b:" + kind]
+    for q in range(cols):
+        args += ["-ortvec", "c%d" % (q + 1)]
+    return args
+
+
+def read_report(path):
+    """p and pfwe columns of every model in the report."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    head = [ln for ln in lines if ln.startswith("#ROI")]
+    cols = head[-1].lstrip("#").split() if head else None
+    rows = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
+    if cols is None or any(len(r) != len(cols) for r in rows):
+        raise SystemExit("cannot read the columns of " + path)
+    col = lambda i: np.array([float(r[i]) for r in rows])
+    if "summary" in cols:  # the run-resolved long table: a row per location, summary and model
+        si, mi = cols.index("summary"), cols.index("model")
+        out = {}
+        for r in rows:
+            if r[si] == "MEAN":
+                out.setdefault(r[mi], ([], []))
+                out[r[mi]][0].append(float(r[cols.index("p")]))
+                out[r[mi]][1].append(float(r[cols.index("pfwe")]))
+        return [np.array(v[0]) for v in out.values()], [np.array(v[1]) for v in out.values()]
+    ps = [col(i) for i, c in enumerate(cols) if c.endswith("_p")]
+    fw = [col(i) for i, c in enumerate(cols) if c.endswith("_pfwe")]
+    return ps, fw
+
+
+def cell(argv):
+    binp, work, seed, studies, n, kind, cols, collinear, regions, nperm = argv[:10]
+    binp, work = os.path.abspath(binp), os.path.abspath(work)
+    extra = argv[10:]
+    rng = np.random.default_rng(int(seed))
+    studies, n, cols, regions, nperm = int(studies), int(n), int(cols), int(regions), int(nperm)
+    os.makedirs(work, exist_ok=True)
+    env = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NUM_THREADS="1")
+    tests = rejected = fwe = families = 0
+    for s in range(studies):
+        args = make_study(rng, work, n, kind, cols, collinear == "1", regions)
+        prefix = os.path.join(work, "res")
+        cmd = [binp, "-mask", os.path.join(work, "atlas.nii"), "-dataTableFile", os.path.join(work, "table.txt"),
+               "-nperm", str(nperm), "-seed", str(1000 + s), "-prefix", prefix, "-no_dset", "-quiet",
+               "-overwrite"] + args + extra
+        run = subprocess.run(cmd, cwd=work, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise SystemExit("Quorrel failed: %s\n%s" % (" ".join(cmd), run.stderr))
+        ps, fw = read_report(prefix + ".rsa.1D")
+        for p in ps:
+            tests += len(p)
+            rejected += int(np.sum(p <= 0.05))
+        fwe += sum(int(np.min(f) <= 0.05) for f in fw)
+        families += len(fw)
+    print("n=%d kind=%s cols=%d collinear=%s regions=%d nperm=%d %s  p<=0.05: %.4f of %d  fwe: %.4f of %d"
+          % (n, kind, cols, collinear, regions, nperm, " ".join(extra), rejected / tests, tests,
+             fwe / max(families, 1), families), flush=True)
+
+
+def make(argv):
+    """One study's files in WORK; prints the model and nuisance options."""
+    work, seed, n, kind, cols, collinear, regions = argv[:7]
+    os.makedirs(work, exist_ok=True)
+    args = make_study(np.random.default_rng(int(seed)), os.path.abspath(work), int(n), kind, int(cols),
+                      collinear == "1", int(regions))
+    print(" ".join(args))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "cell":
+        cell(sys.argv[2:])
+    elif len(sys.argv) > 1 and sys.argv[1] == "make":
+        make(sys.argv[2:])
+    else:
+        print(__doc__)

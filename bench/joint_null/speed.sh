@@ -1,0 +1,31 @@
+#!/bin/sh
+# Times Quorrel's joint tests against another build (the commit before a
+# change): atlas IS-RSA of 24 subjects and 300 regions with 2,000
+# relabellings, (1) one AnnaK model beside two -ortvec columns, (2) AnnaK
+# and NN models with -model_joint beside one, (3) the same under 500
+# time-shift draws; one thread and eight.
+#   bench/joint_null/speed.sh NEW_BIN OLD_BIN [WORKDIR]
+# (run it under flock /tmp/bench.lock on a shared machine)
+set -e
+NEW=${1:?usage: speed.sh NEW_BIN OLD_BIN [WORKDIR]}
+OLD=${2:?usage: speed.sh NEW_BIN OLD_BIN [WORKDIR]}
+WORK=${3:-$(mktemp -d /tmp/joint_speed_XXXXXX)}
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+export ORNU_DONT_LOGFILE=YES
+A1=$("$PY" "$HERE/joint_null.py" make "$WORK/ortvec" 7 24 annak 2 1 300)
+A2=$("$PY" "$HERE/joint_null.py" make "$WORK/joint" 8 24 joint 1 1 300)
+sync
+run() {  # name dir threads args...
+  name=$1 dir=$2 thr=$3
+  shift 3
+  echo "== $name, $thr thread(s)"
+  common="-mask $dir/atlas.nii -dataTableFile $dir/table.txt -seed 3 -no_dset -quiet -overwrite"
+  ORNU_NUM_THREADS=$thr farm-bench -n 5 --timeout 1200 --vs "$OLD $common -prefix $dir/old $*" -- \
+    "$NEW" $common -prefix "$dir/new" "$@"
+}
+for thr in 1 8; do
+  run "-ortvec, 2 columns" "$WORK/ortvec" $thr $A1 -nperm 2000
+  run "-model_joint, 1 column" "$WORK/joint" $thr $A2 -nperm 2000
+  run "-model_joint, time shifts" "$WORK/joint" $thr $A2 -null timeshift -nperm 500
+done
