@@ -180,26 +180,3 @@ void THD_float_max_into(int n, float *dst, const float *src) {
   // (which take dst, as the comparison does, when src is NaN).
   for (int i = 0; i < n; i++) dst[i] = src[i] > dst[i] ? src[i] : dst[i];
 }
-
-bool THD_perm_row_pvalues(int count, const float *row, float *out) {
-  if (count < 1 || row == nullptr || out == nullptr) return true;
-  std::vector<float> sorted;
-  try {
-    sorted.reserve((size_t)count);
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
-  for (int k = 0; k < count; k++)
-    if (!std::isnan(row[k])) sorted.push_back(row[k]);
-  std::sort(sorted.begin(), sorted.end());
-  for (int r = 0; r < count; r++) {
-    if (std::isnan(row[r])) {
-      out[r] = 0.0f;
-      continue;
-    }
-    // The tie rule of the tests that fill such rows.
-    const auto at = std::lower_bound(sorted.begin(), sorted.end(), THD_null_reach_floor(row[r]));
-    out[r] = 1.0f - (float)(sorted.end() - at) / (float)count;
-  }
-  return true;
-}

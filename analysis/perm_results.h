@@ -46,14 +46,6 @@ float THD_perm_tail_fraction(const float *sorted, int count, float x);
 // Nothing is written for a null array or nx < 1; every out[i] is 1 for a
 // null sample or count < 1.
 void THD_perm_tail_fractions(const float *sample, int count, int nx, const float *x, float *out);
-// Each relabelling's own p within one test's null row of magnitudes (row
-// 0 the observed): out[r] = 1 - (the share of the row within
-// (THD_null_reach_floor of row[r]) or above it), so out[0] is 1 - p of the
-// observed and larger values are more extreme; a NaN entry reaches nothing
-// and gets 0.  Maxima of these over tests give a family-wise p whose tests
-// need not share one null spread (min-p).  Nothing is written for count < 1
-// or null arrays; false when memory runs out.
-bool THD_perm_row_pvalues(int count, const float *row, float *out);
 // z of p (limited to [1e-15, 0.999999999999999]): one-sided upper z, or
 // two-sided z of p/2 negated when stat < 0.
 float THD_perm_p2z(int one_sided, float p, float stat);

@@ -175,20 +175,6 @@ TEST(PermResults, TailFractionsMatchTheSearchInTheSortedSample) {
   EXPECT_EQ(out[1], 1.0f);
 }
 
-// Each relabelling's own 1 - p within its row: a value within the tie
-// tolerance of another reaches it (both ways), a NaN reaches nothing and
-// gets 0, and the entries are counted against the whole row.
-TEST(PermResults, RowPValuesCountTiesAndNeverRankANaN) {
-  const float tie = 0.5f + 5e-6f;  // within (0.5 + 1) x 2^-17 of 0.5
-  const float row[6] = {0.5f, 0.2f, tie, NAN, 0.9f, 0.2f};
-  // reached by: 0.5 -> {0.5, tie, 0.9}; 0.2 -> all but NaN; tie -> {0.5, tie, 0.9}; 0.9 -> itself
-  const float want[6] = {1 - 3 / 6.0f, 1 - 5 / 6.0f, 1 - 3 / 6.0f, 0.0f, 1 - 1 / 6.0f, 1 - 5 / 6.0f};
-  float out[6];
-  ASSERT_TRUE(THD_perm_row_pvalues(6, row, out));
-  for (int r = 0; r < 6; r++) EXPECT_EQ(out[r], want[r]) << r;
-  EXPECT_TRUE(THD_perm_row_pvalues(0, row, out));
-}
-
 TEST(PermResults, FloatMaxInto) {
   float d[3] = {1, 5, -2};
   const float s[3] = {2, 4, NAN};
