@@ -60,11 +60,13 @@ const char intro_text[] =
     "A model-series manifest may name the conditions of its matrices in a\n"
     "line '# condition_order: L1 L2 ...' (Oskern writes one, in label\n"
     "order).  Classic RSA then takes every matrix in its own condition\n"
-    "order by label (-condition_order, or the sub-bricks' labels) and stops\n"
-    "when a label is missing on either side; when its conditions carry no\n"
-    "labels it says which order the series assumes, and the sub-bricks\n"
-    "must be in that order.  A manifest field may be written in double\n"
-    "quotes (a file name with blanks or '#').\n"
+    "order by label (-condition_order, or the sub-brick labels of each\n"
+    "subject's dataset or run-wise row, each in its own order) and stops,\n"
+    "naming the input and the label, when a label is missing, repeated or\n"
+    "not in the manifest; when its conditions carry no labels it says which\n"
+    "order the series assumes, and the sub-bricks must be in that order.\n"
+    "IS-RSA refuses a manifest that names conditions.  A manifest field may\n"
+    "be written in double quotes (a file name with blanks or '#').\n"
     "Relative InputFile names are taken from the working folder (a refusal\n"
     "of one names the folder).\n";
 
