@@ -100,7 +100,9 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
       (void)THD_roi_patterns(rt->input_dset[row], &vl, pat);
       continue;
     }
-    if (!rt->has_map) {  // a run in another condition order, taken by its labels
+    // By position a run whose labels put the conditions in another order
+    // would pair one condition with another's pattern: it is taken by them.
+    if (!rt->has_map) {
       if (raw.size() < (size_t)K * P) raw.assign((size_t)K * P, 0.0f);
       (void)THD_roi_patterns(rt->input_dset[row], &vl, raw.data());
       for (int c = 0; c < K; c++)

@@ -61,8 +61,7 @@ void raise(float &dst, float v) {
 
 // The sign that puts model m's run values in the neural matrices' sense
 // (-1 for a similarity against distances or the reverse), as the model
-// contrasts take them: a run contrast of a model of the other sense read
-// "worse" as positive.
+// contrasts take them.
 float neural_sense(const rsa_run &run, int m) { return rsa_model_in_neural_sense(run, run.models[m]) ? 1.0f : -1.0f; }
 
 // What a positive run contrast c of model m means.
@@ -158,7 +157,8 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
       sum += rv[k];
     }
     const float mean = sum / (float)R;
-    // Run contrasts in the neural sense, as the model contrasts are.
+    // The plain weighted sum of a model of the other sense is positive where
+    // it matches worse: it is negated, as in the model contrasts.
     const float sg = neural_sense(run, m);
     for (int c = 0; c < C; c++) {
       cv[c] = 0.0f;
