@@ -42,16 +42,20 @@ with open("osk/table.txt", "w") as fh:
 PYEOF
 "$BIN/Oskern" -dataTable osk/table.txt -time_axis osk/time.txt -feature_axis osk/feat.txt -prefix osk/out/r \
   -metric corr -quiet -model_series_out independent > out.txt 2> err.txt || { echo "FAIL Oskern run"; cat err.txt; exit 1; }
-MAN=osk/out/r.model_series.1D
+# Oskern's manifest names its conditions, so IS-RSA (whose matrices are
+# subject by subject) refuses it; without that line its six matrices stand
+# for subject-by-subject models of the six Quorrel subjects.
+OSK=osk/out/r.model_series.1D
+MAN=osk/out/r.subjects.1D
+grep -v '^# condition_order:' $OSK > $MAN
 
 RUN="-mask atlas.nii -dataTableFile table.txt -seed 11"
+"$BIN/Quorrel" $RUN -model_series $OSK -prefix cond.nii > out.txt 2> err.txt && { echo "FAIL condition series in IS-RSA"; fail=1; }
+grep -qF "Quorrel: -model_series '$OSK' names the conditions of its matrices" err.txt ||
+  { echo "FAIL condition-series refusal"; cat err.txt; fail=1; }
 "$BIN/Quorrel" $RUN -model_series $MAN -prefix ser.nii > out.txt 2> err.txt || { echo "FAIL series run"; cat err.txt; fail=1; }
 grep -q "output is in long time x ROI form" out.txt || { echo "FAIL long-form hint"; cat out.txt; fail=1; }
 grep -q "correlations among the models" err.txt && { echo "FAIL model correlations printed for a series"; fail=1; }
-# Oskern's manifest names its conditions; IS-RSA has none, so the run says
-# how it takes the matrices' rows.
-grep -qF "IS-RSA takes their rows as this run's subjects in table order" err.txt ||
-  { echo "FAIL assumed-order line"; cat err.txt; fail=1; }
 "$PY" - "$MAN" <<'PYEOF' || fail=1
 import itertools, os, sys
 import nibabel as nib

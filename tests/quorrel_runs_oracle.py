@@ -29,6 +29,9 @@ LENS = [8, 10, 9]
 MOVIE = ["X", "X", "Y"]
 AGE = [30, 41, 25, 52, 38, 47]
 TOL = 1e-5
+# Run contrasts are taken in the neural matrices' sense (correlations): the
+# absdiff model ag is a distance and enters as -r.
+SENSE = {"ag": -1.0, "score_state_nn": 1.0, "score_trait_nn": 1.0, "score_run_nn": 1.0}
 
 
 def fixtures(d):
@@ -158,7 +161,8 @@ def run_resolved(d, separate, locs=None):
         for lab in labels:
             x = ser[lab]
             rk = np.array([spearman_rows(np.corrcoef(x[:, start[k]:start[k + 1]])[iu], pm[k]) for k in range(3)])
-            per[lab] = dict(runs=rk, mean=rk.mean(axis=0), con=w @ rk)
+            # The contrast in the neural sense: ag (a distance) against correlations as -r.
+            per[lab] = dict(runs=rk, mean=rk.mean(axis=0), con=SENSE[mname] * (w @ rk))
         # FWE rows: MEAN over space; runs (separate) and contrast jointly.
         mmax = np.max([np.abs(per[l]["mean"]) for l in labels], axis=0)
         parts = [np.abs(per[l]["con"]) for l in labels]
@@ -350,7 +354,7 @@ def check_joint(d, prefix):
             if abs(part[lab, "MEAN", name] - pr[:, j].mean()) > 5e-5:
                 print("FAIL joint ROI %d %s MEAN partial r %g" % (lab, name, part[lab, "MEAN", name]))
                 fail = 1
-            for sm, want in [("MEAN", b[:, j].mean()), ("XvY", w @ b[:, j])]:
+            for sm, want in [("MEAN", b[:, j].mean()), ("XvY", SENSE[name] * (w @ b[:, j]))]:
                 have = got.get((lab, sm, name))
                 if have is None or abs(have - want) > 5e-5:
                     print("FAIL joint ROI %d %s %s: got %s expected %.6f" % (lab, name, sm, have, want))
@@ -368,7 +372,8 @@ def check_joint_nulls(labels, data, tnull, w, separate):
     pfwe = {(int(r[0]), r[3], r[4]): float(r[9]) for r in data}
     for j, name in enumerate(["ag", "score_run_nn"]):
         nulls = {lab: dict([(run, np.asarray(tnull[lab, j][k])) for k, run in enumerate(RUNS)] +
-                           [("MEAN", np.mean(tnull[lab, j], axis=0)), ("XvY", w @ np.asarray(tnull[lab, j]))])
+                           [("MEAN", np.mean(tnull[lab, j], axis=0)),
+                            ("XvY", SENSE[name] * (w @ np.asarray(tnull[lab, j])))])
                  for lab in labels}
         mean_max = np.max([np.abs(nulls[lab]["MEAN"]) for lab in labels], axis=0)
         other = RUNS + ["XvY"] if separate else ["XvY"]

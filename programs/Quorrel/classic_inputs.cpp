@@ -19,6 +19,7 @@
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_model_series.h"
 #include "runtime/messages.h"
@@ -62,20 +63,20 @@ int open_condition_inputs(const rsa_run &run, THD_3DIM_DATASET *mask, std::vecto
   return lay != nullptr ? 1 : nvals0;
 }
 
-// The conditions' labels of K-brick subject inputs: the sub-brick labels
-// when every subject's dataset carries the same ones, else none.
-std::vector<std::string> brick_condition_labels(const std::vector<THD_3DIM_DATASET *> &in, int K) {
-  std::vector<std::string> lab;
-  for (int k = 0; k < K && !in.empty(); k++) {
-    const char *l = DSET_BRICK_LAB(in[0], k);
-    lab.emplace_back(l != nullptr ? l : "");
-  }
-  for (const THD_3DIM_DATASET *d : in)
+// The conditions of K-brick subject inputs: each subject's sub-brick
+// labels, matched to a series manifest's conditions subject by subject.
+rsa_input_conditions brick_conditions(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &in, int K) {
+  std::vector<std::string> who, file;
+  std::vector<std::vector<std::string>> lab(in.size());
+  for (size_t s = 0; s < in.size(); s++) {
+    who.push_back(std::string("Subj ").append(run.subj[s]));
+    file.emplace_back(run.opts->table->inputfile[s]);
     for (int k = 0; k < K; k++) {
-      const char *l = DSET_BRICK_LAB(d, k);
-      if (l == nullptr || lab[k] != l) return {};
+      const char *l = DSET_BRICK_LAB(in[s], k);
+      lab[s].emplace_back(l != nullptr ? l : "");
     }
-  return lab;
+  }
+  return rsa_input_condition_orders(*run.opts, who, file, lab);
 }
 
 // Every analysed value must be finite.
@@ -180,7 +181,13 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   rsa_refuse_covariance_metric(o);
   cs->K = K;
   cs->P = K * (K - 1) / 2;
-  cs->cond_label = lay != nullptr ? lay->labels : brick_condition_labels(in, K);
+  if (lay != nullptr) {
+    cs->cond_label = lay->labels;
+  } else {
+    rsa_input_conditions c = brick_conditions(run, in, K);
+    cs->cond_label = std::move(c.labels);
+    cs->input_brick = std::move(c.brick);
+  }
   run.nitems = K;
   rsa_read_condfold(run, K);  // -fit_condfold: one fold label per condition
 

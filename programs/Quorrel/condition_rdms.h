@@ -48,6 +48,10 @@ struct rsa_classic_state {
   // dataset s holds the K conditions as its sub-bricks.
   std::vector<THD_3DIM_DATASET *> dsets;
   int rows_per_subject = 1;
+  // Per K-brick input (a subject's dataset, or a run-wise table row without
+  // a condition mapping) the sub-brick of each condition in cond_label's
+  // order: empty, or empty for an input, when the sub-bricks are in it.
+  std::vector<std::vector<int>> input_brick;
 
   // Shared sets of stage 3 (owned here, read-only in stage 4).
   THD_perm_set *subj_perm = nullptr;  // sign flips over subjects (subjects null, -nperm > 0)

@@ -13,6 +13,7 @@
 #include "dataset/dataset.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/series_conditions.h"
 
 // The -noise_norm codes are the library's noise modes.
 static_assert((int)RSA_NOISE_NONE == (int)THD_NOISE_NONE && (int)RSA_NOISE_DIAG == (int)THD_NOISE_DIAG &&
@@ -76,7 +77,7 @@ void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *
 
 THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
                                std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
-                               rsa_noise_work &nw) {
+                               rsa_noise_work &nw, const std::vector<std::vector<int>> *brick) {
   if (rt == nullptr || vox == nullptr || s < 0 || s >= rt->nsubj || p < 1) return nullptr;
   const int K = rt->ncond, R = rt->nrun[s];
   ensure_size(rt, p, run_pat, raw, nw);
@@ -92,8 +93,20 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
     const int row = rt->run_rows[s][k];
     float *pat = run_pat[(size_t)k].data();
     runs[(size_t)k] = pat;
-    if (!rt->has_map) {
+    const std::vector<int> *order = brick != nullptr && (size_t)row < brick->size() && !(*brick)[(size_t)row].empty()
+                                        ? &(*brick)[(size_t)row]
+                                        : nullptr;
+    if (!rt->has_map && order == nullptr) {
       (void)THD_roi_patterns(rt->input_dset[row], &vl, pat);
+      continue;
+    }
+    // By position a run whose labels put the conditions in another order
+    // would pair one condition with another's pattern: it is taken by them.
+    if (!rt->has_map) {
+      if (raw.size() < (size_t)K * P) raw.assign((size_t)K * P, 0.0f);
+      (void)THD_roi_patterns(rt->input_dset[row], &vl, raw.data());
+      for (int c = 0; c < K; c++)
+        std::memcpy(pat + (size_t)c * P, raw.data() + (size_t)(*order)[(size_t)c] * P, P * sizeof(float));
       continue;
     }
     (void)THD_roi_patterns(rt->input_dset[row], &vl, raw.data());
@@ -126,7 +139,24 @@ THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa
   if (run.cn_work == nullptr) return nullptr;
   rsa_noise_work &nw = w.noise != nullptr ? *w.noise : run.cn_work->noise;
   const std::vector<int> &v = l < 0 ? run.seed_vox : run.vox[(size_t)l];  // -1: the seed ROI
-  return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw);
+  return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw,
+                               run.classic != nullptr ? &run.classic->input_brick : nullptr);
+}
+
+rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt) {
+  if (rt->has_map) return {rsa_runwise_cond_labels(rt), {}};
+  std::vector<std::string> who, file;
+  std::vector<std::vector<std::string>> lab((size_t)rt->nrow);
+  for (int r = 0; r < rt->nrow; r++) {
+    who.push_back(std::string("Subj ").append(rt->subj_name[rt->row_subj[r]]));
+    who.back().append(", Run ").append(rt->run_label[r]);
+    file.emplace_back(DSET_HEADNAME(rt->input_dset[r]));
+    for (int c = 0; c < rt->ncond; c++) {
+      const char *l = DSET_BRICK_LAB(rt->input_dset[r], c);
+      lab[(size_t)r].emplace_back(l != nullptr ? l : "");
+    }
+  }
+  return rsa_input_condition_orders(o, who, file, lab);
 }
 
 std::vector<std::string> rsa_runwise_cond_labels(const THD_runwise_table *rt) {
@@ -165,6 +195,7 @@ double rsa_crossnobis_worker_bytes(const rsa_run &run, double pmax) {
   if (rt == nullptr) return 0.0;
   double b = (double)rt->ncond * max_runs(rt) * pmax * 4;
   if (rt->has_map) b += (double)rt->max_bricks * pmax * 4;
+  else if (run.classic != nullptr && !run.classic->input_brick.empty()) b += (double)rt->ncond * pmax * 4;
   const int mode = run.opts->noise_norm;
   if (mode != RSA_NOISE_NONE) {
     int longest = 0, total = 0;

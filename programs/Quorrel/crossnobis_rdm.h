@@ -42,11 +42,19 @@ void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *
 // mode 1 or 2 of the noise workspace the patterns are first scaled by
 // diagonal noise weights or whitened, both estimated from the subject's run
 // residuals, each run demeaned before pooling.  Null when the crossnobis
-// builder (or the whitening) refuses the data.  The classic module's
-// rsa_subject_crossnobis_rdm (run, subject, location) calls this.
+// builder (or the whitening) refuses the data.  brick (null, or per table
+// row the sub-brick of each condition, empty for a row in condition order)
+// takes each run's patterns into the run's condition order.  The classic
+// module's rsa_subject_crossnobis_rdm (run, subject, location) calls this.
 THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
                                std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
-                               rsa_noise_work &noise);
+                               rsa_noise_work &noise, const std::vector<std::vector<int>> *brick);
+
+// Every row's sub-brick labels (no condition mapping), matched to a series
+// manifest's conditions row by row (rsa_input_condition_orders); with a
+// mapping, its labels in condition order.
+struct rsa_input_conditions;
+rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt);
 
 // The condition labels of a run-wise table in condition order: the mapped
 // labels, else the first run dataset's sub-brick labels ("c%d" where one

@@ -188,9 +188,11 @@ void rsa_dissimilarity_to_neural_sense(THD_rdm *r, bool neural_dissimilar) {
 
 bool rsa_model_in_neural_sense(const rsa_run &run, const rsa_model &m) {
   const rsa_opts &o = *run.opts;
-  if (m.kind == RSA_MODEL_SUBJECT || o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV || m.rdm == nullptr)
+  // A run model's sense is that of its run RDMs (all of one rule).
+  const THD_rdm *r = m.rdm != nullptr ? m.rdm : m.run_rdms.empty() ? nullptr : m.run_rdms[0];
+  if (m.kind == RSA_MODEL_SUBJECT || o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV || r == nullptr)
     return true;
-  return (m.rdm->is_dist != 0) == rsa_neural_dissimilar(o);
+  return (r->is_dist != 0) == rsa_neural_dissimilar(o);
 }
 
 void sign_message(const rsa_run &run, const rsa_model &m) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <string>
 
 #include "dataset/formats/nifti_read.h"
 #include "analysis/rdm_compare.h"
@@ -63,8 +64,19 @@ void seed_connectivity(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
 
 // The model-series manifests: their exclusions, then their rows become
 // matrix models.
-void model_series_manifests(rsa_opts &o, rsa_stage1_state &, run_facts &) {
+void model_series_manifests(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   rsa_read_model_series(o);
+  // A manifest that names conditions holds condition-by-condition matrices,
+  // which IS-RSA would take for subject-by-subject ones when the counts agree.
+  if (f.isrsa && o.model_series != nullptr && !o.series_conditions.empty()) {
+    std::string names;
+    for (const std::string &c : o.series_conditions) names.append(names.empty() ? "" : " ").append(c);
+    ERROR_exit("Quorrel: -model_series '%s' names the conditions of its matrices\n"
+               "       (%s);\n"
+               "       they are condition by condition, but IS-RSA compares subject by\n"
+               "       subject: use '-mode RSA' for a condition series",
+               o.model_series, names.c_str());
+  }
   rsa_read_subject_series(o);
 }
 

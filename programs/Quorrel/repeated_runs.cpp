@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
@@ -20,6 +21,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
+#include "programs/Quorrel/models.h"
 #include "runtime/messages.h"
 
 // Benjamini-Hochberg over several p-arrays as one family (stage 5).
@@ -57,6 +59,25 @@ void raise(float &dst, float v) {
   if (v > dst) dst = v;
 }
 
+// The sign that puts model m's run values in the neural matrices' sense
+// (-1 for a similarity against distances or the reverse), as the model
+// contrasts take them.
+float neural_sense(const rsa_run &run, int m) { return rsa_model_in_neural_sense(run, run.models[m]) ? 1.0f : -1.0f; }
+
+// What a positive run contrast c of model m means.
+std::string run_contrast_sign_text(const rsa_run &run, int c, int m) {
+  const rsa_run_design &d = *run.runs.design;
+  const rsa_run_contrast &rc = d.contrasts[(size_t)c];
+  const rsa_run_factor &f = d.factors[(size_t)rc.factor];
+  const std::string &nm = run.models[(size_t)m].name;
+  std::string text = "positive means " + nm + " matches the neural geometry better in " + f.name + ":" +
+                     f.levels[(size_t)rc.pos] + " runs than in " + f.name + ":" + f.levels[(size_t)rc.neg] + " runs";
+  if (neural_sense(run, m) > 0) return text;
+  const bool ndist = rsa_neural_dissimilar(*run.opts);
+  const char *kind = ndist ? "a similarity against neural distances" : "a distance against neural similarities";
+  return text + " (" + nm + ", " + kind + ", enters as " + (run.opts->model_joint ? "-b" : "-r") + ")";
+}
+
 }  // namespace
 
 void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_set *set) {
@@ -84,6 +105,10 @@ void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_se
           "Quorrel: run-resolved joint model uses standardized coefficients\n"
           "       (and partial r) conditional on every other model per run;\n"
           "       model-specific Freedman-Lane nulls are synchronized across runs/space");
+    for (int c = 0; c < C; c++)
+      for (int m = 0; m < M; m++)
+        INFO_message("Quorrel: run contrast '%s' of model '%s' -> %s", d.contrasts[(size_t)c].name,
+                     run.models[(size_t)m].name.c_str(), run_contrast_sign_text(run, c, m).c_str());
   }
   if (D == 0 && C > 0)
     WARNING_message(
@@ -132,9 +157,13 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
       sum += rv[k];
     }
     const float mean = sum / (float)R;
+    // The plain weighted sum of a model of the other sense is positive where
+    // it matches worse: it is negated, as in the model contrasts.
+    const float sg = neural_sense(run, m);
     for (int c = 0; c < C; c++) {
       cv[c] = 0.0f;
       for (int k = 0; k < R; k++) cv[c] += w[(size_t)c * R + k] * rv[k];
+      cv[c] *= sg;
     }
     std::vector<int> crun(R, 0), ccon(C, 0);
     int cmean = 0;
@@ -156,6 +185,7 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
       for (int c = 0; c < C; c++) {
         float cs = 0.0f;
         for (int k = 0; k < R; k++) cs += w[(size_t)c * R + k] * rs[k];
+        cs *= sg;
         if (std::fabs(cs) >= THD_null_reach_floor(std::fabs(cv[c]))) ccon[c]++;
         raise(u, std::fabs(cs));
       }
@@ -206,20 +236,22 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
     for (int m = 0; m < M; m++) {
       const float b = coef[m], t = have ? store[(size_t)m * D] : b;
       const float p = have ? pv[m] : -1.0f;
+      const float sg = neural_sense(run, m);  // run contrasts in the neural sense
       rsa_family &rf = rm.rfam[(size_t)m * R + k];
       put_value(rf, l, b, part[m], p, have ? THD_perm_p2z(0, p, b) : b, have);
       rf.pivot[l] = std::isfinite(b) ? t : kNaN;
       mean[m] += b / (float)R, mean2[m] += part[m] / (float)R, tmean[m] += t / (float)R;
       for (int c = 0; c < C; c++) {
-        con[(size_t)m * C + c] += w[(size_t)c * R + k] * b;
-        con2[(size_t)m * C + c] += w[(size_t)c * R + k] * part[m];
-        tcon[(size_t)m * C + c] += w[(size_t)c * R + k] * t;
+        const float wc = sg * w[(size_t)c * R + k];
+        con[(size_t)m * C + c] += wc * b;
+        con2[(size_t)m * C + c] += wc * part[m];
+        tcon[(size_t)m * C + c] += wc * t;
       }
       for (int kk = 0; kk < D; kk++) {
         const float ts = store[(size_t)m * D + kk];
         if (separate) raise(unull[(size_t)m * D + kk], std::fabs(ts));
         mnull[(size_t)m * D + kk] += ts / (float)R;
-        for (int c = 0; c < C; c++) cnull[((size_t)m * C + c) * D + kk] += w[(size_t)c * R + k] * ts;
+        for (int c = 0; c < C; c++) cnull[((size_t)m * C + c) * D + kk] += sg * w[(size_t)c * R + k] * ts;
       }
     }
   }
@@ -358,6 +390,11 @@ void rsa_runs_report_header(const rsa_run &run, FILE *fp) {
     fprintf(fp, "# run contrast: %s = mean(%s:%s) - mean(%s:%s); equal run weights; fixed-run estimand\n", c.name,
             f.name.c_str(), f.levels[c.pos].c_str(), f.name.c_str(), f.levels[c.neg].c_str());
   }
+  if (run.runs.resolved)
+    for (int c = 0; c < (int)d.contrasts.size(); c++)
+      for (int m = 0; m < (int)run.models.size(); m++)
+        fprintf(fp, "# run contrast sign: %s, %s -> %s\n", d.contrasts[(size_t)c].name,
+                run.models[(size_t)m].name.c_str(), run_contrast_sign_text(run, c, m).c_str());
 }
 
 void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, FILE *fp) {

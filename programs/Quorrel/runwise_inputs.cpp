@@ -22,6 +22,7 @@
 #include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_model_series.h"
 #include "runtime/messages.h"
@@ -54,7 +55,8 @@ void build_seed(rsa_run &run) {
   rsa_crossnobis_work_alloc(w, rt, p, o.noise_norm);
   std::vector<float> tri((size_t)S * t, 0.0f);
   for (int s = 0; s < S; s++) {
-    THD_rdm *r = rsa_crossnobis_rdm_at(s, run.seed_vox.data(), p, rt, w.run_pat, w.raw, w.noise);
+    THD_rdm *r = rsa_crossnobis_rdm_at(s, run.seed_vox.data(), p, rt, w.run_pat, w.raw, w.noise,
+                                       classic ? &run.classic->input_brick : nullptr);
     if (r == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
     THD_rdm_to_vector(r, tri.data() + (size_t)s * t);
     THD_rdm_free(r);
@@ -264,7 +266,9 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     auto cs = std::make_shared<rsa_classic_state>();
     cs->K = rt->ncond;
     cs->P = rt->ncond * (rt->ncond - 1) / 2;
-    cs->cond_label = rsa_runwise_cond_labels(rt);
+    rsa_input_conditions c = rsa_runwise_conditions(o, rt);
+    cs->cond_label = std::move(c.labels);
+    cs->input_brick = std::move(c.brick);
     run.classic = cs;
   }
   rsa_check_item_count(n);

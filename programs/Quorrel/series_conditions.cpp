@@ -23,6 +23,9 @@ int index_in(const std::vector<std::string> &v, const std::string &s) {
   return it == v.end() ? -1 : (int)(it - v.begin());
 }
 
+// True for the label a sub-brick k without one shows: empty, or "#k".
+bool no_label(const std::string &l, int k) { return l.empty() || l == std::string(1, '#').append(std::to_string(k)); }
+
 // This run's condition labels in its order, or none: IS-RSA has no
 // conditions, and sub-brick labels that are the defaults ("#0", ...) or
 // repeat one another name none.
@@ -31,8 +34,25 @@ std::vector<std::string> run_condition_labels(const rsa_run &run, int K) {
   const std::vector<std::string> &lab = run.classic->cond_label;
   if ((int)lab.size() != K) return {};
   for (int k = 0; k < K; k++)
-    if (lab[k].empty() || lab[k] == std::string(1, '#').append(std::to_string(k)) || index_in(lab, lab[k]) != k) return {};
+    if (no_label(lab[k], k) || index_in(lab, lab[k]) != k) return {};
   return lab;
+}
+
+// Why an input's sub-brick labels cannot be matched to the manifest's
+// conditions; empty when each manifest condition labels one sub-brick.
+std::string label_fault(const std::vector<std::string> &man, const std::vector<std::string> &lab) {
+  const int K = (int)lab.size();
+  for (int k = 0; k < K; k++)
+    if (no_label(lab[k], k)) return "sub-brick " + std::to_string(k) + " has no label";
+  for (int k = 0; k < K; k++) {
+    const int j = index_in(lab, lab[k]);
+    if (j != k) return "'" + lab[k] + "' labels sub-bricks " + std::to_string(j) + " and " + std::to_string(k);
+  }
+  for (const std::string &l : lab)
+    if (index_in(man, l) < 0) return "'" + l + "' is missing from the manifest";
+  for (const std::string &m : man)
+    if (index_in(lab, m) < 0) return "'" + m + "' is missing from these sub-bricks";
+  return {};
 }
 
 }  // namespace
@@ -67,11 +87,9 @@ std::vector<int> rsa_series_condition_map(const rsa_run &run, int K) {
   if (own.empty()) {
     if (!o.quiet)
       INFO_message("Quorrel: the %s matrices are in the manifest's condition order\n"
-                   "       (%s);\n       %s",
-                   opt, joined(man).c_str(),
-                   o.mode == RSA_MODE_CLASSIC
-                       ? "this run's conditions carry no labels, so its sub-bricks must be in that order"
-                       : "IS-RSA takes their rows as this run's subjects in table order");
+                   "       (%s);\n"
+                   "       this run's conditions carry no labels, so its sub-bricks must be in that order",
+                   opt, joined(man).c_str());
     return {};
   }
   std::vector<int> map(K);
@@ -104,4 +122,53 @@ void rsa_series_reorder(THD_rdm *r, const std::vector<int> &map) {
   std::vector<float> v(r->mat, r->mat + (size_t)n * n);
   for (int i = 0; i < n; i++)
     for (int j = 0; j < n; j++) r->mat[(size_t)i * n + j] = v[(size_t)map[i] * n + map[j]];
+}
+
+rsa_input_conditions rsa_input_condition_orders(const rsa_opts &o, const std::vector<std::string> &who,
+                                                const std::vector<std::string> &file,
+                                                const std::vector<std::vector<std::string>> &labels) {
+  rsa_input_conditions out;
+  if (labels.empty()) return out;
+  const std::vector<std::string> &man = o.series_conditions;
+  if (man.empty()) {  // the conditions are taken by position
+    for (const auto &l : labels)
+      if (l != labels[0]) return out;
+    out.labels = labels[0];
+    return out;
+  }
+  bool any = false;
+  for (const auto &l : labels)
+    for (size_t k = 0; k < l.size(); k++) any = any || !no_label(l[k], (int)k);
+  if (!any) return out;  // said when the matrices are built
+  for (size_t i = 0; i < labels.size(); i++) {
+    const std::string fault = label_fault(man, labels[i]);
+    if (fault.empty()) continue;
+    std::vector<std::string> shown = labels[i];
+    for (size_t k = 0; k < shown.size(); k++)
+      if (shown[k].empty()) shown[k] = std::string(1, '#').append(std::to_string(k));
+    ERROR_exit("Quorrel: the %s conditions do not match the sub-brick labels of\n"
+               "       %s ('%s'):\n       manifest order: %s\n       sub-brick labels: %s\n       (%s)",
+               series_option(o), who[i].c_str(), file[i].c_str(), joined(man).c_str(), joined(shown).c_str(),
+               fault.c_str());
+  }
+  // The first input's order is the run's; every other input is taken into
+  // it by its own labels, so no condition lands in another's place.
+  out.labels = labels[0];
+  out.brick.resize(labels.size());
+  std::vector<std::string> moved;
+  for (size_t i = 1; i < labels.size(); i++) {
+    if (labels[i] == labels[0]) continue;
+    for (const std::string &l : labels[0]) out.brick[i].push_back(index_in(labels[i], l));
+    moved.push_back(who[i]);
+  }
+  if (!moved.empty() && !o.quiet) {
+    std::string names;
+    for (size_t i = 0; i < moved.size() && i < 4; i++) names.append(i ? "; " : "").append(moved[i]);
+    if (moved.size() > 4) names.append("; ...");
+    INFO_message("Quorrel: the sub-bricks of %d input%s (%s) hold the conditions\n"
+                 "       in another order; each is taken by its own labels into this run's order\n"
+                 "       (%s)",
+                 (int)moved.size(), moved.size() == 1 ? "" : "s", names.c_str(), joined(out.labels).c_str());
+  }
+  return out;
 }
