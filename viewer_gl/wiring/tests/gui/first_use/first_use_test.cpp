@@ -63,6 +63,8 @@
 #include "viewer_gl/render/snapshots.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_window.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <X11/Intrinsic.h>
@@ -776,6 +778,40 @@ TEST(FirstUse, DiskRecordingWritesAPictureWithTheDefaultConverter) {
   FirstViewer &v = FirstViewer::get();
   ASSERT_NE(v.sv, nullptr) << v.errors;
   record_a_frame_with_the_defaults(v);
+}
+
+// Two pictures taken with `r` (the surface zoomed between them, so that the
+// second is no duplicate) open the Snapshots window with its controls; its
+// Done button, clicked with the pointer, closes the window and the program
+// goes on: the next `r` opens the window again.
+TEST(FirstUse, TheSnapshotsDoneButtonClosesTheWindowAndTheViewerGoesOn) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  Printed printed;
+  const int before = SNAP_count();
+  type_key(v.sv, XK_r, 0);
+  type_key(v.sv, XK_z, 0);
+  type_key(v.sv, XK_r, 0);
+  KDX_imseq *seq = nullptr;
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        seq = SNAP_viewer();
+        return seq != nullptr && SNAP_count() >= before + 2 && seq->done_button != nullptr && mapped(seq->done_button);
+      },
+      10000, nullptr, settle))
+      << "r did not open the Snapshots window with its controls\n" << printed.take();
+  click(seq->done_button);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return SNAP_viewer() == nullptr; }, 10000, nullptr, settle))
+      << "Done did not close the Snapshots window\n" << printed.take();
+  type_key(v.sv, XK_r, 0);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return SNAP_viewer() != nullptr && SNAP_count() == 1; }, 10000, nullptr,
+                                    settle))
+      << "r after Done opened no Snapshots window\n" << printed.take();
+  // The window closed again, and the zoom undone, for the tests after this one.
+  ISQ_but_done_CB(nullptr, SNAP_viewer(), nullptr);
+  type_key(v.sv, XK_Home, 0);
+  settle();
 }
 
 // A viewer started in a window of a single pixel (PLIV_Position_Original
