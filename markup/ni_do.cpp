@@ -44,17 +44,19 @@ bool allowed_reopen_target(const char *name) {
 }
 
 // How long the side asked to move waits for the asking peer to join the
-// new stream (ms). The asker opened its end before asking, so a peer that
-// means the move joins at once; a peer that never joins holds the viewer's
-// loop no longer than this, and the link stays on its stream.
+// new stream (ms), counted from the start of the move. The asker opened its
+// end before asking, so a peer that means the move joins at once; a peer
+// that never joins holds the viewer's loop no longer than this, and the
+// link stays on its stream.
 constexpr int kJoinWait = 900;
 
 // Whether the peer that asked for the move joins the stream nsnew opened
-// for it (connects to its port, attaches to its channel) within the wait.
-// A peer that has left the present stream ns is given one last look (its
-// new connection may be pending already) and then no longer waited for.
-bool joined(NI_stream nsnew, NI_stream ns) {
-  for (const int t0 = NI_clock_time(); NI_clock_time() - t0 < kJoinWait;) {
+// for it (connects to its port, attaches to its channel) within the wait
+// of the move begun at t0.  A peer that has left the present stream ns is
+// given one last look (its new connection may be pending already) and then
+// no longer waited for.
+bool joined(NI_stream nsnew, NI_stream ns, int t0) {
+  while (NI_clock_time() - t0 < kJoinWait) {
     const int g = NI_stream_goodcheck(nsnew, 20);
     if (g != 0) return g > 0;
     if (NI_stream_goodcheck(ns, 0) < 0) break;
@@ -108,10 +110,11 @@ int NI_handle_do(NI_stream ns, NI_element *nel) {
               obj_s.c_str());
       return -1;
     }
+    const int t0 = NI_clock_time();
     NI_stream nsnew = NI_stream_open(obj_s.c_str(), "r");
     if (nsnew == nullptr) return -1;
     // The present stream is closed only once the new one is joined: closed first, a failed move lost the link.
-    if (!joined(nsnew, ns)) {
+    if (!joined(nsnew, ns, t0)) {
       NI_stream_closenow(nsnew);
       return -1;
     }

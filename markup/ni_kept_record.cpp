@@ -391,8 +391,14 @@ struct Follower {
     } else if (NI_header_may_be_refused(hs)) {
       end = true;
     } else {
-      // The reader waits until the bytes that back the columns are here.
-      if (const long long cols = NI_header_columns_waited(hs)) f.wait_for = std::max(f.wait_for, e + 1 + cols);
+      // The reader waits until the bytes that back the columns are here.  A
+      // cut before they had all come was at that wait, right after this
+      // header: the record may then end anywhere after it, as soon as they
+      // have come.
+      if (const long long cols = NI_header_columns_waited(hs)) {
+        if (f.not_before < e + 1 + cols) f.not_before = std::min(f.not_before, e + 1);
+        f.wait_for = std::max(f.wait_for, e + 1 + cols);
+      }
       f.instruction = strcmp(hs->name, "ni_do") == 0;
       long long block = 0;
       f.tries = 0;

@@ -95,11 +95,12 @@ bool declared_storage_is_large(const header_stuff *hs) {
 constexpr long long kModestColumns = 65536;
 
 // True when the stream's buffer has room for more input: a full one is
-// doubled, up to 1e9 bytes.
+// doubled, up to 1e9 bytes or the storage limit of one element when that
+// is less (a record kept unfinished never holds more: NI_read_element_within).
 bool room_for_input(NI_stream ns) {
+  const long long cap = std::min<long long>(1000000000, NI_max_element_bytes());
   return ns->nbuf < ns->bufsize ||
-         (ns->bufsize < 1000000000 &&
-          NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, 1000000000)) >= 0);
+         (ns->bufsize < cap && NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, cap)) >= 0);
 }
 
 // Waits (at most msec) until `need` bytes of input are in the stream's
@@ -606,16 +607,35 @@ bool closing_tag_follows(NI_stream ns, const char *name, int msec) {
   return after == '>' || isspace(static_cast<unsigned char>(after));
 }
 
+// The instructions that one read carries out take at most this long
+// together (ms), or the read's own time when that is longer: a move request
+// waits for its peer to join, and a peer's many of them in one write would
+// otherwise hold the reader (the viewer's loop) for each in turn.
+constexpr int kInstructionTime = 100;
+thread_local long long instruction_ms = 0;      // spent in this read's instructions
+thread_local long long instruction_budget = 0;  // what they may take
+
 // Carries out an instruction read from ns and releases it.  A bounded read
 // does not repeat it: at the top level what came before is done with; inside
-// a group the group can no longer be read again from its start.
-void done_instruction(NI_stream ns, NI_element *nel) {
+// a group the group can no longer be read again from its start.  False when
+// the read must stop: the stream is gone, or this read's instructions have
+// taken their time (a text in memory is read whole whatever the time).  What
+// follows is then left unread for the next read at the top level; inside a
+// group the group is refused, as it cannot be taken up again where it stood.
+bool done_instruction(NI_stream ns, NI_element *nel) {
+  const long long t0 = NI_clock_time();
   NI_handle_do(ns, nel);
   NI_free_element(nel);
+  instruction_ms += NI_clock_time() - t0;
   if (group_depth == 0)
     NI_stream_bound_restart(ns);
   else
     NI_stream_bound_forget(ns);
+  if (stream_gone(ns)) return false;
+  const bool in_memory = ns->kind == NI_STRING_TYPE || ns->kind == NI_REMOTE_TYPE;
+  if (in_memory || instruction_ms < instruction_budget) return true;
+  if (group_depth > 0) part_refused = true;
+  return false;
 }
 
 void read_closing_tag(NI_stream ns) {
@@ -641,6 +661,10 @@ void *NI_read_element(NI_stream ns, int msec) {
   if (ns == nullptr || stream_gone(ns)) RETURN(nullptr);
   NI_debug_print("ENTER NI_read_element\n");
   if (msec < 0) msec = 999999999;
+  if (group_depth == 0) {
+    instruction_ms = 0;
+    instruction_budget = std::max(msec, kInstructionTime);
+  }
   if (ns->state != 0 && NI_stream_goodcheck(ns, msec) <= 0) RETURN(nullptr);
   long long deadline = (long long)t0 + msec;
 
@@ -676,8 +700,7 @@ void *NI_read_element(NI_stream ns, int msec) {
               hs->empty = 1;
               NI_element *nel = make_empty_data_element(hs);
               destroy_header_stuff(hs);
-              done_instruction(ns, nel);
-              if (stream_gone(ns)) RETURN(nullptr);
+              if (!done_instruction(ns, nel)) RETURN(nullptr);
               num_restart = 0;
               continue;
             }
@@ -728,6 +751,12 @@ void *NI_read_element(NI_stream ns, int msec) {
               swap = (order != NI_byteorder()) ? NI_SWAP_MASK : 0;
             }
             (void)NI_take_text_number_fault();
+            // Binary data without "ni_dimen" cannot be read to the closing tag
+            // as text data are: its bytes may be anything, "</name>" among them,
+            // so only a row count tells where a block ends.  Such a block takes
+            // rows until the input stops (over a link that stays open, until
+            // the peer closes), and what came after it is read as its rows;
+            // the element writer always sends the count.
             const int declared_rows = nel->vec_len;
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
                                        swap | (grow ? NI_GROW_MASK : 0));
@@ -773,8 +802,7 @@ void *NI_read_element(NI_stream ns, int msec) {
               RETURN(nullptr);
             }
             if (strcmp(nel->name, "ni_do") == 0) {
-              done_instruction(ns, nel);
-              if (stream_gone(ns)) RETURN(nullptr);
+              if (!done_instruction(ns, nel)) RETURN(nullptr);
               num_restart = 0;
               continue;
             }
@@ -782,8 +810,7 @@ void *NI_read_element(NI_stream ns, int msec) {
             RETURN(nel);
           }
           if (strcmp(nel->name, "ni_do") == 0) {
-            done_instruction(ns, nel);
-            if (stream_gone(ns)) RETURN(nullptr);
+            if (!done_instruction(ns, nel)) RETURN(nullptr);
             num_restart = 0;
             continue;
           }
@@ -816,7 +843,10 @@ namespace {
 bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
   if (NI_kept_record_may_end(ns)) return false;  // what came after the cut, during that read
-  if (!room_for_input(ns)) return false;
+  // A full buffer that cannot grow holds nothing the follower has not
+  // looked at: the record is read again only once more input is there to
+  // read on with (or the peer has gone), not on every pass.
+  if (!room_for_input(ns)) return NI_stream_readcheck(ns, 0) == 0;
   if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
   ns->kept_bytes = ns->nbuf;
   if (NI_kept_record_may_end(ns)) return false;

@@ -35,11 +35,34 @@ bool remove_stale_segment(int key) {
   return shmctl(id, IPC_RMID, nullptr) == 0;
 }
 
+// Unmaps the segment; only the side that created it asks for its removal.
+// An acceptor that removed it (as the creator's partner may, where either
+// side that notices a fault removes it) could be talked into ending a pair
+// it never belonged to.
 void unmap_and_remove(NI_shm_channel *ioc) {
   if (ioc->segment != nullptr) shmdt(ioc->segment);
-  if (ioc->id >= 0) shmctl(ioc->id, IPC_RMID, nullptr);
+  if (ioc->id >= 0 && ioc->role == SHM_CREATOR) shmctl(ioc->id, IPC_RMID, nullptr);
   ioc->segment = nullptr;
   ioc->header = nullptr;
+}
+
+// Whether the segment is held by its creator alone, as a segment made for
+// a partner that has not yet come is: waited for (up to kCreatorWait) while
+// the creator has not attached it, and read again for a moment while two
+// seem attached (an attach in progress is counted twice).  A segment two
+// processes already hold, or that another process has attached to since
+// its creator did, is another pair's: joining it would make a third party
+// that ends their link.
+bool held_by_creator_alone(int id) {
+  struct shmid_ds ds;
+  for (int spent = 0, pause = 0, crowded = 0;; spent += pause) {
+    if (shmctl(id, IPC_STAT, &ds) != 0) return false;
+    if (ds.shm_nattch == 1) return ds.shm_lpid == ds.shm_cpid;
+    if (ds.shm_nattch >= 2 && ++crowded > 3) return false;
+    if (spent >= kCreatorWait) return false;
+    pause = NI_backoff_next(pause);
+    NI_sleep(pause);
+  }
 }
 
 // Point the ring fields at the segment's header and data.
@@ -158,6 +181,11 @@ int SHM_attach(NI_shm_channel *ioc) {
       ioc->state = SHM_IS_DEAD;
       return -1;
     }
+  }
+  if (!held_by_creator_alone(ioc->id)) {
+    fprintf(stderr, "** SHM_attach: segment '%s' is held by other processes; refused\n", ioc->key_name);
+    ioc->state = SHM_IS_DEAD;
+    return -1;
   }
   NI_sleep(2);
   ioc->segment = SHM_map_segment(ioc->id);

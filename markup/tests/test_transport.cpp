@@ -565,6 +565,118 @@ TEST(MarkupTransport, AMoveThatIsNotJoinedLeavesTheLinkOnItsStream) {
   }
 }
 
+// Move requests that no peer joins each hold the reader while it waits for
+// the join: one read carries out no more of them than fit in its time (here
+// one, as each waits longer than that) and leaves the rest unread, so a
+// peer's many requests in one write hold the reader's loop for one wait at
+// a time; the element after them is read in its turn, on the same link.
+TEST(MarkupTransport, MoveRequestsInOneWriteAreCarriedOutOneReadAtATime) {
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  std::string asks;
+  for (int i = 0; i < 3; i++) asks += "<?ni_do ni_verb='reopen_this' ni_object='shm:" + free_shm_name("ask") + "' ?>\n";
+  const std::string bytes = asks + "<a>1</a>";
+  int held = 0;
+  ASSERT_EQ(send(p.w->socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), (ssize_t)bytes.size());
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] { return ioctl(p.r->socket, FIONREAD, &held) == 0 && held >= (int)bytes.size(); }, kReadyMs, 0));
+  auto unread_requests = [&] {
+    const std::string rest(p.r->buf + p.r->read_pos, (size_t)(p.r->nbuf - p.r->read_pos));
+    int n = 0;
+    for (size_t at = rest.find("reopen_this"); at != std::string::npos; at = rest.find("reopen_this", at + 1)) n++;
+    return n;
+  };
+  for (int left : {2, 1, 0}) {
+    SCOPED_TRACE(std::to_string(left) + " requests left");
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    EXPECT_EQ(unread_requests(), left);
+    EXPECT_EQ(p.r->kind, NI_TCP_TYPE);
+  }
+  NI_element *a = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->name, "a");
+  NI_free_element(a);
+}
+
+// A process of another user that asks a listening side to move onto the
+// channel two processes of this user already hold (its name is built from
+// the public user id and port) gets nothing: the move is refused before
+// attaching, so the pair's segment stays under its name and the pair goes
+// on.  And a side that did not create a segment never removes it: once the
+// acceptor has closed, the segment is still there until its creator closes.
+TEST(MarkupTransport, AnotherUsersMoveOntoALivePairsChannelEndsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "the asking peer runs as another user, which needs root";
+  const std::string key = free_shm_name("pair");
+  const key_t k = (key_t)SHM_key_from_name(key.c_str());
+  const std::string listen = "tcp:127.0.0.1:" + std::to_string(free_port());
+  NI_stream v = NI_stream_open(listen.c_str(), "r");
+  ASSERT_NE(v, nullptr);
+  // The asker is forked before the pair attaches its segment (a child
+  // would hold the parent's attachments), and asks once told the pair is up.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ornu_test::end_child_after(120);
+    close(go[1]);
+    char c = 0;
+    if (read(go[0], &c, 1) != 1) _exit(2);
+    if (setgid(65534) != 0 || setuid(65534) != 0 || geteuid() == 0) _exit(3);
+    NI_stream w = NI_stream_open(listen.c_str(), "w");
+    if (w == nullptr || NI_stream_goodcheck(w, kReadyMs) <= 0) _exit(4);
+    const std::string ask = "<?ni_do ni_verb='reopen_this' ni_object='shm:" + key + "' ?>\n<after/>";
+    if (NI_stream_writestring(w, ask.c_str()) != (int)ask.size()) _exit(5);
+    void *back = NI_read_element(w, kReadyMs);  // stays connected until told
+    NI_free_element(back);
+    NI_stream_closenow(w);
+    _exit(back != nullptr ? 0 : 6);
+  }
+  ornu_test::ChildProcess asker(pid);
+  close(go[0]);
+  NI_stream a = NI_stream_open(("shm:" + key + ":4K").c_str(), "w");
+  NI_stream b = NI_stream_open(("shm:" + key).c_str(), "r");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(NI_stream_goodcheck(a, kReadyMs), 1);
+  ASSERT_EQ(NI_stream_goodcheck(b, kReadyMs), 1);
+  const int id = a->shm->id;
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  testing::internal::CaptureStderr();
+  NI_element *after = nullptr;
+  ornu_test::wait_until([&] { return (after = static_cast<NI_element *>(NI_read_element_within(v, 10))) != nullptr; },
+                        kReadyMs, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(after, nullptr) << err;
+  EXPECT_STREQ(after->name, "after");
+  NI_free_element(after);
+  EXPECT_EQ(v->kind, NI_TCP_TYPE);
+  EXPECT_NE(err.find("is held by other processes; refused"), std::string::npos) << err;
+  EXPECT_EQ(shmget(k, 0, 0600), id) << "the pair's segment was removed";
+  // the pair goes on, both ways
+  for (NI_stream from : {a, b}) {
+    NI_stream to = from == a ? b : a;
+    NI_element *e = NI_new_data_element(from == a ? "ab" : "ba", 0);
+    EXPECT_GT(NI_write_element(from, e, NI_TEXT_MODE), 0);
+    NI_free_element(e);
+    NI_element *got = static_cast<NI_element *>(NI_read_element(to, kReadyMs));
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got->name, from == a ? "ab" : "ba");
+    NI_free_element(got);
+  }
+  NI_element *done = NI_new_data_element("done", 0);
+  EXPECT_GT(NI_write_element(v, done, NI_TEXT_MODE), 0);
+  NI_free_element(done);
+  const int status = asker.wait();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  NI_stream_close(v);
+  NI_stream_closenow(b);
+  EXPECT_EQ(shmget(k, 0, 0600), id) << "the acceptor removed the segment";
+  NI_stream_closenow(a);
+  EXPECT_LT(shmget(k, 0, 0600), 0) << "the creator left its segment";
+}
+
 // The record read in one piece from a fresh pair, as the reference.
 void *read_whole(const std::string &msg) {
   LoopbackPair p;
@@ -837,6 +949,10 @@ TEST(MarkupTransport, AKeptRecordIsFollowedValueByValue) {
        {r5.substr(10), r0, r3.substr(0, 2), r3.substr(2, 6), r3.substr(8)}, r2 + "</e>"},
       {"a group's part of many columns", wide_head,
        {"</w>", "</g>", std::string(30000, ' '), std::string(39000, ' ')}, std::string(992, ' ')},
+      // cut while the reader waits for the columns' bytes, its closing tag
+      // already here: it ends once those bytes have come
+      {"a record of many columns", "<w ni_type=\"70000*byte\"></w>" + std::string(60000, ' '),
+       {std::string(5000, ' ')}, std::string(5000, ' ')},
   };
   for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
 }
@@ -909,6 +1025,74 @@ TEST(MarkupTransport, AKeptRecordIsReadAgainOnceItsBytesHaveDoubled) {
     EXPECT_EQ(err.find(refused) != std::string::npos, step.said) << err;
   }
   EXPECT_EQ(p.r->kept_bytes, 0);
+  NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
+// A kept record that fills the stream's buffer to its cap (the storage
+// limit of one element, here made small) is not read again on every pass
+// while no input comes: the buffer holds nothing the follower has not seen.
+// Once the rest comes it is read whole, and what follows it next.
+TEST(MarkupTransport, AKeptRecordThatFillsTheBufferIsNotReadAgainWithoutInput) {
+  EnvGuard env;
+  const int cap = 2 * NI_BUFSIZE;
+  env.set("ORNU_ZARL_MAXBYTES", std::to_string(cap).c_str());
+  std::string first = "<e ni_type=\"int\" ni_dimen=\"2\">1 ";
+  first += std::string((size_t)cap - first.size(), ' ');
+  const std::string last = "2</e>";
+  void *want = NI_read_element_fromstring((first + last).c_str());
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  ASSERT_TRUE(send_until_kept(p, first, first.size()));
+  ASSERT_EQ(p.r->kept_bytes, cap);
+  ASSERT_EQ(p.r->bufsize, cap);
+  int reads = 0;
+  {
+    ornu_test::ReadCounter counter;
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    reads = counter.reads;
+  }
+  EXPECT_EQ(reads, 0) << "the full buffer was read again without new input";
+  ASSERT_TRUE(send_and_wait(p, last + "<next/>"));
+  void *got = nullptr;
+  ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+  expect_same_record(want, got);
+  NI_free_element(got);
+  NI_free_element(want);
+  NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
+// An instruction cut by a read, before a record of more columns than are
+// granted without their bytes: the read that finishes the instruction
+// carries it out and keeps the record from its own first byte, which the
+// follower then follows from its start (not from where it stood in the
+// bytes kept before, which began at the instruction).  The record is read
+// as soon as its last bytes come, before its bytes have doubled.
+TEST(MarkupTransport, AKeptRecordAfterAnInstructionIsReadWhenItsLastBytesCome) {
+  const std::string instruction = "<?ni_do ni_verb='typedef' ni_object='kept_after_pair int,float' ?>";
+  const std::string head = "<w ni_type=\"70000*byte\">", body = std::string(69000, ' ');
+  const std::string last = std::string(1000, ' ') + "</w>";
+  void *want = read_whole(instruction + head + body + last);
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  const size_t cut = instruction.size() / 2;
+  ASSERT_TRUE(send_until_kept(p, instruction.substr(0, cut), cut));
+  ASSERT_TRUE(send_and_wait(p, instruction.substr(cut) + head + body));
+  EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);  // the instruction is carried out, the record kept
+  EXPECT_NE(NI_rowtype_by_name("kept_after_pair"), nullptr);
+  ASSERT_EQ(p.r->kept_bytes, (int)(head.size() + body.size()));
+  ASSERT_TRUE(send_and_wait(p, last + "<next/>"));
+  NI_element *got = static_cast<NI_element *>(NI_read_element_within(p.r, 10));
+  ASSERT_NE(got, nullptr) << "the record was not read when its last bytes came";
+  expect_same_record(want, got);
+  NI_free_element(got);
+  NI_free_element(want);
   NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
   ASSERT_NE(next, nullptr);
   EXPECT_STREQ(next->name, "next");

@@ -377,7 +377,9 @@ void selection_end(PLIV_SurfaceViewer *sv) {
     }
   }
   // The controller that shows what was selected follows the selection.
-  if (sv->Focus_DO_ID > 0) {
+  // Index 0 is an object too (the first loaded): with "> 0" a pick on it
+  // left the controller on the page of the object picked before.
+  if (sv->Focus_DO_ID >= 0) {
     PLIV_X_SurfCont *masks = PLIVg_CF && PLIVg_CF->X ? PLIVg_CF->X->AllMaskCont : nullptr;
     if (masks != nullptr && hooks().mask_page_shown()) {
       if (!PLIV_InitMasksTable(masks)) PLIV_INPUT_PRINT_ERR("Failed to initialize mask table");

@@ -1,8 +1,11 @@
 #include "viewer_gl/render/snapshots.h"
 
 #include <GL/glx.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,9 +82,23 @@ MRI_IMAGE *to_image(int width, int height, const void *pixels, int layout, int v
   return im;
 }
 
-// The automatic name of pn for sv: path, name, letter and time stamp; a
-// number is added before the extension when the name is taken.
-std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
+// Creates the file name exclusively, empty: false when it exists in any
+// form (a dangling link too) or cannot be made (errno tells).
+bool take_name(const std::string &name) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// The automatic name of pn for sv, taken: path, name, letter and time
+// stamp, with a number before the extension when that is taken.  The name
+// is created empty, exclusively, so that another program recording into
+// the same folder in the same millisecond takes another; the picture is
+// then renamed over this empty file of its own.  "" when no name can be
+// taken.
+std::string take_automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_PixelsToDisk";
   const bool known = known_ext(pn->Ext);
   const std::string name = known ? pn->FileName_NoExt : pn->FileName;
   const std::string ext = known ? pn->Ext : ".jpg";
@@ -89,9 +106,15 @@ std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
   const int i = sv != nullptr && PLIVg_SVv != nullptr ? PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv) : -1;
   if (i >= 0) letter = static_cast<char>('A' + i);
   const std::string base = std::string(pn->Path) + "/" + name + "." + letter + "." + PLIV_time_stamp();
-  if (!THD_name_exists((base + ext).c_str())) return base + ext;
+  if (take_name(base + ext)) return base + ext;
   // Numbered: two snapshots in one millisecond (disk recording, every redraw) would otherwise lose one frame.
-  return PLIV_next_free_name(base + ".", ext, 1);
+  char num[16];
+  for (int k = 1; errno == EEXIST && k < 100000; ++k) {
+    std::snprintf(num, sizeof num, ".%05d", k);
+    if (take_name(base + num + ext)) return base + num + ext;
+  }
+  if (errno != EEXIST) PLIV_S_Err("Cannot create the snapshot %s%s: %s", base.c_str(), ext.c_str(), std::strerror(errno));
+  return "";
 }
 
 }  // namespace
@@ -106,6 +129,7 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
   if (im == nullptr) return false;
   PLIV_PARSED_NAME *pn = nullptr;
   std::string name;
+  bool taken = false;  // name is an empty file of this run's, made for the picture
   bool is_1d = false;
   if (fname != nullptr) {
     pn = PLIV_ParseFname(fname, nullptr);
@@ -114,11 +138,13 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
       mri_free(im);
       return false;
     }
-    if (autoname)
-      name = automatic_name(pn, sv);
-    else
+    if (autoname) {
+      name = take_automatic_name(pn, sv);
+      taken = !name.empty();
+    } else {
       name = std::string(pn->Path) + "/" +
              (known_ext(pn->Ext) ? std::string(pn->FileName_NoExt) + pn->Ext : std::string(pn->FileName) + ".jpg");
+    }
     is_1d = strcasecmp(pn->Ext, ".1D") == 0;
   } else {
     if (PLIVg_CF == nullptr || PLIVg_CF->autorecord == nullptr) {
@@ -135,7 +161,8 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
         PLIVg_CF->autorecord = ar = local;
       }
     }
-    name = automatic_name(ar, sv);
+    name = take_automatic_name(ar, sv);
+    taken = !name.empty();
     is_1d = strcasecmp(ar->Ext, ".1D") == 0;
   }
   // Kept whole, not cut at 510 characters: cut names would repeat (replacing snapshots) or lose ".jpg" (PNM).
@@ -147,8 +174,8 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
     PLIV_S_Err("Snapshot name '%s' is not a usable file name", name.c_str());
     ok = false;
   }
-  // A given name follows the overwrite rule (unless forced); automatic
-  // names are free by construction.
+  // A given name follows the overwrite rule (unless forced); an automatic
+  // name is this run's own empty file.
   if (ok && !(force_overwrite || autoname || fname == nullptr)) ok = PLIV_may_write_output(name, FuncName);
   if (ok) {
     // The picture goes to a temporary beside the name, renamed into place
@@ -169,6 +196,7 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
         true);
     if (write_failed) PLIV_S_Err("Failed to write image %s", name.c_str());
   }
+  if (!ok && taken) unlink(name.c_str());
   mri_free(im);
   if (ok) {
     g_last = name;

@@ -133,6 +133,8 @@ void free_records_CB(Widget, XtPointer s, XtPointer) {
   seq->shell = seq->form = seq->image_area = seq->colour_bar = nullptr;
 }
 
+void delete_viewer_CB(Widget, XtPointer s, XtPointer) { delete static_cast<KDX_imseq *>(s); }
+
 Widget menu_push(Widget menu, const char *label, const char *hint, KDX_imseq *seq) {
   Widget b = push(menu, "menu", label, ISQ_wbar_menu_CB, seq);
   if (hint != nullptr) KDX_register_hint(b, hint);
@@ -286,6 +288,18 @@ const char *ISQ_save_label(const KDX_imseq_options *opt) {
 void ISQ_add_onoff(KDX_imseq *seq, Widget w) {
   if (seq == nullptr || w == nullptr || seq->onoff_count >= ISQ_ONOFF_MAX) return;
   seq->onoff_widgets[seq->onoff_count++] = w;
+}
+
+void ISQ_delete_viewer(KDX_imseq *seq) {
+  if (seq == nullptr) return;
+  // free_records_CB, the shell's first destroy callback, clears the shell
+  // when it has run: still set, the destruction is yet to come, and the
+  // record must outlive it.
+  if (seq->shell != nullptr) {
+    XtAddCallback(seq->shell, XmNdestroyCallback, delete_viewer_CB, seq);
+    return;
+  }
+  delete seq;
 }
 
 KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data) {

@@ -314,6 +314,12 @@ int ISQ_parse_wheel_mask(const char *value, int *debug);
 const char *ISQ_save_label(const KDX_imseq_options *opt);
 // Appends a widget to the on/off list (ignored when the list is full).
 void ISQ_add_onoff(KDX_imseq *seq, Widget w);
+// Deletes the record of a viewer whose window is closed (its owner's answer
+// to the destroy notice): at once when the window's shell is gone, else
+// once the shell's destruction, which a button's callback only asks for
+// (the toolkit destroys at the end of the event's dispatch), has freed
+// the records the window held.
+void ISQ_delete_viewer(KDX_imseq *seq);
 
 // ---- the control entry ----
 

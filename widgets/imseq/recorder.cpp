@@ -129,7 +129,7 @@ void ISQ_record_send_CB(KDX_imseq *rv, void *, KDX_imseq_notice *notice) {
     }
   }
   rv->status = nullptr;
-  delete rv;
+  ISQ_delete_viewer(rv);
 }
 
 void ISQ_record_CB(Widget, XtPointer s, XtPointer) {

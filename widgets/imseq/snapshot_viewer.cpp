@@ -158,7 +158,7 @@ void *SNAP_imseq_getim(int index, int request, void *) {
 void SNAP_imseq_send_CB(KDX_imseq *seq, void *, KDX_imseq_notice *notice) {
   if (notice == nullptr || notice->code != ISQ_NOTE_DESTROY) return;
   if (seq == g_viewer) g_viewer = nullptr;
-  delete seq;
+  ISQ_delete_viewer(seq);
   g_snaps.release();
 }
 

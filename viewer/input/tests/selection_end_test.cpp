@@ -86,7 +86,7 @@ TEST_F(SelectionEnd, RefreshesTheMaskTableOrTheFocusController) {
   } cases[] = {
       {"mask page shown", focus, true, true, false},
       {"another page shown", focus, false, false, true},
-      {"the first object in focus", 0, true, false, false},
+      {"the first object in focus, like any other", 0, true, true, false},
       {"nothing in focus", -1, false, false, false},
   };
   for (const Case &c : cases) {

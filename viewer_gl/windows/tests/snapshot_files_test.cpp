@@ -1,13 +1,15 @@
 // Snapshot files, without a display: a given name is only ever a file
 // name (never a program to run), a write that fails part way leaves
 // neither a truncated picture under the name nor a temporary beside it,
-// and an automatic name never replaces a dangling link.
+// and an automatic name never replaces a dangling link nor a frame that
+// another program recording into the same folder wrote.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -163,6 +165,50 @@ TEST(SnapshotFiles, AutomaticNameTakenByADanglingLinkIsPassedOver) {
     char target[512] = {0};
     ASSERT_GT(readlink(l.c_str(), target, sizeof target - 1), 0) << l << " was replaced";
   }
+}
+
+// Two programs recording every redraw into one folder at once take their
+// frames' names in the same milliseconds: each frame gets a name of its
+// own, and none replaces another's (each program's frames keep their own
+// bytes).
+TEST(SnapshotFiles, TwoProgramsRecordingIntoOneFolderKeepEveryFrame) {
+  ornu_test::TempDir dir{"snapshot_two"};
+  const int frames = 300;
+  const std::string prefix = dir.file("autorecord.ppm");
+  std::vector<pid_t> kids;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  for (unsigned char shade : {40, 200}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      char c = 0;
+      if (read(go[0], &c, 1) != 0) _exit(2);  // both start when the pipe closes
+      const std::vector<unsigned char> pixels(2 * 2 * 3, shade);
+      for (int k = 0; k < frames; ++k)
+        if (!PLIV_PixelsToDisk(nullptr, 2, 2, pixels.data(), 3, 0, prefix.c_str(), 1, 0)) _exit(3);
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : kids) {
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const std::vector<std::string> names = entries(dir.path());
+  EXPECT_EQ(names.size(), 2u * frames);
+  int dark = 0, light = 0;
+  for (const std::string &n : names) {
+    const std::string bytes = ornu_test::read_file(dir.file(n));
+    ASSERT_GE(bytes.size(), 12u) << n;
+    (static_cast<unsigned char>(bytes.back()) == 40 ? dark : light)++;
+  }
+  EXPECT_EQ(dark, frames);
+  EXPECT_EQ(light, frames);
 }
 
 }  // namespace

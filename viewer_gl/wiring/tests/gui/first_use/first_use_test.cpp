@@ -63,6 +63,8 @@
 #include "viewer_gl/render/snapshots.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_window.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <X11/Intrinsic.h>
@@ -76,6 +78,7 @@
 
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/controllers/controller_pages.h"
 #include "viewer_gl/controllers/controller_windows.h"
 
 namespace {
@@ -433,6 +436,148 @@ TEST(FirstUse, ANextStateCarriesTheCrossHairAndShowsTheNewSurfacesPage) {
   EXPECT_EXIT(switch_states_in_own_viewer(), testing::ExitedWithCode(0), "");
 }
 
+// A node picked as a user picks it, with button 3 (real events) at the
+// fractions (fx, fy) of the drawing area of the raised window; queued, the
+// caller pumps.
+void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+  settle();
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(area, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position x = 0, y = 0;
+  XtTranslateCoords(area, static_cast<Position>(fx * wd), static_cast<Position>(fy * ht), &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 3, True, 100);
+  XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+// Two hemispheres (each its own local domain parent, so each has a page
+// of its own in the shared controller window) in a viewer of their own:
+// the controller opened with Control-s shows the surface in focus; a node
+// picked with button 3 on the other hemisphere turns the window to that
+// hemisphere's page, whose node field names the picked node, and a pick
+// back on the first turns it back.
+// Ends with status 0, or 1 after printing what it found.
+[[noreturn]] void pick_the_other_hemisphere_in_own_viewer() {
+  std::string finding;
+  auto fail = [&](const std::string &what) {
+    if (finding.empty()) finding = what;
+  };
+  ornu_test::TempDir dir{"two_sides"};
+  if (ornu_test::private_display() == nullptr) fail("no private X server: " + ornu_test::private_display_error());
+  const std::string left = pial_like_surface();
+  // The right hemisphere: the left one mirrored (x to -x), its triangles
+  // turned to keep their outward order.
+  std::string right;
+  {
+    size_t at = 0;
+    for (int line = 0; at < left.size(); ++line) {
+      const size_t end = left.find('\n', at);
+      std::string row = left.substr(at, end - at);
+      at = end == std::string::npos ? left.size() : end + 1;
+      double x = 0, y = 0, z = 0;
+      int a = 0, b = 0, c = 0, zero = 0;
+      char text[128];
+      if (line >= 2 && row.find('.') != std::string::npos &&
+          std::sscanf(row.c_str(), "%lf %lf %lf %d", &x, &y, &z, &zero) == 4) {
+        std::snprintf(text, sizeof text, "%f %f %f 0", -x, y, z);
+        row = text;
+      } else if (line >= 2 && std::sscanf(row.c_str(), "%d %d %d %d", &a, &b, &c, &zero) == 4) {
+        std::snprintf(text, sizeof text, "%d %d %d 0", a, c, b);
+        row = text;
+      }
+      right += row + "\n";
+    }
+  }
+  dir.write("lh.pial.asc", left);
+  dir.write("rh.pial.asc", right);
+  const std::string list = dir.write(
+      "both.spec",
+      "Group = subj\nStateDef = pial\n\n"
+      "NewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = lh.pial.asc\n"
+      "SurfaceState = pial\nEmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = SAME\n\n"
+      "NewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = rh.pial.asc\n"
+      "SurfaceState = pial\nEmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = SAME\n");
+  setenv("PLIV_Position_Original", "10 10 420 360", 1);
+  PLIV_SurfaceViewer *sv = nullptr;
+  if (finding.empty() && ornu_test::run_real_startups()) {
+    PLIV_SurfSpecFile spec;
+    if (PLIV_AllocSpecFields(&spec)) {
+      testing::internal::CaptureStderr();
+      const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
+                         PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
+                         PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+      PLIV_FreeSpecFields(&spec);
+      PLIV_viewer_process_pending();
+      settle();
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (shown) sv = &PLIVg_SVv[0];
+      else fail("no viewer: " + err);
+    }
+  }
+  PLIV_SurfaceObject *L = nullptr, *R = nullptr;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType != SO_type) continue;
+    auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP);
+    if (SO->Label != nullptr && std::strstr(SO->Label, "lh.") != nullptr) L = SO;
+    if (SO->Label != nullptr && std::strstr(SO->Label, "rh.") != nullptr) R = SO;
+  }
+  if (sv != nullptr && (L == nullptr || R == nullptr)) fail("the two hemispheres were not loaded");
+  if (sv == nullptr) fail("no viewer");
+  PLIV_SurfaceObject *first = finding.empty() ? PLIV_SV_Focus_SO(sv) : nullptr;
+  PLIV_SurfaceObject *other = first == L ? R : L;
+  if (finding.empty()) {
+    type_key(sv, XK_s, ControlMask);
+    if (!ornu_test::wait_until([&] { return PLIV_ADO_Cont_Window(first); }, 10000, nullptr, settle))
+      fail("Control-s opened no controller");
+  }
+  PLIV_X_Shared *X = PLIVg_CF->X;
+  // The page in front is the surface's; its node field names the node.
+  auto shows = [&](PLIV_SurfaceObject *SO) {
+    PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+    return c != nullptr && c->NotebookPage != nullptr &&
+           PLIV_isCurrentContPage(static_cast<Widget>(X->SharedContNotebook), static_cast<Widget>(c->NotebookPage)) == 1;
+  };
+  if (finding.empty() && !shows(first)) fail("the controller does not open on the surface in focus");
+  // Picks along the middle row until one lands on the other hemisphere.
+  auto pick_surface = [&](PLIV_SurfaceObject *want) {
+    for (double fx : {0.2, 0.3, 0.4, 0.6, 0.7, 0.8}) {
+      pick_at(sv, fx, 0.5);
+      settle();
+      if (ornu_test::wait_until([&] { return PLIV_SV_Focus_SO(sv) == want && sv->Ch->DatumIndex >= 0; }, 2000, nullptr,
+                                settle))
+        return true;
+    }
+    return false;
+  };
+  for (PLIV_SurfaceObject *SO : {other, first}) {
+    if (!finding.empty()) break;
+    testing::internal::CaptureStderr();
+    const bool picked = pick_surface(SO);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!picked) {
+      fail(std::string("no pick landed on ") + SO->Label + ": " + said);
+      break;
+    }
+    if (!ornu_test::wait_until([&] { return shows(SO); }, 5000, nullptr, settle))
+      fail(std::string("a pick on ") + SO->Label + " did not turn the controller to its page: " + said);
+    if (said.find("Error") != std::string::npos) fail("a pick printed an error: " + said);
+  }
+  unsetenv("PLIV_Position_Original");
+  if (!finding.empty()) std::fprintf(stderr, "%s\n", finding.c_str());
+  std::fflush(stderr);
+  std::exit(finding.empty() ? 0 : 1);
+}
+
+TEST(FirstUse, APickOnTheOtherHemisphereTurnsTheControllerToItsPage) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(pick_the_other_hemisphere_in_own_viewer(), testing::ExitedWithCode(0), "");
+}
+
 // A peer's socket connected to the viewer's listening port, the port the
 // README gives (the offset plus 3), once the viewer listens; -1 when none
 // connects within the wait.
@@ -776,6 +921,40 @@ TEST(FirstUse, DiskRecordingWritesAPictureWithTheDefaultConverter) {
   FirstViewer &v = FirstViewer::get();
   ASSERT_NE(v.sv, nullptr) << v.errors;
   record_a_frame_with_the_defaults(v);
+}
+
+// Two pictures taken with `r` (the surface zoomed between them, so that the
+// second is no duplicate) open the Snapshots window with its controls; its
+// Done button, clicked with the pointer, closes the window and the program
+// goes on: the next `r` opens the window again.
+TEST(FirstUse, TheSnapshotsDoneButtonClosesTheWindowAndTheViewerGoesOn) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  Printed printed;
+  const int before = SNAP_count();
+  type_key(v.sv, XK_r, 0);
+  type_key(v.sv, XK_z, 0);
+  type_key(v.sv, XK_r, 0);
+  KDX_imseq *seq = nullptr;
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        seq = SNAP_viewer();
+        return seq != nullptr && SNAP_count() >= before + 2 && seq->done_button != nullptr && mapped(seq->done_button);
+      },
+      10000, nullptr, settle))
+      << "r did not open the Snapshots window with its controls\n" << printed.take();
+  click(seq->done_button);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return SNAP_viewer() == nullptr; }, 10000, nullptr, settle))
+      << "Done did not close the Snapshots window\n" << printed.take();
+  type_key(v.sv, XK_r, 0);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return SNAP_viewer() != nullptr && SNAP_count() == 1; }, 10000, nullptr,
+                                    settle))
+      << "r after Done opened no Snapshots window\n" << printed.take();
+  // The window closed again, and the zoom undone, for the tests after this one.
+  ISQ_but_done_CB(nullptr, SNAP_viewer(), nullptr);
+  type_key(v.sv, XK_Home, 0);
+  settle();
 }
 
 // A viewer started in a window of a single pixel (PLIV_Position_Original
