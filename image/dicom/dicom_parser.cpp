@@ -146,6 +146,7 @@ namespace {
 
 // VR names of newer editions of the standard: their data have a 4-byte
 // length field; they are held as the nearest toolkit code.
+// Read beyond the older VR table on purpose: refusing UC, UR, OD, OF, OL, OV, SV and UV would refuse valid files scanners write today.
 int newer_vr_code(const unsigned char n[2]) {
   static const struct {
     char name[3];

@@ -1,6 +1,8 @@
 #include "surface/formats/byu_surfaces.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/datasets/raw_file_reads.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
@@ -75,9 +78,9 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     PLIV_S_Err("NULL input");
     return false;
   }
-  char *text = nullptr;
-  if (PLIV_suck_file(f_name, &text) <= 0 || text == nullptr) {
-    std::free(text);
+  int64_t n_read = 0;
+  char *text = PLIV_file_suck(f_name, &n_read);
+  if (text == nullptr) {
     PLIV_SL_Err("Failed to read file.\n%s", f_name);
     return false;
   }
@@ -132,16 +135,6 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     }
     SO->NodeList[i] = float(v);
   }
-  std::vector<int> poly;
-  poly.reserve(10000);
-  int M = -1, m = 1000;
-  int k = 0;
-  while (next_int(p, k)) {
-    poly.push_back(k);
-    const int a = std::abs(k);
-    if (a > M) M = a;
-    if (a < m) m = a;
-  }
   auto fail_clear = [&] {
     std::free(SO->NodeList);
     std::free(SO->FaceSetList);
@@ -150,6 +143,20 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     SO->N_FaceSet = 0;
     return false;
   };
+  std::vector<int> poly;
+  poly.reserve(10000);
+  int M = -1, m = 1000;
+  int k = 0;
+  while (next_int(p, k)) {
+    if (poly.size() >= size_t(INT_MAX)) {  // the triangle conversion counts entries in an int
+      PLIV_S_Err("The polygon list of %s holds more than %d entries", f_name, INT_MAX);
+      return fail_clear();
+    }
+    poly.push_back(k);
+    const int a = std::abs(k);
+    if (a > M) M = a;
+    if (a < m) m = a;
+  }
   // A list whose last polygon has no end mark is cut short: refused rather than closed at its last index.
   if (!poly.empty() && poly.back() >= 0) {
     PLIV_S_Err("The polygon list of %s does not end with a negative (end of polygon) index", f_name);

@@ -99,7 +99,7 @@ void free_neighbours(PLIV_SureFitSurface *SF) {
 }
 
 // Specs_mat and the neighbour arrays for n records.
-bool allocate_specs(const char *FuncName, PLIV_SureFitSurface *SF, int n) {
+bool allocate_specs(const char *FuncName, const char *f_name, PLIV_SureFitSurface *SF, int n) {
   free_neighbours(SF);
   SF->N_Node_Specs = n;
   SF->FN.N_Node = n;
@@ -113,8 +113,8 @@ bool allocate_specs(const char *FuncName, PLIV_SureFitSurface *SF, int n) {
   if (!SF->Specs_mat || !SF->FN.FirstNeighb || !SF->FN.N_Neighb || !SF->FN.NodeId) {
     std::fprintf(stderr,
                  "Error %s: Could not allocate space for SF->Specs_mat &/| SF->FN.FirstNeighb &/| "
-                 "SF->FN.N_Neighb &/| SF->FN.NodeId.\n",
-                 FuncName);
+                 "SF->FN.N_Neighb &/| SF->FN.NodeId.\n(file %s)\n",
+                 FuncName, f_name);
     if (!SF->Specs_mat) SF->N_Node_Specs = 0;
     if (!SF->FN.FirstNeighb) SF->FN.N_Node = 0;
     return false;
@@ -224,7 +224,8 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
   }
   double d = 0;
   int n = 0;
-  if (!words.next(w) || !PLIV_SF_to_double(w, d) || !as_count(d, n)) {
+  // A missing count, or a word that is not a number, leaves the count at 0.
+  if (words.next(w) && PLIV_SF_to_double(w, d) && !as_count(d, n)) {
     std::fprintf(stderr, "Error %s: No node count after the header of %s.\n", FuncName, f_name);
     return false;
   }
@@ -350,7 +351,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
                    n);
       return false;
     }
-    if (!allocate_specs(FuncName, SF, n)) return false;
+    if (!allocate_specs(FuncName, f_name, SF, n)) return false;
     for (int i = 0; i < n; ++i) {
       for (int c = 0; c < 6; ++c) {
         if (!parse_number(text, pos, d) || !as_count(d, SF->Specs_mat[i][c])) {
@@ -468,12 +469,12 @@ bool PLIV_SureFit_Read_Topo_old_body(const char *FuncName, const char *f_name, P
   std::printf("Expecting %d Node_Specs (from string %s) .\n", n, word.c_str());
   auto next_int = [&](int &v) { return words.next(w) && PLIV_SF_to_int(w, v); };
   if (n != 0 && !contains(word, "tag-")) {
-    if (n < 0 || static_cast<size_t>(n) > text.size() / 12 + 1) {
+    if (n > 0 && static_cast<size_t>(n) > text.size() / 12 + 1) {
       std::fprintf(stderr, "Error %s: %s claims %d node specifications, more than the file holds.\n", FuncName, f_name,
                    n);
       return false;
     }
-    if (!allocate_specs(FuncName, SF, n)) return false;
+    if (!allocate_specs(FuncName, f_name, SF, n)) return false;
     int i = 0;
     for (; i < n; ++i) {
       bool ok = true;

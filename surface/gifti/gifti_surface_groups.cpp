@@ -303,18 +303,7 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
     return nullptr;
   }
   if (!rai && node_dim == 3) negate_xy(static_cast<float *>(pda->data), n_node);
-  // Normals, when the group holds one vector per node, are written too, so that a surface written and read
-  // back keeps them.
-  const auto *nrm = static_cast<const float *>(counted_column(aSO, "Node_Normals", NI_FLOAT, 3LL * n_node));
-  if (nrm && node_dim == 3 && n_node > 0) {
-    giiDataArray *nda = add_array(gim, NIFTI_INTENT_VECTOR, NIFTI_TYPE_FLOAT32, n_node, 3, nrm);
-    if (nda == nullptr) {
-      gifti_free_image(gim);
-      return nullptr;
-    }
-    if (!rai) negate_xy(static_cast<float *>(nda->data), n_node);
-  }
-
+  // Normals are never written: a reader computes them from the mesh.
   // metadata that cannot be transferred are reported and the surface is written all the same
   (void)ornu_surf_meta_to_gifti_surf_meta(aSO, pda, tda);
   if (gifti_get_verb() > 1) gifti_disp_gifti_image("ornu_surf_to_gifti_surf :", gim, gifti_get_verb() > 3);

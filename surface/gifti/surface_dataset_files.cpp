@@ -221,7 +221,7 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
 
   if (pn->OnlyIndexCol) {
     const NI_element *inel = dset->inel;
-    if (!inel || inel->vec_num < 1 || !inel->vec[0] || inel->vec_filled < 1) {
+    if (!inel || inel->vec_num < 1 || !inel->vec[0]) {
       return fail(
           "No node index column to work with.\nThis feature is meaningless with .1D\ndatasets. You can use the "
           "node\ncolumn's index directly for that.\n");

@@ -41,13 +41,14 @@ float mean_radius(const PLIV_SurfaceObject *SO) {
 }
 
 // Neighbour smoothing with k passes, then restoration of the area or the
-// mean radius, then new normals.  ref: the reference copy (made on first
-// use); buf: the smoothing buffer kept between calls.  False after a
-// message.
+// mean radius, then new normals.  ref: the reference copy, taken anew on
+// every call, or only on the first when keep_ref is set; buf: the smoothing
+// buffer kept between calls.  False after a message.
 bool companion_smooth(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_COMM_STRUCT *cs, int k,
-                      const unsigned char *mask, std::vector<float> &ref, float **buf, const char *FuncName) {
+                      const unsigned char *mask, std::vector<float> &ref, float **buf, const char *FuncName,
+                      bool keep_ref = false) {
   const size_t n3 = 3 * static_cast<size_t>(SO->N_Node);
-  ref.assign(SO->NodeList, SO->NodeList + n3);
+  if (!keep_ref || ref.size() != n3) ref.assign(SO->NodeList, SO->NodeList + n3);
   const float R0 = mean_radius(SO);
   float *sm = PLIV_NN_GeomSmooth(SO, k, SO->NodeList, 3, PLIV_ROW_MAJOR, *buf, cs, mask, 1);
   if (sm == nullptr) {
@@ -184,13 +185,12 @@ int PLIV_PushToInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
     if (Opt->debug >= 3 || i == Opt->node_debug)
       std::fprintf(stderr, "%s: min_shft = %f, Touchup for node %d is %f\n", FuncName, L, i, tu[i]);
     if (tu[i] != 0.0f) {
-      if (L > 0) {
-        const float d = std::min(tu[i], limit);
+      const float d = std::min(tu[i], limit);
+      if (L > 0)  // a node already on the outer skull (v = 0) stays
         for (int a = 0; a < 3; ++a) p[a] += d * v[a] / L;
-        if (Opt->debug >= 3)
-          std::fprintf(stderr, "%s: Acting on node %d, boosting by %f, original request of %fmm\n", FuncName, i, d,
-                       tu[i]);
-      }
+      if (Opt->debug >= 3)
+        std::fprintf(stderr, "%s: Acting on node %d, boosting by %f, original request of %fmm\n", FuncName, i, d,
+                     tu[i]);
     } else if (c >= 2 && Opt->smooth_mask) {
       Opt->smooth_mask[i] = 0;
     }
@@ -243,7 +243,7 @@ void PLIV_Push_Nodes_To_Hull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_S
   for (int it = 0; it < M; ++it) {
     if (N_iter > 0) {
       if (it < N_iter / 2) {
-        if (!companion_smooth(SO, Opt, cs, 6, nullptr, ref, &buf, FuncName)) break;
+        if (!companion_smooth(SO, Opt, cs, 6, nullptr, ref, &buf, FuncName, true)) break;
       } else if (Opt->hull_smooth_iter > 0) {
         float *t = PLIV_Taubin_Smooth(SO, nullptr, 0.6307f, -0.6732f, SO->NodeList, Opt->hull_smooth_iter, 3,
                                       PLIV_ROW_MAJOR, nullptr, cs, nullptr, 0);

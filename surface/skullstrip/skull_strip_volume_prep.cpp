@@ -7,6 +7,7 @@
 
 #include "dataset/coordinates.h"
 #include "dataset/editing/edit_coerce.h"
+#include "dataset/volume/brain_normalise_settings.h"
 #include "image/mri_image.h"
 #include "surface/colour/overlay_value_vectors.h"
 #include "surface/geometry/compact_merged_surfaces.h"
@@ -97,11 +98,12 @@ float PLIV_LoadPrepInVol(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_SurfaceObje
                 ny, nz);
     return -1.0f;
   }
-  // The brain-normalisation targets (0, 20, 20) / scale without its getters,
-  // which read 0 until presets no program initialises are filled.
+  // The species scale comes from the skull-strip table: the normalisation
+  // presets' scale reads 0 until they are filled, and the radii divide by it.
   const float scale = PLIV_SkullStripSpeciesScale(Opt->species);
-  Opt->norm_centre[0] = 0.0f;
-  Opt->norm_centre[1] = Opt->norm_centre[2] = 20.0f / scale;
+  Opt->norm_centre[0] = brainorm_target_xcm();
+  Opt->norm_centre[1] = brainorm_target_ycm();
+  Opt->norm_centre[2] = brainorm_target_zcm();
   MRI_IMAGE *im = DSET_BRICK(ds, 0);
   void *data = im ? mri_data_pointer(im) : nullptr;
   if (data == nullptr) {

@@ -27,6 +27,7 @@
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/graphs/graph_matrix_drawing.h"
+#include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/text_box.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
@@ -426,6 +427,11 @@ bool PLIV_DrawImageNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_ty
   return true;
 }
 
+bool PLIV_Draw3DTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_type, const float *default_color,
+                               void *default_font, int default_node, PLIV_SurfaceViewer *sv) {
+  return PLIV_object_drawing().volume_texture(nel, SO, coord_type, default_color, default_font, default_node, sv);
+}
+
 bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_type, int default_node,
                              PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawTextureNIDOnel";
@@ -582,6 +588,8 @@ bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
     else if (!std::strcmp(name, "3DTex")) {
       if (!PLIVg_CF || !PLIVg_CF->DeveloperMode)
         PLIV_S_Note("3DTex available in developer mode (pliv -dev) mode only.\n");
+      else
+        ok = PLIV_Draw3DTextureNIDOnel(nel, SO, coord_type, colour, font, default_node, sv);
     } else {
       PLIV_S_Err("Not ready for nel->name %s\n", name);
     }

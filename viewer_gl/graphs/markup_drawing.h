@@ -34,6 +34,10 @@ bool PLIV_DrawImageNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_ty
                            PLIV_SurfaceViewer *sv);
 bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_type, int default_node,
                              PLIV_SurfaceViewer *sv);
+// A volume-texture element ("3DTex"), through the object drawing record's
+// volume_texture member; true when drawn.
+bool PLIV_Draw3DTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_type, const float *default_color,
+                               void *default_font, int default_node, PLIV_SurfaceViewer *sv);
 
 // Widths in pixels of the lines of txt in font (a new array, *N_lines its
 // length), or null (count 0) without text, font or lines.

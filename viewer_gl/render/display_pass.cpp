@@ -36,6 +36,10 @@ bool draw_nothing(Object *, PLIV_SurfaceViewer *) {
 }
 bool draw_no_crosshair(PLIV_SurfaceViewer *) { return true; }
 bool no_view_setup(PLIV_DO *, int, PLIV_SurfaceViewer *) { return true; }
+bool draw_no_volume_texture(NI_element *, PLIV_SurfaceObject *, int, const float *, void *, int,
+                            PLIV_SurfaceViewer *) {
+  return true;
+}
 
 const PLIV_ObjectDrawing kNoDrawing = {.surface = draw_no_surface,
                                        .surface_masked = draw_no_surface,
@@ -49,6 +53,7 @@ const PLIV_ObjectDrawing kNoDrawing = {.surface = draw_no_surface,
                                        .mask = draw_nothing<PLIV_MaskDO>,
                                        .tract = draw_nothing<PLIV_TractDO>,
                                        .crosshair = draw_no_crosshair,
+                                       .volume_texture = draw_no_volume_texture,
                                        .new_geometry = no_view_setup,
                                        .state_reset = no_view_setup};
 PLIV_ObjectDrawing g_drawing = kNoDrawing;

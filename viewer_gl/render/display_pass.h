@@ -10,6 +10,7 @@
 // nothing.
 #pragma once
 
+#include "markup/ni_element.h"
 #include "runtime/upcall_scope.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/plane_objects.h"
@@ -39,6 +40,10 @@ typedef struct {
   bool (*mask)(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv);
   bool (*tract)(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
   bool (*crosshair)(PLIV_SurfaceViewer *sv);
+  // A markup object's volume-texture element ("3DTex"), drawn by volume
+  // rendering; arguments as the other markup element drawings take them.
+  bool (*volume_texture)(NI_element *nel, PLIV_SurfaceObject *SO, int coord_type, const float *default_color,
+                         void *default_font, int default_node, PLIV_SurfaceViewer *sv);
   bool (*new_geometry)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv);
   bool (*state_reset)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv);
 } PLIV_ObjectDrawing;

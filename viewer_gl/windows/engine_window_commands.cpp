@@ -99,24 +99,24 @@ void follow_by_index(PLIV_SurfaceViewer *src, PLIV_SurfaceViewer *dst) {
   const PLIV_CrossHair *sc = src->Ch;
   PLIV_CrossHair *dc = dst->Ch;
   const int o = sc->ObjectIndex;
-  if (o < 0) {
-    std::fprintf(stderr, "%s: Cannot link from this viewer's cross hair. No bound surface.\n", FuncName);
-    return;
-  }
-  if (o >= PLIVg_N_DOv) return;
+  if (o < 0 || o >= PLIVg_N_DOv) return;
   if (PLIVg_DOv[o].ObjectType == GRAPH_LINK_type) {
     follow_graph_link(src, dst);
     return;
   }
   if (PLIVg_DOv[o].ObjectType != SO_type) return;
+  std::vector<int> ids(PLIV_MAX_REGISTERED_DO);
+  const int n = PLIV_RegisteredSOs(dst, PLIVg_DOv, ids.data());
+  if (o < 0) {
+    std::fprintf(stderr, "%s: Cannot link from this viewer's cross hair. No bound surface.\n", FuncName);
+    return;
+  }
   if (sc->DatumIndex < 0) {
     const char *l = PLIV_ADO_Label(PLIVg_DOv[o].OP);
     PLIV_S_Err("Cannot link from this viewer's cross hair. No datumID for DO %s\n", l != nullptr ? l : "NO OBJECT!");
     return;
   }
   const auto *so = static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[o].OP);
-  std::vector<int> ids(PLIV_MAX_REGISTERED_DO);
-  const int n = PLIV_RegisteredSOs(dst, PLIVg_DOv, ids.data());
   for (int k = 0; k < n; ++k) {
     const int id = ids[k];
     auto *rel = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[id].OP);

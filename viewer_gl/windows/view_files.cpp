@@ -1,7 +1,6 @@
 #include "viewer_gl/windows/view_files.h"
 
 #include <X11/Intrinsic.h>
-#include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -13,52 +12,22 @@
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/masks/file_dialog_commands.h"
+#include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/windows/viewer_menus.h"
 
 namespace {
 
-Widget g_dialog = nullptr;
-PLIV_SurfaceViewer *g_dialog_viewer = nullptr;
-bool g_dialog_saves = false;
+void save_chosen(const char *fname, void *sv) { PLIV_SaveVisualState(fname, static_cast<PLIV_SurfaceViewer *>(sv)); }
+void load_chosen(const char *fname, void *sv) { PLIV_LoadVisualState(fname, static_cast<PLIV_SurfaceViewer *>(sv)); }
 
-void dialog_done(Widget w, XtPointer, XtPointer call) {
-  auto *cbs = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
-  XtUnmanageChild(w);
-  if (cbs == nullptr || cbs->reason != XmCR_OK || g_dialog_viewer == nullptr) return;
-  char *name = nullptr;
-  if (cbs->value != nullptr)
-    name = static_cast<char *>(
-        XmStringUnparse(cbs->value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  if (name != nullptr && *name != '\0') {
-    if (g_dialog_saves)
-      PLIV_SaveVisualState(name, g_dialog_viewer);
-    else
-      PLIV_LoadVisualState(name, g_dialog_viewer);
-  }
-  XtFree(name);
-}
-
-// The dialog over `ip`, the command's viewer or the first viewer; the load or save goes to the
-// command's viewer, or the first viewer when the command names none.
+// The shared file-selection dialog over `ip`, the command's viewer or the first viewer; the load or save goes to
+// the command's viewer, or the first viewer when the command names none.
 PLIV_EngineStep open_dialog(const EngineData *ED, PLIV_SurfaceViewer *sv, const char *name, bool saves) {
   Widget parent = static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name));
   if (parent == nullptr) return PLIV_ENGINE_NEXT;
   if (sv == nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
-  if (g_dialog == nullptr || XtParent(XtParent(g_dialog)) != parent) {
-    if (g_dialog != nullptr) XtDestroyWidget(XtParent(g_dialog));
-    g_dialog = XmCreateFileSelectionDialog(parent, const_cast<char *>("Select Viewer Settings File"), nullptr, 0);
-    XtAddCallback(g_dialog, XmNokCallback, dialog_done, nullptr);
-    XtAddCallback(g_dialog, XmNcancelCallback, dialog_done, nullptr);
-    XtAddCallback(
-        XtParent(g_dialog), XmNdestroyCallback, [](Widget, XtPointer, XtPointer) { g_dialog = nullptr; }, nullptr);
-  }
-  XtVaSetValues(XtParent(g_dialog), XmNtitle, "Select Viewer Settings File", nullptr);
-  XmString pattern = XmStringCreateLocalized(const_cast<char *>("*.vvs"));
-  XtVaSetValues(g_dialog, XmNpattern, pattern, nullptr);
-  XmStringFree(pattern);
-  g_dialog_viewer = sv;
-  g_dialog_saves = saves;
-  XtManageChild(g_dialog);
+  PLIV_OpenFileSelection(parent, saves ? PLIV_FILE_SAVE : PLIV_FILE_OPEN, "Select Viewer Settings File", "*.vvs",
+                         saves ? save_chosen : load_chosen, sv);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -128,7 +97,7 @@ void PLIV_WidgetResize(PLIV_Widget w, int width, int height) {
                 static_cast<Dimension>(height), nullptr);
 }
 
-PLIV_Widget PLIV_view_file_dialog(void) { return g_dialog; }
+PLIV_Widget PLIV_view_file_dialog(void) { return PLIV_FileSelectionDialog(); }
 
 void PLIV_install_view_file_commands(void) {
   PLIV_EngineHandlers commands = PLIV_engine_handlers();

@@ -1,5 +1,6 @@
 #include "viewer_gl/wiring/object_drawing_wiring.h"
 
+#include "surface/log/printed_reports.h"
 #include "viewer_gl/graphs/axis_drawing.h"
 #include "viewer_gl/graphs/markup_drawing.h"
 #include "viewer_gl/graphs/surface_attachments.h"
@@ -13,6 +14,23 @@
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/windows/state_switching.h"
+
+namespace {
+
+// Volume rendering is not part of this viewer: a volume texture is not
+// drawn, which is said once.
+bool volume_texture_not_drawn(NI_element *, PLIV_SurfaceObject *, int, const float *, void *, int,
+                              PLIV_SurfaceViewer *) {
+  static const char FuncName[] = "PLIV_Draw3DTextureNIDOnel";
+  static bool told = false;
+  if (!told) {
+    told = true;
+    PLIV_S_Note("Volume textures (3DTex) are not drawn: this viewer has no volume rendering.\n");
+  }
+  return true;
+}
+
+}  // namespace
 
 void PLIV_install_object_drawing_wiring(void) {
   PLIV_ObjectDrawing d = PLIV_object_drawing();
@@ -28,6 +46,7 @@ void PLIV_install_object_drawing_wiring(void) {
   d.mask = PLIV_DrawMaskDO;
   d.tract = PLIV_DrawTractDO;
   d.crosshair = PLIV_DrawCrossHair;
+  d.volume_texture = volume_texture_not_drawn;
   d.new_geometry = PLIV_NewGeometryInViewer;
   d.state_reset = PLIV_OpenGLStateReset;
   PLIV_install_object_drawing(d);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/environ.h"
+#include "runtime/ni_memory.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
 #include "widgets/imseq/display_options.h"
@@ -46,11 +47,11 @@ void ISQ_but_done_CB(Widget, XtPointer s, XtPointer) {
     XtDestroyWidget(seq->dialog);
     seq->dialog = nullptr;
     seq->dialog_kind = -1;
-    XVQ_sleep(1);
+    NI_sleep(1);
   }
   ISQ_free_alldata(seq);  // the graph windows and the recorder viewer too
   if (seq->shell != nullptr) XtDestroyWidget(seq->shell);
-  XVQ_sleep(3);
+  NI_sleep(3);
   seq->live_state = 0;
   if (seq->status != nullptr && seq->status->notify != nullptr) {
     KDX_imseq_notice note{};

@@ -230,7 +230,7 @@ TEST(GiftiSurfaces, NewSurfaceWrittenInEachEncodingReadsBackInNibabel) {
     for (int i = 0; i < 3 * SO->N_FaceSet; ++i) EXPECT_EQ(static_cast<int>(back.tri[i]), SO->FaceSetList[i]);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(back.xform[k], k % 5 == 0 ? 1.0 : 0.0);
     EXPECT_EQ(back.tail.rfind(c.encoding, 0), 0u) << back.tail;
-    EXPECT_NE(back.tail.find("CortexRight 3"), std::string::npos) << back.tail;  // with the normals array
+    EXPECT_NE(back.tail.find("CortexRight 2"), std::string::npos) << back.tail;  // nodes and triangles only
 
     // Writing twice to the same name is refused and leaves the file.
     const std::string before = ornu_test::read_file(out);

@@ -184,6 +184,8 @@ TEST(SureFitSurfaces, BrokenFilesFailNamingTheFile) {
       {"last node missing", true, coord_text(5, kFourNodes), "Expecting 5 Nodes, read 4."},
       {"letters in a coordinate", true, coord_text(4, "0 1 0 0\n1 0 x1 0\n2 0 0 1\n3 1 1 1\n"), "Node record 1"},
       {"negative node count", true, coord_text(-4, kFourNodes), "Too few nodes!"},
+      {"node count not a number", true, "BeginHeader\nEndHeader\nfour\n" + std::string(kFourNodes), "Too few nodes!"},
+      {"no node count", true, "BeginHeader\nEndHeader\n", "Too few nodes!"},
       {"no header", true, "4\n" + std::string(kFourNodes), "BeginHeader not found"},
       {"negative triangle count", false, hdr + "tag-version 1\n-3\n-3\n0 1 2\n", "Too few (-3) triangles."},
       {"letters in a triangle", false, hdr + "tag-version 1\n3\n0 1 2\n0 1 q\n1 2 3\n", "Expected 9 vals, read 5."},
@@ -255,6 +257,17 @@ TEST(SureFitSurfaces, OlderTopologyReader) {
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.err.find("Expecting 3 FaceSets, read 2."), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(cut), std::string::npos) << r.err;
+  PLIV_Free_SureFit(SF);
+  // A negative count of node specifications fails their allocation.
+  const std::string neg = dir.write("n.topo", "BeginHeader\nEndHeader\n-2\n0 1 0 0 0 0\n");
+  SF = PLIV_New_SureFit();
+  testing::internal::CaptureStdout();
+  const Captured rn = capture([&] { return PLIV_SureFit_Read_Topo_old(neg.c_str(), SF); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(rn.ok);
+  EXPECT_NE(rn.err.find("Could not allocate space for SF->Specs_mat"), std::string::npos) << rn.err;
+  EXPECT_NE(rn.err.find(neg), std::string::npos) << rn.err;
+  EXPECT_EQ(SF->N_Node_Specs, 0);
   PLIV_Free_SureFit(SF);
 }
 

@@ -107,7 +107,8 @@ TEST(GiftiSurfaceGroups, ReadsIntoRaiAndWritesBack) {
   ASSERT_TRUE(want.ok() && got.ok()) << got.err;
   const auto w = lines(want.out), h = lines(got.out);
   ASSERT_EQ(h.size(), 5u);
-  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(h[k], w[k]) << k;  // coordinates, triangles, transform, normals
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(h[k], w[k]) << k;  // coordinates, triangles, transform
+  EXPECT_EQ(h[3], "");                                          // no normals written
   EXPECT_EQ(h[4], "CortexLeft Unknown Closed");
   PLIV_FreeOrnuSurfaceObject(g);
 

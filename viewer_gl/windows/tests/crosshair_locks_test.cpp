@@ -165,6 +165,17 @@ TEST(CrossHairLocks, AnIndexLockFollowsTheSameNodeOnTheRelatedSurface) {
     EXPECT_EQ(dst->Position[0], 1000.0f + static_cast<float>(c.expect_datum)) << c.datum;
     EXPECT_EQ(err.find("datumID is larger than N_Node") != std::string::npos, c.datum == 200) << err;
   }
+  // A cross hair bound to no object (placed by coordinates) moves nobody
+  // under an index lock, and nothing is said.
+  for (int o : {-1, PLIVg_N_DOv}) {
+    dst->DatumIndex = 5;
+    src->ObjectIndex = o;
+    src->DatumIndex = 3;
+    testing::internal::CaptureStderr();
+    run(SE_LockCrossHair, &PLIVg_SVv[0]);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << o;
+    EXPECT_EQ(dst->DatumIndex, 5) << o;
+  }
 }
 
 // An index lock on a graph: the other viewer's cross hair goes to its own

@@ -493,6 +493,17 @@ TEST(ColourPanel, PressesOnRangeTitlesAndNodeCells) {
     ev = press(RT->Cells[1 * 4 + 1], Button3);  // a value cell: nothing
     PLIV_RangeTableCell_EV(RT->Cells[1 * 4 + 1], p.SO, &ev, nullptr);
     EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+    // a node cell whose text is no node still makes the object the viewer's focus before the jump
+    sv->Focus_DO_ID = -1;
+    ASSERT_NE(RT->TextValues, nullptr);
+    std::free(RT->TextValues[4 * 4 + 1]);
+    RT->TextValues[4 * 4 + 1] = strdup("-");
+    ev = press(RT->Cells[4 * 4 + 1], Button3);
+    testing::internal::CaptureStderr();
+    PLIV_RangeTableCell_EV(RT->Cells[4 * 4 + 1], p.SO, &ev, nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sv->Focus_DO_ID, id);
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
     PLIV_UnRegisterDO(id, sv);
     PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, p.SO, 0);
   }

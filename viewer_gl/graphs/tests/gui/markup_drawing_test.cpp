@@ -170,6 +170,31 @@ TEST_F(GraphDrawing, HostileMarkupObjectFilesGiveMessagesAndDrawTheRest) {
   }
 }
 
+// A volume texture: outside developer mode a note each time; in it, the
+// start-up's volume drawing, which draws nothing and says so once.
+TEST_F(GraphDrawing, AVolumeTextureIsHandedToVolumeRendering) {
+  ornu_test::TempDir tmp;
+  const std::string file = tmp.write("v.zarl.do", "<nido_head coord_type='mobile' />\n<3DTex filename='v.nii' />\n");
+  PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
+  ASSERT_NE(nido, nullptr);
+  look_down_z();
+  const int developer = PLIVg_CF->DeveloperMode;
+  for (int mode : {0, 1}) {
+    PLIVg_CF->DeveloperMode = mode;
+    for (int pass = 0; pass < 2; ++pass) {
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(PLIV_DrawNIDO(nido, sv_));
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err.find("3DTex available in developer mode") != std::string::npos, mode == 0) << err;
+      EXPECT_EQ(err.find("Volume textures (3DTex) are not drawn") != std::string::npos, mode == 1 && pass == 0)
+          << err;
+      EXPECT_EQ(err.find("Failed to draw 3DTex"), std::string::npos) << err;
+    }
+  }
+  PLIVg_CF->DeveloperMode = developer;
+  PLIV_free_NIDO(nido);
+}
+
 TEST_F(GraphDrawing, MarkupElementsShowAtTheirPlaces) {
   PLIV_SurfaceObject *SO = two_triangles();
   ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
