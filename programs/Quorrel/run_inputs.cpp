@@ -203,6 +203,14 @@ void build_nuisance(rsa_run &run) {
     const float *x = dt->numcol[col];
     for (int r = 0; r < n; r++)
       if (!std::isfinite(x[r])) rsa_refuse_table_value(dt, r, col, "nuisance");
+    // A constant column makes both nuisance matrices constant: nothing can be projected out of them, and the
+    // run would go on as if the column had not been given.  Refused as a constant model is.
+    bool constant = true;
+    for (int r = 1; r < n; r++) constant = constant && x[r] == x[0];
+    if (constant && n > 0)
+      ERROR_exit("Quorrel: -ortvec column '%s' is constant: every value is %g,\n"
+                 "       so it cannot be projected out of the neural matrices",
+                 colname, (double)x[0]);
     THD_rdm *d = THD_rdm_from_column(n, x, RDM_RULE_ABSDIFF);
     if (d == nullptr) ERROR_exit("Quorrel: -ortvec '%s' could not form a finite RDM", colname);
     THD_rdm *sum = THD_rdm_new(n);
