@@ -268,7 +268,7 @@ void warn_joint_level(const rsa_run &run) {
   WARNING_message(
       "Quorrel: in simulated null studies of %d subjects beside %d -ortvec column%s this test\n"
       "       rejected at 0.05 in up to %.3f of tests and %.3f of family-wise tests\n"
-      "       (README, 'Reading the results')",
+      "       (README, section 'Representational similarity: Quorrel')",
       lv->nsubj, cols, cols == 1 ? "" : "s", t, f);
 }
 
