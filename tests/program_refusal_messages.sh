@@ -4,7 +4,9 @@
 # Quorrel's -dataTable asks whether -dataTableFile was meant, and the help
 # texts list what the programs take (-overwrite in Dravik's, the OpenInventor
 # and predefined surface inputs in Velmora's, what -stat twosample needs in
-# Pammick's).
+# Pammick's, the least number of items in Quorrel's); and, as the README
+# says, Velmora refuses -trace after its trace warning, and a bad -np value
+# is ignored with a message.
 set -u
 BIN=${ORNU_BIN:?}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -44,6 +46,9 @@ Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atl
 Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
 Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
 Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|       'table.txt' is a file: did you mean -dataTableFile table.txt ?
+Velmora, -trace: its warning|-|$BIN/Velmora -trace -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in I/O trace mode.
+Velmora, -trace: then refused|-|$BIN/Velmora -trace -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-trace'
+Pammick, -np 12x is ignored|-|$BIN/Pammick -np 12x -help|0|   -np was ignored
 EOF
 
 # program | a line of its -help, whole
@@ -56,6 +61,7 @@ Dravik|  -overwrite                replace existing outputs
 Velmora|    -i_iv SURF         OpenInventor mesh
 Velmora|                       -i_pre ldNUM)
 Pammick|                     twosample needs -method shuffle, the others signflip
+Quorrel|A matrix needs at least 6 items: 6 subjects in IS-RSA, 6 conditions in
 EOF
 
 [ $fail = 0 ] && echo "program_refusal_messages: every refusal and help line as written"

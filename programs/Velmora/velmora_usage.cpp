@@ -37,7 +37,7 @@ const char kBeforeSmoothing[] =
     "  -spec SPEC with -surf_A (and -surf_B) picks surfaces of a surface list\n"
     "  file.  Instead, the input options shared by the surface programs read a\n"
     "  surface straight from its file (the first one is surface A):\n"
-    "    -i SURF            the type told by the file name's extension\n"
+    "    -i SURF, -i_ SURF  the type told by the file name's extension\n"
     "    -i_fs SURF         FreeSurfer (ASCII when the name ends in .asc)\n"
     "    -i_gii SURF        GIFTI\n"
     "    -i_sf COORD TOPO   SureFit coordinate and topology files\n"
