@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "runtime/file_name_lists.h"
+#include "image/files/ragged_tables.h"
 #include "image/files/typed_tables.h"
 #include "image/floatvec.h"
 #include "image/image.h"
@@ -289,6 +290,50 @@ TEST_F(Table1D, NamedPipesNeverWaitForAWriter) {
   EXPECT_EQ(im->ny, 2);
   EXPECT_EQ(values(im), (std::vector<float>{1, 3, 2, 4}));
   mri_free(im);
+}
+
+// Every table reader takes a named pipe whose writer does not end only up
+// to the byte limit, and then refuses it, naming it, instead of reading
+// until the memory runs out.
+TEST_F(Table1D, EveryReaderStopsAnEndlessPipe) {
+  const std::string fifo = dir_ + "/endless.1D";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the writer learns of the reader's close by EPIPE
+  struct Reader {
+    const char *name;
+    MRI_IMAGE *(*read)(const char *);
+  } readers[] = {
+      {"mri_read_1D", mri_read_1D},
+      {"mri_read_ascii", mri_read_ascii},
+      {"mri_read_double_1D", mri_read_double_1D},
+      {"mri_read_complex_ascii", mri_read_complex_ascii},
+      {"mri_read_ascii_ragged", [](const char *f) { return mri_read_ascii_ragged(f, 0.0f); }},
+  };
+  for (const Reader &r : readers) {
+    SCOPED_TRACE(r.name);
+    std::thread writer([&] {
+      const int w = ::open(fifo.c_str(), O_WRONLY);
+      if (w < 0) return;
+      const std::string row = "1 2\n", comment = "# " + std::string(65000, 'x') + "\n";
+      // Past the limit, but not for ever: a reader without the limit ends too, and the case fails.
+      long long sent = ::write(w, row.data(), row.size());
+      while (sent > 0 && sent < (320LL << 20)) {
+        const ssize_t n = ::write(w, comment.data(), comment.size());
+        sent = n > 0 ? sent + n : -1;
+      }
+      ::close(w);
+    });
+    MRI_IMAGE *im = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ends_without_a_writer(fifo, [&] { im = r.read(fifo.c_str()); }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    writer.join();
+    EXPECT_EQ(im, nullptr);
+    if (im != nullptr) mri_free(im);
+    EXPECT_NE(err.find("named pipe " + fifo + " is not read: it holds more than 268435456 bytes"), std::string::npos)
+        << err;
+  }
+  std::signal(SIGPIPE, previous);
 }
 
 struct InlineCase {
