@@ -800,16 +800,52 @@ void put_back(const char *P, std::vector<Placement> &done) {
   }
 }
 
-// Takes the lock of the commits into the folder of lock file `path`,
-// waiting for another run's commit there to end: the file is opened
-// without following a link (made 0600 when missing) and locked, and taken
-// again when the run that held it removed it meanwhile (the lock is then
-// on a name no other run opens).  The descriptor, registered so that an
-// ending signal removes the file while the run still holds it; -1 with
-// `why` when no lock can be taken.
-int take_folder_lock(const std::string &path, int *slot, std::string *why) {
+// The mode a lock file is made with in a folder of mode `folder_mode`
+// (the umask still applies): read and write for each class of users the
+// folder lets write into it, none for the others.  The lock file holds no
+// data, unlike a temporary (made for its owner only): a lock needs only a
+// descriptor, so every user who may write the folder must be able to open
+// it, or a second user's commit would not take turns with the first's.
+mode_t lock_file_mode(mode_t folder_mode) {
+  mode_t m = 0;
+  if (folder_mode & S_IWUSR) m |= S_IRUSR | S_IWUSR;
+  if (folder_mode & S_IWGRP) m |= S_IRGRP | S_IWGRP;
+  if (folder_mode & S_IWOTH) m |= S_IROTH | S_IWOTH;
+  return m;
+}
+
+// Opens lock file `path` in a folder described by `folder` without
+// following a link or waiting on a FIFO: made when missing (with the
+// folder's group, which a folder with the set-group-id bit gives it
+// already), else opened for reading and writing, or for reading only
+// where writing is refused (another user's lock file, made under a umask
+// that leaves its group reading only).  -1 with errno set on failure.
+int open_lock_file(const std::string &path, const struct stat &folder) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, lock_file_mode(folder.st_mode));
+    if (fd >= 0) {
+      struct stat made;
+      if (fstat(fd, &made) == 0 && made.st_gid != folder.st_gid) (void)!fchown(fd, (uid_t)-1, folder.st_gid);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = open(path.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | kFlags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    // removed by the run that held it since the exclusive create: again
+  }
+}
+
+// Takes the lock of the commits into the folder of lock file `path`,
+// waiting for another run's commit there to end: the file is opened as
+// open_lock_file says and locked, and taken again when the run that held
+// it removed it meanwhile (the lock is then on a name no other run opens).
+// The descriptor, registered so that an ending signal removes the file
+// while the run still holds it; -1 with `why` when no lock can be taken.
+int take_folder_lock(const std::string &path, const struct stat &folder, int *slot, std::string *why) {
+  for (;;) {
+    const int fd = open_lock_file(path, folder);
     if (fd < 0) {
       *why = strerror(errno);
       return -1;
@@ -840,7 +876,8 @@ int take_folder_lock(const std::string &path, int *slot, std::string *why) {
 // Locks every output folder of the set for the commit, so that commits
 // into one folder take turns: each run locks the lock file ".ornulock" in
 // the folder (a name no output may have), which it can open whenever it may
-// write the folder, also one it may not list; in the order of the folders'
+// write the folder, also one it may not list or whose lock file another
+// user made (see lock_file_mode); in the order of the folders'
 // identities, so that two runs never wait for each other, and each folder
 // once however its name is written.  Waits for a commit of another run to
 // end.  A folder whose lock cannot be taken is named in one warning before
@@ -872,6 +909,7 @@ FolderLocks::FolderLocks(const THD_output_set *os) {
     dev_t dev;
     ino_t ino;
     std::string final_dir;
+    struct stat st;
   };
   std::vector<Folder> todo;
   std::vector<std::pair<std::string, std::string>> failed;  // the folder, and why its lock was not taken
@@ -885,7 +923,7 @@ FolderLocks::FolderLocks(const THD_output_set *os) {
     }
     bool known = false;
     for (const auto &t : todo) known = known || (t.dev == st.st_dev && t.ino == st.st_ino);
-    if (!known) todo.push_back({st.st_dev, st.st_ino, f.final_dir});
+    if (!known) todo.push_back({st.st_dev, st.st_ino, f.final_dir, st});
   }
   std::sort(todo.begin(), todo.end(),
             [](const Folder &a, const Folder &b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
@@ -893,7 +931,7 @@ FolderLocks::FolderLocks(const THD_output_set *os) {
     const std::string path = t.final_dir + kLockName;
     std::string why;
     int slot = -1;
-    const int fd = take_folder_lock(path, &slot, &why);
+    const int fd = take_folder_lock(path, t.st, &slot, &why);
     if (fd >= 0)
       held.push_back({path, fd, slot});
     else

@@ -115,8 +115,11 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // Commits into one folder take turns: a commit waits until another run's
 // commit into any of its folders has ended, then checks its names (each
 // holds the lock file ".ornulock" in the folder while it runs, and removes
-// it; a folder whose lock cannot be taken, on a file system without locks,
-// is named in one warning, and the commit goes on).  With -overwrite each new file and the old one at its
+// it; every user who may write into the folder can take it, so the runs
+// of several users in a shared folder take turns as well; a folder whose
+// lock cannot be taken, on a file system without locks or where a lock
+// file is there that the run may not open, is named in one warning, and
+// the commit goes on).  With -overwrite each new file and the old one at its
 // name change places in one step, and the old one goes aside into the
 // private folder; where the file system cannot swap names, the old file
 // is moved aside first and the new file takes the name only while no file

@@ -10,6 +10,7 @@
 
 #include "image/image.h"
 #include "image/integer_lists.h"
+#include "image/files/mri_read_1D.h"
 #include "image/files/mri_write.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_strings.h"
@@ -309,7 +310,8 @@ NI_element *THD_string_table_read(const char *fname, int flags) {
   const bool dbg = ORNU_yesenv("ORNU_DEBUG_TABLE");
   if (dbg) INFO_message("String Table: processing file %s", path.c_str());
 
-  FILE *fp = std::fopen(path.c_str(), "r");
+  // Opened as the other table readers open a file: a pipe is read within the byte limit, never for ever.
+  FILE *fp = mri_1D_open_for_reading(path.c_str());
   if (fp == nullptr) {
     ERROR_message("Table: can't open file");
     RETURN(nullptr);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Quorrel refuses what would give a silently wrong answer: a subject listed
-# twice, a constant model (scores all equal, a constant -model_mat), a score
+# twice, a constant model (scores all equal, a constant -model_mat) or
+# -ortvec column (nothing would be projected out), a score
 # too large for single precision (named as such); its help lists only the
 # model rules that exist, as plain text.
 set -u
@@ -16,18 +17,20 @@ bad() { echo "FAIL: $*"; fail=1; }
 awk 'NR == 3 {$1 = "sub0"} {print}' table.txt > dup.txt
 awk 'NR > 1 {$2 = 7} {print}' table.txt > flat.txt
 awk 'NR == 3 {$2 = "1e308"} {print}' table.txt > big.txt
+awk 'NR == 1 {print $0, "flat"} NR > 1 {print $0, 5}' table.txt > ort.txt
 "$PY" -c "
 import numpy as np; m = np.full((6, 6), 2.0); np.fill_diagonal(m, 0); np.savetxt('flat.1D', m)"
 # TABLE|OPTIONS|EXPECTED MESSAGE
 while IFS='|' read -r tab opts want; do
   "$BIN" -mask atlas.nii -dataTableFile $tab $opts -nperm 10 -seed 1 -prefix o -progress off > stdout.txt 2> err.txt; rc=$?
-  [ $rc = 1 ] && grep -qF "$want" err.txt || bad "$tab $opts: status $rc, wanted '$want': $(tail -2 err.txt)"
+  [ $rc = 1 ] && grep -qF -- "$want" err.txt || bad "$tab $opts: status $rc, wanted '$want': $(tail -2 err.txt)"
   ls o.* > /dev/null 2>&1 && bad "$tab $opts: a refused run wrote $(ls o.*)"
 done <<'CASES'
 dup.txt|-model sc score:absdiff|duplicate Subj 'sub0' in rows 1 and 2 of the data table
 flat.txt|-model sc score:absdiff|model 'sc' (score:absdiff) is constant: every dissimilarity is 0
 table.txt|-model sc score:absdiff -model_mat k flat.1D|model 'k' (flat.1D) is constant: every dissimilarity is 2
 big.txt|-model sc score:absdiff|model value '1e308' in column 'score', row 2, Subj sub1 is too large for single
+ort.txt|-model sc score:absdiff -ortvec flat|-ortvec column 'flat' is constant: every value is 5
 CASES
 
 "$BIN" -help > help.txt 2>&1

@@ -3,6 +3,7 @@
 #include "analysis/output_set.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <poll.h>
@@ -655,6 +656,121 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".", ".."})) << what;
     EXPECT_EQ(outputs.size(), static_cast<size_t>(kFiles)) << what;
+  }
+}
+
+// Two users who share a folder through a group (mode 2775: the group may
+// write, new files take the folder's group) take turns too: a lock file
+// that one user's run made, under a umask that leaves the group reading
+// only, the other user's run opens for reading, and locks.  Their
+// overlapping -overwrite commits leave one run's whole set, or each run
+// says it could not take turns.  In the second folder a lock file that
+// the first user left (a run killed during its commit leaves it) is there
+// when the other user's run commits first.
+TEST_F(OutputSet, TwoUsersInASharedFolderTakeTurns) {
+  if (geteuid() != 0) GTEST_SKIP() << "two users of one group can only be made by the superuser";
+  constexpr int kFiles = 10;
+  constexpr gid_t kGroup = 65530;  // the group the two users share
+  struct User {
+    uid_t uid;
+    gid_t gid;
+  } users[2] = {{65534, 65534}, {65533, 65533}};
+  static int mid_fd, done_fd;
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  struct Case {
+    const char *folder;
+    mode_t mode;
+    int first;        // the user whose run commits first
+    bool left_lock;  // a lock file of user 0 is there (0640: the group may read it)
+  } cases[] = {{"group", 02775, 0, false}, {"left", 02775, 1, true}};
+  for (const Case &k : cases) {
+    const std::string dir = tmp_.file(k.folder), lock = dir + "/.ornulock", what = k.folder;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chown(dir.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(dir.c_str(), k.mode), 0);
+    if (k.left_lock) {
+      const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fchown(fd, users[0].uid, kGroup), 0);
+      ASSERT_EQ(fchmod(fd, 0640), 0);
+      close(fd);
+    }
+    const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
+    int mid[2], done[2], checked[2];
+    ASSERT_EQ(pipe(mid), 0);
+    ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(checked), 0);
+    // One user's run writing its own text into every file, as in
+    // TwoCommitsIntoOneFolderTakeTurns: the first holds its commit at the
+    // middle name until the second has ended, or 2 s.
+    const auto run = [&](int u, bool first, const std::string &err_file) {
+      const int efd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (efd < 0 || dup2(efd, 2) < 0) _exit(3);
+      if (setgroups(1, &kGroup) != 0 || setgid(users[u].gid) != 0 || setuid(users[u].uid) != 0) _exit(3);
+      umask(022);
+      THD_set_overwrite(1);
+      THD_output_set *os = THD_outset_new(u == 0 ? "UserA" : "UserB");
+      for (int i = 0; i < kFiles; i++) (void)THD_outset_add_file(os, name(i).c_str());
+      if (!THD_outset_check(os)) _exit(4);
+      const std::string text = u == 0 ? "a\n" : "b\n";
+      for (int i = 0; i < kFiles; i++)
+        if (!put(os, i, text.c_str())) _exit(5);
+      char c;
+      if (first) close(checked[1]);
+      if (first ? read(checked[0], &c, 1) != 1 : write(checked[1], "c", 1) != 1) _exit(8);
+      mid_fd = mid[1];
+      done_fd = done[0];
+      if (first) {
+        static std::string middle;
+        middle = name(kFiles / 2);
+        THD_outset_commit_hook(
+            [](const char *final_name, void *) {
+              if (middle != final_name) return;
+              if (write(mid_fd, "m", 1) != 1) _exit(6);
+              struct pollfd p = {done_fd, POLLIN, 0};
+              (void)poll(&p, 1, 2000);
+            },
+            nullptr);
+      } else if (read(mid[0], &c, 1) != 1) {
+        _exit(7);
+      }
+      const int ok = THD_outset_commit(os);
+      if (!first) (void)!write(done[1], "d", 1);
+      THD_outset_free(os);
+      _exit(ok == 1 ? 0 : 1);
+    };
+    pid_t pids[2];
+    std::string errs[2];
+    for (int r = 0; r < 2; r++) {  // r = 0 is the first run
+      const int u = r == 0 ? k.first : 1 - k.first;
+      errs[r] = tmp_.file(what + "_err" + std::to_string(u) + ".txt");
+      pids[r] = fork();
+      ASSERT_GE(pids[r], 0);
+      if (pids[r] == 0) run(u, r == 0, errs[r]);
+    }
+    close(checked[1]);
+    int codes[2];
+    for (int r = 0; r < 2; r++) {
+      int st = 0;
+      ASSERT_EQ(waitpid(pids[r], &st, 0), pids[r]);
+      codes[r] = WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+    }
+    for (int fd : {mid[0], mid[1], done[0], done[1], checked[0]}) close(fd);
+    EXPECT_EQ(codes[0], 0) << what << ": " << ornu_test::read_file(errs[0]);
+    EXPECT_EQ(codes[1], 0) << what << ": " << ornu_test::read_file(errs[1]);
+    std::string texts;
+    for (int i = 0; i < kFiles; i++) texts += ornu_test::read_file(name(i));
+    std::string all_a, all_b;
+    for (int i = 0; i < kFiles; i++) all_a += "a\n", all_b += "b\n";
+    const bool whole = texts == all_a || texts == all_b;
+    bool both_said = true;
+    for (const auto &e : errs) both_said = both_said && ornu_test::read_file(e).find("cannot take turns") != std::string::npos;
+    EXPECT_TRUE(whole || both_said) << what << ": a mix of both runs' files: " << texts << "\nfirst: "
+                                    << ornu_test::read_file(errs[0]) << "\nsecond: " << ornu_test::read_file(errs[1]);
+    // Here the runs can take turns: no warning, and the later commit's set.
+    for (const auto &e : errs) EXPECT_EQ(ornu_test::read_file(e), "") << what;
+    EXPECT_EQ(texts.substr(0, 2), k.first == 0 ? "b\n" : "a\n") << what;
+    EXPECT_FALSE(THD_name_exists(lock.c_str())) << what;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/files/mri_read_1D.h"
 #include "image/image.h"
 #include "image/integer_lists.h"
 #include "runtime/file_name_lists.h"
@@ -54,6 +55,10 @@ bool names_stdin(const char *name) {
 }  // namespace
 
 MRI_IMAGE *mri_read_1D_pipe(FILE *fp) {
+  return mri_read_1D_stream(fp, fp == stdin ? "standard input" : "the input stream");
+}
+
+MRI_IMAGE *mri_read_1D_stream(FILE *fp, const char *name) {
   ENTRY("mri_read_1D_pipe");
   if (fp == nullptr) RETURN(nullptr);
   if (fp == stdin && g_stdin_table != nullptr) {
@@ -65,8 +70,24 @@ MRI_IMAGE *mri_read_1D_pipe(FILE *fp) {
   std::vector<float> row(kStreamCols);
   std::vector<float> all;
   int nc = 0, nr = 0;
+  // A writer that never ends would fill the memory: the stream is read up
+  // to the byte limit, and its table (rows filled out to nc values) is
+  // kept within as many floats as those bytes hold.
+  const long long max_bytes = mri_1D_pipe_byte_limit();
+  long long bytes = 0;
   while (ornu_fgets(lbuf.data(), kStreamLine, fp) != nullptr) {
+    bytes += static_cast<long long>(std::strlen(lbuf.data()));
+    if (bytes > max_bytes) {
+      ERROR_message("mri_read_1D_pipe: %s is not read: it holds more than %lld bytes", name, max_bytes);
+      RETURN(nullptr);
+    }
     if (skip_line(lbuf.data())) continue;
+    if (static_cast<long long>(all.size() + static_cast<size_t>(nc)) * static_cast<long long>(sizeof(float)) >
+        max_bytes) {
+      ERROR_message("mri_read_1D_pipe: %s is not read: its table holds more than %lld values", name,
+                    max_bytes / static_cast<long long>(sizeof(float)));
+      RETURN(nullptr);
+    }
     if (nr == 0) {
       nc = read_row(lbuf.data(), row.data(), kStreamCols);
       if (nc == 0) RETURN(nullptr);

@@ -18,6 +18,12 @@ struct THD_STRING_LIST;
 MRI_IMAGE *mri_read_1D_pipe(FILE *fp);
 // mri_read_1D_pipe(stdin).
 MRI_IMAGE *mri_1D_pipe_stdin(void);
+// mri_read_1D_pipe of a stream that `name` names in messages.  A stream of
+// more than mri_1D_pipe_byte_limit() bytes, or whose table would hold more
+// values than that many bytes store as floats (its short rows are filled
+// out to the first row's length), is refused with a message naming it:
+// null.
+MRI_IMAGE *mri_read_1D_stream(FILE *fp, const char *name);
 // A copy of the cached standard-input table, reading and caching it first
 // when nothing is cached; null when standard input holds no table.
 MRI_IMAGE *mri_1D_stdin_copy(void);

@@ -118,29 +118,34 @@ int held_close(void *c) {
   return 0;
 }
 
-// Reads the pipe fd (non-blocking) whole within the thread's bound, its
-// first bytes waited for as the grace says; null, after a message naming
-// path, when its writer keeps it open past the time or it holds more than
-// the bytes.
+// Reads the pipe fd (non-blocking) whole, its first bytes waited for as
+// the grace says, within the thread's byte limit and, under a bound, its
+// time; null, after a message naming path, when it holds more than the
+// bytes or its writer keeps it open past the time.
 FILE *read_pipe_within_bound(int fd, const char *path) {
   using clock = std::chrono::steady_clock;
-  const clock::time_point until = clock::now() + std::chrono::milliseconds(t_pipe_msec);
+  const bool timed = t_pipe_msec >= 0;
+  const long long max_bytes = mri_1D_pipe_byte_limit();
+  const clock::time_point until = clock::now() + std::chrono::milliseconds(timed ? t_pipe_msec : 0);
+  // The time left under the bound; -1 (no limit) without one.
   auto left_ms = [&] {
+    if (!timed) return -1;
     return static_cast<int>(std::max<long long>(
         0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
   };
   auto held = std::make_unique<HeldPipe>();
   pollfd pf{fd, POLLIN, 0};
   // A read before any writer has come would end at once.
-  while (poll(&pf, 1, std::min(kPipeGraceMs, left_ms())) < 0 && errno == EINTR) {
+  while (poll(&pf, 1, timed ? std::min(kPipeGraceMs, left_ms()) : kPipeGraceMs) < 0 && errno == EINTR) {
   }
   char piece[65536];
   while (true) {
     const ssize_t n = ::read(fd, piece, sizeof piece);
     if (n == 0) break;
     if (n > 0) {
-      if (static_cast<long long>(held->bytes.size()) + n > t_pipe_bytes) {
-        ERROR_message("named pipe %s is not read: it holds more than %lld bytes", path, t_pipe_bytes);
+      if (static_cast<long long>(held->bytes.size()) + n > max_bytes) {
+        ERROR_message("named pipe %s is not read: it holds more than %lld bytes", path, max_bytes);
+        errno = EFBIG;
         return nullptr;
       }
       held->bytes.append(piece, static_cast<size_t>(n));
@@ -149,8 +154,9 @@ FILE *read_pipe_within_bound(int fd, const char *path) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return nullptr;
     const int left = left_ms();
-    if (left <= 0) {
+    if (left == 0) {
       ERROR_message("named pipe %s is not read: its writer kept it open past %d ms", path, t_pipe_msec);
+      errno = ETIMEDOUT;
       return nullptr;
     }
     pf.revents = 0;
@@ -162,13 +168,14 @@ FILE *read_pipe_within_bound(int fd, const char *path) {
   return fp;
 }
 
-// Opens path for reading without waiting for a writer: a named pipe that
-// nobody writes opens at once and, after a short grace, reads as empty,
-// instead of blocking the caller for ever.  The type is checked on the
-// opened file: regular files and pipes only; null, with errno set, otherwise.
-// Under a thread's bound a pipe is read whole at once, within the bound (read_pipe_within_bound): a
-// peer's writer that kept it open would otherwise hold the viewer for as long as it stayed.
-FILE *open_without_waiting(const char *path) {
+}  // namespace
+
+// A named pipe that nobody writes opens at once and, after a short grace,
+// reads as empty, instead of blocking the caller for ever; one that is
+// written is read whole at once (read_pipe_within_bound), so that a writer
+// that never ends is stopped at the byte limit, and a reader may rewind it.
+// The type is checked on the opened file: regular files and pipes only.
+FILE *mri_1D_open_for_reading(const char *path) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -179,19 +186,14 @@ FILE *open_without_waiting(const char *path) {
     err = EISDIR;
   else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
     err = ENODEV;
-  if (err == 0 && S_ISFIFO(st.st_mode) && t_pipe_msec >= 0) {
+  if (err == 0 && S_ISFIFO(st.st_mode)) {
     FILE *held = read_pipe_within_bound(fd, path);
-    err = held == nullptr ? EIO : 0;
+    err = held == nullptr ? (errno != 0 ? errno : EIO) : 0;
     ::close(fd);
     errno = err;
     return held;
   }
-  if (err == 0 && S_ISFIFO(st.st_mode)) {
-    pollfd pf{fd, POLLIN, 0};
-    while (poll(&pf, 1, kPipeGraceMs) < 0 && errno == EINTR) {
-    }
-  }
-  // Reads wait for data again once open (a pipe without writers ends).
+  // Reads wait for data again once open.
   const int flags = err == 0 ? fcntl(fd, F_GETFL) : -1;
   if (err == 0 && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) err = errno;
   FILE *fp = err == 0 ? fdopen(fd, "r") : nullptr;
@@ -203,7 +205,7 @@ FILE *open_without_waiting(const char *path) {
   return fp;
 }
 
-}  // namespace
+long long mri_1D_pipe_byte_limit(void) { return t_pipe_msec >= 0 ? t_pipe_bytes : mri_1D_pipe_max_bytes; }
 
 mri_1D_pipe_bound::mri_1D_pipe_bound(int msec, long long max_bytes) : saved_msec(t_pipe_msec), saved_bytes(t_pipe_bytes) {
   t_pipe_msec = std::max(msec, 0);
@@ -489,10 +491,11 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
     if (im != nullptr) RETURN(transpose_and_free(im));
   }
 
-  FILE *fp = open_without_waiting(path);
-  if (fp == nullptr && errno != EISDIR && errno != ENODEV) {
+  FILE *fp = mri_1D_open_for_reading(path);
+  // A pipe refused for its size or its writer's time is not read again.
+  if (fp == nullptr && errno != EISDIR && errno != ENODEV && errno != EFBIG && errno != ETIMEDOUT) {
     NI_sleep(33);
-    fp = open_without_waiting(path);
+    fp = mri_1D_open_for_reading(path);
   }
   if (fp == nullptr) {
     ERROR_message("mri_read_ascii: couldn't open file %s", path);
@@ -701,9 +704,9 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
     }
     if (known && S_ISFIFO(st.st_mode)) {
       // Read once, as a pipe: what it held is gone after that.
-      FILE *fp = open_without_waiting(file.c_str());
+      FILE *fp = mri_1D_open_for_reading(file.c_str());
       if (fp != nullptr) {
-        im = mri_read_1D_pipe(fp);
+        im = mri_read_1D_stream(fp, file.c_str());
         std::fclose(fp);
       }
       if (im == nullptr) {

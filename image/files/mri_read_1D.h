@@ -29,12 +29,31 @@ struct floatvec;
 // refused with the reason.  The caller frees it with mri_free.
 MRI_IMAGE *mri_read_1D(const char *name);
 
+// The most bytes that a table reader takes from a named pipe or from
+// standard input, unless a bound of the thread (below) says otherwise:
+// a pipe whose writer never ends would otherwise fill the memory.  A
+// longer stream is refused with a message naming it.  (A regular file is
+// read up to the size it had when opened.)
+constexpr long long mri_1D_pipe_max_bytes = 256LL << 20;
+// The most bytes this thread's table readers take from a pipe or from
+// standard input: the bound's, or mri_1D_pipe_max_bytes without one.
+long long mri_1D_pipe_byte_limit(void);
+
+// Opens a table file for one of the table readers: a regular file as it
+// is, a named pipe read whole first (within this thread's byte limit and
+// bound, see below) into a stream that reads and rewinds like a file; a
+// directory or a device is refused (EISDIR, ENODEV), and so is a pipe that
+// holds more than the limit (after a message naming it).  Null with errno
+// set on failure.
+FILE *mri_1D_open_for_reading(const char *path);
+
 // While a bound is set on a thread (a peer's command runs there), every
 // named pipe that the table readers of that thread open is read whole
 // within msec of its open and max_bytes, or refused with a message naming
 // it: a writer that keeps the pipe open cannot hold the caller.  Without a
-// bound a pipe is read until its writer closes it.  The bound lasts as long
-// as the record that sets it.
+// bound a pipe is read until its writer closes it, within
+// mri_1D_pipe_max_bytes.  The bound lasts as long as the record that sets
+// it.
 struct mri_1D_pipe_bound {
   mri_1D_pipe_bound(int msec, long long max_bytes);
   ~mri_1D_pipe_bound();

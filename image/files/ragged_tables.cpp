@@ -95,7 +95,8 @@ MRI_IMAGE *mri_read_ascii_ragged(const char *path, float fill) {
   ENTRY("mri_read_ascii_ragged");
   if (path == nullptr || path[0] == '\0') RETURN(nullptr);
   if (std::strncmp(path, "1D:", 3) == 0) RETURN(mri_read_ragged_fromstring(path + 3, fill));
-  FILE *fp = std::fopen(path, "r");
+  // Opened as the other table readers open a file: a pipe is read within the byte limit, never for ever.
+  FILE *fp = mri_1D_open_for_reading(path);
   if (fp == nullptr) {
     ERROR_message("mri_read_ascii_ragged: couldn't open file %s", path);
     RETURN(nullptr);
@@ -138,7 +139,7 @@ MRI_IMAGE *mri_read_ascii_ragged(const char *path, float fill) {
 MRI_IMAGE *mri_read_ascii_ragged_complex(const char *path, float fill) {
   ENTRY("mri_read_ascii_ragged_complex");
   if (path == nullptr || path[0] == '\0') RETURN(nullptr);
-  FILE *fp = std::fopen(path, "r");
+  FILE *fp = mri_1D_open_for_reading(path);
   if (fp == nullptr) {
     ERROR_message("mri_read_ascii_ragged_complex: couldn't open file %s", path);
     RETURN(nullptr);
@@ -171,7 +172,7 @@ MRI_IMAGE *mri_read_ascii_ragged_fvect(const char *path, float fill, int vdim) {
     }
     RETURN(im);
   }
-  FILE *fp = std::fopen(path, "r");
+  FILE *fp = mri_1D_open_for_reading(path);
   if (fp == nullptr) {
     ERROR_message("mri_read_ascii_ragged_fvect: couldn't open file %s", path);
     RETURN(nullptr);

@@ -332,7 +332,8 @@ MRI_IMAGE *mri_read_double_ascii(const char *path) {
     std::fprintf(stderr, "Somebody was too lazy to allow this option here.\n");
     RETURN(nullptr);
   }
-  FILE *fp = std::fopen(path, "r");
+  // Opened as the other table readers open a file: a pipe is read within the byte limit, never for ever.
+  FILE *fp = mri_1D_open_for_reading(path);
   if (fp == nullptr) {
     ERROR_message("mri_read_double_ascii: couldn't open file %s", path);
     RETURN(nullptr);
@@ -360,7 +361,7 @@ MRI_IMAGE *mri_read_complex_ascii(const char *path) {
     std::fprintf(stderr, "Somebody was too lazy to allow this option here.\n");
     RETURN(nullptr);
   }
-  FILE *fp = std::fopen(path, "r");
+  FILE *fp = mri_1D_open_for_reading(path);
   if (fp == nullptr) {
     ERROR_message("mri_read_complex_ascii: couldn't open file %s", path);
     RETURN(nullptr);

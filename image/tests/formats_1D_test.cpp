@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -24,7 +25,10 @@
 #include <vector>
 
 #include "runtime/file_name_lists.h"
+#include "image/files/ragged_tables.h"
 #include "image/files/typed_tables.h"
+#include "image/tables.h"
+#include "markup/ni_element.h"
 #include "image/floatvec.h"
 #include "image/image.h"
 #include "runtime/prefilter.h"
@@ -289,6 +293,61 @@ TEST_F(Table1D, NamedPipesNeverWaitForAWriter) {
   EXPECT_EQ(im->ny, 2);
   EXPECT_EQ(values(im), (std::vector<float>{1, 3, 2, 4}));
   mri_free(im);
+}
+
+// Every table reader takes a named pipe whose writer does not end only up
+// to the byte limit, and then refuses it, naming it, instead of reading
+// until the memory runs out.
+TEST_F(Table1D, EveryReaderStopsAnEndlessPipe) {
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the writer learns of the reader's close by EPIPE
+  // Each reader, the pipe's name it reads, and whether it gave a table.
+  const auto image = [](MRI_IMAGE *im) {
+    if (im != nullptr) mri_free(im);
+    return im != nullptr;
+  };
+  struct Reader {
+    const char *name, *file;
+    std::function<bool(const char *)> read;
+  } readers[] = {
+      {"mri_read_1D", "endless.1D", [&](const char *f) { return image(mri_read_1D(f)); }},
+      {"mri_read_ascii", "endless.1D", [&](const char *f) { return image(mri_read_ascii(f)); }},
+      {"mri_read_double_1D", "endless.1D", [&](const char *f) { return image(mri_read_double_1D(f)); }},
+      {"mri_read_complex_ascii", "endless.1D", [&](const char *f) { return image(mri_read_complex_ascii(f)); }},
+      {"mri_read_ascii_ragged", "endless.1D", [&](const char *f) { return image(mri_read_ascii_ragged(f, 0.0f)); }},
+      {"THD_read_tsv", "endless.tsv",
+       [](const char *f) {
+         NI_element *nel = THD_read_tsv(f);
+         if (nel != nullptr) NI_free_element(nel);
+         return nel != nullptr;
+       }},
+  };
+  for (const Reader &r : readers) {
+    SCOPED_TRACE(r.name);
+    const std::string fifo = dir_ + "/" + r.file;
+    (void)::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      const int w = ::open(fifo.c_str(), O_WRONLY);
+      if (w < 0) return;
+      const std::string head = "a\tb\n1\t2\n", comment = "# " + std::string(30000, 'x') + "\n";
+      // Past the limit, but not for ever: a reader without the limit ends too, and the case fails.
+      long long sent = ::write(w, head.data(), head.size());
+      while (sent > 0 && sent < (320LL << 20)) {
+        const ssize_t n = ::write(w, comment.data(), comment.size());
+        sent = n > 0 ? sent + n : -1;
+      }
+      ::close(w);
+    });
+    bool got = true;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ends_without_a_writer(fifo, [&] { got = r.read(fifo.c_str()); }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    writer.join();
+    EXPECT_FALSE(got);
+    EXPECT_NE(err.find("named pipe " + fifo + " is not read: it holds more than 268435456 bytes"), std::string::npos)
+        << err;
+  }
+  std::signal(SIGPIPE, previous);
 }
 
 struct InlineCase {

@@ -161,7 +161,8 @@ const ORNU_option_row kRows[] = {
            static const int kStat[] = {PAMMICK_PAIRED, PAMMICK_ONESAMPLE, PAMMICK_TWOSAMPLE};
            run(c).stat = kStat[v.keyword];
          },
-     .head = "-stat S", .help = "paired_ttest (default), onesample or twosample"},
+     .head = "-stat S",
+     .help = "paired_ttest (default), onesample or twosample;\ntwosample needs -method shuffle, the others signflip"},
     {.names = "-unpooled", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).unpooled = 1; },
      .head = "-unpooled", .help = "Welch t (unequal variances) for two-sample contrasts"},
     {.names = "-sided", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED,

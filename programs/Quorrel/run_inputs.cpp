@@ -203,6 +203,14 @@ void build_nuisance(rsa_run &run) {
     const float *x = dt->numcol[col];
     for (int r = 0; r < n; r++)
       if (!std::isfinite(x[r])) rsa_refuse_table_value(dt, r, col, "nuisance");
+    // A constant column makes both nuisance matrices constant: nothing can be projected out of them, and the
+    // run would go on as if the column had not been given.  Refused as a constant model is.
+    bool constant = true;
+    for (int r = 1; r < n; r++) constant = constant && x[r] == x[0];
+    if (constant && n > 0)
+      ERROR_exit("Quorrel: -ortvec column '%s' is constant: every value is %g,\n"
+                 "       so it cannot be projected out of the neural matrices",
+                 colname, (double)x[0]);
     THD_rdm *d = THD_rdm_from_column(n, x, RDM_RULE_ABSDIFF);
     if (d == nullptr) ERROR_exit("Quorrel: -ortvec '%s' could not form a finite RDM", colname);
     THD_rdm *sum = THD_rdm_new(n);
@@ -260,7 +268,7 @@ void warn_joint_level(const rsa_run &run) {
   WARNING_message(
       "Quorrel: in simulated null studies of %d subjects beside %d -ortvec column%s this test\n"
       "       rejected at 0.05 in up to %.3f of tests and %.3f of family-wise tests\n"
-      "       (README, 'Reading the results')",
+      "       (README, section 'Representational similarity: Quorrel')",
       lv->nsubj, cols, cols == 1 ? "" : "s", t, f);
 }
 

@@ -307,6 +307,14 @@ TEST_F(Driver, PrefilterInclusions) {
   EXPECT_EQ(r.out, "[first]\n[a]\n[b]\n[c]\n[last]\n");
   r = run({"args", "first", "<<i1 " + home.file("words.txt"), "last"});
   EXPECT_EQ(r.out, "[first]\n[a b\nc\n]\n[last]\n");
+  // Several files: their texts are joined with one blank, so the last word
+  // of one file and the first of the next stay two words.
+  home.write("one.txt", "a");
+  home.write("two.txt", "b");
+  r = run({"args", "<<IM " + home.file("one.txt") + " " + home.file("two.txt")});
+  EXPECT_EQ(r.out, "[a]\n[b]\n");
+  r = run({"args", "<<I1 " + home.file("one.txt") + " " + home.file("two.txt")});
+  EXPECT_EQ(r.out, "[a b]\n");
 
   home.write("f1.dat", "1");
   home.write("f2.dat", "2");

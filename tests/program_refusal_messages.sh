@@ -1,0 +1,68 @@
+#!/bin/sh
+# The refusals a new user meets first, as each program prints them: an
+# existing output names -overwrite in every program, a table file given to
+# Quorrel's -dataTable asks whether -dataTableFile was meant, and the help
+# texts list what the programs take (-overwrite in Dravik's, the OpenInventor
+# and predefined surface inputs in Velmora's, what -stat twosample needs in
+# Pammick's, the least number of items in Quorrel's); and, as the README
+# says, Velmora refuses -trace after its trace warning, and a bad -np value
+# is ignored with a message.
+set -u
+BIN=${ORNU_BIN:?}
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+W=$(mktemp -d /tmp/program_refusal_messages_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO ORNU_NO_OPTION_HINT=YES
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+unset ORNU_DECONFLICT
+cd "$W" && "$PY" "${ORNU_SOURCE_ROOT:?}/tests/quorrel_oracle.py" make "$W" > /dev/null || exit 1
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+printf 'Subj InputFile\ns1 s0.nii\ns2 s1.nii\ns3 s2.nii\ns4 s3.nii\n' > dravik.txt
+mkdir -p osk/d osk/out
+printf 'time_index time_value time_unit time_label\n0 -0.1 s a\n1 0 s b\n2 0.1 s c\n3 0.2 s d\n' > osk/time.txt
+printf 'feature_label pos\nFz 1\nCz 2\nPz 3\n' > osk/feat.txt
+printf 'Subj Observation Condition InputFile\n' > osk/d/tab.txt
+i=0
+for s in s1 s2 s3; do for c in A B C; do
+  i=$((i + 1))
+  printf '%s o%s %s m%d.1D\n' $s $c $c $i >> osk/d/tab.txt
+  printf '%d 1 2\n0.5 %d 1\n1 1 %d\n2 0 1\n' $i $((i % 3)) $((i % 5)) > osk/d/m$i.1D
+done; done
+OSK="-dataTable osk/d/tab.txt -time_axis osk/time.txt -feature_axis osk/feat.txt -metric corr"
+
+# case | file made first (- for none) | program and options | status | a line of standard error, whole
+while IFS='|' read -r name made cmd want line; do
+  [ -z "$name" ] && continue
+  [ "$made" = - ] || : > "$made"
+  $cmd > out.txt 2> err.txt
+  rc=$?
+  [ "$made" = - ] || rm -f "$made"
+  [ $rc = "$want" ] || bad "$name: status $rc, wanted $want: $(tail -3 err.txt)"
+  grep -qxF -- "$line" err.txt || bad "$name: no line '$line' in: $(cat err.txt)"
+done <<EOF
+Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists (use -overwrite to replace it)
+Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
+Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
+Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|       'table.txt' is a file: did you mean -dataTableFile table.txt ?
+Velmora, -trace: its warning|-|$BIN/Velmora -trace -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in I/O trace mode.
+Velmora, -trace: then refused|-|$BIN/Velmora -trace -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-trace'
+Pammick, -np 12x is ignored|-|$BIN/Pammick -np 12x -help|0|   -np was ignored
+EOF
+
+# program | a line of its -help, whole
+while IFS='|' read -r prog line; do
+  [ -z "$prog" ] && continue
+  "$BIN/$prog" -help > help.txt 2> /dev/null
+  grep -qxF -- "$line" help.txt || bad "$prog -help: no line '$line'"
+done <<'EOF'
+Dravik|  -overwrite                replace existing outputs
+Velmora|    -i_iv SURF         OpenInventor mesh
+Velmora|                       -i_pre ldNUM)
+Pammick|                     twosample needs -method shuffle, the others signflip
+Quorrel|A matrix needs at least 6 items: 6 subjects in IS-RSA, 6 conditions in
+EOF
+
+[ $fail = 0 ] && echo "program_refusal_messages: every refusal and help line as written"
+exit $fail
