@@ -144,7 +144,10 @@ bool PLIV_BrushStrokeToNodeStroke(PLIV_SurfaceViewer *sv) {
       N = corner[closest];
       Tri = PLIV_whichTri(SO->EL, C, A, B, 0, true);
     }
-    if (N == C) {
+    // A step back onto the pair a stuck walk was pushed between is still stuck: taken as progress, the walk swung
+    // between the two, a back-and-forth pair in the ROI at each swing, until "Path tracing oscillation".
+    const bool back = stuck > 0 && N != C && (N == pair[0] || N == pair[1]);
+    if (N == C || back) {
       if (inserted == 0) {
         // The next datum adds no node.
         drop_next(BS, cur);
@@ -154,6 +157,8 @@ bool PLIV_BrushStrokeToNodeStroke(PLIV_SurfaceViewer *sv) {
       // Stuck on C although halfway lines were inserted.
       if (stuck == 0) {
         N = dist[1] < dist[2] ? A : B;
+        // Never pushed back onto the node the walk came from: that push is a back-and-forth pair in the ROI.
+        if (cur->prev != nullptr && N == bs(cur->prev)->SurfNode) N = N == A ? B : A;
         pair[0] = C;
         pair[1] = N;
       } else if (stuck == 1) {
@@ -165,6 +170,9 @@ bool PLIV_BrushStrokeToNodeStroke(PLIV_SurfaceViewer *sv) {
       }
       ++stuck;
       if (N < 0) N = C;  // a whole-surface step has no fan to choose from
+      // A push reaches a new node, so C's halfway lines no longer count: kept, the next datum on that node looked
+      // stuck too and pushed the walk on to a node the stroke never crossed.
+      if (N != C) inserted = 0;
     } else {
       stuck = 0;
       inserted = 0;
