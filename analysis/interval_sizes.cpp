@@ -21,24 +21,30 @@ struct interval_size {
 };
 
 // Measured by bench/coverage/run.sh (each cell about 1,000 studies; the
-// Dravik and classic RSA rows over every variant of their designs, read by
-// bench/coverage/summary.py).  Dravik refuses pairwise limits for a group of
-// 3 and classic RSA refuses -bootstrap with 2 subjects.
+// Dravik and classic RSA rows the least share over every variant of their
+// designs and effect sizes, read by bench/coverage/summary.py and rounded
+// down; the tied row over the regions of the ceiling design where a quarter
+// of the subjects share the largest or smallest r).  Dravik refuses
+// pairwise limits for a group of 3 and classic RSA -bootstrap with 2
+// subjects.
 const interval_size kSizes[] = {
     {"-loo -bootstrap limits (neighbour rule)", 16, {}},
-    {"-nboot limits of a pairwise median ISC", 8, {{4, 0.59f}, {5, 0.79f}, {6, 0.85f}}},
-    {"-nboot limits of a pairwise fisher_mean ISC", 8, {{4, 0.61f}, {5, 0.78f}, {6, 0.86f}}},
-    {"-nboot limits of a leave-one-out median ISC", 8, {{3, 0.36f}, {4, 0.76f}, {5, 0.85f}, {6, 0.88f}}},
+    {"-loo -bootstrap limits (AnnaK rule)", 6, {}},  // from the smallest group IS-RSA takes
+    {"-nboot limits of a pairwise median ISC", 6, {{4, 0.71f}, {5, 0.82f}}},
+    {"-nboot limits of a pairwise fisher_mean ISC", 6, {{4, 0.69f}, {5, 0.82f}}},
+    {"-nboot limits of a leave-one-out median ISC", 8, {{3, 0.36f}, {4, 0.75f}, {5, 0.85f}, {6, 0.88f}}},
     {"-nboot limits of a leave-one-out fisher_mean ISC",
      12,
-     {{3, 0.41f}, {4, 0.76f}, {5, 0.84f}, {6, 0.87f}, {8, 0.90f}}},
-    {"classic -bootstrap limits of a model's r", 6, {{3, 0.74f}, {4, 0.83f}, {5, 0.88f}}},
-    {"classic -bootstrap limits of a -model_joint b", 6, {{3, 0.68f}, {4, 0.82f}, {5, 0.89f}}},
-    {"classic -bootstrap limits of a contrast's zDiff", 5, {{3, 0.73f}, {4, 0.86f}}},
-    {"classic -bootstrap limits of -model_commonality parts", 8, {{3, 0.64f}, {4, 0.73f}, {5, 0.82f}, {6, 0.88f}}},
+     {{3, 0.40f}, {4, 0.75f}, {5, 0.83f}, {6, 0.86f}, {8, 0.89f}}},
+    {"classic -bootstrap limits of a model's r", 8, {{3, 0.71f}, {4, 0.83f}, {5, 0.88f}, {6, 0.89f}}},
+    {"classic -bootstrap limits of a -model_joint b", 6, {{3, 0.68f}, {4, 0.82f}, {5, 0.88f}}},
+    {"classic -bootstrap limits of a contrast's zDiff", 5, {{3, 0.71f}, {4, 0.85f}}},
+    {"classic -bootstrap limits of -model_commonality parts",
+     12,
+     {{3, 0.61f}, {4, 0.72f}, {5, 0.82f}, {6, 0.86f}, {8, 0.87f}}},
     {"classic -bootstrap limits of a model's r with subjects tied at their largest or smallest r",
      12,
-     {{3, 0.64f}, {4, 0.73f}, {5, 0.82f}, {6, 0.87f}, {8, 0.87f}}},
+     {{4, 0.65f}, {5, 0.78f}, {6, 0.86f}, {8, 0.86f}}},
 };
 
 const interval_size *find(const char *interval) {

@@ -520,11 +520,12 @@ def family(d):
 
 def sizes_of(d):
     """The group sizes of a design: Dravik's and classic RSA's from the
-    smallest group they bootstrap, the AnnaK -loo limits from 3."""
+    smallest group they bootstrap, the AnnaK -loo limits from the smallest
+    IS-RSA accepts (6)."""
     if family(d) in ("dravik", "classic", "classic_joint"):
         return SMALL_SIZES
     if d == "isrsa_annak":
-        return (3, 4, 5, 6) + SIZES
+        return (6,) + SIZES
     return SIZES
 
 
@@ -597,7 +598,7 @@ def main(argv):
                 line = "%-13s %-22s %2d %-10s %7.3f %.3f(%.3f) %.3f %.2f %.2f %d %.3f %.3f" % (
                     d, lab.replace(" ", "_") + form, n, str(e).replace(" ", ""), truth, cov, se, own, above, width, S,
                     blank, outside)
-                base = lab.split("+")[0]
+                base = lab.split("+")[0].split("@")[0]
                 if base in pop:
                     ptruth, pcov, pse = score(est, l, h, cl, pop[base])[:3]
                     line += " | %7.3f %.3f(%.3f)" % (ptruth, pcov, pse)
