@@ -873,12 +873,12 @@ def check_zcensor_boot(bin_dir, work):
     """-zcensor drops the time points where any input volume is all zero
     (ValidTR and the maps follow); -nboot adds ordered interval limits."""
     rng = np.random.default_rng(91)
-    n, shape, T = 6, (2, 2, 2), 20
+    n, shape, T = 8, (2, 2, 2), 20
     data = fixture(rng, n, shape=shape, T=T)
     data[2][..., 4] = 0.0
     data[5][..., 11] = 0.0
     data[5][..., 12] = 0.0
-    tab = write_inputs(work, data, ["a"] * 3 + ["b"] * 3)
+    tab = write_inputs(work, data, ["a"] * 4 + ["b"] * 4)
     prefix = os.path.join(work, "zc.nii")
     r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-zcensor", "-zcensor_warn", "5", "-nboot", "200",
                       "-quiet"])
@@ -895,7 +895,7 @@ def check_zcensor_boot(bin_dir, work):
     keep[[4, 11, 12]] = False
     for idx in np.ndindex(shape):
         series = np.array([d[idx][keep] for d in data], np.float32)
-        for g, mem in enumerate([[0, 1, 2], [3, 4, 5]]):
+        for g, mem in enumerate([[0, 1, 2, 3], [4, 5, 6, 7]]):
             v, N = group_isc(series, mem, "pairwise", "pearson", "median")
             if abs(out[idx + (2 * g,)] - v) > 2e-5 or out[idx + (2 * g + 1,)] != N:
                 print("zcensor ISC", idx, g, out[idx + (2 * g,)], v)
