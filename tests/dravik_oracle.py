@@ -1135,10 +1135,11 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
     and largest pair, q the quantile at 1 - alpha of the draws' |t|, a
     draw's standard error taken as at least 0.25 se (that share when it has
     none), q at least the normal quantile at 1 - alpha/2; the median's se
-    at least the Fisher mean's jackknife; both NaN
+    at least the Fisher mean's jackknife, the draws' percentiles (within
+    the pairs' range) where the group has no error; both NaN
     when the group's pairs are all equal.  Leave-one-out: the draws'
     percentiles (probabilities in float32) moved by the estimate less their
-    median, within -1 and 1."""
+    median, within -1 and 1.  Both widened to hold the estimate."""
     est = group_isc(series, members, method, correlation, kind)[0]
     fz = lambda v: np.arctanh(np.clip(v, -FISH, FISH))  # noqa: E731
     if method == "pairwise":
@@ -1153,9 +1154,7 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
         if kind == "median":
             mse = pair_t_pieces(series, members, correlation, "fisher_mean", 0.0)[1]
             se0 = max(se0 or 0.0, mse or 0.0) if mse is not None else se0
-        if se0 is None:
-            return 0.0, 0.0
-        own = (own[0], se0)
+        own = (own[0], se0)  # se0 None: the draws' percentiles
     vals = []
     for row in draws:
         lst = [int(row[m]) for m in members]
@@ -1166,20 +1165,26 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
             continue
         if method == "pairwise":
             p = pair_t_pieces(series, lst, correlation, kind, fz(v))
-            if p is not None:
+            if p is not None and own[1] is None:
+                vals.append(p[0])
+            elif p is not None:
                 vals.append(abs(p[0] - own[0]) / max(p[1] if p[1] is not None else 0.0, 0.25 * own[1]))
         else:
             vals.append(v)
     if len(vals) < 10:
         return 0.0, 0.0
     a = np.float32(alpha)
-    if method == "pairwise":
+    if method == "pairwise" and own[1] is None:
+        lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+        lo, hi = np.tanh(np.clip([lo, hi], min(zs), max(zs)))
+    elif method == "pairwise":
         q = max(percentile(vals, 1.0 - float(a)), norm.isf(float(a) / 2))
-        lo, hi = np.clip([own[0] - q * own[1], own[0] + q * own[1]], min(zs), max(zs))
-        return np.tanh(lo), np.tanh(hi)
-    lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
-    shift = est - percentile(vals, 0.5)
-    return np.clip(lo + shift, -1, 1), np.clip(hi + shift, -1, 1)
+        lo, hi = np.tanh(np.clip([own[0] - q * own[1], own[0] + q * own[1]], min(zs), max(zs)))
+    else:
+        lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+        shift = est - percentile(vals, 0.5)
+        lo, hi = np.clip(lo + shift, -1, 1), np.clip(hi + shift, -1, 1)
+    return min(lo, est), max(hi, est)  # the limits hold the estimate
 
 
 def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):

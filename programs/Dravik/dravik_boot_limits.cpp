@@ -37,6 +37,7 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
     float *lo = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g)][u];
     float *hi = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g) + 1][u];
     double stat0 = 0.0, se0 = 0.0, zmin = 0.0, zmax = 0.0;
+    bool percentiles = false;  // the group's own error cannot be formed: the draws' percentiles
     if (pairwise) {
       const int got = mat_ok ? isc_pairwise_se(w.pse, gn, mem.data(), &stat0, &se0) : 0;
       if (got == 0) {
@@ -56,14 +57,11 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
         double mz = 0.0, mse = 0.0;
         if (isc_pairwise_mean_se(w.pse, gn, mem.data(), &mz, &mse) == 2)
           se0 = std::max(got == 2 ? se0 : 0.0, mse);
-        else if (got == 1) {
-          w.short_boot++;
-          continue;
-        }
-      }
-      if (got == 1 && !median) {
-        w.short_boot++;
-        continue;
+        else
+          percentiles = got == 1;
+      } else {
+        // Varying pairs whose leave-outs all agree (tied series) have no jackknife error: 0 and 0 were written.
+        percentiles = got == 1;
       }
     } else if (!std::isfinite(isc[g])) {
       continue;  // no estimate to centre the limits on
@@ -78,7 +76,10 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
       double st = 0.0, se = 0.0;
       if (pairwise) {
         const int got = isc_pairwise_se(w.pse, m, w.list.data(), &st, &se);
-        if (got > 0) w.bootvals[kept++] = float((st - stat0) / (got == 2 ? std::max(se, floor) : floor));
+        if (got > 0 && percentiles)
+          w.bootvals[kept++] = float(st);
+        else if (got > 0)
+          w.bootvals[kept++] = float((st - stat0) / (got == 2 ? std::max(se, floor) : floor));
         continue;
       }
       const float v = est(x, w, n, mat, block, Tv, mat_ok, m, w.list.data(), nullptr);
@@ -91,7 +92,10 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
     const float a = x.cfg.boot_alpha;
     if (pairwise) {
       // Not the draws' percentiles: below 16-30 subjects those held the truth in only 0.82-0.91 of simulated studies.
-      THD_studentized_interval(kept, w.bootvals.data(), a, stat0, se0, lo, hi);
+      if (percentiles)
+        THD_percentile_interval_mix(kept, w.bootvals.data(), a, lo, hi);
+      else
+        THD_studentized_interval(kept, w.bootvals.data(), a, stat0, se0, lo, hi);
       // Within what a resample can reach: the group's smallest and largest pair.
       *lo = std::tanh(std::clamp(double(*lo), zmin, zmax)), *hi = std::tanh(std::clamp(double(*hi), zmin, zmax));
     } else {
@@ -100,6 +104,9 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
       // Moved limits of a leave-one-out correlation stay within -1 and 1 (tied series moved them to 1.60 and -1.34).
       *lo = std::clamp(*lo, -1.0f, 1.0f), *hi = std::clamp(*hi, -1.0f, 1.0f);
     }
+    // The stored estimate, formed in float by another route, is held exactly (limits of tied series missed it by
+    // one rounding).
+    THD_interval_hold(isc[g], lo, hi);
   }
 }
 
