@@ -312,7 +312,7 @@ CLASSIC_K, CLASSIC_VOX, CLASSIC_REG = 8, 20, 3000
 CLASSIC_EFFECTS = ((0.15, 0.1), (0.3, 0.2), (0.6, 0.3), (1.2, 0.6))
 
 
-# At these category strengths 38%, 66% and 78% of subjects reach the
+# At these category strengths 39%, 64% and 77% of subjects reach the
 # largest r the category model allows (0.858 under Spearman, 8 conditions).
 CLASSIC_CEILING_EFFECTS = ((1.0, 0.3), (1.5, 0.3), (2.0, 0.3))
 CLASSIC_VARIANT_REG = 1000
@@ -375,6 +375,9 @@ def classic_cell(bindir, work, n, eff, seed, scale, kind, pop=False, var=None):
     # Regions where a quarter of the subjects, and at least 3, share the largest or smallest r (a ceiling, as
     # Quorrel finds it): scored apart as well.
     tie = max(3, (n + 3) // 4)
+    if var.get("ceiling") and not pop:
+        WARNED.setdefault(work, []).append("design: %.2f of the subjects at the category model's largest r (%.4f)" % (
+            np.mean(np.isclose(cat_r, cat_r.max(), atol=1e-6)), cat_r.max()))
     ends = (np.isclose(cat_r, cat_r.max(1, keepdims=True), atol=1e-6).sum(1) >= tie) | \
         (np.isclose(cat_r, cat_r.min(1, keepdims=True), atol=1e-6).sum(1) >= tie)
     for lab, e, bt in names:
