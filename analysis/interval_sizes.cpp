@@ -7,31 +7,83 @@
 
 namespace {
 
-struct interval_size {
-  const char *interval;
-  int from;  // smallest measured size whose studies, and every larger size's, held the truth in >= 0.90
+// The least share of simulated studies whose limits held the truth at one
+// group size, over the designs and effect sizes measured there.
+struct interval_rate {
+  int n;
+  float least;
 };
 
-// Measured by bench/coverage/run.sh (each cell about 1,000 studies).  The
-// pairwise ISC limits and classic RSA's -bootstrap limits reach 0.90 from 8
-// subjects (symmetric studentised limits) and are not listed.
-const interval_size kSizes[] = {
-    {"-loo -bootstrap limits (neighbour rule)", 16},
+struct interval_size {
+  const char *interval;
+  int from;                // smallest measured size whose studies, and every larger size's, held the truth in >= 0.90
+  interval_rate below[8];  // the sizes below from, ascending (n 0 ends the list)
 };
+
+// Measured by bench/coverage/run.sh (each cell about 1,000 studies; the
+// Dravik and classic RSA rows the least share over every variant of their
+// designs and effect sizes, read by bench/coverage/summary.py and rounded
+// down; the tied row over the regions of the ceiling design where a quarter
+// of the subjects share the largest or smallest r).  Dravik refuses
+// pairwise limits for a group of 3 and classic RSA -bootstrap with 2
+// subjects.
+const interval_size kSizes[] = {
+    {"-loo -bootstrap limits (neighbour rule)", 16, {}},
+    {"-loo -bootstrap limits (AnnaK rule)", 6, {}},  // from the smallest group IS-RSA takes
+    {"-nboot limits of a pairwise median ISC", 6, {{4, 0.71f}, {5, 0.82f}}},
+    {"-nboot limits of a pairwise fisher_mean ISC", 6, {{4, 0.69f}, {5, 0.82f}}},
+    {"-nboot limits of a leave-one-out median ISC", 8, {{3, 0.36f}, {4, 0.75f}, {5, 0.85f}, {6, 0.88f}}},
+    {"-nboot limits of a leave-one-out fisher_mean ISC",
+     12,
+     {{3, 0.40f}, {4, 0.75f}, {5, 0.83f}, {6, 0.86f}, {8, 0.89f}}},
+    {"classic -bootstrap limits of a model's r", 8, {{3, 0.71f}, {4, 0.83f}, {5, 0.88f}, {6, 0.89f}}},
+    {"classic -bootstrap limits of a -model_joint b", 6, {{3, 0.68f}, {4, 0.82f}, {5, 0.88f}}},
+    {"classic -bootstrap limits of a contrast's zDiff", 5, {{3, 0.71f}, {4, 0.85f}}},
+    {"classic -bootstrap limits of -model_commonality parts",
+     12,
+     {{3, 0.61f}, {4, 0.72f}, {5, 0.82f}, {6, 0.86f}, {8, 0.87f}}},
+    {"classic -bootstrap limits of a model's r with subjects tied at their largest or smallest r",
+     12,
+     {{4, 0.65f}, {5, 0.78f}, {6, 0.86f}, {8, 0.86f}}},
+};
+
+const interval_size *find(const char *interval) {
+  if (interval == nullptr) return nullptr;
+  for (const interval_size &s : kSizes)
+    if (strcmp(s.interval, interval) == 0) return &s;
+  return nullptr;
+}
 
 }  // namespace
 
 int THD_interval_size_from(const char *interval) {
-  if (interval == nullptr) return 0;
-  for (const interval_size &s : kSizes)
-    if (strcmp(s.interval, interval) == 0) return s.from;
-  return 0;
+  const interval_size *s = find(interval);
+  return s != nullptr ? s->from : 0;
+}
+
+float THD_interval_size_rate(const char *interval, int n, int *at) {
+  const interval_size *s = find(interval);
+  float least = -1.0f;
+  if (at != nullptr) *at = 0;
+  for (int k = 0; s != nullptr && k < 8 && s->below[k].n > 0 && s->below[k].n <= n; k++) {
+    least = s->below[k].least;
+    if (at != nullptr) *at = s->below[k].n;
+  }
+  return least;
 }
 
 int THD_interval_size_warn(const char *program, const char *interval, int n) {
   const int from = THD_interval_size_from(interval);
   if (from <= 0 || n >= from) return 0;
-  WARNING_message("%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d",
-                  program != nullptr ? program : "", interval, from, n);
+  int at = 0;
+  const float least = THD_interval_size_rate(interval, n, &at);
+  if (least >= 0.0f)
+    WARNING_message(
+        "%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d "
+        "(at %d subjects as few as %.2f held it)",
+        program != nullptr ? program : "", interval, from, n, at, (double)least);
+  else
+    WARNING_message("%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d",
+                    program != nullptr ? program : "", interval, from, n);
   return 1;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "numeric/stat_convert.h"
+
 namespace {
 
 // Ascending numbers with NaN above them all: a strict weak order that gives
@@ -73,35 +75,50 @@ void THD_studentized_interval(int n, float *t, float alpha, double est, double s
   double q = 0.0;
   if (k > 0) {
     std::sort(t, t + k);
-    q = THD_percentile_mix(k, t, 1.0 - (double)alpha);
+    // At least the normal quantile: draws whose statistic ties with the estimate (a median on a tied level) have
+    // no departure, and limits of zero width held the truth in 0.86 of simulated studies.
+    q = std::max((double)THD_percentile_mix(k, t, 1.0 - (double)alpha), normal_upper_p2z(alpha / 2.0));
   }
   *lo = (float)(est - q * se);
   *hi = (float)(est + q * se);
 }
 
-void THD_boot_t_mean_interval(int n, const float *vals, int nb, const int *idx, float alpha, int fisher, float *work,
-                              float *lo, float *hi) {
+int THD_boot_t_mean_interval(int n, const float *vals, int nb, const int *idx, float alpha, int fisher, float *work,
+                             float *lo, float *hi) {
   const float nan = std::nanf("");
   *lo = *hi = nan;
-  if (n < 2 || vals == nullptr || (nb > 0 && (idx == nullptr || work == nullptr))) return;
-  double mean = 0.0;
+  if (n < 2 || vals == nullptr || (nb > 0 && (idx == nullptr || work == nullptr))) return -1;
+  double mean = 0.0, vmin = vals[0], vmax = vals[0];
   for (int i = 0; i < n; i++) {
-    if (!std::isfinite(vals[i])) return;
+    if (!std::isfinite(vals[i])) return -1;
     mean += vals[i];
+    vmin = std::min(vmin, (double)vals[i]), vmax = std::max(vmax, (double)vals[i]);
   }
+  int at_min = 0, at_max = 0;
+  for (int i = 0; i < n; i++) at_min += vals[i] == vmin, at_max += vals[i] == vmax;
   mean /= n;
   double ss = 0.0;
   for (int i = 0; i < n; i++) ss += (vals[i] - mean) * (vals[i] - mean);
   const double rn = std::sqrt((double)n), se = std::sqrt(ss / (n - 1)) / rn;
+  if (!(se > 0.0)) return 1;  // no resample of equal values can vary: no limits
+  // A draw's standard error is at least a share of the group's: draws of
+  // tied subjects (a model's ceiling) have none or almost none, and their t
+  // set the quantile (limits of -0.24 for an r of 0.82 whose subjects all lie in 0.41-0.86).
+  const double floor = THD_BOOT_SE_FLOOR * se;
   int k = 0;
-  for (int b = 0; b < nb && se > 0.0; b++) {
+  for (int b = 0; b < nb; b++) {
     const int *row = idx + (size_t)b * n;
     double m = 0.0, s = 0.0;
     for (int i = 0; i < n; i++) m += vals[row[i]];
     m /= n;
     for (int i = 0; i < n; i++) s += (vals[row[i]] - m) * (vals[row[i]] - m);
-    if (s > 0.0) work[k++] = (float)((m - mean) / (std::sqrt(s / (n - 1)) / rn));
+    work[k++] = (float)((m - mean) / std::max(std::sqrt(s / (n - 1)) / rn, floor));
   }
   THD_studentized_interval(k, work, alpha, mean, se, lo, hi);
+  // Within what a resample's mean can reach: the smallest and largest value.
+  *lo = (float)std::clamp((double)*lo, vmin, vmax), *hi = (float)std::clamp((double)*hi, vmin, vmax);
   if (fisher) *lo = std::tanh(*lo), *hi = std::tanh(*hi);
+  // A ceiling: a quarter of the subjects, and at least 3, share an end (2 share one by chance in small designs).
+  const int tie = std::max(3, (n + 3) / 4);
+  return at_min >= tie || at_max >= tie ? 2 : 0;
 }

@@ -46,15 +46,26 @@ void THD_interval_hold(float estimate, float *lo, float *hi);
 
 // Symmetric studentised (bootstrap-t) limits est -+ q se, q the "mix"
 // percentile at 1 - alpha of the n draws' |t| (t is overwritten by the
-// sorted |t| of its finite values); both limits est when none is finite.
+// sorted |t| of its finite values), taken as at least the normal quantile
+// at 1 - alpha/2; both limits est when none is finite.
 void THD_studentized_interval(int n, float *t, float alpha, double est, double se, float *lo, float *hi);
+
+// The share of the group's standard error below which a bootstrap draw's
+// own standard error is not taken (studentised limits): a draw of tied
+// subjects has none, or almost none.
+inline constexpr double THD_BOOT_SE_FLOOR = 0.25;
 
 // Symmetric studentised limits of the mean of n subject values under nb
 // draws (idx: nb rows of n subject indices).  A draw's t is its mean less
-// the values' mean over its drawn values' s.d. / sqrt(n) (a draw of equal
-// values has none); se is the values' s.d. / sqrt(n).  With fisher the
-// values are Fisher z and the limits their tanh.  work holds nb floats.
-// Both limits the mean (its tanh) when the values do not vary; NaN when a
-// value is not finite or n < 2.
-void THD_boot_t_mean_interval(int n, const float *vals, int nb, const int *idx, float alpha, int fisher, float *work,
-                              float *lo, float *hi);
+// the values' mean over its drawn values' s.d. / sqrt(n), taken as at least
+// THD_BOOT_SE_FLOOR times se, the values' s.d. / sqrt(n); every draw
+// counts.  The limits mean -+ q se (q as THD_studentized_interval) are kept
+// within the smallest and largest value, the range of a resample's mean.
+// With fisher the values are Fisher z and the limits their tanh.  work
+// holds nb floats.  Returns 0 with the limits, 2 with them when a quarter
+// of the values, and at least 3, equal the smallest or the largest
+// (subjects at a ceiling);
+// 1 when the values do not vary (no resample can: both limits NaN); -1
+// with both NaN when a value is not finite, n < 2 or an array is missing.
+int THD_boot_t_mean_interval(int n, const float *vals, int nb, const int *idx, float alpha, int fisher, float *work,
+                             float *lo, float *hi);

@@ -180,14 +180,15 @@ done <<'EOF_CASES'
 1|Dravik: need a label list after -roi_sel|-roi_sel -atlas at2.nii
 0|Dravik: -group_column 'Grp' is not a column of the data table; the run is one group "All"|-group_column Grp
 1|Dravik: -group_column 'Grp' is not a column of the data table; the run is one group "All"|-group_column Grp -nperm 20
-0||-seed -5 -nboot 100 -boot_alpha 0.1
+0||-seed -5 -nboot 100 -boot_alpha 0.1 -isc_method loo
 0||-zcensor -zcensor_warn 5 -seed 0
 EOF_CASES
 # The default group column, absent, is the one-group case without a word.
 "$D" $R -prefix words_default.nii 2>err.txt >/dev/null && ! grep -q "group_column" err.txt ||
   { echo "FAILED: a table without the default group column warned"; cat err.txt; fail=1; }
-# resampling draws are weighed before any of them is allocated
-expect_fail "Dravik: -nboot 2147483647 with 3 subjects needs 24.000 GiB for its draws alone" $R -prefix res2.nii -nboot 2147483647 -memory_limit 1
+# resampling draws are weighed before any of them is allocated (leave-one-out: a
+# pairwise ISC of 3 subjects has no -nboot limits)
+expect_fail "Dravik: -nboot 2147483647 with 3 subjects needs 24.000 GiB for its draws alone" $R -prefix res2.nii -nboot 2147483647 -isc_method loo -memory_limit 1
 expect_fail "Dravik: -nnull 2147483647 with 3 subjects needs 24.000 GiB" $R -prefix res2.nii -temporal_null shift -nnull 2147483647 -memory_limit 1
 expect_fail "Dravik: cannot build temporal shifts" $R -prefix res2.nii -temporal_null shift -nnull 20 -min_shift 4
 expect_fail "Dravik: condition contrast 'A' vs 'B' does not name two table levels" $R -prefix res2.nii -condition_contrast A B

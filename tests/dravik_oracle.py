@@ -873,12 +873,12 @@ def check_zcensor_boot(bin_dir, work):
     """-zcensor drops the time points where any input volume is all zero
     (ValidTR and the maps follow); -nboot adds ordered interval limits."""
     rng = np.random.default_rng(91)
-    n, shape, T = 6, (2, 2, 2), 20
+    n, shape, T = 8, (2, 2, 2), 20
     data = fixture(rng, n, shape=shape, T=T)
     data[2][..., 4] = 0.0
     data[5][..., 11] = 0.0
     data[5][..., 12] = 0.0
-    tab = write_inputs(work, data, ["a"] * 3 + ["b"] * 3)
+    tab = write_inputs(work, data, ["a"] * 4 + ["b"] * 4)
     prefix = os.path.join(work, "zc.nii")
     r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-zcensor", "-zcensor_warn", "5", "-nboot", "200",
                       "-quiet"])
@@ -895,7 +895,7 @@ def check_zcensor_boot(bin_dir, work):
     keep[[4, 11, 12]] = False
     for idx in np.ndindex(shape):
         series = np.array([d[idx][keep] for d in data], np.float32)
-        for g, mem in enumerate([[0, 1, 2], [3, 4, 5]]):
+        for g, mem in enumerate([[0, 1, 2, 3], [4, 5, 6, 7]]):
             v, N = group_isc(series, mem, "pairwise", "pearson", "median")
             if abs(out[idx + (2 * g,)] - v) > 2e-5 or out[idx + (2 * g + 1,)] != N:
                 print("zcensor ISC", idx, g, out[idx + (2 * g,)], v)
@@ -1091,8 +1091,9 @@ def pair_t_pieces(series, lst, correlation, kind, med):
     the Fisher mean; for the median (med, its Fisher z) 2 sqrt(var(h) / m) /
     f, h per position the share of its pairs below med (a tie a half) less
     1/2, f the Epanechnikov density of the pairs' z at med with bandwidth
-    2.34 s.d. / d^(1/5), d the pairs of the distinct subjects.  None when it
-    cannot be formed."""
+    2.34 s.d. / d^(1/5), d the pairs of the distinct subjects.  None when
+    the list has no pair; (stat, None) when the error cannot be formed or
+    is not positive."""
     if correlation == "spearman":
         series = np.array([rankdata(x) for x in series])
     m = len(lst)
@@ -1105,41 +1106,55 @@ def pair_t_pieces(series, lst, correlation, kind, med):
     if z.size == 0:
         return None
     cnt = np.bincount(a, minlength=m) + np.bincount(b, minlength=m)
+    se = None
     if kind == "fisher_mean":
         rows = np.bincount(a, z, m) + np.bincount(b, z, m)
-        if np.any(z.size - cnt <= 0):
-            return None
-        th = (z.sum() - rows) / (z.size - cnt)
-        se = np.sqrt((m - 1) / m * np.sum((th - th.mean()) ** 2))
         stat = z.mean()
+        if np.all(z.size - cnt > 0):
+            th = (z.sum() - rows) / (z.size - cnt)
+            se = np.sqrt((m - 1) / m * np.sum((th - th.mean()) ** 2))
     else:
+        stat = med
         below = (z < med) + 0.5 * (z == med)
         h = (np.bincount(a, below, m) + np.bincount(b, below, m)) / cnt - 0.5
         k = len(set(lst))
         bw = 2.34 * z.std() * (k * (k - 1) / 2) ** -0.2
-        if not bw > 0:
-            return None
-        u = (z - med) / bw
-        dens = np.sum(np.where(np.abs(u) < 1, 0.75 * (1 - u * u), 0.0)) / (z.size * bw)
-        if not dens > 0:
-            return None
-        se, stat = 2 * np.sqrt(h.var(ddof=1) / m) / dens, med
-    return (stat, se) if np.isfinite(se) and se > 0 else None
+        if bw > 0:
+            u = (z - med) / bw
+            dens = np.sum(np.where(np.abs(u) < 1, 0.75 * (1 - u * u), 0.0)) / (z.size * bw)
+            if dens > 0:
+                se = 2 * np.sqrt(h.var(ddof=1) / m) / dens
+    return stat, (se if se is not None and np.isfinite(se) and se > 0 else None)
 
 
 def boot_limits(series, members, draws, method, correlation, kind, alpha):
     """Bootstrap limits of the group ISC over the resampled member lists:
     a draw of fewer than 2 distinct subjects or a non-finite ISC gives no
     value; fewer than 10 values give (0, 0).  Pairwise: the symmetric
-    studentised limits tanh(stat -+ q se), q the quantile at 1 - alpha of
-    the draws' |t| (pair_t_pieces).  Leave-one-out: the draws' percentiles
-    (probabilities in float32) moved by the estimate less their median."""
+    studentised limits tanh(stat -+ q se) kept within the group's smallest
+    and largest pair, q the quantile at 1 - alpha of the draws' |t|, a
+    draw's standard error taken as at least 0.25 se (that share when it has
+    none), q at least the normal quantile at 1 - alpha/2; the median's se
+    at least the Fisher mean's jackknife, the draws' percentiles (within
+    the pairs' range) where the group has no error; both NaN
+    when the group's pairs are all equal.  Leave-one-out: the draws'
+    percentiles (probabilities in float32) moved by the estimate less their
+    median, within -1 and 1.  Both widened to hold the estimate."""
     est = group_isc(series, members, method, correlation, kind)[0]
     fz = lambda v: np.arctanh(np.clip(v, -FISH, FISH))  # noqa: E731
     if method == "pairwise":
         own = pair_t_pieces(series, members, correlation, kind, fz(est)) if np.isfinite(est) else None
         if own is None:
             return 0.0, 0.0
+        ser = np.array([rankdata(x) for x in series]) if correlation == "spearman" else series
+        zs = [fz(corr(ser[i], ser[j])) for i, j in itertools.combinations(members, 2)]
+        if max(zs) <= min(zs):
+            return np.nan, np.nan
+        se0 = own[1]
+        if kind == "median":
+            mse = pair_t_pieces(series, members, correlation, "fisher_mean", 0.0)[1]
+            se0 = max(se0 or 0.0, mse or 0.0) if mse is not None else se0
+        own = (own[0], se0)  # se0 None: the draws' percentiles
     vals = []
     for row in draws:
         lst = [int(row[m]) for m in members]
@@ -1150,19 +1165,26 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
             continue
         if method == "pairwise":
             p = pair_t_pieces(series, lst, correlation, kind, fz(v))
-            if p is not None:
-                vals.append(abs(p[0] - own[0]) / p[1])
+            if p is not None and own[1] is None:
+                vals.append(p[0])
+            elif p is not None:
+                vals.append(abs(p[0] - own[0]) / max(p[1] if p[1] is not None else 0.0, 0.25 * own[1]))
         else:
             vals.append(v)
     if len(vals) < 10:
         return 0.0, 0.0
     a = np.float32(alpha)
-    if method == "pairwise":
-        q = percentile(vals, 1.0 - float(a))
-        return np.tanh(own[0] - q * own[1]), np.tanh(own[0] + q * own[1])
-    lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
-    shift = est - percentile(vals, 0.5)
-    return lo + shift, hi + shift
+    if method == "pairwise" and own[1] is None:
+        lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+        lo, hi = np.tanh(np.clip([lo, hi], min(zs), max(zs)))
+    elif method == "pairwise":
+        q = max(percentile(vals, 1.0 - float(a)), norm.isf(float(a) / 2))
+        lo, hi = np.tanh(np.clip([own[0] - q * own[1], own[0] + q * own[1]], min(zs), max(zs)))
+    else:
+        lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+        shift = est - percentile(vals, 0.5)
+        lo, hi = np.clip(lo + shift, -1, 1), np.clip(hi + shift, -1, 1)
+    return min(lo, est), max(hi, est)  # the limits hold the estimate
 
 
 def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):
@@ -1269,24 +1291,120 @@ def check_boot_cover(bin_dir, work, V, B):
     return bad
 
 
+def run_status(bin_dir, args):
+    """Dravik's exit status and standard error (a refusal is no failure here)."""
+    r = subprocess.run([os.path.join(bin_dir, "Dravik")] + args, capture_output=True, text=True)
+    if r.returncode not in (0, 1) or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("Dravik failed with status %d" % r.returncode)
+    return r.returncode, r.stderr
+
+
 def check_boot_sizes(bin_dir, work):
-    """The -nboot limits held the truth in 0.90 of simulated studies from 8
-    subjects (bench/coverage): no group, however small, is warned of its
-    size, under either estimator and summary."""
+    """Every group size Dravik accepts, under both estimators: a pairwise
+    -nboot run with a group of 3 is refused (a draw of 3 distinct subjects
+    is the group itself, one of 2 a single pair); a group below the size
+    from which simulated studies held 0.90 is warned with the share
+    measured at its size; a large group is not.  Every pairwise limit lies
+    within the group's smallest and largest pair correlation (what a
+    resample can reach), every leave-one-out limit within -1 and 1 (tied
+    series of 6 points with 3 subjects moved them beyond), and both hold
+    the estimate."""
     rng = np.random.default_rng(5)
     bad = 0
-    cases = [(["pat"] * 5 + ["ctl"] * 4, ["-summary", "median"]), (None, ["-summary", "fisher_mean"]),
-             (None, ["-isc_method", "loo"])]
-    for k, (groups, extra) in enumerate(cases):
+    T = 6
+    cases = [  # (group sizes, options, expected: "refused", "warned" or "quiet")
+        ([3], ["-summary", "median"], "refused"),
+        ([5, 3], ["-summary", "fisher_mean"], "refused"),
+        ([4], ["-summary", "median"], "warned"),
+        ([5], ["-summary", "fisher_mean"], "warned"),
+        ([3], ["-isc_method", "loo", "-summary", "median"], "warned"),
+        ([4], ["-isc_method", "loo", "-summary", "fisher_mean"], "warned"),
+        ([16], ["-summary", "median"], "quiet"),
+        ([16], ["-isc_method", "loo"], "quiet"),
+    ]
+    stim = rng.standard_normal(T)
+    for k, (sizes, extra, want) in enumerate(cases):
         d = os.path.join(work, "sizes%d" % k)
         os.makedirs(d, exist_ok=True)
-        tab = write_inputs(d, [rng.standard_normal((2, 1, 1, 12)).astype(np.float32)
-                               for _ in range(len(groups) if groups else 6)], groups)
-        r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(d, "o.nii"), "-nboot", "100", "-quiet",
-                          "-progress", "off"] + extra)
-        said = [ln for ln in r.stderr.splitlines() if "simulated studies" in ln]
-        if said:
-            print("FAILED size warning", extra, said)
+        n = sum(sizes)
+        groups = sum(([("g%d" % g)] * m for g, m in enumerate(sizes)), []) if len(sizes) > 1 else None
+        # Tied series: 6 points rounded to a few levels, over 60 voxels.
+        data = [np.round((rng.uniform(0.25, 1.75, (60, 1, 1, 1)) * 1.2 * stim
+                          + rng.standard_normal((60, 1, 1, T))) / 1.5).astype(np.float32) for _ in range(n)]
+        tab = write_inputs(d, data, groups)
+        prefix = os.path.join(d, "o.nii")
+        code, err = run_status(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-nboot", "200", "-seed", "9",
+                                         "-quiet", "-progress", "off"] + extra)
+        said = [ln for ln in err.splitlines() if "simulated studies" in ln]
+        refused = code == 1 and "need groups of at least 4 subjects; group" in err
+        if want == "refused":
+            if not refused:
+                print("FAILED a pairwise -nboot run with a group of 3 is not refused", sizes, extra, code, err)
+                bad += 1
+            continue
+        if code != 0:
+            print("FAILED run", sizes, extra, err)
+            bad += 1
+            continue
+        if (want == "warned") != bool(said) or (said and "this group has %d (at " % min(sizes) not in said[0]):
+            print("FAILED size warning", sizes, extra, want, said)
+            bad += 1
+        out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(60, -1)
+        est, lo, hi = out[:, 0], out[:, 2], out[:, 3]
+        ok = np.isfinite(lo) & np.isfinite(hi)
+        if not np.all((lo[ok] <= est[ok] + 1e-6) & (est[ok] <= hi[ok] + 1e-6)):
+            print("FAILED limits that miss their estimate", sizes, extra)
+            bad += 1
+        if "loo" in extra:
+            if np.any(lo[ok] < -1) or np.any(hi[ok] > 1):
+                print("FAILED leave-one-out limits beyond -1 and 1:", int(np.sum((lo < -1) | (hi > 1))), "voxels")
+                bad += 1
+            continue
+        for v in range(60):
+            r = [corr(data[i][v, 0, 0], data[j][v, 0, 0]) for i, j in itertools.combinations(range(n), 2)]
+            if ok[v] and (lo[v] < min(r) - 1e-5 or hi[v] > max(r) + 1e-5):
+                print("FAILED voxel %d: limits [%.4f, %.4f] beyond the pairs' range [%.4f, %.4f]"
+                      % (v, lo[v], hi[v], min(r), max(r)))
+                bad += 1
+                break
+    return bad
+
+
+def check_boot_ties(bin_dir, work):
+    """Tied series (6 points rounded to a few levels, many equal pair
+    ISCs) at 20 subjects over 2,000 voxels, each a study of new subjects
+    who share one stimulus: the median's and the Fisher mean's -nboot
+    limits hold the population value (the mean estimate of a 200-subject
+    run) in at least 0.89 of the studies and their own estimate in all, and
+    no limits have zero width."""
+    T, stim = 6, np.random.default_rng(17).standard_normal(6)
+    bad = 0
+
+    def study(n, V, seed):
+        rng = np.random.default_rng(seed)
+        return [np.round((rng.uniform(0.25, 1.75, (V, 1, 1, 1)) * 0.5 * stim
+                          + rng.standard_normal((V, 1, 1, T))) / 2.0).astype(np.float32) for _ in range(n)]
+
+    for kind in ("median", "fisher_mean"):
+        got = {}
+        for tag, n, V, seed in (("pop", 200, 250, 3), ("sample", 20, 2000, 4)):
+            d = os.path.join(work, "%s_%s" % (kind, tag))
+            os.makedirs(d, exist_ok=True)
+            tab = write_inputs(d, study(n, V, seed), None)
+            prefix = os.path.join(d, "o.nii")
+            run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-summary", kind, "-nboot", "300" if
+                          tag == "sample" else "100", "-seed", "11", "-quiet", "-progress", "off"])
+            got[tag] = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(V, -1)
+        truth = got["pop"][:, 0].mean()
+        est, lo, hi = got["sample"][:, 0], got["sample"][:, 2], got["sample"][:, 3]
+        held = np.mean((lo <= truth) & (truth <= hi))
+        own = np.mean((lo <= est + 1e-6) & (est <= hi + 1e-6))
+        flat = int(np.sum(hi - lo <= 0))
+        print("tied series, %s: truth %.4f held in %.3f, estimate in %.3f, zero width %d" % (kind, truth, held, own,
+                                                                                            flat))
+        if held < 0.89 or own < 1.0 or flat:
+            print("FAILED tied-series limits", kind)
             bad += 1
     return bad
 
@@ -1342,6 +1460,8 @@ def main():
         bad += check_edge_null_rate(bin_dir, work, 4)
     elif case == "bootsizes":
         bad += check_boot_sizes(bin_dir, work)
+    elif case == "bootties":
+        bad += check_boot_ties(bin_dir, work)
     elif case == "edgesampled":
         bad += check_edge_sampled(bin_dir, work)
         bad += check_edge_sample_rate(bin_dir, work, 40)

@@ -5,6 +5,7 @@ script's own directory is first on sys.path).
 """
 
 import numpy as np
+from scipy.stats import norm
 
 
 def bh(p):
@@ -93,19 +94,21 @@ def studentized_mean(vals, rows, alpha, fisher=False):
     """Symmetric studentised bootstrap limits of the mean of vals under the
     draws rows (index arrays): the mean -+ q se, se the values' s.d. /
     sqrt(n), q the quantile at 1 - alpha of the draws' |t|, a draw's t its
-    mean less the mean over its values' s.d. / sqrt(n) (a draw of equal
-    values has none); tanh of both limits with fisher (Fisher z values)."""
+    mean less the mean over its values' s.d. / sqrt(n) taken as at least
+    0.25 se, q at least the normal quantile at 1 - alpha/2; the limits kept within the smallest and largest value, NaN
+    when the values do not vary; tanh of both limits with fisher (Fisher z
+    values)."""
     v = np.asarray(vals, float)
     n = v.size
     m, se = v.mean(), v.std(ddof=1) / np.sqrt(n)
+    if not se > 0:
+        return np.nan, np.nan
     t = []
     for r in rows:
         d = v[np.asarray(r)]
-        s = d.std(ddof=1)
-        if s > 0:
-            t.append(abs(d.mean() - m) / (s / np.sqrt(n)))
-    q = percentile(t, 1.0 - float(alpha)) if se > 0 and t else 0.0
-    lo, hi = m - q * se, m + q * se
+        t.append(abs(d.mean() - m) / max(d.std(ddof=1) / np.sqrt(n), 0.25 * se))
+    q = max(percentile(t, 1.0 - float(alpha)), norm.isf(float(alpha) / 2))
+    lo, hi = np.clip([m - q * se, m + q * se], v.min(), v.max())
     return (np.tanh(lo), np.tanh(hi)) if fisher else (lo, hi)
 
 

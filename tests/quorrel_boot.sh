@@ -121,8 +121,8 @@ EOF
 
 # A group below the size from which an interval held the truth in 0.90 of
 # simulated studies is warned once, naming the interval and both sizes: the
-# neighbour rule's -loo limits, not the AnnaK rule's; classic RSA's limits
-# (studentised) reach it from 8 subjects and are not warned.
+# neighbour rule's -loo limits, not the AnnaK rule's; of classic RSA's
+# limits at 10 subjects only the commonality parts' (measured from 12).
 "$BIN" $T -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix szn > szn.out 2>&1 || { echo "FAIL run szn"; fail=1; }
 has szn.out "Quorrel: -loo -bootstrap limits (neighbour rule) held the truth in 90% of simulated studies only from 16 subjects; this group has 6"
 "$BIN" -mask atlas.nii -dataTableFile table.txt -model ak score:annak -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset \
@@ -143,7 +143,8 @@ EOF
 (cd csz && "$BIN" -mode RSA -mask atlas.nii -dataTableFile table.txt -model_mat cat cat.1D -model_mat pos pos.1D \
   -model_contrast cat-pos -model_commonality cat,pos -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix c \
   > c.out 2>&1) || { echo "FAIL run csz"; cat csz/c.out; fail=1; }
-grep -q "simulated studies" csz/c.out && { echo "FAIL classic size warnings"; cat csz/c.out; fail=1; }
+[ "$(grep -c "simulated studies" csz/c.out)" = 1 ] || { echo "FAIL classic size warnings"; cat csz/c.out; fail=1; }
+has csz/c.out "Quorrel: classic -bootstrap limits of -model_commonality parts held the truth in 90% of simulated studies only from 12 subjects; this group has 10 (at 8 subjects as few as 0.87 held it)"
 
 # A model rebuilt at every ROI from other datasets: its intervals and the
 # superiority test use the ROI's own model.

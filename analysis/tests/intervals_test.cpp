@@ -151,29 +151,37 @@ TEST(Intervals, SingleNaNAndEmptyInputs) {
   EXPECT_EQ(THD_percentile_step(2, nullptr, 0.5), 0.0f);
 }
 
-// Four values under six draws (one of equal values, which has no t), at a
-// level whose |t| quantile falls between two draws.
+// Four values under six draws (one of equal values, whose standard error is
+// the floor), at a level whose |t| quantile falls between two draws; and
+// a level at which the limits would pass the largest value.
 TEST(Intervals, StudentizedMeanFollowsNumpy) {
   const std::vector<float> v = {0.2f, 1.0f, 5.0f, -0.4f};
   const std::vector<int> idx = {0, 1, 2, 3, 2, 2, 2, 2, 0, 0, 1, 3, 3, 3, 2, 1, 1, 2, 0, 3, 3, 0, 1, 2};
   const std::vector<double> ref = atest::run_python(
       "import numpy as np\n"
+      "from statistics import NormalDist\n"
       "v = np.array([0.2, 1.0, 5.0, -0.4], np.float32).astype(float)\n"
       "idx = np.array([0,1,2,3, 2,2,2,2, 0,0,1,3, 3,3,2,1, 1,2,0,3, 3,0,1,2]).reshape(6, 4)\n"
       "m, se = v.mean(), v.std(ddof=1) / 2\n"
-      "t = [abs(v[r].mean() - m) / (v[r].std(ddof=1) / 2) for r in idx if v[r].std() > 0]\n"
-      "q = np.quantile(t, 1 - float(np.float32(0.3)))\n"
-      "print(repr(m - q * se), repr(m + q * se), repr(np.tanh(m - q * se)), repr(np.tanh(m + q * se)))\n",
+      "t = [abs(v[r].mean() - m) / max(v[r].std(ddof=1) / 2, 0.25 * se) for r in idx]\n"
+      "for a in (0.3, 0.05):\n"
+      "    q = max(np.quantile(t, 1 - float(np.float32(a))), NormalDist().inv_cdf(1 - float(np.float32(a)) / 2))\n"
+      "    lo, hi = np.clip([m - q * se, m + q * se], v.min(), v.max())\n"
+      "    print(repr(lo), repr(hi), repr(np.tanh(lo)), repr(np.tanh(hi)))\n",
       "");
-  ASSERT_EQ(ref.size(), 4u);
+  ASSERT_EQ(ref.size(), 8u);
   std::vector<float> work(6);
   float lo, hi;
-  THD_boot_t_mean_interval(4, v.data(), 6, idx.data(), 0.3f, 0, work.data(), &lo, &hi);
-  expect_same(lo, ref[0], "lower");
-  expect_same(hi, ref[1], "upper");
-  THD_boot_t_mean_interval(4, v.data(), 6, idx.data(), 0.3f, 1, work.data(), &lo, &hi);
-  expect_same(lo, ref[2], "Fisher lower");
-  expect_same(hi, ref[3], "Fisher upper");
+  for (int k = 0; k < 2; k++) {
+    const float a = k == 0 ? 0.3f : 0.05f;
+    EXPECT_EQ(THD_boot_t_mean_interval(4, v.data(), 6, idx.data(), a, 0, work.data(), &lo, &hi), 0);
+    expect_same(lo, ref[4 * k], "lower");
+    expect_same(hi, ref[4 * k + 1], "upper");
+    THD_boot_t_mean_interval(4, v.data(), 6, idx.data(), a, 1, work.data(), &lo, &hi);
+    expect_same(lo, ref[4 * k + 2], "Fisher lower");
+    expect_same(hi, ref[4 * k + 3], "Fisher upper");
+  }
+  EXPECT_EQ(hi, std::tanh(5.0f));  // at 0.05 the upper limit is the largest value
 }
 
 TEST(Intervals, StudentizedMeanOfValuesWithoutSpreadOrNotFinite) {
@@ -181,13 +189,12 @@ TEST(Intervals, StudentizedMeanOfValuesWithoutSpreadOrNotFinite) {
   std::vector<float> work(3);
   float lo, hi;
   const float same[3] = {0.4f, 0.4f, 0.4f};
-  THD_boot_t_mean_interval(3, same, 3, idx.data(), 0.05f, 1, work.data(), &lo, &hi);
-  EXPECT_FLOAT_EQ(lo, std::tanh(0.4f));
-  EXPECT_FLOAT_EQ(hi, std::tanh(0.4f));
-  const float bad[3] = {0.4f, kNaN, 1.0f};
-  THD_boot_t_mean_interval(3, bad, 3, idx.data(), 0.05f, 0, work.data(), &lo, &hi);
+  EXPECT_EQ(THD_boot_t_mean_interval(3, same, 3, idx.data(), 0.05f, 1, work.data(), &lo, &hi), 1);
   EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
-  THD_boot_t_mean_interval(1, same, 3, idx.data(), 0.05f, 0, work.data(), &lo, &hi);
+  const float bad[3] = {0.4f, kNaN, 1.0f};
+  EXPECT_EQ(THD_boot_t_mean_interval(3, bad, 3, idx.data(), 0.05f, 0, work.data(), &lo, &hi), -1);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+  EXPECT_EQ(THD_boot_t_mean_interval(1, same, 3, idx.data(), 0.05f, 0, work.data(), &lo, &hi), -1);
   EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
 }
 

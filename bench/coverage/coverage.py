@@ -24,11 +24,22 @@ the share of misses with the truth above the upper limit ("above"), and
 the mean width over 2 x 1.96 x the estimate's spread across studies
 ("width").
 
-Usage: coverage.py BINDIR WORKDIR [DESIGN ...] [-jobs J] [-scale S] [-seed K] [-resume]
+Dravik's and classic RSA's designs come in variants of the subjects and
+their data (VARIANTS below), named DESIGN_VARIANT (dravik_ties,
+classic_ceiling, ...): log-normal gains, uneven signal-to-noise, t3 or
+skewed noise, one subject with five times the noise of the others, series
+of 6 points rounded to a few levels (many equal pairwise ISCs), 200-point
+series, a category model that most subjects reach the ceiling of.
+
+Usage: coverage.py BINDIR WORKDIR [DESIGN ...] [-jobs J] [-scale S] [-seed K] [-sizes N,N,...] [-resume]
   DESIGN  dravik | isrsa | isrsa_joint | isrsa_annak | classic |
-          classic_joint | cond | dual   (all when none is named)
+          classic_joint | cond | dual, or dravik_V, classic_V and
+          classic_joint_V for a variant V (the base designs when none is
+          named; "variants" names every variant design)
   -scale  multiplies the number of studies of every cell (1 = about 1,000,
-          3,000 in classic RSA)
+          3,000 in classic RSA, 1,000 in its variants)
+  -sizes  the group sizes (default: each design's own, from the smallest
+          group the program accepts to 40 for Dravik and classic RSA)
   -seed   K > 0 draws other studies (a fresh measurement of every cell)
   -resume reads the reports of the IS-RSA runs that WORKDIR already holds
           (a run cut short goes on where it stopped)
@@ -38,15 +49,21 @@ standard bootstrap forms of forms.py (percentile, basic, bias-corrected,
 accelerated, studentised and symmetric studentised) of Dravik's pairwise
 ISC and classic RSA's means over subjects, labelled interval+form.
 Prints one line per interval and cell:
-  design interval n effect truth held(se) own above width studies | population held(se)
+  design interval n effect truth held(se) own above width studies blank outside | population held(se)
+("blank": the share of studies whose limits the program left blank; "outside": the share whose limits
+leave the statistic's range), "refused" for a run the program refused, INTERVAL@tied lines for the
+classic RSA regions where a quarter of the subjects share the largest or smallest r (a ceiling), and
+after each cell "#" lines with the programs' warnings.  summary.py reads the README's figures from them.
 """
 import os
+import shutil
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import nibabel as nib
 import numpy as np
+from scipy.stats import rankdata
 
 import forms
 
@@ -56,7 +73,29 @@ BASIC = os.environ.get("COVERAGE_BASIC") == "1"  # also score the basic limits 2
 RESUME = False  # -resume: an IS-RSA run whose report WORKDIR holds is read, not run again
 FORMS = os.environ.get("COVERAGE_FORMS") == "1"  # also score the standard forms of forms.py (Dravik pairwise, classic)
 SIZES = (8, 12, 16, 30)
+SMALL_SIZES = (3, 4, 5, 6, 8, 12, 16, 20, 30, 40)  # Dravik and classic RSA: from the smallest group they bootstrap
 GAIN = (0.25, 1.75)   # range of the subjects' response gains
+# Variants of the subjects and their data in Dravik's and classic RSA's
+# designs: gain "lognormal" (median 1, log s.d. 0.6) in place of uniform;
+# "snr" each subject's noise s.d. drawn log-uniformly from 0.5-2; noise
+# "t3" (unit variance) or "skew" (a centred exponential, skewness 2);
+# "outlier" the first subject with five times the noise; "ties" series of
+# T points rounded to multiples of "round" (Dravik) or patterns rounded so
+# (classic RSA); "T" the series length; "ceiling" effects at which most
+# subjects reach the largest r a category model allows.
+VARIANTS = {
+    "base": {},
+    "lognormal": {"gain": "lognormal"},
+    "snr": {"snr": True},
+    "t3": {"noise": "t3"},
+    "skew": {"noise": "skew"},
+    "outlier": {"outlier": True},
+    "ties": {"T": 6, "round": 2.0},
+    "long": {"T": 200},
+    "ceiling": {"ceiling": True},
+}
+DRAVIK_VARIANTS = ("lognormal", "snr", "t3", "skew", "outlier", "ties", "long")
+CLASSIC_VARIANTS = ("lognormal", "snr", "t3", "skew", "outlier", "ties", "ceiling")
 ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
 
 
@@ -66,16 +105,49 @@ def save(path, data):
     nib.save(img, path)
 
 
-def run(argv, work):
+WARNED = {}  # per work directory the programs' warnings of a group's size or of limits left blank
+
+
+def run(argv, work, refusable=False):
+    """Runs a program in work; with refusable a refused run gives None (its
+    error is kept with the warnings)."""
     r = subprocess.run(["nice", "-n", "10"] + argv, cwd=work, capture_output=True, text=True, env=ENV)
+    if r.returncode == 1 and refusable and "ERROR" in r.stderr:
+        WARNED.setdefault(work, []).append(" ".join(ln.strip() for ln in r.stderr.splitlines() if ln.strip()))
+        return None
     if r.returncode != 0:
         sys.stderr.write(r.stderr)
         raise SystemExit("FAIL %s exited with status %d in %s" % (os.path.basename(argv[0]), r.returncode, work))
+    said = [ln.strip() for ln in r.stderr.splitlines() if "WARNING" in ln or ln.startswith(" ")]
+    if said:
+        WARNED.setdefault(work, []).extend(ln for ln in said if ln not in WARNED.get(work, []))
     return r
 
 
-def gains(rng, shape):
+def gains(rng, shape, var=None):
+    if var and var.get("gain") == "lognormal":
+        return np.exp(rng.normal(0.0, 0.6, shape))
     return rng.uniform(GAIN[0], GAIN[1], shape)
+
+
+def noise(rng, shape, var=None):
+    kind = (var or {}).get("noise")
+    if kind == "t3":
+        return rng.standard_t(3, shape) / np.sqrt(3.0)
+    if kind == "skew":
+        return rng.exponential(1.0, shape) - 1.0
+    return rng.standard_normal(shape)
+
+
+def noise_sd(rng, n, shape, var=None):
+    """Each subject's noise s.d. under the variant (n x shape: anew in every
+    study, as the gains are)."""
+    sd = np.ones((n,) + tuple(shape))
+    if var and var.get("snr"):
+        sd = np.exp(rng.uniform(np.log(0.5), np.log(2.0), sd.shape))
+    if var and var.get("outlier"):
+        sd[0] *= 5.0
+    return sd
 
 
 def read_table(path):
@@ -97,20 +169,27 @@ def brick_labels(path):
 # ------------------------------------------------------------------ Dravik
 # Voxel v of subject i: g_iv a s_v(t) + noise; a sets the ISC.
 DRAVIK_AMPS = (0.5, 0.8, 1.6, 3.0)
+DRAVIK_NEAR_BOUND = (5.0,)  # the variants' ISC near 1 as well
 DRAVIK_VOX = (25, 40, 1)
 DRAVIK_T = 40
 
 
-def dravik_cell(bindir, work, n, amp, seed, scale, pop=False):
+def dravik_cell(bindir, work, n, amp, seed, scale, pop=False, var=None):
+    var = var or {}
     os.makedirs(work, exist_ok=True)
     rng = np.random.default_rng(seed)
-    shape = (DRAVIK_VOX[0], int(DRAVIK_VOX[1] * scale), 1)
-    shared = np.random.default_rng(17).standard_normal(DRAVIK_T)
+    shape = (DRAVIK_VOX[0], max(1, int(DRAVIK_VOX[1] * scale)), 1)
+    T = var.get("T", DRAVIK_T)
+    shared = np.random.default_rng(17).standard_normal(T)
     shared = (shared - shared.mean()) / shared.std()   # one fixed stimulus for every study
+    sd = noise_sd(rng, n, shape + (1,), var)
     rows = ["Subj InputFile"]
     for s in range(n):
-        g = gains(rng, shape)[..., None]
-        save(os.path.join(work, "s%02d.nii" % s), g * amp * shared + rng.standard_normal(shape + (DRAVIK_T,)))
+        g = gains(rng, shape, var)[..., None]
+        x = g * amp * shared + sd[s] * noise(rng, shape + (T,), var)
+        if "round" in var:
+            x = np.round(x / var["round"])
+        save(os.path.join(work, "s%02d.nii" % s), x)
         rows.append("sub%02d s%02d.nii" % (s, s))
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
@@ -120,9 +199,11 @@ def dravik_cell(bindir, work, n, amp, seed, scale, pop=False):
             pre = "%s_%s.nii" % (method, summary)
             forms_too = FORMS and not pop and method == "pairwise"
             pairs = ["-save_pairwise", "pw.nii"] if forms_too and summary == "median" else []
-            run([os.path.join(bindir, "Dravik"), "-dataTable", "@table.txt", "-isc_method", method, "-summary",
-                 summary, "-nboot", str(POP_NBOOT if pop else NBOOT), "-seed", str(seed % 100000 + 1), "-prefix", pre, "-quiet",
-                 "-progress", "off", "-overwrite"] + pairs, work)
+            if run([os.path.join(bindir, "Dravik"), "-dataTable", "@table.txt", "-isc_method", method, "-summary",
+                    summary, "-nboot", str(POP_NBOOT if pop else NBOOT), "-seed", str(seed % 100000 + 1), "-prefix", pre,
+                    "-quiet", "-progress", "off", "-overwrite"] + pairs, work, refusable=True) is None:
+                out.append(("%s/%s" % (method, summary), None, None, None, None))  # the run refused the limits
+                continue
             d = np.asarray(nib.load(os.path.join(work, pre)).dataobj, np.float64)
             d = d.reshape(-1, d.shape[-1]) if d.ndim == 4 else d.reshape(-1, d.shape[-1])
             labs = brick_labels(os.path.join(work, pre))
@@ -231,11 +312,18 @@ CLASSIC_K, CLASSIC_VOX, CLASSIC_REG = 8, 20, 3000
 CLASSIC_EFFECTS = ((0.15, 0.1), (0.3, 0.2), (0.6, 0.3), (1.2, 0.6))
 
 
-def classic_cell(bindir, work, n, eff, seed, scale, kind, pop=False):
+# At these category strengths 39%, 64% and 77% of subjects reach the
+# largest r the category model allows (0.858 under Spearman, 8 conditions).
+CLASSIC_CEILING_EFFECTS = ((1.0, 0.3), (1.5, 0.3), (2.0, 0.3))
+CLASSIC_VARIANT_REG = 1000
+
+
+def classic_cell(bindir, work, n, eff, seed, scale, kind, pop=False, var=None):
+    var = var or {}
     os.makedirs(work, exist_ok=True)
     a, b = eff
     rng = np.random.default_rng(seed)
-    R, K, V = int(CLASSIC_REG * scale), CLASSIC_K, CLASSIC_VOX
+    R, K, V = max(1, int((CLASSIC_VARIANT_REG if var else CLASSIC_REG) * scale)), CLASSIC_K, CLASSIC_VOX
     atlas = np.zeros((R, V, 1), np.int16)
     for k in range(R):
         atlas[k] = k + 1
@@ -246,12 +334,17 @@ def classic_cell(bindir, work, n, eff, seed, scale, kind, pop=False):
     np.savetxt(os.path.join(work, "pos.1D"), 1.0 - np.abs(pos[:, None] - pos[None, :]) / K, fmt="%.6f")
     rows = ["Subj InputFile"]
     grad = np.repeat(np.random.default_rng(17).standard_normal((1, V)), R, axis=0)  # fixed across studies
+    sd = noise_sd(rng, n, (R, 1, 1), var)
+    cat_r = np.empty((R, n))  # each subject's Spearman r with the category model, per region
     for s in range(n):
-        g = gains(rng, (R, 1, 1))
+        g = gains(rng, (R, 1, 1), var)
         proto = rng.standard_normal((R, 2, V))
-        d = rng.standard_normal((R, V, K))
+        d = sd[s] * noise(rng, (R, V, K), var)
         for c in range(K):
             d[:, :, c] += g[:, :, 0] * a * proto[:, int(cat[c]), :] + b * (c / K) * grad
+        if "round" in var:
+            d = np.round(d / var["round"])
+        cat_r[:, s] = subject_cat_r(d, cat)
         save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
         rows.append("sub%02d s%02d.nii" % (s, s))
     with open(os.path.join(work, "table.txt"), "w") as f:
@@ -279,13 +372,38 @@ def classic_cell(bindir, work, n, eff, seed, scale, kind, pop=False):
     run(base + extra, work)
     t = read_table(os.path.join(work, "r.nii.rsa.1D"))
     out = []
+    # Regions where a quarter of the subjects, and at least 3, share the largest or smallest r (a ceiling, as
+    # Quorrel finds it): scored apart as well.
+    tie = max(3, (n + 3) // 4)
+    if var.get("ceiling") and not pop:
+        WARNED.setdefault(work, []).append("design: %.2f of the subjects at the category model's largest r (%.4f)" % (
+            np.mean(np.isclose(cat_r, cat_r.max(), atol=1e-6)), cat_r.max()))
+    ends = (np.isclose(cat_r, cat_r.max(1, keepdims=True), atol=1e-6).sum(1) >= tie) | \
+        (np.isclose(cat_r, cat_r.min(1, keepdims=True), atol=1e-6).sum(1) >= tie)
     for lab, e, bt in names:
         if e not in t:
             e = [c for c in t if c.startswith(e.split("_")[0] + "_") and c.endswith(("_r", "_b", "_effect"))][0]
         out.append((lab, t[e], t[bt + "Lo"], t[bt + "Hi"], np.arange(t[e].size)))
+        if ends.any() and not pop and kind in ("classic", "classic_joint"):
+            out.append((lab + "@tied", t[e][ends], t[bt + "Lo"][ends], t[bt + "Hi"][ends], np.arange(ends.sum())))
     if FORMS and not pop and kind in ("classic", "classic_joint"):
         out += classic_forms(base, [x for x in extra[2:]], names, t, n, work, seed)
     return out
+
+
+def subject_cat_r(d, cat):
+    """Per region the Spearman r of a subject's condition similarities (the
+    correlations of its patterns, d: R x V x K) with the category model."""
+    K = d.shape[2]
+    x = d - d.mean(1, keepdims=True)
+    x = x / np.sqrt((x * x).sum(1, keepdims=True))
+    c = np.einsum("rvi,rvj->rij", x, x)
+    iu = np.triu_indices(K, 1)
+    a = rankdata(c[:, iu[0], iu[1]], axis=1)
+    m = rankdata((cat[:, None] == cat[None, :]).astype(float)[iu])
+    a = a - a.mean(1, keepdims=True)
+    m = m - m.mean()
+    return (a @ m) / np.sqrt((a * a).sum(1) * (m * m).sum())
 
 
 def classic_forms(base, extra, names, t, n, work, seed):
@@ -320,6 +438,26 @@ def classic_forms(base, extra, names, t, n, work, seed):
 
 
 # ------------------------------------------------------------------ scoring
+def statistic_range(lab):
+    """The values the statistic of an interval label can take (None: unbounded)."""
+    if lab.startswith(("uniq", "partialR2")):
+        return (0.0, 1.0)
+    if lab.startswith(("joint", "zDiff", "contrast")) or "zDiff" in lab:
+        return None
+    return (-1.0, 1.0)
+
+
+def blank_outside(est, lo, hi, lab):
+    """The share of studies with an estimate but no limits, and the share
+    of limits beyond the statistic's range."""
+    has = np.isfinite(est)
+    ok = has & np.isfinite(lo) & np.isfinite(hi)
+    blank = np.sum(has & ~ok) / max(1, np.sum(has))
+    rg = statistic_range(lab)
+    out = 0.0 if rg is None else np.mean((lo[ok] < rg[0] - 1e-6) | (hi[ok] > rg[1] + 1e-6)) if ok.any() else 0.0
+    return blank, out
+
+
 def score(est, lo, hi, cluster, truth=None):
     """Coverage of the mean estimate (or of truth when given) and the rest of a line."""
     ok = np.isfinite(est) & np.isfinite(lo) & np.isfinite(hi)
@@ -356,20 +494,71 @@ DESIGNS = {
     "cond": (CLASSIC_EFFECTS, classic_cell),
     "dual": (CLASSIC_EFFECTS, classic_cell),
 }
+BASE_DESIGNS = tuple(DESIGNS)
+
+
+def _variant(kind, v):
+    var = VARIANTS[v]
+    if kind == "dravik":
+        return lambda b, w, n, e, s, sc, k, pop=False: dravik_cell(b, w, n, e, s, sc, pop, var)
+    return lambda b, w, n, e, s, sc, k, pop=False: classic_cell(b, w, n, e, s, sc, kind, pop, var)
+
+
+for _v in DRAVIK_VARIANTS:
+    DESIGNS["dravik_" + _v] = (DRAVIK_AMPS + DRAVIK_NEAR_BOUND, _variant("dravik", _v))
+for _v in CLASSIC_VARIANTS:
+    for _k in ("classic", "classic_joint"):
+        DESIGNS["%s_%s" % (_k, _v)] = (CLASSIC_CEILING_EFFECTS if _v == "ceiling" else CLASSIC_EFFECTS,
+                                       _variant(_k, _v))
+VARIANT_DESIGNS = tuple(d for d in DESIGNS if d not in BASE_DESIGNS)
+
+
+def family(d):
+    """The base design of a design or variant (its population size and scale)."""
+    for k in ("classic_joint", "classic", "dravik"):
+        if d.startswith(k):
+            return k
+    return d
+
+
+def sizes_of(d):
+    """The group sizes of a design: Dravik's and classic RSA's from the
+    smallest group they bootstrap, the AnnaK -loo limits from the smallest
+    IS-RSA accepts (6)."""
+    if family(d) in ("dravik", "classic", "classic_joint"):
+        return SMALL_SIZES
+    if d == "isrsa_annak":
+        return (6,) + SIZES
+    return SIZES
+
+
+def cell_then_clean(fn, d, bindir, work, n, e, seed, scale):
+    """A cell's intervals; the work directory of a Dravik or classic RSA
+    cell is removed after (they are made again in seconds)."""
+    out = fn(bindir, work, n, e, seed, scale, d)
+    if family(d) in ("dravik", "classic", "classic_joint") and not FORMS:
+        shutil.rmtree(work, ignore_errors=True)
+    return out
 
 
 def population(bindir, work, d, e, seed, fn):
     """{interval: population value} of design d at effect e."""
-    out = fn(bindir, work, POP_N.get(d, 200), e, seed, POP_SCALE.get(d, 0.25), d, True)
+    out = fn(bindir, work, POP_N.get(family(d), 200), e, seed, POP_SCALE.get(family(d), 0.25), d, True)
+    if family(d) in ("dravik", "classic", "classic_joint"):
+        shutil.rmtree(work, ignore_errors=True)
     return {lab: float(np.nanmean(est)) for lab, est, *_ in out}
 
 
 def main(argv):
-    jobs, scale, names, base = 6, 1.0, [], 0
+    jobs, scale, names, base, sizes = 6, 1.0, [], 0, None
     it = iter(argv[3:])
     for a in it:
         if a == "-jobs":
             jobs = int(next(it))
+        elif a == "-sizes":
+            sizes = tuple(int(x) for x in next(it).split(","))
+        elif a == "variants":
+            names += list(VARIANT_DESIGNS)
         elif a == "-seed":
             base = 1000003 * int(next(it))
         elif a == "-resume":
@@ -384,34 +573,42 @@ def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
     bindir, work = os.path.abspath(argv[1]), os.path.abspath(argv[2])
-    names = names or list(DESIGNS)
+    names = names or list(BASE_DESIGNS)
     tasks, pops = [], {}
     for d in names:
         effects, fn = DESIGNS[d]
         for j, e in enumerate(effects):
             pops[(d, j)] = (os.path.join(work, "%s_pop_e%d" % (d, j)), base + 7919 * (1 + list(DESIGNS).index(d)) + 7 + j,
                             fn)
-        for n in SIZES:
+        for n in sizes or sizes_of(d):
             for j, e in enumerate(effects):
                 seed = base + 7919 * (1 + list(DESIGNS).index(d)) + 101 * n + j
                 tasks.append((d, n, j, e, fn, os.path.join(work, "%s_n%d_e%d" % (d, n, j)), seed))
-    print("# design interval n effect truth held(se) own above width studies | population held(se)")
+    print("# design interval n effect truth held(se) own above width studies blank outside | population held(se)")
     with ThreadPoolExecutor(jobs) as pool:
         pfut = {k: pool.submit(population, bindir, w, k[0], DESIGNS[k[0]][0][k[1]], s, fn)
                 for k, (w, s, fn) in pops.items()}
-        futs = [(t, pool.submit(t[4], bindir, t[5], t[1], t[3], t[6], scale, t[0])) for t in tasks]
-        for (d, n, j, e, _, _, _), f in futs:
+        futs = [(t, pool.submit(cell_then_clean, t[4], t[0], bindir, t[5], t[1], t[3], t[6], scale)) for t in tasks]
+        for (d, n, j, e, _, w, _), f in futs:
             pop = pfut[(d, j)].result()
             for lab, est, lo, hi, cl in f.result():
+              if est is None:
+                  print("%-13s %-22s %2d %-10s refused" % (d, lab.replace(" ", "_"), n, str(e).replace(" ", "")))
+                  continue
               for form, (l, h) in (("", (lo, hi)), ("+basic", (2 * est - hi, 2 * est - lo)))[:2 if BASIC else 1]:
                 truth, cov, se, own, above, width, S = score(est, l, h, cl)
-                line = "%-13s %-22s %2d %-10s %7.3f %.3f(%.3f) %.3f %.2f %.2f %d" % (
-                    d, lab.replace(" ", "_") + form, n, str(e).replace(" ", ""), truth, cov, se, own, above, width, S)
-                base = lab.split("+")[0]
+                blank, outside = blank_outside(est, l, h, lab)
+                line = "%-13s %-22s %2d %-10s %7.3f %.3f(%.3f) %.3f %.2f %.2f %d %.3f %.3f" % (
+                    d, lab.replace(" ", "_") + form, n, str(e).replace(" ", ""), truth, cov, se, own, above, width, S,
+                    blank, outside)
+                base = lab.split("+")[0].split("@")[0]
                 if base in pop:
                     ptruth, pcov, pse = score(est, l, h, cl, pop[base])[:3]
                     line += " | %7.3f %.3f(%.3f)" % (ptruth, pcov, pse)
                 print(line, flush=True)
+            said = sorted({ln for k, v in list(WARNED.items()) if k == w or k.startswith(w + os.sep) for ln in v})
+            for ln in said:
+                print("#   %s n=%d %s: %s" % (d, n, str(e).replace(" ", ""), ln), flush=True)
 
 
 if __name__ == "__main__":

@@ -29,23 +29,57 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng;
   const int nb = int(x.sets.boot->size() / size_t(n));
-  const bool pairwise = x.cfg.estimator == 1;
+  const bool pairwise = x.cfg.estimator == 1, median = x.cfg.summary == 1;
   if (pairwise && mat_ok) isc_pair_se_prepare(w.pse, n, mat, x.cfg.summary);
   for (int g = 0; g < ng; g++) {
     const auto &mem = d.members[g];
-    double stat0 = 0.0, se0 = 0.0;
-    if (pairwise && !(mat_ok && isc_pairwise_se(w.pse, int(mem.size()), mem.data(), &stat0, &se0))) {
-      w.short_boot++;
-      continue;
+    const int gn = int(mem.size());
+    float *lo = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g)][u];
+    float *hi = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g) + 1][u];
+    double stat0 = 0.0, se0 = 0.0, zmin = 0.0, zmax = 0.0;
+    bool percentiles = false;  // the group's own error cannot be formed: the draws' percentiles
+    if (pairwise) {
+      const int got = mat_ok ? isc_pairwise_se(w.pse, gn, mem.data(), &stat0, &se0) : 0;
+      if (got == 0) {
+        w.short_boot++;
+        continue;
+      }
+      isc_pairwise_range(w.pse, gn, mem.data(), &zmin, &zmax);
+      if (!(zmax > zmin)) {
+        *lo = *hi = kNaN;  // the pairs do not vary: no resample can
+        w.flat_boot++;
+        continue;
+      }
+      if (median) {
+        // Many equal pairs make the pairs' density at the median large and its
+        // error small (limits holding the truth in 0.21-0.65 where 5% of the
+        // pairs equalled the median): it is taken as at least the mean's.
+        double mz = 0.0, mse = 0.0;
+        if (isc_pairwise_mean_se(w.pse, gn, mem.data(), &mz, &mse) == 2)
+          se0 = std::max(got == 2 ? se0 : 0.0, mse);
+        else
+          percentiles = got == 1;
+      } else {
+        // Varying pairs whose leave-outs all agree (tied series) have no jackknife error: 0 and 0 were written.
+        percentiles = got == 1;
+      }
+    } else if (!std::isfinite(isc[g])) {
+      continue;  // no estimate to centre the limits on
     }
-    if (!pairwise && !std::isfinite(isc[g])) continue;  // no estimate to centre the limits on
+    // A draw's error is taken as at least a share of the group's: a draw of
+    // tied subjects has none or almost none, and its t would set the quantile.
+    const double floor = THD_BOOT_SE_FLOOR * se0;
     int kept = 0;
     for (int b = 0; b < nb; b++) {
       if (!draw_list(w, mem, x.sets.boot->data() + size_t(b) * n)) continue;
       const int m = int(w.list.size());
       double st = 0.0, se = 0.0;
       if (pairwise) {
-        if (isc_pairwise_se(w.pse, m, w.list.data(), &st, &se)) w.bootvals[kept++] = float((st - stat0) / se);
+        const int got = isc_pairwise_se(w.pse, m, w.list.data(), &st, &se);
+        if (got > 0 && percentiles)
+          w.bootvals[kept++] = float(st);
+        else if (got > 0)
+          w.bootvals[kept++] = float((st - stat0) / (got == 2 ? std::max(se, floor) : floor));
         continue;
       }
       const float v = est(x, w, n, mat, block, Tv, mat_ok, m, w.list.data(), nullptr);
@@ -56,16 +90,23 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
       continue;
     }
     const float a = x.cfg.boot_alpha;
-    float *lo = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g)][u];
-    float *hi = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g) + 1][u];
     if (pairwise) {
       // Not the draws' percentiles: below 16-30 subjects those held the truth in only 0.82-0.91 of simulated studies.
-      THD_studentized_interval(kept, w.bootvals.data(), a, stat0, se0, lo, hi);
-      *lo = std::tanh(*lo), *hi = std::tanh(*hi);
+      if (percentiles)
+        THD_percentile_interval_mix(kept, w.bootvals.data(), a, lo, hi);
+      else
+        THD_studentized_interval(kept, w.bootvals.data(), a, stat0, se0, lo, hi);
+      // Within what a resample can reach: the group's smallest and largest pair.
+      *lo = std::tanh(std::clamp(double(*lo), zmin, zmax)), *hi = std::tanh(std::clamp(double(*hi), zmin, zmax));
     } else {
       // Limits moved onto the estimate: a draw holds ~63% distinct subjects, so its "others" means sit below it.
       isc_centred_limits(w.bootvals.data(), kept, a / 2.0f, 1.0f - a / 2.0f, isc[g], lo, hi);
+      // Moved limits of a leave-one-out correlation stay within -1 and 1 (tied series moved them to 1.60 and -1.34).
+      *lo = std::clamp(*lo, -1.0f, 1.0f), *hi = std::clamp(*hi, -1.0f, 1.0f);
     }
+    // The stored estimate, formed in float by another route, is held exactly (limits of tied series missed it by
+    // one rounding).
+    THD_interval_hold(isc[g], lo, hi);
   }
 }
 

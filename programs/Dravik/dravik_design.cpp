@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/datatable_index.h"
+#include "analysis/interval_sizes.h"
 #include "programs/Dravik/dravik_output.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -124,6 +125,25 @@ void group_design(const isc_config &cfg, const dravik_tbl::THD_datatable *t, isc
   }
 }
 
+// The bootstrap limits a group's size allows: none for a pairwise ISC of 3
+// subjects, a warning below the size from which simulated studies held 0.90.
+void boot_group_sizes(const isc_config &cfg, const isc_design &d) {
+  int least = 0;
+  for (int g = 0; g < d.ng; g++)
+    if (g == 0 || d.gsize[g] < d.gsize[least]) least = g;
+  if (cfg.estimator == 1 && d.gsize[least] < 4)
+    ERROR_exit(
+        "Dravik: -nboot limits of a pairwise ISC need groups of at least 4 subjects; group '%s' has %d.\n"
+        "       A draw of 3 distinct subjects is the group itself and one of 2 has a single pair,\n"
+        "       so no draw's studentised value can vary",
+        d.group[least].c_str(), d.gsize[least]);
+  const char *name = cfg.estimator == 1 ? (cfg.summary == 1 ? "-nboot limits of a pairwise median ISC"
+                                                            : "-nboot limits of a pairwise fisher_mean ISC")
+                                        : (cfg.summary == 1 ? "-nboot limits of a leave-one-out median ISC"
+                                                            : "-nboot limits of a leave-one-out fisher_mean ISC");
+  THD_interval_size_warn("Dravik", name, d.gsize[least]);
+}
+
 }  // namespace
 
 void isc_build_design(const isc_config &cfg, isc_design &d) {
@@ -173,5 +193,6 @@ void isc_build_design(const isc_config &cfg, isc_design &d) {
   }
   d.members.assign(size_t(d.ng), {});
   for (int s = 0; s < d.n; s++) d.members[d.gcode[s]].push_back(s);
+  if (cfg.want_boot) boot_group_sizes(cfg, d);
   EXRETURN;
 }

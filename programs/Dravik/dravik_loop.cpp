@@ -610,6 +610,7 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
   for (const worker &w : workers) {
     res.invalid += w.invalid;
     res.short_boot += w.short_boot;
+    res.flat_boot += w.flat_boot;
     res.invalid_temporal += w.invalid_temporal;
     res.invalid_effects += w.invalid_effects;
     bad = std::min(bad, w.bad_pos);

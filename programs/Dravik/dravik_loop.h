@@ -36,6 +36,7 @@ struct isc_results {
   std::vector<std::vector<float>> pairmaps;
   long long invalid = 0;
   long long short_boot = 0;
+  long long flat_boot = 0;  // bootstrap limits left blank: the group's pairs do not vary
   long long invalid_temporal = 0;
   long long invalid_effects = 0;
 };

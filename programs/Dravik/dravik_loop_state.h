@@ -64,7 +64,7 @@ struct worker {
   std::vector<float> rowmax[3], rowmax_neg[3];
   isc_pair_table ptab;
   isc_pair_se_work pse;  // the pairwise bootstrap's prepared subject matrix
-  long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
+  long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0, flat_boot = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
   // Phase null, eight draws side by side: one subject's spectra (T' x 16),
   // the surrogates (n x T' x 8) and the draws' surrogate blocks (8 x n x T').

@@ -330,6 +330,11 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
   if (res.invalid > 0) WARNING_message("Dravik: %lld group estimates were invalid and stored as zero", res.invalid);
   if (res.short_boot > 0)
     WARNING_message("Dravik: %lld bootstrap intervals had fewer than 10 usable draws", res.short_boot);
+  if (res.flat_boot > 0)
+    WARNING_message(
+        "Dravik: %lld bootstrap intervals are left blank (NaN): the group's pair ISCs\n"
+        "       there are all equal, so no resample of its subjects can vary",
+        res.flat_boot);
   if (res.invalid_temporal > 0) WARNING_message("Dravik: %lld temporal tests were invalid", res.invalid_temporal);
   if (res.invalid_effects > 0)
     WARNING_message("Dravik: %lld planned condition effects were invalid", res.invalid_effects);

@@ -121,40 +121,79 @@ void isc_pair_se_prepare(isc_pair_se_work &w, int nsubj, const float *mat, int k
   for (size_t d = 2; d <= n; d++) w.band[d] = std::pow(0.5 * double(d) * double(d - 1), -0.2);
 }
 
-bool isc_pairwise_se(isc_pair_se_work &w, int nmem, const int *members, double *stat, double *se) {
-  if (members == nullptr || nmem < 2 || w.nsubj < 2) return false;
-  w.subj.clear();
-  bool ok = true;
-  for (int i = 0; i < nmem && ok; i++) {
-    ok = unsigned(members[i]) < unsigned(w.nsubj);
-    if (ok && w.copies[size_t(members[i])]++ == 0) w.subj.push_back(members[i]);
-  }
+namespace {
+
+// The list's statistic of the given kind and its standard error; the
+// list's copies and distinct subjects are set.
+int list_se(isc_pair_se_work &w, int kind, int nmem, double *stat, double *se) {
   const size_t k = w.subj.size();
   const double m = nmem;
   double sq = 0.0;
   for (int s : w.subj) sq += double(w.copies[size_t(s)]) * w.copies[size_t(s)];
   const double P = 0.5 * (m * m - sq);
-  ok = ok && k >= 2;
-  if (ok) {
-    std::fill(w.rows.begin(), w.rows.begin() + long(k), 0.0);
-    if (w.kind == 2) {
-      double total = 0.0;
-      for (size_t t = 0; t < k; t++)
-        for (size_t u = t + 1; u < k; u++) {
-          const double z = w.z[size_t(w.subj[t]) * w.nsubj + w.subj[u]];
-          const double wt = w.copies[size_t(w.subj[t])], wu = w.copies[size_t(w.subj[u])];
-          total += wt * wu * z;
-          w.rows[t] += wu * z;
-          w.rows[u] += wt * z;
-        }
-      *stat = total / P;
-      ok = mean_jackknife(w, m, P, total, se);
-    } else {
-      double zsum = 0.0, zss = 0.0;
-      *stat = fisher(list_median(w, int64_t(P), &zsum, &zss));
-      ok = median_influence(w, m, P, *stat, zsum, zss, se);
-    }
+  std::fill(w.rows.begin(), w.rows.begin() + long(k), 0.0);
+  bool ok = false;
+  if (kind == 2) {
+    double total = 0.0;
+    for (size_t t = 0; t < k; t++)
+      for (size_t u = t + 1; u < k; u++) {
+        const double z = w.z[size_t(w.subj[t]) * w.nsubj + w.subj[u]];
+        const double wt = w.copies[size_t(w.subj[t])], wu = w.copies[size_t(w.subj[u])];
+        total += wt * wu * z;
+        w.rows[t] += wu * z;
+        w.rows[u] += wt * z;
+      }
+    *stat = total / P;
+    ok = mean_jackknife(w, m, P, total, se);
+  } else {
+    double zsum = 0.0, zss = 0.0;
+    *stat = fisher(list_median(w, int64_t(P), &zsum, &zss));
+    ok = median_influence(w, m, P, *stat, zsum, zss, se);
   }
+  return ok && std::isfinite(*se) && *se > 0.0 ? 2 : 1;
+}
+
+// Sets the list's copies and distinct subjects: false for a member out of
+// range or fewer than 2 distinct subjects (the copies are cleared then).
+bool list_open(isc_pair_se_work &w, int nmem, const int *members) {
+  w.subj.clear();
+  bool ok = members != nullptr && nmem >= 2 && w.nsubj >= 2;
+  for (int i = 0; ok && i < nmem; i++) {
+    ok = unsigned(members[i]) < unsigned(w.nsubj);
+    if (ok && w.copies[size_t(members[i])]++ == 0) w.subj.push_back(members[i]);
+  }
+  if (ok && w.subj.size() >= 2) return true;
   for (int s : w.subj) w.copies[size_t(s)] = 0;
-  return ok && std::isfinite(*se) && *se > 0.0;
+  return false;
+}
+
+}  // namespace
+
+int isc_pairwise_se(isc_pair_se_work &w, int nmem, const int *members, double *stat, double *se) {
+  if (!list_open(w, nmem, members)) return 0;
+  const int r = list_se(w, w.kind, nmem, stat, se);
+  for (int s : w.subj) w.copies[size_t(s)] = 0;
+  return r;
+}
+
+int isc_pairwise_mean_se(isc_pair_se_work &w, int nmem, const int *members, double *stat, double *se) {
+  if (!list_open(w, nmem, members)) return 0;
+  const int r = list_se(w, 2, nmem, stat, se);
+  for (int s : w.subj) w.copies[size_t(s)] = 0;
+  return r;
+}
+
+bool isc_pairwise_range(const isc_pair_se_work &w, int nmem, const int *members, double *zmin, double *zmax) {
+  bool any = false;
+  for (int i = 0; i < nmem; i++)
+    for (int j = i + 1; j < nmem; j++) {
+      if (members[i] == members[j] || unsigned(members[i]) >= unsigned(w.nsubj) ||
+          unsigned(members[j]) >= unsigned(w.nsubj))
+        continue;
+      const double z = w.z[size_t(members[i]) * w.nsubj + members[j]];
+      if (!any || z < *zmin) *zmin = z;
+      if (!any || z > *zmax) *zmax = z;
+      any = true;
+    }
+  return any;
 }

@@ -37,7 +37,16 @@ void isc_pair_se_prepare(isc_pair_se_work &w, int nsubj, const float *mat, int k
 //   pairs' density at the median on the z scale with the Epanechnikov
 //   kernel of bandwidth 2.34 s.d. / d^(1/5), d the number of pairs of the
 //   list's distinct subjects.
-// False when the error cannot be formed (fewer than 2 distinct subjects, a
-// position whose leave-out has no pair, pairs without spread) or is not
-// positive; a member out of range gives false.
-bool isc_pairwise_se(isc_pair_se_work &w, int nmem, const int *members, double *stat, double *se);
+// Returns 2 with both; 1 with *stat only, when the error cannot be formed
+// (a position whose leave-out has no pair, pairs without spread) or is not
+// positive; 0 with neither, for fewer than 2 distinct subjects or a member
+// out of range.
+int isc_pairwise_se(isc_pair_se_work &w, int nmem, const int *members, double *stat, double *se);
+
+// The same for the pairs' mean z, whatever the prepared summary.
+int isc_pairwise_mean_se(isc_pair_se_work &w, int nmem, const int *members, double *stat, double *se);
+
+// The smallest and largest z of the pairs of distinct subjects among the
+// members: the range of what a resample's statistic can reach.  False when
+// there is no such pair.
+bool isc_pairwise_range(const isc_pair_se_work &w, int nmem, const int *members, double *zmin, double *zmax);

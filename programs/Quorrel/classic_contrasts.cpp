@@ -220,14 +220,17 @@ void rsa_dual_boot_interval(int n, const float *z, const THD_boot_set *subj_boot
   *lower = lo, *upper = hi;
 }
 
-void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, float *means,
-                               float *lower, float *upper) {
+void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, int fisher,
+                               rsa_classic_work &w, float *lower, float *upper) {
   if (subj_boot == nullptr || n < 1) {
     *lower = *upper = 0.0f;
     return;
   }
   // Not the draws' percentiles: below 16-30 subjects those held the truth in only 0.78-0.90 of simulated studies.
-  THD_boot_t_mean_interval(n, vals, subj_boot->nboot, subj_boot->index, alpha, 0, means, lower, upper);
+  const int got = THD_boot_t_mean_interval(n, vals, subj_boot->nboot, subj_boot->index, alpha, fisher, w.means.data(),
+                                           lower, upper);
+  w.boot_blank += got == 1;
+  w.boot_tied += got == 2 && fisher;  // a model's r at its ceiling (parts tie at 0 by rule)
 }
 
 rsa_classic_work::~rsa_classic_work() { THD_rdm_work_free(cwork); }
@@ -303,7 +306,7 @@ void rsa_classic_contrast(const rsa_classic_loc &loc, const float *triA, const f
     rsa_dual_boot_interval(n, w.diff.data(), sets.subj_boot, cb, w.dualv.data(), 0, sets.alpha, w.scratch.data(),
                            &out.lo, &out.hi);
   else if (sets.subj_boot != nullptr)
-    rsa_subject_boot_interval(n, w.diff.data(), sets.subj_boot, sets.alpha, w.means.data(), &out.lo, &out.hi);
+    rsa_subject_boot_interval(n, w.diff.data(), sets.subj_boot, sets.alpha, 0, w, &out.lo, &out.hi);
 }
 
 int rsa_classic_commonality(const rsa_classic_loc &loc, int nmodel, const THD_rdm *A, const THD_rdm *B,
@@ -327,8 +330,7 @@ int rsa_classic_commonality(const rsa_classic_loc &loc, int nmodel, const THD_rd
   }
   if (sets.subj_boot != nullptr && lo != nullptr && hi != nullptr)
     for (int k = 0; k < S; k++)
-      rsa_subject_boot_interval(n, w.comp.data() + (size_t)k * n, sets.subj_boot, sets.alpha, w.means.data(), &lo[k],
-                                &hi[k]);
+      rsa_subject_boot_interval(n, w.comp.data() + (size_t)k * n, sets.subj_boot, sets.alpha, 0, w, &lo[k], &hi[k]);
   return 0;
 }
 
@@ -340,7 +342,7 @@ void rsa_classic_model_interval(const rsa_classic_loc &loc, const float *mtri, b
   const THD_boot_set *sb = sets.subj_boot;
   if (cb == nullptr) {
     if (sb == nullptr) return;
-    THD_boot_t_mean_interval(n, z, sb->nboot, sb->index, sets.alpha, 1, w.means.data(), lo, hi);
+    rsa_subject_boot_interval(n, z, sb, sets.alpha, 1, w, lo, hi);
     return;
   }
   // Every subject's comparison over each usable draw's kept pairs.
@@ -384,7 +386,7 @@ void rsa_classic_joint_intervals(const rsa_classic_loc &loc, int M, const float 
     if (sb == nullptr) return;
     for (int m = 0; m < M; m++) {
       for (int s = 0; s < n; s++) w.jcol[s] = coef[(size_t)s * M + m];
-      rsa_subject_boot_interval(n, w.jcol.data(), sb, sets.alpha, w.means.data(), &lo[m], &hi[m]);
+      rsa_subject_boot_interval(n, w.jcol.data(), sb, sets.alpha, 0, w, &lo[m], &hi[m]);
     }
     return;
   }

@@ -54,11 +54,15 @@ void rsa_dual_boot_interval(int n, const float *z, const THD_boot_set *subj_boot
                             const float *v, int transform, float alpha, float *scratch, float *lower,
                             float *upper);
 
-// Interval of the mean of n subject values under the subject draws: the
-// symmetric studentised limits of analysis/intervals.h
-// (THD_boot_t_mean_interval).  means: nboot floats of scratch.
-void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, float *means,
-                               float *lower, float *upper);
+struct rsa_classic_work;
+
+// Interval of the mean of n subject values (Fisher z with fisher: tanh
+// ends) under the subject draws: the symmetric studentised limits of
+// analysis/intervals.h (THD_boot_t_mean_interval), w.means its scratch.
+// Values that do not vary get NaN limits, counted in w.boot_blank; limits
+// of Fisher z values (a model's r) tied at an end are counted in w.boot_tied.
+void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, int fisher,
+                               rsa_classic_work &w, float *lower, float *upper);
 
 // The data one classic location hands to its contrasts and commonality.
 struct rsa_classic_loc {
@@ -85,6 +89,8 @@ struct rsa_classic_work {
   std::vector<float> jdual, jsum, jcoef, jcol, jmod;  // joint-regression condition draws
   std::vector<int> tri_pos, ci, cj;
   THD_rdm_work *cwork = nullptr;  // joint refits over a condition draw's kept pairs
+  long long boot_blank = 0;       // -bootstrap limits left blank: the subjects' values do not vary
+  long long boot_tied = 0;        // -bootstrap limits of a model's r with subjects tied at an end
   rsa_classic_work() = default;
   rsa_classic_work(const rsa_classic_work &) = delete;
   rsa_classic_work &operator=(const rsa_classic_work &) = delete;

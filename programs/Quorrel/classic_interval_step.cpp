@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "analysis/interval_sizes.h"
 #include "analysis/intervals.h"
 #include "programs/Quorrel/classic_location_inputs.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -23,11 +25,38 @@ class classic_interval_step : public rsa_feature {
  public:
   void prepare(rsa_run &run, rsa_loop &lp) override {
     const rsa_opts &o = *run.opts;
-    const rsa_classic_state &cs = *run.classic;
     if (o.bootstrap > 0) lo_.assign(lp.M, std::vector<float>(lp.L, 0.0f)), hi_ = lo_;
     if (cboot_cols(o)) clo_.assign(lp.M, std::vector<float>(lp.L, 0.0f)), chi_ = clo_;
-    const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
-    bvals_.assign(B > 0 ? B : 1, 0.0f);
+    // Each kind of limit held 0.90 of simulated studies only from a measured group size.
+    if (o.bootstrap > 0 && !dual(o)) {
+      THD_interval_size_warn(
+          "Quorrel",
+          o.model_joint ? "classic -bootstrap limits of a -model_joint b" : "classic -bootstrap limits of a model's r",
+          run.nsubj);
+      if (!run.contrasts.empty())
+        THD_interval_size_warn("Quorrel", "classic -bootstrap limits of a contrast's zDiff", run.nsubj);
+      if (!run.comm.empty())
+        THD_interval_size_warn("Quorrel", "classic -bootstrap limits of -model_commonality parts", run.nsubj);
+    }
+  }
+
+  void reduce(rsa_run &run) override {
+    const rsa_classic_work *w = run.classic->interval_work.get();
+    if (run.opts->bootstrap <= 0 || w == nullptr) return;
+    if (w->boot_blank > 0)
+      WARNING_message(
+          "Quorrel: %lld -bootstrap intervals are left blank (NaN): the subjects'\n"
+          "       values there are all equal, so no resample of them can vary",
+          w->boot_blank);
+    // Subjects at a model's ceiling: such limits held 0.90 of simulated studies only from a larger group.
+    const char *tied = "classic -bootstrap limits of a model's r with subjects tied at their largest or smallest r";
+    if (w->boot_tied > 0 && run.nsubj < THD_interval_size_from(tied)) {
+      WARNING_message(
+          "Quorrel: %lld -bootstrap intervals of a model's r have a quarter of the subjects\n"
+          "       or more tied at their largest or smallest r (a ceiling of the model)",
+          w->boot_tied);
+      THD_interval_size_warn("Quorrel", tied, run.nsubj);
+    }
   }
 
   void location(rsa_run &run, rsa_loop &, int l) override {
@@ -123,7 +152,6 @@ class classic_interval_step : public rsa_feature {
  private:
   std::vector<std::vector<float>> lo_, hi_;    // per model: -bootstrap (or dual) interval maps
   std::vector<std::vector<float>> clo_, chi_;  // per model: -cond_bootstrap interval maps (without -bootstrap)
-  std::vector<float> bvals_;                   // per subject draw its t
   std::vector<float> vals_;                    // per subject its Fisher z or coefficient
 
   // Symmetric studentised limits of the subjects' mean Fisher z (as tanh)
@@ -131,14 +159,14 @@ class classic_interval_step : public rsa_feature {
   void subject_intervals(const rsa_run &run, int l) {
     const rsa_opts &o = *run.opts;
     const rsa_classic_state &cs = *run.classic;
-    const int n = run.nsubj, M = (int)run.models.size(), B = cs.subj_boot->nboot;
+    const int n = run.nsubj, M = (int)run.models.size();
     const float alpha = 1.0f - (o.boot_ci / 100.0f);
     vals_.resize((size_t)n);
     for (int m = 0; m < M; m++) {
       for (int i = 0; i < n; i++) vals_[i] = o.model_joint ? cs.coef[(size_t)i * M + m] : cs.zs[(size_t)m * n + i];
       // Not the draws' percentiles: below 16-30 subjects those held the truth in only 0.83-0.90 of simulated studies.
-      THD_boot_t_mean_interval(n, vals_.data(), B, cs.subj_boot->index, alpha, !o.model_joint, bvals_.data(),
-                               &lo_[m][l], &hi_[m][l]);
+      rsa_subject_boot_interval(n, vals_.data(), cs.subj_boot, alpha, !o.model_joint, *cs.interval_work, &lo_[m][l],
+                                &hi_[m][l]);
     }
   }
 

@@ -81,13 +81,18 @@ void rsa_loo_families(rsa_run &run) {
   if (!o.quiet && run.loso.nfamily < run.loso.ntarget)
     INFO_message("Quorrel: -loo: %d model outputs share %d distinct target/estimand families", run.loso.ntarget,
                  run.loso.nfamily);
-  // The neighbour rule's limits held 0.90 of simulated studies only from a measured group size.
+  // Either rule's limits held 0.90 of simulated studies only from a measured group size.
+  bool said[2] = {false, false};
   if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0)
-    for (int m = 0; m < M; m++)
-      if (run.loso.rep[m] == m && !(run.loso.cols[m].size() == 1 && run.models[m].rule == kRuleAnnak)) {
-        THD_interval_size_warn("Quorrel", "-loo -bootstrap limits (neighbour rule)", run.nsubj);
-        break;
-      }
+    for (int m = 0; m < M; m++) {
+      if (run.loso.rep[m] != m) continue;
+      const bool annak = run.loso.cols[m].size() == 1 && run.models[m].rule == kRuleAnnak;
+      if (!said[annak])
+        THD_interval_size_warn(
+            "Quorrel", annak ? "-loo -bootstrap limits (AnnaK rule)" : "-loo -bootstrap limits (neighbour rule)",
+            run.nsubj);
+      said[annak] = true;
+    }
 }
 
 void rsa_loo_warn_no_target(const rsa_run &run) {

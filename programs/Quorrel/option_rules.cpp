@@ -372,6 +372,12 @@ void bootstrap(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
                "       classic '-mode RSA'.  IS-RSA matrix rows are subjects.");
   if (o.cond_group && o.cond_bootstrap <= 0)
     ERROR_exit("Quorrel: -cond_group describes -cond_bootstrap samples; also give\n       -cond_bootstrap N");
+  if (f.classic && o.bootstrap > 0 && !dual && f.nsubj_table < 3)
+    ERROR_exit(
+        "Quorrel: classic -bootstrap limits need at least 3 subjects; this run has %d.\n"
+        "       A draw of 2 subjects is the pair itself or one subject twice, so no\n"
+        "       draw's studentised value can vary",
+        f.nsubj_table);
   if (dual && (o.noise_ceiling || !o.commonality.empty() || o.model_series || o.mss_mode || !o.fits.empty()))
     ERROR_exit("Quorrel: the first dual-bootstrap contract covers fixed primary\n"
                "       models, joint regression, and paired fixed-model contrasts.\n"
