@@ -1,5 +1,5 @@
-// Subject-bootstrap intervals of RDM effects at one location: the draws'
-// percentiles moved onto the group's estimate by the draws' median.
+// Subject-bootstrap intervals of RDM effects at one location: the group's
+// estimate less and plus the larger of the draws' tails from their median.
 #include "analysis/boot_intervals.h"
 
 #include <algorithm>
@@ -31,15 +31,16 @@ int group_pairs(int k, const THD_rdm *const *rdm, float *const *out) {
   return c;
 }
 
-// Limits of S finite draws (sorted here) about the estimate est, kept
+// Limits of S finite draws (sorted here) about the estimate est: est less
+// and plus the larger of the draws' two tails from their median, kept
 // within [floor, ceil] (and always holding est).
 void centred_limits(int S, float *vals, float alpha, float est, float floor, float ceil, float *lo, float *hi) {
   THD_percentile_interval_mix(S, vals, alpha, lo, hi);
   if (S < 1 || !std::isfinite(est)) return;
   const double med = THD_percentile_mix(S, vals, 0.5);
-  // Both steps are >= 0, so the limits never pass the estimate.
-  *lo = (float)((double)est - (med - (double)*lo));
-  *hi = (float)((double)est + ((double)*hi - med));
+  const double tail = std::max(med - (double)*lo, (double)*hi - med);  // >= 0: the limits never pass est
+  *lo = (float)((double)est - tail);
+  *hi = (float)((double)est + tail);
   *lo = std::max(*lo, std::min(floor, est));
   *hi = std::min(*hi, std::max(ceil, est));
 }

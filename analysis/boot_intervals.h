@@ -13,18 +13,24 @@
 // its entry null: the model's entries are kept in every draw), from which
 // every draw rebuilds it (analysis/boot_pairs.h).
 //
-// The limits are the draws' percentiles ("mix" form of
-// analysis/intervals.h) moved onto the estimate of the whole group by the
-// draws' median: est - (median - Q(alpha/2)) and est + (Q(1 - alpha/2) -
-// median), then kept within the statistic's range (a comparison within
-// -1..1, a contrast within -2..2, a unique part or partial R2 within 0..1, a
-// shared part within -1..1; a coefficient is not bounded), so they always
-// hold their own estimate.  The draws themselves are not centred on the
-// estimate: a draw holds about 63% of the subjects, and with a model that
-// ranks them anew its statistic sits below the group's as a smaller group's
-// does; their percentiles missed the estimate in up to 16% of simulated
-// studies, and held the truth in as few as 0.57 of them.  Where the
-// estimate is not finite the limits are the draws' percentiles.
+// The limits are symmetric about the estimate of the whole group: est -+
+// the larger of the draws' two tails from their median, median - Q(alpha/2)
+// and Q(1 - alpha/2) - median (Q the "mix" percentile of
+// analysis/intervals.h), then kept within the statistic's range (a
+// comparison within -1..1, a contrast within -2..2, a unique part or
+// partial R2 within 0..1, a shared part within -1..1; a coefficient is not
+// bounded), so they always hold their own estimate and may reach beyond
+// every draw.  The draws themselves are not centred on the estimate: a draw
+// holds about 63% of the subjects, so a part of explained variance sits
+// above the group's, and with a model that ranks them anew its statistic
+// sits below the group's as a smaller group's does; their plain
+// percentiles then miss the estimate.  Near a bound the draws' long tail
+// lies on the bound's far side, and the estimate's spread on the near
+// side: moved onto the estimate alone (each tail on its own side) the
+// draws held the unique part or partial R2 of a model beside a correlated
+// one in only 0.83-0.89 of simulated studies at 6-8 subjects
+// (bench/coverage/isrsa_subjects.py).  Where the estimate is not finite the
+// limits are the draws' percentiles.
 #pragma once
 
 #include "analysis/boot_pairs.h"

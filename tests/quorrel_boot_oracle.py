@@ -1,9 +1,10 @@
 """Independent numpy/scipy computation of the IS-RSA subject bootstraps of
 Quorrel: the seeded resample tables (SplitMix64, plain and within strata),
 intervals of model comparisons, joint / nuisance-adjusted coefficients,
-contrasts and two-model commonality parts (the draws' percentiles moved
-onto the group's estimate by the draws' median, within the statistic's
-range; a model of the nn or annak rule ranked anew in every draw), and the
+contrasts and two-model commonality parts (the group's estimate less and
+plus the larger of the draws' two tails from their median, within the
+statistic's range; a model of the nn or annak rule ranked anew in every
+draw), and the
 centred paired bootstrap test of a contrast with its Monte-Carlo FWE.
 
   make DIR                   the fixtures of quorrel_oracle.py (with slmask.nii) plus an age column
@@ -156,9 +157,10 @@ def rule_model(x, rule):
 
 
 def centred_bounds(vals, ci, est, floor=-np.inf, ceil=np.inf):
-    """The draws' percentiles moved onto est by the draws' median, then kept
-    within [floor, ceil] (never so far as to lose est); the percentiles
-    alone without a finite est, (0, 0) without draws."""
+    """est less and plus the larger of the draws' two tails from their
+    median (the median less the lower percentile, the upper percentile less
+    the median), then kept within [floor, ceil] (never so far as to lose
+    est); the percentiles alone without a finite est, (0, 0) without draws."""
     v = [x for x in vals if np.isfinite(x)]
     if not v:
         return 0.0, 0.0
@@ -166,8 +168,8 @@ def centred_bounds(vals, ci, est, floor=-np.inf, ceil=np.inf):
     if not np.isfinite(est):
         return lo, hi
     med = percentile(v, 0.5)
-    lo, hi = est - (med - lo), est + (hi - med)
-    return max(lo, min(floor, est)), min(hi, max(ceil, est))
+    tail = max(med - lo, hi - med)
+    return max(est - tail, min(floor, est)), min(est + tail, max(ceil, est))
 
 
 def quantiles(ci):
@@ -285,7 +287,7 @@ def check(d, prefix, seed, opt):
             print("FAIL ROI %d %s: got %.6f expected %.6f" % (lab, name, got, want))
             fail = 1
 
-    if B > 0 and not any(("# bootstrap: %d   median-centred percentile CI: %g%%" % (B, ci)) in h for h in header):
+    if B > 0 and not any(("# bootstrap: %d   symmetric percentile CI: %g%%" % (B, ci)) in h for h in header):
         print("FAIL bootstrap header line")
         fail = 1
     draws = [pair_index(row) for row in boot] if boot is not None else []

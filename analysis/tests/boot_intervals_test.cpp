@@ -45,8 +45,8 @@ struct Fixture {
 // model of tied values ranked anew in every draw, the Spearman comparison,
 // the contrast of B with the negated annak model of the same values, the
 // joint rank fit and the commonality parts (rank mode 1).  Every interval
-// is the draws' percentiles moved onto the group's estimate by the draws'
-// median, within the statistic's range.
+// is the group's estimate less and plus the larger of the draws' two tails
+// from their median, within the statistic's range.
 const char *kOracle = R"(
 import quorrel_boot_oracle as q
 n, B = int(word()), int(word())

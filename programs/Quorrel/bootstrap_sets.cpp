@@ -63,9 +63,9 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
   if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0) {
     bs.subj = draw_set(n, o.bootstrap, o, block_code);
     if (bs.subj == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
-    // The draws' percentiles moved onto the estimate by their median (the plain ones missed it).
+    // Symmetric about the estimate by the draws' larger tail from their median (the plain percentiles missed it).
     if (o.cond_bootstrap <= 0 && !o.quiet)
-      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% median-centred percentile CI", o.bootstrap,
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% symmetric percentile CI", o.bootstrap,
                    block_code.empty() ? "" : "within-stratum ", (double)o.boot_ci);
     bs.alpha = 1.0f - (o.boot_ci / 100.0f);
     maps.mlo.assign(M, std::vector<float>(L, 0.0f)), maps.mhi = maps.mlo;
