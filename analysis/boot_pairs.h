@@ -7,7 +7,7 @@
 // A model of the nn or annak rule (analysis/model_rdm.h) is a function of
 // the group's ranks, and a new group ranks its subjects anew: with its
 // entries kept from the whole group, the draws lack the spread the ranks
-// give a statistic (the limits held an nn model's r in only 0.71 of
+// give a statistic (the limits held an nn model's r in only 0.70 of
 // simulated studies at 40 subjects).  Such a model is given to the draws as
 // a THD_boot_ranks source, and every draw rebuilds its entries from the
 // ranks its own subjects take: the pair (s, t) gets the rule's value of the

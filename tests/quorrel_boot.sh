@@ -107,7 +107,7 @@ check rk 12 boot=150 models=rt,ak contrast=1 comm=1
 check rkj 12 boot=150 models=rt,ak joint=1
 
 # Near the bound: 16 subjects whose regions follow their rating strongly
-# (nn r about 0.9).  The limits held an nn model's r in 0.71-0.83 of
+# (nn r about 0.9).  The limits held an nn model's r in 0.70-0.78 of
 # simulated studies at 30-40 such subjects while the group's ranks stayed
 # fixed in every draw (bench/coverage/isrsa_subjects.py).
 mkdir -p bound && "$PY" - <<'EOF' || exit 1

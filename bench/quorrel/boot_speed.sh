@@ -7,7 +7,7 @@
 # alternating pairs (default 3) and the medians of their times are compared.
 # Usage: bench/quorrel/boot_speed.sh OLD_BINDIR NEW_BINDIR [WORKDIR] [PAIRS]
 #   (BINDIRs of Release builds; run it under flock /tmp/bench.lock on a
-#   shared machine)
+#   shared machine; BOOT_SPEED_KINDS="joint" times one of the two runs)
 set -e
 OLD=$(cd "${1:?usage: boot_speed.sh OLD_BINDIR NEW_BINDIR [WORKDIR] [PAIRS]}" && pwd)/Quorrel
 NEW=$(cd "${2:?usage: boot_speed.sh OLD_BINDIR NEW_BINDIR [WORKDIR] [PAIRS]}" && pwd)/Quorrel
@@ -53,7 +53,7 @@ run() {  # BIN PREFIX ARGS...: seconds of one run
 }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 echo "== load: $(uptime | sed 's/.*load average: //')"
-for kind in parts joint; do
+for kind in ${BOOT_SPEED_KINDS:-parts joint}; do
   if [ $kind = parts ]; then set -- -model_contrast sc-d2 -contrast_hypothesis alignment -model_commonality sc,d2
   else set -- -model_joint; fi
   to="" tn="" p=0
