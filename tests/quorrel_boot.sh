@@ -34,12 +34,12 @@ run all.nii -model_contrast sc-grp -contrast_hypothesis superiority -model_commo
   -bootstrap 200 -nperm 300 -seed 11
 check all.nii 11 boot=200 nperm=300 metric=pearson contrast=1 sup=1 comm=1
 has all.nii.err "Quorrel: 300 centered paired subject-bootstrap draws for IS-RSA superiority"
-has all.nii.err "Quorrel: 200 subject-bootstrap samples, 95% percentile CI"
+has all.nii.err "Quorrel: 200 subject-bootstrap samples, 95% symmetric percentile CI"
 has all.nii.err "Quorrel: contrast 'sc-grp' = sc - grp (centered paired subject-bootstrap superiority)"
 has all.nii.rsa.1D "# contrast hypothesis: superiority"
 has all.nii.rsa.1D "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; duplicate-copy diagonal dyads omitted (equal-performance null)"
 has all.nii.rsa.1D "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized centered draws over space"
-has all.nii.rsa.1D "# bootstrap: 200   percentile CI: 95%"
+has all.nii.rsa.1D "# bootstrap: 200   symmetric percentile CI: 95%"
 grep -q "bootstrap strata" all.nii.rsa.1D && { echo "FAIL strata line without -block"; fail=1; }
 grep -q "awk '{print \$10}' > all.nii_grp_r.1D" all.nii.out || { echo "FAIL plot hint column of the second model"; fail=1; }
 
@@ -76,7 +76,7 @@ EOF
 # the -block groups.
 run blk.nii -model_contrast sc-grp -contrast_hypothesis superiority -bootstrap 150 -nperm 200 -seed 5 -block group -no_dset
 check blk.nii 5 boot=150 nperm=200 contrast=1 sup=1 block=group
-has blk.nii.err "Quorrel: 150 within-stratum subject-bootstrap samples, 95% percentile CI"
+has blk.nii.err "Quorrel: 150 within-stratum subject-bootstrap samples, 95% symmetric percentile CI"
 has blk.nii.rsa.1D "# bootstrap strata: group; within-stratum subject resampling; original stratum sizes preserved; not a cluster bootstrap"
 
 # Under a circular-shift null the contrast is still the superiority test.
@@ -87,13 +87,47 @@ check ts.nii 7 boot=40 nperm=50 contrast=1 sup=1
 # Coefficient intervals: joint fits, nuisance-adjusted fits, both.
 run jp.nii -model_joint -metric pearson -bootstrap 100 -nperm 50 -seed 3 -boot_ci 90 -no_dset -quiet
 check jp.nii 3 boot=100 nperm=50 joint=1 metric=pearson ci=90
-has jp.nii.rsa.1D "# bootstrap: 100   percentile CI: 90%"
+has jp.nii.rsa.1D "# bootstrap: 100   symmetric percentile CI: 90%"
 run js.nii -model_joint -bootstrap 100 -nperm 50 -seed 3 -no_dset -quiet
 check js.nii 3 boot=100 nperm=50 joint=1
 run ov.nii -ortvec age -bootstrap 100 -nperm 50 -seed 4 -no_dset -quiet
 check ov.nii 4 boot=100 nperm=50 ortvec=age
 run ovj.nii -ortvec age -model_joint -bootstrap 100 -nperm 50 -seed 4 -no_dset -quiet
 check ovj.nii 4 boot=100 nperm=50 ortvec=age joint=1
+
+# Models that rank the subjects (nn, annak; a rating with ties) are ranked
+# anew in every draw, for the model, contrast, commonality and joint
+# intervals.
+R="-mask atlas.nii -dataTableFile table.txt -model rt rating:nn -model ak rating:annak"
+"$BIN" $R -model_contrast rt-ak -contrast_hypothesis alignment -model_commonality rt,ak -bootstrap 150 -nperm 0 \
+  -seed 12 -prefix rk -no_dset -quiet > rk.out 2>&1 || { echo "FAIL rank-model run"; cat rk.out; fail=1; }
+check rk 12 boot=150 models=rt,ak contrast=1 comm=1
+"$BIN" $R -model_joint -bootstrap 150 -nperm 0 -seed 12 -prefix rkj -no_dset -quiet > rkj.out 2>&1 ||
+  { echo "FAIL rank-model joint run"; cat rkj.out; fail=1; }
+check rkj 12 boot=150 models=rt,ak joint=1
+
+# Near the bound: 16 subjects whose regions follow their rating strongly
+# (nn r about 0.9).  The limits held an nn model's r in 0.70-0.78 of
+# simulated studies at 30-40 such subjects while the group's ranks stayed
+# fixed in every draw (bench/coverage/isrsa_subjects.py).
+mkdir -p bound && "$PY" - <<'EOF' || exit 1
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(8)
+atlas = np.repeat(np.arange(1, 5, dtype=np.int16), 2).reshape(4, 2, 1)
+nib.save(nib.Nifti1Image(atlas, np.eye(4)), "bound/atlas.nii")
+u, v = np.random.default_rng(17).standard_normal((2, 16))
+rows = ["Subj score group age rating InputFile"]
+for s in range(16):
+    rt = rng.uniform()
+    d = 8.0 * (rt * u + (1 - rt) * v) + rng.standard_normal((4, 2, 1, 16))
+    nib.save(nib.Nifti1Image(d.astype(np.float32), np.eye(4)), "bound/s%d.nii" % s)
+    rows.append("sub%d %.4f g%d %d %.5f s%d.nii" % (s, rng.uniform(), s % 2, rng.integers(20, 60), rt, s))
+open("bound/table.txt", "w").write("\n".join(rows) + "\n")
+EOF
+(cd bound && "$BIN" -mask atlas.nii -dataTableFile table.txt -model rt rating:nn -model sc score:absdiff \
+  -model_contrast rt-sc -contrast_hypothesis alignment -model_commonality rt,sc -bootstrap 200 -nperm 0 -seed 5 \
+  -no_dset -quiet -prefix b > b.out 2>&1) || { echo "FAIL run bound"; cat bound/b.out; fail=1; }
+"$PY" "$ORACLE" check "$W/bound" b 5 boot=200 models=rt,sc contrast=1 comm=1 || { echo "FAIL oracle for bound"; fail=1; }
 
 # Commonality and contrast intervals without relabelling (-nperm 0).
 run np0.nii -model_commonality sc,grp -model_contrast sc-grp -contrast_hypothesis alignment -bootstrap 100 \

@@ -1,10 +1,14 @@
 """Independent numpy/scipy computation of the IS-RSA subject bootstraps of
 Quorrel: the seeded resample tables (SplitMix64, plain and within strata),
-percentile intervals of model comparisons, joint / nuisance-adjusted
-coefficients, contrasts and two-model commonality parts, and the centred
-paired bootstrap test of a contrast with its Monte-Carlo FWE.
+intervals of model comparisons, joint / nuisance-adjusted coefficients,
+contrasts and two-model commonality parts (the group's estimate less and
+plus the larger of the draws' two tails from their median, within the
+statistic's range; a model of the nn or annak rule ranked anew in every
+draw), and the
+centred paired bootstrap test of a contrast with its Monte-Carlo FWE.
 
   make DIR                   the fixtures of quorrel_oracle.py (with slmask.nii) plus an age column
+                             and a rating column with ties
   check DIR PREFIX SEED [key=value ...]
         compares PREFIX.rsa.1D (columns found by name) with the computation here.
         keys: boot=B nperm=N ci=P metric=spearman|pearson models=sc,grp
@@ -118,6 +122,56 @@ def commonality3(y, a, b, c, rank):
                          A + B + C - AB - AC - BC + ABC, part(u[0], BC), part(u[1], AC), part(u[2], AB)])
 
 
+def draw_model(x, rule, row, negate=False):
+    """The entries of a model of rule nn or annak over the subject values x
+    on the kept pairs of a draw (row: the drawn subjects): for each pair of
+    positions whose subjects s, t differ, the rule's value at the average
+    ranks of s and t among the draw's positions of the other subjects and
+    s and t once each."""
+    x = np.asarray(x, float)
+    n = len(x)
+    u = stats.rankdata(x)
+    D = u.max() - u.min() or 1.0
+    out = []
+    for a in range(n):
+        for b in range(a + 1, n):
+            s, t = row[a], row[b]
+            if s == t:
+                continue
+            vals = [x[q] for q in row if q != s and q != t] + [x[s], x[t]]
+            r = stats.rankdata(vals)
+            us, ut = r[-2], r[-1]
+            v = (us + ut) * 0.5 / n if rule == "annak" else 1.0 - abs(us - ut) / D
+            out.append(-v if negate else v)
+    return np.array(out)
+
+
+def rule_model(x, rule):
+    """The model matrix of rule nn or annak (average ranks of x)."""
+    u = stats.rankdata(np.asarray(x, float))
+    n = len(u)
+    if rule == "annak":
+        return (u[:, None] + u[None, :]) * 0.5 / n
+    D = u.max() - u.min() or 1.0
+    return 1.0 - np.abs(u[:, None] - u[None, :]) / D
+
+
+def centred_bounds(vals, ci, est, floor=-np.inf, ceil=np.inf):
+    """est less and plus the larger of the draws' two tails from their
+    median (the median less the lower percentile, the upper percentile less
+    the median), then kept within [floor, ceil] (never so far as to lose
+    est); the percentiles alone without a finite est, (0, 0) without draws."""
+    v = [x for x in vals if np.isfinite(x)]
+    if not v:
+        return 0.0, 0.0
+    lo, hi = bounds(v, ci)
+    if not np.isfinite(est):
+        return lo, hi
+    med = percentile(v, 0.5)
+    tail = max(med - lo, hi - med)
+    return max(est - tail, min(floor, est)), min(est + tail, max(ceil, est))
+
+
 def quantiles(ci):
     alpha = np.float32(1) - np.float32(ci) / np.float32(100)
     return alpha / np.float32(2), np.float32(1) - alpha / np.float32(2)
@@ -135,8 +189,10 @@ def make(d):
     path = os.path.join(d, "table.txt")
     rows = [ln.split() for ln in open(path) if ln.strip()]
     rows[0].insert(3, "age")
+    rows[0].insert(4, "rating")
     for k, r in enumerate(rows[1:]):
         r.insert(3, str([30, 41, 25, 52, 38, 47][k]))
+        r.insert(4, str([2, 3, 2, 5, 3, 3][k]))
     with open(path, "w") as f:
         f.write("".join(" ".join(r) + "\n" for r in rows))
 
@@ -150,11 +206,33 @@ def model_rdms(rows, names):
     score = np.array([float(r["score"]) for r in rows])
     grp = np.array([r["group"] for r in rows])
     age = np.array([float(r["age"]) for r in rows])
+    rating = np.array([float(r["rating"]) for r in rows]) if "rating" in rows[0] else None
     lib = {"sc": np.abs(score[:, None] - score[None, :]),
            "grp": (grp[:, None] == grp[None, :]).astype(float),
            "ag": np.abs(age[:, None] - age[None, :]),
            "oth": None}  # rebuilt at every location from the 'Other' datasets
+    if rating is not None:
+        lib["rt"] = rule_model(rating, "nn")
+        lib["ak"] = rule_model(rating, "annak")
     return [lib[m] for m in names]
+
+
+# The models ranked anew in every draw: (values column, rule).
+RANKED = {"rt": ("rating", "nn"), "ak": ("rating", "annak")}
+
+
+def draw_columns(rows, names, models, boot):
+    """Per model the pair vectors of every draw for a rank-rule model (its
+    entries rebuilt from the draw's ranks), None for the others."""
+    out = []
+    for nm, M in zip(names, models):
+        if nm in RANKED and M is not None:
+            col, rule = RANKED[nm]
+            x = [float(r[col]) for r in rows]
+            out.append([draw_model(x, rule, row) for row in boot])
+        else:
+            out.append(None)
+    return out
 
 
 def contrast_signs(names):
@@ -209,11 +287,12 @@ def check(d, prefix, seed, opt):
             print("FAIL ROI %d %s: got %.6f expected %.6f" % (lab, name, got, want))
             fail = 1
 
-    if B > 0 and not any(("# bootstrap: %d   percentile CI: %g%%" % (B, ci)) in h for h in header):
+    if B > 0 and not any(("# bootstrap: %d   symmetric percentile CI: %g%%" % (B, ci)) in h for h in header):
         print("FAIL bootstrap header line")
         fail = 1
     draws = [pair_index(row) for row in boot] if boot is not None else []
     usable = [len(set(row.tolist())) >= 3 and len(p[0]) > 2 for row, p in zip(boot, draws)] if B else []
+    ranked = draw_columns(rows, names, models, boot) if B else [None] * len(names)
     cname = "%s-%s" % (names[0], names[1])
     sa, sb = contrast_signs(names[:2]) if len(names) > 1 else (1.0, 1.0)
     sup_obs, sup_null = {}, []
@@ -232,49 +311,63 @@ def check(d, prefix, seed, opt):
                 o = np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in other]))
                 models[k] = np.triu(o, 1) + np.triu(o, 1).T
         if B > 0:
+            # Draw d's pair vector of model m: its entries, or rebuilt from the draw's ranks.
+            def mv(m, d, s, t):
+                return ranked[m][d] if ranked[m] is not None else models[m][s, t]
+
+            kept = [(d, s, t) for d, ((s, t), ok) in enumerate(zip(draws, usable)) if ok]
+            full = [M[iu] for M in models]
             for m, (nm, M) in enumerate(zip(names, models)):
-                vals = []
-                for (s, t), ok in zip(draws, usable):
-                    if not ok:
-                        continue
-                    if not regress:
-                        vals.append(compare(neural[s, t], M[s, t], metric))
-                    elif joint:
-                        w = fit(neural[s, t], [Q[s, t] for Q in models + nuis], rank)
-                        vals.append(np.nan if w is None else w[m])
+                if not regress:
+                    est = compare(neural[iu], full[m], metric)
+                    vals = [compare(neural[s, t], mv(m, d, s, t), metric) for d, s, t in kept]
+                    lo, hi = centred_bounds(vals, ci, est, -1.0, 1.0)
+                else:
+                    if joint:
+                        w = fit(neural[iu], full + [Q[iu] for Q in nuis], rank)
+                        est = np.nan if w is None else w[m]
+                        vals = []
+                        for d, s, t in kept:
+                            w = fit(neural[s, t], [mv(q, d, s, t) for q in range(len(models))] +
+                                    [Q[s, t] for Q in nuis], rank)
+                            vals.append(np.nan if w is None else w[m])
                     else:
-                        w = fit(neural[s, t], [M[s, t]] + [Q[s, t] for Q in nuis], rank)
-                        vals.append(np.nan if w is None else w[0])
-                lo, hi = bounds(vals, ci)
+                        w = fit(neural[iu], [full[m]] + [Q[iu] for Q in nuis], rank)
+                        est = np.nan if w is None else w[0]
+                        vals = []
+                        for d, s, t in kept:
+                            w = fit(neural[s, t], [mv(m, d, s, t)] + [Q[s, t] for Q in nuis], rank)
+                            vals.append(np.nan if w is None else w[0])
+                    lo, hi = centred_bounds(vals, ci, est)
                 # single-precision pseudo-inverses of correlated designs
                 ftol = 5e-4 if regress else TOL
                 expect(row, lab, nm + "_bootLo", lo, ftol)
                 expect(row, lab, nm + "_bootHi", hi, ftol)
             if opt.get("contrast") == "1":
-                A, Bm = models[0], models[1]
-                vals = [sa * compare(neural[s, t], A[s, t], metric) - sb * compare(neural[s, t], Bm[s, t], metric)
-                        for (s, t), ok in zip(draws, usable) if ok]
-                lo, hi = bounds(vals, ci)
+                def diff(y, a, b):
+                    return sa * compare(y, a, metric) - sb * compare(y, b, metric)
+                est = diff(neural[iu], full[0], full[1])
+                vals = [diff(neural[s, t], mv(0, d, s, t), mv(1, d, s, t)) for d, s, t in kept]
+                lo, hi = centred_bounds(vals, ci, est, -2.0, 2.0)
                 expect(row, lab, cname + "_bootLo", lo)
                 expect(row, lab, cname + "_bootHi", hi)
             if opt.get("comm") == "1":
-                A, Bm = models[0], models[1]
-                parts = np.array([commonality2(neural[s, t], A[s, t], Bm[s, t], rank)
-                                  for (s, t), ok in zip(draws, usable) if ok])
+                est = commonality2(neural[iu], full[0], full[1], rank)
+                parts = np.array([commonality2(neural[s, t], mv(0, d, s, t), mv(1, d, s, t), rank)
+                                  for d, s, t in kept])
                 cn = ["uniq_%s" % names[0], "uniq_%s" % names[1], "common_%s_%s" % (names[0], names[1]),
                       "partialR2_%s" % names[0], "partialR2_%s" % names[1]]
                 for k, nm in enumerate(cn):
-                    lo, hi = bounds(parts[:, k], ci)
-                    # The limits are widened to hold the part's own estimate.
-                    est = float(row[col[nm]])
-                    excluded += not lo <= est <= hi
-                    lo, hi = min(lo, est), max(hi, est)
+                    # The plain percentiles of a part missed its estimate in some regions.
+                    plo, phi = bounds(parts[:, k], ci)
+                    excluded += not plo <= float(row[col[nm]]) <= phi
+                    lo, hi = centred_bounds(parts[:, k], ci, est[k], -1.0 if k == 2 else 0.0, 1.0)
                     expect(row, lab, nm + "_bootLo", lo)
                     expect(row, lab, nm + "_bootHi", hi)
             if opt.get("comm3") == "1":
-                A, Bm, C = models[0], models[1], models[2]
-                parts = np.array([commonality3(neural[s, t], A[s, t], Bm[s, t], C[s, t], rank)
-                                  for (s, t), ok in zip(draws, usable) if ok])
+                est = commonality3(neural[iu], full[0], full[1], full[2], rank)
+                parts = np.array([commonality3(neural[s, t], mv(0, d, s, t), mv(1, d, s, t), mv(2, d, s, t), rank)
+                                  for d, s, t in kept])
                 a, b, c = names[:3]
                 cn = ["uniq_%s_given_%s_%s" % (a, b, c), "uniq_%s_given_%s_%s" % (b, a, c),
                       "uniq_%s_given_%s_%s" % (c, a, b), "common_%s_%s_not_%s" % (a, b, c),
@@ -286,7 +379,7 @@ def check(d, prefix, seed, opt):
                 # almost exactly, and u / (1 - R2) is then not reproducible
                 # across precisions.
                 for k, nm in enumerate(cn[:7]):
-                    lo, hi = bounds(parts[:, k], ci)
+                    lo, hi = centred_bounds(parts[:, k], ci, est[k], 0.0 if k < 3 else -1.0, 1.0)
                     expect(row, lab, nm + "_bootLo", lo, 2e-4)
                     expect(row, lab, nm + "_bootHi", hi, 2e-4)
         if sup is not None:
@@ -347,7 +440,8 @@ def check_series(d, prefix, seed, B, manifest):
             nr = np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))
             nr = np.triu(nr, 1) + np.triu(nr, 1).T
             vals = [compare(nr[s, u], M[s, u], "spearman") for (s, u), ok in zip(draws, usable) if ok]
-            want.append((t, lab) + bounds(vals, 95))
+            est = compare(nr[np.triu_indices(n, 1)], M[np.triu_indices(n, 1)], "spearman")
+            want.append((t, lab) + centred_bounds(vals, 95, est, -1.0, 1.0))
     if len(want) != len(data):
         print("FAIL %d long-form rows for %d time x ROI cells" % (len(data), len(want)))
         return 1

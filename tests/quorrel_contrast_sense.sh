@@ -34,7 +34,9 @@ BOTH_S="similarities against neural distances, enter as -r)"
 
 # route | options | contrast | model A | checks (COLUMN=SIGN: + a clear positive
 # value, lo a lower limit above 0, 0 a zero difference, p a p-value far from
-# rejection) | what the sign line adds after "better"
+# rejection; the IS-RSA limits of 8 subjects against an nn model, ranked anew
+# in every draw, reach below 0, so their upper limit shows the sense) | what
+# the sign line adds after "better"
 n=0
 while IFS='|' read -r route args name A checks clause; do
   [ -z "$route" ] && continue
@@ -63,7 +65,7 @@ crossnobis, condition null|$RW $SS -classic_null conditions -contrast_hypothesis
 crossnobis corr_cov, two distances|$RW -model_mat distA distA.1D -model_mat distB distB.1D -model_contrast distA-distB -metric corr_cov|distA-distB|distA|_rDiff=+ _zDiff=+|
 IS-RSA correlations, two similarities|$IS $GR|grp-rn|grp|_diff=+|
 IS-RSA euclid, two similarities|$IS $GR -neural_metric euclid|grp-rn|grp|_diff=+| (grp and rn, $BOTH_S
-IS-RSA correlations, a distance A|$IS $SR -bootstrap 100|sc-rn|sc|_diff=+ _bootLo=lo| (sc, a distance against neural similarities, enters as -r)
+IS-RSA correlations, a distance A|$IS $SR -bootstrap 100|sc-rn|sc|_diff=+ _bootHi=+| (sc, a distance against neural similarities, enters as -r)
 IS-RSA correlations, a distance A, uncached|$IS $SR -metric ktaub|sc-rn|sc|_diff=+| (sc, a distance against neural similarities, enters as -r)
 IS-RSA correlations, a distance A, time shifts|$IS $SR -null timeshift -metric pearson|sc-rn|sc|_diff=+| (sc, a distance against neural similarities, enters as -r)
 IS-RSA correlations, one column in two senses|$IS $AX $SUP|a-x|a|_diff=0 _p=p| (x, a distance against neural similarities, enters as -r)

@@ -48,7 +48,7 @@ hasnot err.txt "share 4 distinct"
 "$BIN" $RUN -bootstrap 60 -boot_ci 90 -block group -seed 12345 -prefix bt.nii > out.txt 2> err.txt ||
   { echo "FAIL bootstrap run"; cat err.txt; fail=1; }
 "$PY" "$ORACLE" check "$W" bt.nii --boot 60 --ci 90 --seed 12345 --block --dset || fail=1
-has err.txt "Quorrel: 60 within-stratum subject-bootstrap samples, 90% percentile CI"
+has err.txt "Quorrel: 60 within-stratum subject-bootstrap samples, 90% symmetric percentile CI"
 has bt.nii.rsa.1D "# loo bootstrap: every draw predicts its subjects again from its other subjects (a held subject's copies left out); limits moved onto the estimate by the draws' median"
 has err.txt "Quorrel: using 36 relabelings (from -nperm 5000)"
 has bt.nii.rsa.1D "# nperm    : 36   seed: 12345   requested: 5000 (exact group enumerated)"

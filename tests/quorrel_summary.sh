@@ -74,7 +74,7 @@ same head.txt "Quorrel [1/5] Validating options and loading inputs...\n$OMP\nQuo
 # of the second model (and the effect word is b).
 run j.nii $RUN $TWO -model_joint -nperm 1 -bootstrap 20
 has err.txt "++ Quorrel: 6 x 6 matrices, 2 models, 1 permutation, joint regression"
-before err.txt "20 subject-bootstrap samples, 95% percentile CI" "6 x 6 matrices"
+before err.txt "20 subject-bootstrap samples, 95% symmetric percentile CI" "6 x 6 matrices"
 "$PY" "$SO" hints out.txt j.nii b sc,grp || fail=1
 
 # One model with -ortvec nuisances: no scatter command.

@@ -1,4 +1,4 @@
-// Subject-bootstrap percentile intervals (-bootstrap) as a feature of the
+// Subject-bootstrap intervals (-bootstrap) as a feature of the
 // IS-RSA location loop: the resamples and interval maps, then the
 // intervals of every model, contrast and commonality output per location;
 // in stage 5 the interval columns after each of them and the interval
@@ -25,7 +25,7 @@ class bootstrap_step : public rsa_feature {
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {
     const rsa_opts &o = *run.opts;
     if (at == RSA_LINES_INTERVALS && o.bootstrap > 0 && o.cond_bootstrap <= 0)
-      fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
+      fprintf(fp, "# bootstrap: %d   symmetric percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
   }
   void model_columns(const rsa_run &run, FILE *fp, int m, int l) override {
     columns(run, fp, run.models[(size_t)m].name.c_str(), maps_.mlo, maps_.mhi, m, l);

@@ -28,6 +28,16 @@ THD_boot_set *draw_set(int n, int nboot, const rsa_opts &o, const std::vector<in
 
 bool regression_design(const rsa_run &run) { return run.opts->model_joint || !run.nuisance.empty(); }
 
+// The rank source of model m, negated or not; null for a model whose
+// entries do not come from the group's ranks.
+THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) {
+  const rsa_model &mod = run.models[(size_t)m];
+  if (mod.kind != RSA_MODEL_COLUMN || mod.rank_values.size() != (size_t)run.nsubj) return nullptr;
+  THD_boot_ranks *src = THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
+  if (src == nullptr) ERROR_exit("Quorrel: cannot allocate the bootstrap ranks of model '%s'", mod.name.c_str());
+  return src;
+}
+
 }  // namespace
 
 void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
@@ -53,13 +63,19 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
   if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0) {
     bs.subj = draw_set(n, o.bootstrap, o, block_code);
     if (bs.subj == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
+    // Symmetric about the estimate by the draws' larger tail from their median (the plain percentiles missed it).
     if (o.cond_bootstrap <= 0 && !o.quiet)
-      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap,
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% symmetric percentile CI", o.bootstrap,
                    block_code.empty() ? "" : "within-stratum ", (double)o.boot_ci);
     bs.alpha = 1.0f - (o.boot_ci / 100.0f);
     maps.mlo.assign(M, std::vector<float>(L, 0.0f)), maps.mhi = maps.mlo;
     maps.clo.assign(K, std::vector<float>(L, 0.0f)), maps.chi = maps.clo;
     maps.klo.assign(NK, std::vector<float>(L, 0.0f)), maps.khi = maps.klo;
+    for (int m = 0; m < M; m++) bs.mranks.push_back(model_ranks(run, m, false));
+    for (const rsa_contrast &c : run.contrasts) {
+      bs.cranks_a.push_back(model_ranks(run, c.a, c.neg_a != nullptr));
+      bs.cranks_b.push_back(model_ranks(run, c.b, c.neg_b != nullptr));
+    }
   }
   const int B = bs.subj != nullptr ? bs.subj->nboot : 0, N = bs.sup_boot != nullptr ? bs.sup_boot->nboot : 0;
   if (B == 0 && !bs.superiority) return;
@@ -111,22 +127,25 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
     rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
                     set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
-                    lo.data(), hi.data(), l);
+                    lo.data(), hi.data(), l, bs.mranks.data());
   } else {
     for (int m = 0; m < M; m++)
       rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
-                        &maps.mlo[m][l], &maps.mhi[m][l]);
+                        &maps.mlo[m][l], &maps.mhi[m][l], bs.mranks[m]);
   }
   for (size_t c = 0; c < run.contrasts.size(); c++) {
     const rsa_contrast &ct = run.contrasts[c];
     rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
-                         bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l]);
+                         bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l], bs.cranks_a[c],
+                         bs.cranks_b[c]);
   }
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
+    THD_boot_ranks *ranks[3] = {bs.mranks[req.m[0]], bs.mranks[req.m[1]],
+                                req.nmodel == 3 ? bs.mranks[req.m[2]] : nullptr};
     float lo[10], hi[10];
     THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
-                            bs.kvals.data(), bs.flag.data(), lo, hi);
+                            bs.kvals.data(), bs.flag.data(), lo, hi, ranks);
     for (size_t k = 0; k < req.names.size() && k < 10; k++) {
       // Limits that miss their own estimate are a wrong result: a part with no effect drew above it in 2-4% of regions.
       THD_interval_hold(run.families.kfam[req.first + k].effect[l], &lo[k], &hi[k]);
@@ -162,4 +181,8 @@ void rsa_boot_release(rsa_boot_state &bs) {
   THD_boot_set_free(bs.sup_boot);
   THD_boot_set_free(bs.subj);
   bs.sup_boot = bs.subj = nullptr;
+  for (auto *v : {&bs.mranks, &bs.cranks_a, &bs.cranks_b}) {
+    for (THD_boot_ranks *r : *v) THD_boot_ranks_free(r);
+    v->clear();
+  }
 }

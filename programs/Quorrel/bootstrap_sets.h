@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "analysis/boot_pairs.h"
 #include "analysis/mantel.h"
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/bootstrap_maps.h"
@@ -20,6 +21,10 @@ struct rsa_boot_state {
   std::vector<int> flag;
   std::vector<float> draws, centred, ybuf, colbuf, coefs, coef_out, kvals;
   std::vector<float *> cols;
+  // -bootstrap: rank sources of the annak and nn models (null for the
+  // others), per model and per side of each contrast (negated where the
+  // contrast negates the model).
+  std::vector<THD_boot_ranks *> mranks, cranks_a, cranks_b;
 };
 
 // Stage 3, before the relabelling set: the superiority draws (IS-RSA, fixed

@@ -159,6 +159,7 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
       if (!std::isfinite(dt->numcol[col][r])) refuse_table_value(dt, r, col);
     m.rdm = THD_rdm_from_column(dt->nrow, dt->numcol[col], code);
     if (m.rdm == nullptr) ERROR_exit("Quorrel: -model column '%s' could not form a model RDM%s", column.c_str(), "");
+    if (code == RDM_RULE_ANNAK || code == RDM_RULE_NN) m.rank_values.assign(dt->numcol[col], dt->numcol[col] + dt->nrow);
   }
   refuse_constant_model(run, m, text);
   run.models.push_back(std::move(m));

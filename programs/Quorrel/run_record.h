@@ -34,6 +34,7 @@ struct rsa_model {
   int kind = RSA_MODEL_COLUMN;
   int rule = 0;          // column models: 1 annak 2 nn 3 euclid 4 absdiff 5 match; 0 profile
   THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
+  std::vector<float> rank_values;                 // annak and nn column models: the column the ranks come from
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
   std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
