@@ -83,18 +83,26 @@ def epan(u):
     return np.where(np.abs(u) < 1, 0.75 * (1 - u * u), 0.0)
 
 
+def spacing(P):
+    """The places of the order statistics whose spacing gives the density
+    at the median of P values: (P - 1) // 2 - k and P // 2 + k,
+    k = round(0.97 P^(2/3)) (at least 1)."""
+    k = max(1, int(np.floor(0.97 * P ** (2.0 / 3.0) + 0.5)))
+    return max(0, (P - 1) // 2 - k), min(P - 1, P // 2 + k)
+
+
 def pair_median(R, lst):
     """(stat, var, df) of a list's median: the z of the median correlation,
     the variance of the share of pairs below it over the squared density of
-    the pairs' z there."""
+    the pairs' z there, from the spacing of the order statistics about it."""
     m = len(lst)
     r = {p: np.float32(R[p]) for p in pairs_of(lst)}
     med = f32_median(list(r.values()))
     stat = fisher(float(med))
     h = {p: 1.0 - above(v, med) for p, v in r.items()}
-    z = np.array([fisher(float(v)) for v in r.values()])
-    bw = bandwidth(z)
-    dens = epan((z - stat) / bw).sum() / (len(z) * bw)
+    v = np.sort(np.array(list(r.values()), np.float32))
+    lo, hi = spacing(len(v))
+    dens = (hi - lo) / len(v) / (fisher(float(v[hi])) - fisher(float(v[lo])))
     return stat, pair_var(h, m) / dens ** 2, m - 1
 
 

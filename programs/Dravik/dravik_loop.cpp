@@ -74,12 +74,12 @@ constexpr int kMaxLaneSubjects = 64;
 
 // The Welch z of the groups listed in a and b (with the Spearman
 // leave-one-out Fisher mean, the exact ISC in place of the one from the
-// ranks' inner products); medians: the lists' pairwise medians, when known.
-// NaN when it cannot be formed.
+// ranks' inner products); parts: the lists' pairwise median parts, when
+// known.  NaN when it cannot be formed.
 float group_z(ctx &x, worker &w, int n, const float *mat, bool mat_ok, const float *block, int Tv,
-              const std::vector<int> &a, const std::vector<int> &b, const float *medians) {
+              const std::vector<int> &a, const std::vector<int> &b, const isc_pair_median_parts *parts) {
   isc_stat_var sa, sb;
-  if (!isc_stud_groups(w.su, int(a.size()), a.data(), int(b.size()), b.data(), w.sw, &sa, &sb, medians)) return kNaN;
+  if (!isc_stud_groups(w.su, int(a.size()), a.data(), int(b.size()), b.data(), w.sw, &sa, &sb, parts)) return kNaN;
   if (x.cfg.estimator == 2 && x.cfg.correlation == 2 && x.cfg.summary == 2) {
     const float va = est(x, w, n, mat, block, Tv, mat_ok, int(a.size()), a.data(), nullptr);
     const float vb = est(x, w, n, mat, block, Tv, mat_ok, int(b.size()), b.data(), nullptr);
@@ -107,18 +107,27 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   }
   const float zobs = group_z(x, w, n, mat, mat_ok, block, Tv, d.members[0], d.members[1], nullptr);
   if (!std::isfinite(zobs)) return;
-  // The pairwise medians of the rows' lists by the pairs' ranks.
+  // The pairwise medians' parts of the rows' lists by the pairs' ranks.
   const bool ranked = x.cfg.estimator == 1 && x.cfg.summary == 1 && x.perm_pairs.count() == 2 * np;
   if (ranked) isc_pair_table_fill(n, mat, 1, w.ptab);
+  int places[2][2];  // every row's lists have the groups' sizes
+  for (int k = 0; k < 2; k++) {
+    const int m = int(d.members[size_t(k)].size());
+    isc_stud_spacing(m * (m - 1) / 2, &places[k][0], &places[k][1]);
+  }
   for (int r = 0; r < np; r++) {
     const int *row = x.sets.perm->row(r);
     w.list.clear();
     w.list2.clear();
     for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
-    float med[2];
-    if (ranked)
-      for (int k = 0; k < 2; k++) med[k] = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r + k);
-    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, ranked ? med : nullptr);
+    isc_pair_median_parts mp[2];
+    bool have = ranked;
+    for (int k = 0; k < 2 && have; k++) {
+      const std::vector<int> &l = k == 0 ? w.list : w.list2;
+      have = isc_pair_table_median_parts(w.ptab, x.perm_pairs, 2 * r + k, int(l.size()), l.data(), places[k][0],
+                                         places[k][1], mp[k]);
+    }
+    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, have ? mp : nullptr);
     if (!std::isfinite(w.nulls[r])) return;
   }
   record_test(*x.fam[FAM_PERM], w, FAM_PERM, size_t(c) * size_t(x.in.U) + size_t(u), zobs, w.nulls.data());

@@ -139,6 +139,18 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
   }
   t.sorted.swap(s);
   t.bits.assign(size_t((P + 63) / 64), 0);
+  const size_t nw = t.bits.size();
+  t.below.resize(nw);
+  t.equal.resize(nw);
+  t.nsubj = nsubj;
+  t.subj_bits.assign(size_t(nsubj) * nw, 0);
+  p = 0;
+  for (int i = 0; i < nsubj; i++)
+    for (int j = i + 1; j < nsubj; j++, p++) {
+      const uint32_t r = t.rank[size_t(p)];
+      t.subj_bits[size_t(i) * nw + (r >> 6)] |= uint64_t(1) << (r & 63);
+      t.subj_bits[size_t(j) * nw + (r >> 6)] |= uint64_t(1) << (r & 63);
+    }
   if (P <= 256) {
     t.onehot.assign(size_t(P) * 4, 0);
     for (int q = 0; q < P; q++) {
@@ -166,4 +178,74 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
     return avx2 ? median_by_sets_avx2(t, ix8, m) : median_by_sets(t, ix8, m);
   }
   return popcnt ? median_by_ranks_popcnt(t, ix, m) : median_by_ranks(t, ix, m);
+}
+
+namespace {
+
+__attribute__((always_inline)) inline bool median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l,
+                                                          int nmem, const int *mem, int plo, int phi,
+                                                          isc_pair_median_parts &out) {
+  const int *ix = pl.idx.data() + pl.start[size_t(l)];
+  const int m = pl.start[size_t(l) + 1] - pl.start[size_t(l)];
+  if (m < 2 || t.kind != 1) return false;
+  uint64_t *w = t.bits.data();
+  const int nw = int(t.bits.size());
+  for (int k = 0; k < m; k++) {
+    const uint32_t r = t.rank[size_t(ix[k])];
+    w[r >> 6] |= uint64_t(1) << (r & 63);
+  }
+  const float mid = t.sorted[size_t(select_bit(w, nw, m / 2))];
+  out.med = m % 2 == 1 ? mid : (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
+  out.lo = t.sorted[size_t(select_bit(w, nw, plo))];
+  out.hi = t.sorted[size_t(select_bit(w, nw, phi))];
+  out.plo = plo;
+  out.phi = phi;
+  // The ranks below the median's value and those equal to it: [0, a), [a, b).
+  const auto first = t.sorted.begin();
+  const int a = int(std::lower_bound(first, t.sorted.end(), out.med) - first);
+  const int b = int(std::upper_bound(first, t.sorted.end(), out.med) - first);
+  // The list's ranks below the median's value and those equal to it.
+  uint64_t *below = t.below.data(), *equal = t.equal.data();
+  for (int wd = 0; wd < nw; wd++) {
+    auto upto = [wd](int to) {  // the bits of word wd below rank to
+      const int h = std::clamp(to - wd * 64, 0, 64);
+      return h == 64 ? ~uint64_t(0) : (uint64_t(1) << h) - 1;
+    };
+    below[wd] = w[wd] & upto(a);
+    equal[wd] = w[wd] & upto(b) & ~upto(a);
+  }
+  double S2 = 0.0, ties = 0.0, R2 = 0.0;
+  for (int i = 0; i < nmem; i++) {
+    const uint64_t *sb = t.subj_bits.data() + size_t(mem[i]) * nw;
+    int lt = 0, eq = 0;
+    for (int wd = 0; wd < nw; wd++) {
+      lt += __builtin_popcountll(sb[wd] & below[wd]);
+      eq += __builtin_popcountll(sb[wd] & equal[wd]);
+    }
+    const double h = lt + 0.5 * eq;
+    S2 += h;
+    ties += eq;
+    R2 += h * h;
+  }
+  std::fill(w, w + nw, uint64_t(0));
+  // Every pair was met from both its members.
+  out.S = 0.5 * S2;
+  out.Q = out.S - 0.125 * ties;  // a tie's square is a quarter, not a half
+  out.R2 = R2;
+  return true;
+}
+
+__attribute__((target("popcnt"))) bool median_parts_popcnt(isc_pair_table &t, const isc_pair_lists &pl, int l,
+                                                            int nmem, const int *mem, int plo, int phi,
+                                                            isc_pair_median_parts &out) {
+  return median_parts(t, pl, l, nmem, mem, plo, phi, out);
+}
+
+}  // namespace
+
+bool isc_pair_table_median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l, int nmem, const int *mem,
+                                 int plo, int phi, isc_pair_median_parts &out) {
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  return popcnt ? median_parts_popcnt(t, pl, l, nmem, mem, plo, phi, out)
+                : median_parts(t, pl, l, nmem, mem, plo, phi, out);
 }

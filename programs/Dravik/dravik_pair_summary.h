@@ -37,6 +37,10 @@ struct isc_pair_table {
   // With at most 256 pairs: per pair its rank as a one-bit set of 4 words,
   // so that a list's set is the union of its pairs' sets.
   std::vector<uint64_t> onehot;  // npair x 4 (kind 1, npair <= 256)
+  // Kind 1: per subject the ranks of its pairs as a bit set (nsubj x words).
+  int nsubj = 0;
+  std::vector<uint64_t> subj_bits;
+  std::vector<uint64_t> below, equal;  // scratch bit sets over the ranks
 };
 
 // Fills the table from the nsubj x nsubj matrix (every value finite) for
@@ -46,3 +50,19 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
 // The summary of list l, equal to isc_pairwise of its members on the
 // matrix; NaN for a list without pairs.
 float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l);
+
+// What a median's variance from its list's subjects needs, for a kind-1
+// table's list l, whose nmem members are mem: the median med (that of
+// isc_pair_table_summary), per member the count of its pairs below med (a
+// tie a half) as their sum S over the pairs, the sum Q of the pairs'
+// squared counts and the sum R2 of the members' squared counts, and the
+// list's order statistics at the places plo and phi (0-based, ascending) in
+// lo and hi (the places kept beside them).  False for a list of fewer than
+// 2 pairs.
+struct isc_pair_median_parts {
+  float med = 0.0f, lo = 0.0f, hi = 0.0f;
+  int plo = 0, phi = 0;
+  double S = 0.0, Q = 0.0, R2 = 0.0;
+};
+bool isc_pair_table_median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l, int nmem, const int *mem,
+                                 int plo, int phi, isc_pair_median_parts &out);

@@ -61,70 +61,46 @@ double above(float r, float thr) { return r > thr ? 1.0 : (r == thr ? 0.5 : 0.0)
 
 // The z of a list's median correlation (as isc_pairwise forms it) with its
 // variance: that of the pairs' share below the median (a tie a half) over
-// the squared density of the pairs' z there.
-bool pair_median_stat(const isc_stud_unit &u, int m, const int *mem, const float *known, isc_stud_work &w,
-                      isc_stat_var *out) {
+// the squared density of the pairs' z there, which the spacing of the
+// list's order statistics about the median gives (isc_stud_spacing).
+// known: the list's parts from a pair table, when the caller has them.
+bool pair_median_stat(const isc_stud_unit &u, int m, const int *mem, const isc_pair_median_parts *known,
+                      isc_stud_work &w, isc_stat_var *out) {
   const int n = u.n;
-  const double P = 0.5 * m * (m - 1.0);
-  float med = 0.0f;
+  const int P = m * (m - 1) / 2;
+  isc_pair_median_parts mp;
   if (known != nullptr) {
-    med = *known;
+    mp = *known;
   } else {
+    isc_stud_spacing(P, &mp.plo, &mp.phi);
     w.vals.clear();
     gather_pairs(u, m, mem, w.vals);
-    med = gathered_median(w.vals);
-  }
-  const double stat = fisher(med);
-  // The pairs' correlations and z in the list's pair order.
-  const size_t np = size_t(P);
-  w.vals.resize(np);
-  w.rz.resize(np);
-  size_t q = 0;
-  double zs = 0.0, zq = 0.0;
-  for (int i = 0; i < m; i++) {
-    const float *ri = u.r + size_t(mem[i]) * n;
-    const double *zi = u.z.data() + size_t(mem[i]) * n;
-    for (int j = i + 1; j < m; j++, q++) {
-      w.vals[q] = ri[mem[j]];
-      const double z = zi[mem[j]];
-      w.rz[q] = z;
-      zs += z;
-      zq += z * z;
+    std::vector<float> &v = w.vals;
+    std::sort(v.begin(), v.end());
+    mp.lo = v[size_t(mp.plo)];
+    mp.hi = v[size_t(mp.phi)];
+    mp.med = P % 2 == 1 ? v[size_t(P / 2)] : (v[size_t(P / 2 - 1)] + v[size_t(P / 2)]) * 0.5f;
+    w.rows.assign(size_t(m), 0.0);
+    double ties = 0.0;
+    for (int i = 0; i < m; i++) {
+      const float *ri = u.r + size_t(mem[i]) * n;
+      for (int j = i + 1; j < m; j++) {
+        const float r = ri[mem[j]];
+        const double h = r < mp.med ? 1.0 : (r == mp.med ? 0.5 : 0.0);
+        w.rows[size_t(i)] += h;
+        w.rows[size_t(j)] += h;
+        mp.S += h;
+        ties += r == mp.med;
+      }
     }
+    mp.Q = mp.S - 0.25 * ties;
+    for (double h : w.rows) mp.R2 += h * h;
   }
-  // The density at the median by the Epanechnikov kernel of the list's
-  // rule-of-thumb bandwidth (a list whose pairs vary more, as those of
-  // subjects with autocorrelated noise do, needs the wider one).
-  const double bw = bandwidth(P, zs, zq);
-  if (!(bw > 0.0)) return false;
-  // Each pair's share below the median (a tie a half) and its kernel weight.
-  w.rows.assign(size_t(m), 0.0);
-  double S = 0.0, Q = 0.0, dens = 0.0;
-  const double ibw = 1.0 / bw;
-  const float *rv = w.vals.data();
-  const double *zv = w.rz.data();
-  double *rows = w.rows.data();
-  q = 0;
-  for (int i = 0; i < m; i++) {
-    double own = 0.0;
-    for (int j = i + 1; j < m; j++, q++) {
-      // (integer flags and |x| keep the comparisons and the clamp free of
-      // branches, which a median's half-and-half pairs would mispredict)
-      const double h = 0.5 * double(2 * int(rv[q] < med) + int(rv[q] == med));
-      own += h;
-      Q += h * h;
-      rows[j] += h;
-      const double v = (zv[q] - stat) * ibw, k = 1.0 - v * v;
-      dens += 0.5 * (k + std::fabs(k));
-    }
-    rows[i] += own;
-    S += own;
-  }
-  dens *= 0.75 / (P * bw);
-  double R2 = 0.0;
-  for (double v : w.rows) R2 += v * v;
+  const double stat = fisher(mp.med), dz = fisher(mp.hi) - fisher(mp.lo);
+  if (!(dz > 0.0)) return false;
+  const double dens = double(mp.phi - mp.plo) / P / dz;
   out->stat = stat;
-  out->var = pair_mean_var(m, S, Q, R2) / (dens * dens);
+  out->var = pair_mean_var(m, mp.S, mp.Q, mp.R2) / (dens * dens);
   out->df = m - 1.0;
   return std::isfinite(out->var) && out->var > 0.0;
 }
@@ -326,13 +302,19 @@ bool isc_stud_prepare_loo(isc_stud_unit &u, int n, int T, const float *block, in
   return true;
 }
 
+void isc_stud_spacing(int P, int *plo, int *phi) {
+  const int k = std::max(1, int(std::lround(0.97 * std::pow(double(P), 2.0 / 3.0))));
+  *plo = std::max(0, (P - 1) / 2 - k);
+  *phi = std::min(P - 1, P / 2 + k);
+}
+
 bool isc_stud_groups(const isc_stud_unit &u, int na, const int *a, int nb, const int *b, isc_stud_work &w,
-                     isc_stat_var *sa, isc_stat_var *sb, const float *medians) {
+                     isc_stat_var *sa, isc_stat_var *sb, const isc_pair_median_parts *parts) {
   if (a == nullptr || b == nullptr || na < 3 || nb < 3) return false;
   if (!u.loo) {
     if (u.summary == 2) return pair_list_stat(u, na, a, w, sa) && pair_list_stat(u, nb, b, w, sb);
-    return pair_median_stat(u, na, a, medians, w, sa) &&
-           pair_median_stat(u, nb, b, medians != nullptr ? medians + 1 : nullptr, w, sb);
+    return pair_median_stat(u, na, a, parts, w, sa) &&
+           pair_median_stat(u, nb, b, parts != nullptr ? parts + 1 : nullptr, w, sb);
   }
   thread_local loo_list L[2];
   if (!loo_values(u, na, a, L[0]) || !loo_values(u, nb, b, L[1])) return false;

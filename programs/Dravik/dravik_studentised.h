@@ -11,8 +11,8 @@
 //   correlation, with the variance of a mean over pairs from its
 //   decomposition into subject parts and pair parts (Hoeffding's; for the
 //   median that of the share of pairs below it, over the squared density of
-//   the pairs' z there, by the Epanechnikov kernel of the list's
-//   rule-of-thumb bandwidth);
+//   the pairs' z there, from the spacing of the list's order statistics
+//   about the median);
 // - leave-one-out: the Fisher mean of the subjects' z, or their median,
 //   with the jackknife over the group's subjects (for the median of the
 //   share above it, over the squared density), each leave-out value taken
@@ -37,6 +37,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "programs/Dravik/dravik_pair_summary.h"
 
 // A statistic on the Fisher z scale, its variance from the subjects and the
 // degrees of freedom of that variance.
@@ -82,11 +84,17 @@ bool isc_stud_prepare_loo(isc_stud_unit &u, int n, int T, const float *block, in
 // rule-of-thumb bandwidth); the caller may put the exact Spearman Fisher
 // mean in stat afterwards.  False when a variance
 // cannot be formed or is not positive (fewer than 3 subjects, values
-// without spread, a list whose series are flat).  medians: the two lists'
-// median correlations as isc_pairwise forms them, when the caller has them
-// (pairwise median; null: formed here).
+// without spread, a list whose series are flat).  parts: the two lists'
+// median parts from a pair table at the places isc_stud_spacing gives, when
+// the caller has them (pairwise median; null: formed here).
 bool isc_stud_groups(const isc_stud_unit &u, int na, const int *a, int nb, const int *b, isc_stud_work &w,
-                     isc_stat_var *sa, isc_stat_var *sb, const float *medians = nullptr);
+                     isc_stat_var *sa, isc_stat_var *sb, const isc_pair_median_parts *parts = nullptr);
+
+// The places (0-based, ascending) of the order statistics of P pair values
+// whose spacing gives the pairs' density at their median:
+// (P - 1) / 2 - k and P / 2 + k, k = 0.97 P^(2/3) rounded (at least 1),
+// within 0 .. P - 1.
+void isc_stud_spacing(int P, int *plo, int *phi);
 
 // The Welch t of a.stat - b.stat over sqrt(a.var + b.var) on the normal
 // scale by its Satterthwaite degrees of freedom; NaN when the variance is
