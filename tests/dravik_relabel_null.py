@@ -10,7 +10,9 @@ differ, counted over small null studies at fixed seeds:
   series rejected in about 9-10%.
 
 Each case counts the tests with p <= 0.05 over its studies and fails when
-the count passes the level by more than 2.5 binomial standard errors.
+the count passes the level by more than 2.5 binomial standard errors; the
+run's warning gives the family-wise rates measured where the test still
+exceeds its level (bench/dravik_null), for each estimator.
 
 Usage: dravik_relabel_null.py BIN WORKDIR [CASE...]
 """
@@ -69,6 +71,11 @@ def condition_study(rng, work):
 
 
 CASES = {"group": (group_study, 700), "condition": (condition_study, 800)}
+WARNINGS = {
+    "group": ("family-wise p was <= 0.05 in up to 0.08 of studies",
+              "in up to 0.13 with 40 time points and 0.09 with 100-400 of studies"),
+    "condition": ("the condition test's family-wise p was <= 0.05 in up to 0.085 of studies",) * 2,
+}
 
 
 def brick(path, label, VOX):
@@ -81,29 +88,42 @@ def brick(path, label, VOX):
     return d[:, labs.index(label)]
 
 
+def run(bindir, d, args, seed):
+    r = subprocess.run([os.path.join(bindir, "Dravik"), "-dataTable", "@table.txt", "-prefix", "out.nii", "-seed",
+                        str(seed), "-quiet", "-progress", "off", "-overwrite"] + args,
+                       cwd=d, capture_output=True, text=True, env=ENV)
+    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Dravik exited with status %d in %s" % (r.returncode, d))
+    return r
+
+
 def count(bindir, work, name):
     make, seed = CASES[name]
     hits = tests = 0
+    bad = 0
     for k in range(STUDIES):
         d = os.path.join(work, "%s%02d" % (name, k))
         os.makedirs(d, exist_ok=True)
         rows, args, label, vox = make(np.random.default_rng(seed + k), d)
         with open(os.path.join(d, "table.txt"), "w") as f:
             f.write("\n".join(rows) + "\n")
-        r = subprocess.run([os.path.join(bindir, "Dravik"), "-dataTable", "@table.txt", "-prefix", "out.nii", "-seed",
-                            str(seed + k), "-quiet", "-progress", "off"] + args,
-                           cwd=d, capture_output=True, text=True, env=ENV)
-        if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
-            sys.stderr.write(r.stderr)
-            raise SystemExit("FAIL Dravik exited with status %d in %s" % (r.returncode, d))
+        r = run(bindir, d, args, seed + k)
         p = brick(os.path.join(d, "out.nii"), label, vox)
+        if k == 0:
+            # the measured rates, said under each estimator
+            for method, text in zip(("pairwise", "loo"), WARNINGS[name]):
+                said = run(bindir, d, args + ["-isc_method", method], seed).stderr if method == "loo" else r.stderr
+                if text not in said.replace("\n", " "):
+                    print("FAIL %s: no warning '%s' under -isc_method %s" % (name, text, method))
+                    bad += 1
         hits += int((p <= 0.05).sum())
         tests += p.size
     most = tests * 0.05 + 2.5 * np.sqrt(tests * 0.05 * 0.95)
     ok = hits <= most
     print("%s %s: p <= 0.05 in %d of %d null tests (%.3f; at most %d)" %
           ("ok" if ok else "FAIL", name, hits, tests, hits / tests, int(most)))
-    return not ok
+    return (not ok) or bad > 0
 
 
 def main(argv):
