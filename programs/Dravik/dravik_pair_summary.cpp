@@ -138,6 +138,8 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
     s[size_t(r)] = v[t.order[size_t(r)]];
   }
   t.sorted.swap(s);
+  t.sorted_z.resize(size_t(P));
+  for (int r = 0; r < P; r++) t.sorted_z[size_t(r)] = std::atanh(std::clamp(double(t.sorted[size_t(r)]), -0.999999, 0.999999));
   t.bits.assign(size_t((P + 63) / 64), 0);
   const size_t nw = t.bits.size();
   t.below.resize(nw);
@@ -190,14 +192,33 @@ __attribute__((always_inline)) inline bool median_parts(isc_pair_table &t, const
   if (m < 2 || t.kind != 1) return false;
   uint64_t *w = t.bits.data();
   const int nw = int(t.bits.size());
-  for (int k = 0; k < m; k++) {
-    const uint32_t r = t.rank[size_t(ix[k])];
-    w[r >> 6] |= uint64_t(1) << (r & 63);
+  if (!t.onehot.empty() && !pl.idx8.empty()) {
+    // At most 256 pairs: the union of the pairs' one-bit sets.
+    const uint8_t *ix8 = pl.idx8.data() + pl.start[size_t(l)];
+    uint64_t u[4] = {0, 0, 0, 0};
+    for (int k = 0; k < m; k++)
+      for (int j = 0; j < 4; j++) u[j] |= t.onehot[size_t(ix8[k]) * 4 + j];
+    for (int j = 0; j < nw; j++) w[j] = u[j];
+  } else {
+    for (int k = 0; k < m; k++) {
+      const uint32_t r = t.rank[size_t(ix[k])];
+      w[r >> 6] |= uint64_t(1) << (r & 63);
+    }
   }
-  const float mid = t.sorted[size_t(select_bit(w, nw, m / 2))];
-  out.med = m % 2 == 1 ? mid : (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
-  out.lo = t.sorted[size_t(select_bit(w, nw, plo))];
-  out.hi = t.sorted[size_t(select_bit(w, nw, phi))];
+  const int rmid = select_bit(w, nw, m / 2);
+  const float mid = t.sorted[size_t(rmid)];
+  if (m % 2 == 1) {
+    out.med = mid;
+    out.zmed = t.sorted_z[size_t(rmid)];
+  } else {
+    out.med = (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
+    out.zmed = std::atanh(std::clamp(double(out.med), -0.999999, 0.999999));
+  }
+  const int rlo = select_bit(w, nw, plo), rhi = select_bit(w, nw, phi);
+  out.lo = t.sorted[size_t(rlo)];
+  out.hi = t.sorted[size_t(rhi)];
+  out.zlo = t.sorted_z[size_t(rlo)];
+  out.zhi = t.sorted_z[size_t(rhi)];
   out.plo = plo;
   out.phi = phi;
   // The ranks below the median's value and those equal to it: [0, a), [a, b).
@@ -235,6 +256,12 @@ __attribute__((always_inline)) inline bool median_parts(isc_pair_table &t, const
   return true;
 }
 
+__attribute__((target("avx2,popcnt"))) bool median_parts_avx2(isc_pair_table &t, const isc_pair_lists &pl, int l,
+                                                               int nmem, const int *mem, int plo, int phi,
+                                                               isc_pair_median_parts &out) {
+  return median_parts(t, pl, l, nmem, mem, plo, phi, out);
+}
+
 __attribute__((target("popcnt"))) bool median_parts_popcnt(isc_pair_table &t, const isc_pair_lists &pl, int l,
                                                             int nmem, const int *mem, int plo, int phi,
                                                             isc_pair_median_parts &out) {
@@ -246,6 +273,8 @@ __attribute__((target("popcnt"))) bool median_parts_popcnt(isc_pair_table &t, co
 bool isc_pair_table_median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l, int nmem, const int *mem,
                                  int plo, int phi, isc_pair_median_parts &out) {
   static const bool popcnt = __builtin_cpu_supports("popcnt");
+  static const bool avx2 = popcnt && __builtin_cpu_supports("avx2");
+  if (avx2) return median_parts_avx2(t, pl, l, nmem, mem, plo, phi, out);
   return popcnt ? median_parts_popcnt(t, pl, l, nmem, mem, plo, phi, out)
                 : median_parts(t, pl, l, nmem, mem, plo, phi, out);
 }

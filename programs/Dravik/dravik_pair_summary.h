@@ -31,6 +31,7 @@ struct isc_pair_table {
   int npair = 0, kind = 0;
   std::vector<uint32_t> rank;  // npair: rank of pair p by value
   std::vector<float> sorted;   // npair values ascending
+  std::vector<double> sorted_z;  // kind 1: their Fisher z (clamped to +-0.999999 as the summaries clamp)
   std::vector<double> fz;      // npair atanh of the clamped values (kind 2)
   std::vector<uint64_t> bits;  // scratch bit set over the ranks
   std::vector<int> order;      // scratch
@@ -57,10 +58,11 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
 // tie a half) as their sum S over the pairs, the sum Q of the pairs'
 // squared counts and the sum R2 of the members' squared counts, and the
 // list's order statistics at the places plo and phi (0-based, ascending) in
-// lo and hi (the places kept beside them).  False for a list of fewer than
-// 2 pairs.
+// lo and hi (the places kept beside them), with the three values' Fisher z.
+// False for a list of fewer than 2 pairs.
 struct isc_pair_median_parts {
   float med = 0.0f, lo = 0.0f, hi = 0.0f;
+  double zmed = 0.0, zlo = 0.0, zhi = 0.0;  // their Fisher z
   int plo = 0, phi = 0;
   double S = 0.0, Q = 0.0, R2 = 0.0;
 };

@@ -95,8 +95,11 @@ bool pair_median_stat(const isc_stud_unit &u, int m, const int *mem, const isc_p
     }
     mp.Q = mp.S - 0.25 * ties;
     for (double h : w.rows) mp.R2 += h * h;
+    mp.zmed = fisher(mp.med);
+    mp.zlo = fisher(mp.lo);
+    mp.zhi = fisher(mp.hi);
   }
-  const double stat = fisher(mp.med), dz = fisher(mp.hi) - fisher(mp.lo);
+  const double stat = mp.zmed, dz = mp.zhi - mp.zlo;
   if (!(dz > 0.0)) return false;
   const double dens = double(mp.phi - mp.plo) / P / dz;
   out->stat = stat;
