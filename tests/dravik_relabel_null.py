@@ -47,7 +47,7 @@ def unit(x):
 
 
 def group_study(rng, work):
-    n1, n2, T, VOX = 6, 20, 60, 16
+    n1, n2, T, VOX = 6, 20, 60, 32
     phi = np.concatenate([rng.uniform(0.6, 0.9, (n1, VOX)), rng.uniform(0.2, 0.5, (n2, VOX))])
     rows = ["Subj Group InputFile"]
     for s in range(n1 + n2):
@@ -117,7 +117,7 @@ def count(bindir, work, name):
                 if text not in said.replace("\n", " "):
                     print("FAIL %s: no warning '%s' under -isc_method %s" % (name, text, method))
                     bad += 1
-        hits += int((p <= 0.05).sum())
+        hits += int((p <= 0.05 * (1 + 1e-6)).sum())  # p is stored in single precision: 10/200 reads 0.0500000007
         tests += p.size
     most = tests * 0.05 + 2.5 * np.sqrt(tests * 0.05 * 0.95)
     ok = hits <= most
