@@ -72,9 +72,9 @@ def condition_study(rng, work):
 
 CASES = {"group": (group_study, 700), "condition": (condition_study, 800)}
 WARNINGS = {
-    "group": ("family-wise p was <= 0.05 in up to 0.08 of studies",
+    "group": ("family-wise p was <= 0.05 in up to 0.085 of studies",
               "in up to 0.13 with 40 time points and 0.09 with 100-400 of studies"),
-    "condition": ("the condition test's family-wise p was <= 0.05 in up to 0.085 of studies",) * 2,
+    "condition": ("the condition test's family-wise p was <= 0.05 in up to 0.09 of studies",) * 2,
 }
 
 
