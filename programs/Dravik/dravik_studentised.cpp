@@ -12,25 +12,6 @@ constexpr double kFish = 0.999999;
 
 double fisher(double r) { return std::atanh(std::clamp(r, -kFish, kFish)); }
 
-// The variance of the mean of a pair statistic over the P = m (m - 1) / 2
-// pairs of m subjects, from the pair values' sum S, their sum of squares Q
-// and the sum over the subjects of their pair sums squared (R2): the
-// covariance of two pairs that share a subject (s1) and a pair's variance
-// (s2), each less the squared mean as the pairs of disjoint pairs estimate
-// it (without bias; the mean itself squared below 4 subjects) and clamped
-// at 0, give (4 (m - 2) s1 + 2 s2) / (m (m - 1)).  Unlike the jackknife,
-// which counts the pair parts twice, this holds whether subject parts or
-// pair noise make the spread.
-double pair_mean_var(double m, double S, double Q, double R2) {
-  const double P = 0.5 * m * (m - 1.0);
-  const double shared = 0.5 * (R2 - 2.0 * Q);
-  double sq = (S / P) * (S / P);
-  if (m >= 4.0) sq = 0.5 * (S * S - Q - 2.0 * shared) / (0.25 * P * (m - 2.0) * (m - 3.0));
-  const double s1 = m >= 3.0 ? std::max(0.0, shared / (0.5 * m * (m - 1.0) * (m - 2.0)) - sq) : 0.0;
-  const double s2 = std::max(0.0, Q / P - sq);
-  return (4.0 * (m - 2.0) * s1 + 2.0 * s2) / (m * (m - 1.0));
-}
-
 // The Epanechnikov kernel.
 double kernel(double u) { return std::fabs(u) < 1.0 ? 0.75 * (1.0 - u * u) : 0.0; }
 
@@ -99,42 +80,14 @@ bool pair_median_stat(const isc_stud_unit &u, int m, const int *mem, const isc_p
     mp.zlo = fisher(mp.lo);
     mp.zhi = fisher(mp.hi);
   }
-  const double stat = mp.zmed, dz = mp.zhi - mp.zlo;
-  if (!(dz > 0.0)) return false;
-  const double dens = double(mp.phi - mp.plo) / P / dz;
-  out->stat = stat;
-  out->var = pair_mean_var(m, mp.S, mp.Q, mp.R2) / (dens * dens);
-  out->df = m - 1.0;
-  return std::isfinite(out->var) && out->var > 0.0;
+  return isc_stud_median_stat(m, mp, out);
 }
 
 // The Fisher mean of a list's pairs' z with its variance from the list's
 // subjects.
 bool pair_list_stat(const isc_stud_unit &u, int m, const int *mem, isc_stud_work &w, isc_stat_var *out) {
-  const int n = u.n;
-  w.rows.assign(size_t(m), 0.0);
-  double *rows = w.rows.data();
-  double S = 0.0, Q = 0.0;
-  for (int i = 0; i < m; i++) {
-    const double *zi = u.z.data() + size_t(mem[i]) * n;
-    double own = 0.0, sq = 0.0;
-    for (int j = i + 1; j < m; j++) {
-      const double v = zi[mem[j]];
-      own += v;
-      sq += v * v;
-      rows[j] += v;
-    }
-    rows[i] += own;
-    S += own;
-    Q += sq;
-  }
-  double R2 = 0.0;
-  for (double v : w.rows) R2 += v * v;
-  const double P = 0.5 * m * (m - 1.0);
-  out->stat = S / P;
-  out->var = pair_mean_var(m, S, Q, R2);
-  out->df = m - 1.0;
-  return std::isfinite(out->var) && out->var > 0.0;
+  w.rows.resize(size_t(m));
+  return isc_stud_fisher_stat(u.z.data(), u.n, m, mem, w.rows.data(), out);
 }
 
 // Leave-one-out values of a list from the inner products: for the kept
@@ -270,6 +223,7 @@ void isc_stud_prepare_pairs(isc_stud_unit &u, int n, const float *mat, int summa
   u.summary = summary;
   u.loo = false;
   u.r = mat;
+  if (summary != 2) return;  // a median reads the correlations alone
   u.z.resize(size_t(n) * n);
   for (size_t q = 0; q < size_t(n) * n; q++) u.z[q] = fisher(mat[q]);
 }
@@ -342,10 +296,8 @@ double isc_stud_t_to_z(double t, double df) {
 }
 
 float isc_stud_welch_z(const isc_stat_var &a, const isc_stat_var &b) {
-  const double v = a.var + b.var;
-  if (!(v > 0.0) || !std::isfinite(v)) return std::numeric_limits<float>::quiet_NaN();
-  const double t = (a.stat - b.stat) / std::sqrt(v);
-  const double df = v * v / (a.var * a.var / a.df + b.var * b.var / b.df);
+  double t = 0.0, df = 0.0;
+  if (!isc_stud_welch_t(a, b, &t, &df)) return std::numeric_limits<float>::quiet_NaN();
   return float(isc_stud_t_to_z(t, df));
 }
 
@@ -515,7 +467,7 @@ void isc_flip_rows(const isc_flip_parts &p, bool centred, int nrow, const unsign
       const double Q = (m - 2.0) * a2 + A * A + p.sum_e2 + 2.0 * aw;
       isc_stat_var &o = out[r0 + l];
       o.stat = S / P;
-      o.var = std::max(pair_mean_var(m, S, Q, R2), p.var_floor);
+      o.var = std::max(isc_stud_pair_mean_var(m, S, Q, R2), p.var_floor);
       o.df = m - 1.0;
     }
   }

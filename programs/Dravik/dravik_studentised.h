@@ -39,12 +39,7 @@
 #include <vector>
 
 #include "programs/Dravik/dravik_pair_summary.h"
-
-// A statistic on the Fisher z scale, its variance from the subjects and the
-// degrees of freedom of that variance.
-struct isc_stat_var {
-  double stat = 0.0, var = 0.0, df = 0.0;
-};
+#include "programs/Dravik/dravik_stud_terms.h"
 
 // One unit and condition's subject values, prepared once for many member
 // lists: the Fisher z of the subject correlations (pairwise; with the
@@ -54,7 +49,7 @@ struct isc_stud_unit {
   int n = 0, summary = 1;
   bool loo = false;
   const float *r = nullptr;  // pairwise: the n x n correlations (the caller's)
-  std::vector<double> z;     // pairwise: n x n Fisher z, clamped to +-0.999999 as the summaries clamp
+  std::vector<double> z;     // pairwise Fisher mean: n x n Fisher z, clamped to +-0.999999 as the summaries clamp
   std::vector<double> g;     // leave-one-out: n x n inner products
 };
 
