@@ -14,6 +14,7 @@
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_pair_summary.h"
 #include "programs/Dravik/dravik_progress.h"
+#include "programs/Dravik/dravik_split_rows.h"
 #include "runtime/messages.h"
 #include "programs/Dravik/dravik_loop_state.h"
 #include "runtime/trace.h"
@@ -107,30 +108,29 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   }
   const float zobs = group_z(x, w, n, mat, mat_ok, block, Tv, d.members[0], d.members[1], nullptr);
   if (!std::isfinite(zobs)) return;
-  // The pairwise medians' parts of the rows' lists by the pairs' ranks.
-  const bool ranked = x.cfg.estimator == 1 && x.cfg.summary == 1 && x.perm_pairs.count() == 2 * np;
-  if (ranked) isc_pair_table_fill(n, mat, 1, w.ptab);
-  int places[2][2];  // every row's lists have the groups' sizes
-  for (int k = 0; k < 2; k++) {
-    const int m = int(d.members[size_t(k)].size());
-    isc_stud_spacing(m * (m - 1) / 2, &places[k][0], &places[k][1]);
+  family &f = *x.fam[FAM_PERM];
+  const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  if (x.cfg.estimator == 1 && x.split.nrow == np) {
+    // A row's z is wanted in full only where it can reach the test's count
+    // or a row's maximum so far (which only grow as units are recorded).
+    const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
+    const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
+    w.cut.resize(size_t(np));
+    for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+    if (x.cfg.summary == 1) isc_pair_table_fill(n, mat, 1, w.ptab);
+    if (isc_split_rows_z(x.split, w.su, w.ptab, w.cut.data(), w.splitw, w.nulls.data()))
+      record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
+    return;
   }
   for (int r = 0; r < np; r++) {
     const int *row = x.sets.perm->row(r);
     w.list.clear();
     w.list2.clear();
     for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
-    isc_pair_median_parts mp[2];
-    bool have = ranked;
-    for (int k = 0; k < 2 && have; k++) {
-      const std::vector<int> &l = k == 0 ? w.list : w.list2;
-      have = isc_pair_table_median_parts(w.ptab, x.perm_pairs, 2 * r + k, int(l.size()), l.data(), places[k][0],
-                                         places[k][1], mp[k]);
-    }
-    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, have ? mp : nullptr);
+    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, nullptr);
     if (!std::isfinite(w.nulls[r])) return;
   }
-  record_test(*x.fam[FAM_PERM], w, FAM_PERM, size_t(c) * size_t(x.in.U) + size_t(u), zobs, w.nulls.data());
+  record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
 
 // The within-subject condition test of unit u: every group's contrast
@@ -223,27 +223,6 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
   }
   if (x.sets.swaps == nullptr) return;
   condition_flips(x, w, u, Tv, eff);
-}
-
-// The pair lists of every group relabelling (two per row, in the member
-// order of the rows' lists), for the rows' pairwise medians by rank; left
-// empty when a list cannot be formed so (the medians are then selected).
-void build_perm_pairs(ctx &x) {
-  const isc_design &d = x.d;
-  const int n = d.n;
-  if (x.sets.perm == nullptr || d.ng != 2) return;
-  std::vector<int> a, b;
-  isc_pair_lists &pl = x.perm_pairs;
-  pl.nsubj = n;
-  bool ok = true;
-  for (int r = 0; r < x.sets.perm->nrow && ok; r++) {
-    const int *row = x.sets.perm->row(r);
-    a.clear();
-    b.clear();
-    for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? a : b).push_back(row[i]);
-    ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
-  }
-  if (!ok) pl = isc_pair_lists{};
 }
 
 // Full grid with float inputs: the series of unit u of dataset dd, from the
@@ -735,7 +714,8 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
   ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, 0, {}, {}};
   if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
-  if (cfg.estimator == 1 && cfg.summary == 1) build_perm_pairs(x);
+  if (cfg.estimator == 1 && sets.perm != nullptr && d.ng == 2)
+    isc_split_rows_make(n, d.gcode.data(), sets.perm->nrow, sets.perm->rows.data(), x.split);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
                    N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T;
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);

@@ -12,6 +12,7 @@
 #include "programs/Dravik/dravik_loop.h"
 #include "programs/Dravik/dravik_pair_se.h"
 #include "programs/Dravik/dravik_pair_summary.h"
+#include "programs/Dravik/dravik_split_rows.h"
 #include "programs/Dravik/dravik_studentised.h"
 #include "runtime/messages.h"
 
@@ -65,6 +66,8 @@ struct worker {
   std::vector<float> rowmax[3], rowmax_neg[3];
   isc_pair_se_work pse;  // the pairwise bootstrap's prepared subject matrix
   isc_pair_table ptab;   // the group relabellings' pairwise medians by rank
+  isc_split_work splitw;  // the group relabellings' rows (pairwise)
+  std::vector<float> cut;  // per relabelling row: the least z the unit's test can see
   // The studentised relabelling tests: the unit's prepared subject values
   // (su; the contrast's two conditions in su1, su2, their pairwise matrices
   // in cm1, cm2), scratch, each group's contrast parts and the rows' values.
@@ -102,9 +105,9 @@ struct ctx {
   isc_results &res;
   family *fam[3];
   std::vector<unsigned char> lagmark;  // npairs x T'
-  // Pairwise median: the pair lists of the group relabellings (2 per row);
-  // empty when unused.
-  isc_pair_lists perm_pairs;
+  // Pairwise estimator: the two member lists of every group relabelling
+  // row (nrow 0 when unused).
+  isc_split_rows split;
   // Phase null: cosine and sine of every (draw 1.., subject, bin 1..nbin)
   // angle, formed once for all units, eight draws side by side (see
   // build_phase_table); empty when too large to keep.

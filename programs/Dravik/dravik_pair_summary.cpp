@@ -153,6 +153,40 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
       t.subj_bits[size_t(i) * nw + (r >> 6)] |= uint64_t(1) << (r & 63);
       t.subj_bits[size_t(j) * nw + (r >> 6)] |= uint64_t(1) << (r & 63);
     }
+  t.tie_lo.resize(size_t(P));
+  t.tie_hi.resize(size_t(P));
+  for (int r = 0; r < P;) {
+    int e = r + 1;
+    while (e < P && t.sorted[size_t(e)] == t.sorted[size_t(r)]) e++;
+    for (int k = r; k < e; k++) t.tie_lo[size_t(k)] = r, t.tie_hi[size_t(k)] = e;
+    r = e;
+  }
+  t.pair_a.resize(size_t(P));
+  t.pair_b.resize(size_t(P));
+  p = 0;
+  for (int i = 0; i < nsubj; i++)
+    for (int j = i + 1; j < nsubj; j++, p++) {
+      t.pair_a[t.rank[size_t(p)]] = i;
+      t.pair_b[t.rank[size_t(p)]] = j;
+    }
+  t.valid.assign(nw, 0);
+  for (int r = 0; r < P; r++) t.valid[size_t(r) >> 6] |= uint64_t(1) << (r & 63);
+  t.split.resize(2 * nw);
+  if (nw <= 4) {
+    t.subj_bits4.assign(size_t(nsubj) * 4, 0);
+    t.valid4.assign(4, 0);
+    for (int i = 0; i < nsubj; i++)
+      for (size_t wd = 0; wd < nw; wd++) t.subj_bits4[size_t(i) * 4 + wd] = t.subj_bits[size_t(i) * nw + wd];
+    for (size_t wd = 0; wd < nw; wd++) t.valid4[wd] = t.valid[wd];
+    if (t.prefix4.empty()) {
+      t.prefix4.assign(257 * 4, 0);
+      for (int k = 0; k <= 256; k++)
+        for (int r = 0; r < k; r++) t.prefix4[size_t(k) * 4 + size_t(r >> 6)] |= uint64_t(1) << (r & 63);
+    }
+  } else {
+    t.subj_bits4.clear();
+    t.valid4.clear();
+  }
   if (P <= 256) {
     t.onehot.assign(size_t(P) * 4, 0);
     for (int q = 0; q < P; q++) {
@@ -184,97 +218,36 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
 
 namespace {
 
-__attribute__((always_inline)) inline bool median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l,
-                                                          int nmem, const int *mem, int plo, int phi,
-                                                          isc_pair_median_parts &out) {
-  const int *ix = pl.idx.data() + pl.start[size_t(l)];
-  const int m = pl.start[size_t(l) + 1] - pl.start[size_t(l)];
-  if (m < 2 || t.kind != 1) return false;
-  uint64_t *w = t.bits.data();
-  const int nw = int(t.bits.size());
-  if (!t.onehot.empty() && !pl.idx8.empty()) {
-    // At most 256 pairs: the union of the pairs' one-bit sets.
-    const uint8_t *ix8 = pl.idx8.data() + pl.start[size_t(l)];
-    uint64_t u[4] = {0, 0, 0, 0};
-    for (int k = 0; k < m; k++)
-      for (int j = 0; j < 4; j++) u[j] |= t.onehot[size_t(ix8[k]) * 4 + j];
-    for (int j = 0; j < nw; j++) w[j] = u[j];
-  } else {
-    for (int k = 0; k < m; k++) {
-      const uint32_t r = t.rank[size_t(ix[k])];
-      w[r >> 6] |= uint64_t(1) << (r & 63);
-    }
-  }
-  const int rmid = select_bit(w, nw, m / 2);
-  const float mid = t.sorted[size_t(rmid)];
-  if (m % 2 == 1) {
-    out.med = mid;
-    out.zmed = t.sorted_z[size_t(rmid)];
-  } else {
-    out.med = (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
-    out.zmed = std::atanh(std::clamp(double(out.med), -0.999999, 0.999999));
-  }
-  const int rlo = select_bit(w, nw, plo), rhi = select_bit(w, nw, phi);
-  out.lo = t.sorted[size_t(rlo)];
-  out.hi = t.sorted[size_t(rhi)];
-  out.zlo = t.sorted_z[size_t(rlo)];
-  out.zhi = t.sorted_z[size_t(rhi)];
-  out.plo = plo;
-  out.phi = phi;
-  // The ranks below the median's value and those equal to it: [0, a), [a, b).
-  const auto first = t.sorted.begin();
-  const int a = int(std::lower_bound(first, t.sorted.end(), out.med) - first);
-  const int b = int(std::upper_bound(first, t.sorted.end(), out.med) - first);
-  // The list's ranks below the median's value and those equal to it.
-  uint64_t *below = t.below.data(), *equal = t.equal.data();
-  for (int wd = 0; wd < nw; wd++) {
-    auto upto = [wd](int to) {  // the bits of word wd below rank to
-      const int h = std::clamp(to - wd * 64, 0, 64);
-      return h == 64 ? ~uint64_t(0) : (uint64_t(1) << h) - 1;
-    };
-    below[wd] = w[wd] & upto(a);
-    equal[wd] = w[wd] & upto(b) & ~upto(a);
-  }
-  double S2 = 0.0, ties = 0.0, R2 = 0.0;
-  for (int i = 0; i < nmem; i++) {
-    const uint64_t *sb = t.subj_bits.data() + size_t(mem[i]) * nw;
-    int lt = 0, eq = 0;
-    for (int wd = 0; wd < nw; wd++) {
-      lt += __builtin_popcountll(sb[wd] & below[wd]);
-      eq += __builtin_popcountll(sb[wd] & equal[wd]);
-    }
-    const double h = lt + 0.5 * eq;
-    S2 += h;
-    ties += eq;
-    R2 += h * h;
-  }
-  std::fill(w, w + nw, uint64_t(0));
-  // Every pair was met from both its members.
-  out.S = 0.5 * S2;
-  out.Q = out.S - 0.125 * ties;  // a tie's square is a quarter, not a half
-  out.R2 = R2;
-  return true;
-}
+namespace parts_base {
+#include "programs/Dravik/dravik_pair_parts.h"  // NOLINT: included twice on purpose
+}  // namespace parts_base
 
-__attribute__((target("avx2,popcnt"))) bool median_parts_avx2(isc_pair_table &t, const isc_pair_lists &pl, int l,
-                                                               int nmem, const int *mem, int plo, int phi,
-                                                               isc_pair_median_parts &out) {
-  return median_parts(t, pl, l, nmem, mem, plo, phi, out);
-}
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+#define ISC_PAIR_PARTS_DEPOSIT 1
+namespace parts_bmi2 {
+#include "programs/Dravik/dravik_pair_parts.h"  // NOLINT: included twice on purpose
+}  // namespace parts_bmi2
+#undef ISC_PAIR_PARTS_DEPOSIT
+#pragma GCC pop_options
 
-__attribute__((target("popcnt"))) bool median_parts_popcnt(isc_pair_table &t, const isc_pair_lists &pl, int l,
-                                                            int nmem, const int *mem, int plo, int phi,
-                                                            isc_pair_median_parts &out) {
-  return median_parts(t, pl, l, nmem, mem, plo, phi, out);
+// Whether the processor runs the bit-manipulation build of the parts.
+bool has_bmi2() {
+  static const bool yes = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx2") &&
+                          __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return yes;
 }
 
 }  // namespace
 
 bool isc_pair_table_median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l, int nmem, const int *mem,
                                  int plo, int phi, isc_pair_median_parts &out) {
-  static const bool popcnt = __builtin_cpu_supports("popcnt");
-  static const bool avx2 = popcnt && __builtin_cpu_supports("avx2");
-  if (avx2) return median_parts_avx2(t, pl, l, nmem, mem, plo, phi, out);
-  return popcnt ? median_parts_popcnt(t, pl, l, nmem, mem, plo, phi, out)
-                : median_parts(t, pl, l, nmem, mem, plo, phi, out);
+  if (has_bmi2()) return parts_bmi2::median_parts(t, pl, l, nmem, mem, plo, phi, out);
+  return parts_base::median_parts(t, pl, l, nmem, mem, plo, phi, out);
+}
+
+bool isc_pair_table_split_parts(isc_pair_table &t, int na, const int *a, int nb, const int *b, const int *pa,
+                                const int *pb, isc_pair_median_parts *out) {
+  if (has_bmi2()) return parts_bmi2::split_parts(t, na, a, nb, b, pa, pb, out);
+  return parts_base::split_parts(t, na, a, nb, b, pa, pb, out);
 }

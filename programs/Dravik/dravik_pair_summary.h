@@ -42,6 +42,15 @@ struct isc_pair_table {
   int nsubj = 0;
   std::vector<uint64_t> subj_bits;
   std::vector<uint64_t> below, equal;  // scratch bit sets over the ranks
+  // Kind 1: per rank the ranks of its value, [tie_lo, tie_hi), and the
+  // pair's two subjects; the ranks in use as a bit set (npair bits).
+  std::vector<int> tie_lo, tie_hi, pair_a, pair_b;
+  std::vector<uint64_t> valid;
+  std::vector<uint64_t> split;  // scratch: two bit sets over the ranks
+  // Kind 1 with at most 256 pairs: subj_bits and valid in 4 words each (the
+  // words past the ranks zero), so that a split's sets stay in registers.
+  std::vector<uint64_t> subj_bits4, valid4;
+  std::vector<uint64_t> prefix4;  // 257 x 4: per rank count k the set of the ranks below k
 };
 
 // Fills the table from the nsubj x nsubj matrix (every value finite) for
@@ -68,3 +77,12 @@ struct isc_pair_median_parts {
 };
 bool isc_pair_table_median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l, int nmem, const int *mem,
                                  int plo, int phi, isc_pair_median_parts &out);
+
+// The median parts of both lists of a split of the table's subjects: the
+// na members a and the nb others b (together every subject once), at the
+// places pa[0], pa[1] of a's list and pb[0], pb[1] of b's, in out[0] and
+// out[1]; the same values as isc_pair_table_median_parts gives each list.
+// A list's pairs are those that no subject of the other list is in.  False
+// for a list of fewer than 2 pairs.
+bool isc_pair_table_split_parts(isc_pair_table &t, int na, const int *a, int nb, const int *b, const int *pa,
+                                const int *pb, isc_pair_median_parts *out);
