@@ -27,6 +27,8 @@ bool isc_split_rows_z(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair
   // the rows' statistics, whose divisions then overlap from row to row.
   constexpr int kBatch = 16;
   const bool median = u.summary != 2;
+  const double share_a = isc_stud_spacing_share(ma, sr.places[0][0], sr.places[0][1]);
+  const double share_b = isc_stud_spacing_share(mb, sr.places[1][0], sr.places[1][1]);
   isc_pair_median_parts mp[2 * kBatch];
   double sums[2 * kBatch][3];
   isc_stat_var svs[2 * kBatch];
@@ -51,7 +53,8 @@ bool isc_split_rows_z(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair
         if (!isc_stud_fisher_from_sums(ma, sums[2 * k][0], sums[2 * k][1], sums[2 * k][2], &sa) ||
             !isc_stud_fisher_from_sums(mb, sums[2 * k + 1][0], sums[2 * k + 1][1], sums[2 * k + 1][2], &sb))
           return false;
-      } else if (!isc_stud_median_stat(ma, mp[2 * k], &sa) || !isc_stud_median_stat(mb, mp[2 * k + 1], &sb)) {
+      } else if (!isc_stud_median_stat_at(ma, mp[2 * k], share_a, &sa) ||
+                 !isc_stud_median_stat_at(mb, mp[2 * k + 1], share_b, &sb)) {
         return false;
       }
       // |z| <= |t| (log1p(x) <= x, and a factor below 1), and t^2 is the

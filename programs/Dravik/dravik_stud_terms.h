@@ -28,27 +28,38 @@ struct isc_stat_var {
 inline double isc_stud_pair_mean_var(double m, double S, double Q, double R2) {
   const double P = 0.5 * m * (m - 1.0);
   const double shared = 0.5 * (R2 - 2.0 * Q);
-  double sq = (S / P) * (S / P);
-  if (m >= 4.0) sq = 0.5 * (S * S - Q - 2.0 * shared) / (0.25 * P * (m - 2.0) * (m - 3.0));
+  const double sq = m >= 4.0 ? 0.5 * (S * S - Q - 2.0 * shared) / (0.25 * P * (m - 2.0) * (m - 3.0))
+                             : (S / P) * (S / P);
   const double s1 = m >= 3.0 ? std::max(0.0, shared / (0.5 * m * (m - 1.0) * (m - 2.0)) - sq) : 0.0;
   const double s2 = std::max(0.0, Q / P - sq);
   return (4.0 * (m - 2.0) * s1 + 2.0 * s2) / (m * (m - 1.0));
 }
 
+// The share of a list's P pairs between the two order statistics whose
+// spacing gives the density at the median, (phi - plo) / P: the same for
+// every list of m members.
+inline double isc_stud_spacing_share(int m, int plo, int phi) {
+  const int P = m * (m - 1) / 2;
+  return double(phi - plo) / P;
+}
+
 // The z of a list of m members' median correlation with its variance from
 // the list's median parts mp: that of the pairs' share below the median
 // over the squared density of the pairs' z there, from the spacing of the
-// order statistics at mp.plo and mp.phi.  False when the spacing is empty
-// or the variance is not positive.
-inline bool isc_stud_median_stat(int m, const isc_pair_median_parts &mp, isc_stat_var *out) {
-  const int P = m * (m - 1) / 2;
+// order statistics at mp.plo and mp.phi (share: their isc_stud_spacing_share).
+// False when the spacing is empty or the variance is not positive.
+inline bool isc_stud_median_stat_at(int m, const isc_pair_median_parts &mp, double share, isc_stat_var *out) {
   const double stat = mp.zmed, dz = mp.zhi - mp.zlo;
   if (!(dz > 0.0)) return false;
-  const double dens = double(mp.phi - mp.plo) / P / dz;
+  const double dens = share / dz;
   out->stat = stat;
   out->var = isc_stud_pair_mean_var(m, mp.S, mp.Q, mp.R2) / (dens * dens);
   out->df = m - 1.0;
   return std::isfinite(out->var) && out->var > 0.0;
+}
+
+inline bool isc_stud_median_stat(int m, const isc_pair_median_parts &mp, isc_stat_var *out) {
+  return isc_stud_median_stat_at(m, mp, isc_stud_spacing_share(m, mp.plo, mp.phi), out);
 }
 
 // The sums a Fisher mean's variance needs, over the pairs of the m members
