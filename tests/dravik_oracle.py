@@ -17,6 +17,7 @@ import nibabel as nib
 import numpy as np
 from scipy.stats import norm, rankdata
 from oracle_common import SplitMix64, bh, boot_table, percentile
+import dravik_studentised_oracle as so
 
 FISH = 0.999999
 
@@ -166,78 +167,100 @@ def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), cens
     return bad
 
 
-def family_expect(stats, nulls, tail):
+def family_expect(stats, nulls, tail, valid=None):
     """p, z, q, family-wise p and z of one permutation family (tests x rows
-    of null values, the identity row included)."""
+    of null values, the identity row included); tests not valid get p = 1,
+    z = 0 and are left out of the q values and the family's maxima."""
     stats = np.array(stats, np.float64)
     nulls = np.array(nulls, np.float64)
+    valid = np.ones(len(stats), bool) if valid is None else np.asarray(valid, bool)
     K = nulls.shape[1]
+
+    def reach(g):
+        # A null value equal to g up to single-precision rounding reaches it
+        # (a flip of every subject mirrors a contrast exactly).
+        return g - (np.abs(g) + 1) * 2.0 ** -17
+
+    vn = nulls[valid]
     if tail == "2sided":
-        p = (np.abs(nulls) >= np.abs(stats)[:, None]).sum(1) / K
-        mx = np.abs(nulls).max(0)
-        pf = np.array([(mx >= abs(s)).mean() for s in stats])
+        p = (np.abs(nulls) >= reach(np.abs(stats))[:, None]).sum(1) / K
+        mx = np.abs(vn).max(0)
+        pf = np.array([(mx >= reach(abs(s))).mean() for s in stats])
         z = np.sign(stats) * norm.isf(np.clip(p, 1e-15, 1 - 1e-15) / 2)
         zf = np.sign(stats) * norm.isf(np.clip(pf, 1e-15, 1 - 1e-15) / 2)
     elif tail == "1sided":
-        p = (nulls >= stats[:, None]).sum(1) / K
-        mx = nulls.max(0)
-        pf = np.array([(mx >= s).mean() for s in stats])
+        p = (nulls >= reach(stats)[:, None]).sum(1) / K
+        mx = vn.max(0)
+        pf = np.array([(mx >= reach(s)).mean() for s in stats])
         z = norm.isf(np.clip(p, 1e-15, 1 - 1e-15))
         zf = norm.isf(np.clip(pf, 1e-15, 1 - 1e-15))
     else:
-        ex = np.where(stats[:, None] >= 0, nulls >= stats[:, None], -nulls >= -stats[:, None]).sum(1)
+        ex = np.where(stats[:, None] >= 0, nulls >= reach(stats)[:, None], -nulls >= reach(-stats)[:, None]).sum(1)
         p = np.minimum(1, 2 * ex / K)
-        mpos, mneg = nulls.max(0), (-nulls).max(0)
-        pf = np.array([min(1, 2 * ((mpos if s >= 0 else mneg) >= abs(s)).mean()) for s in stats])
+        mpos, mneg = vn.max(0), (-vn).max(0)
+        pf = np.array([min(1, 2 * ((mpos if s >= 0 else mneg) >= reach(abs(s))).mean()) for s in stats])
         z = np.sign(stats) * norm.isf(np.clip(p, 1e-15, 1 - 1e-15) / 2)
         zf = np.sign(stats) * norm.isf(np.clip(pf, 1e-15, 1 - 1e-15) / 2)
-    q = bh(p)
+    p, pf = np.where(valid, p, 1.0), np.where(valid, pf, 1.0)
+    z, zf = np.where(valid, z, 0.0), np.where(valid, zf, 0.0)
+    q = np.ones(len(p))
+    q[valid] = bh(p[valid])
     return p, z, q, pf, zf
 
 
-def check_perm(bin_dir, work, method, tail):
-    """Exact permutation over all 20 assignments of 3 + 3 subjects."""
+def compare_family(out, vox, first, names, expect, bad, label=""):
+    p, z, q, pf, zf = expect
+    for k, idx in enumerate(vox):
+        for j, (name, w) in enumerate(zip(names, (p[k], z[k], q[k], pf[k], zf[k]))):
+            g = out[idx + (first + j,)]
+            if abs(g - w) > 2e-4 * max(1, abs(w)):
+                print(label, "voxel", idx, name, "got", g, "want", w)
+                bad += 1
+    return bad
+
+
+def check_perm(bin_dir, work, method, summary, tail, correlation="pearson"):
+    """Exact permutation over all 56 assignments of 3 + 5 subjects: every
+    assignment's statistic is the Welch z of the groups' studentised
+    difference (dravik_studentised_oracle.py), one subject flat at one voxel."""
     rng = np.random.default_rng(5)
-    n = 6
+    n = 8
     data = fixture(rng, n, shape=(2, 2, 2), T=16)
     for s in range(3):  # group 1 more synchronous in one voxel
         data[s][1, 1, 1, :] += np.sin(np.arange(16)).astype(np.float32) * 2
-    groups = ["pat"] * 3 + ["ctl"] * 3
+    groups = ["pat"] * 3 + ["ctl"] * 5
     tab = write_inputs(work, data, groups)
-    prefix = os.path.join(work, "perm_%s_%s.nii" % (method, tail))
-    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-exact", "-tail", tail,
-                  "-quiet"])
+    prefix = os.path.join(work, "perm_%s_%s_%s_%s.nii" % (method, summary, correlation, tail))
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-summary", summary,
+                  "-correlation", correlation, "-exact", "-tail", tail, "-quiet"])
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape((2, 2, 2, -1))
     vox = list(np.ndindex((2, 2, 2)))
     assignments = [list(c) for c in itertools.combinations(range(n), 3)]
-    K = len(assignments)
-    stats, nulls = [], []
+    stats, nulls, valid = [], [], []
     for idx in vox:
         series = np.array([d[idx] for d in data], np.float32)
 
-        def diff(a):
-            b = [s for s in range(n) if s not in a]
-            x = np.float32(group_isc(series, a, method, "pearson", "median")[0])
-            y = np.float32(group_isc(series, b, method, "pearson", "median")[0])
-            return np.float32(x - y)
+        def exact_isc(lst):
+            return group_isc(series, lst, method, correlation, summary)[0]
 
-        stats.append(diff([0, 1, 2]))
-        nulls.append([diff(a) for a in assignments])
-    p, z, q, pf, zf = family_expect(stats, nulls, tail)
-    K = len(assignments)
-    # The mirrored assignment ties the observed one, so no p is below 2/K.
-    if tail == "2sided" and p.min() < 2.0 / K - 1e-12:
-        print("two-sided p below 2/K:", p.min())
+        def zdiff(a):
+            b = [s for s in range(n) if s not in a]
+            kept_a = [s for s in a if np.ptp(series[s]) > 0] if method == "loo" else a
+            if len(kept_a) < 3:
+                return None
+            return so.group_z(series, a, b, method, summary, correlation,
+                              exact_isc if (correlation == "spearman" and summary == "fisher_mean") else None)
+
+        row = [zdiff(a) for a in assignments]
+        ok = all(v is not None for v in row)
+        valid.append(ok)
+        stats.append(zdiff([0, 1, 2]) if ok else 0.0)
+        nulls.append([v if ok else 0.0 for v in row])
+    if method == "loo" and all(valid):
+        print("the flat subject should leave one voxel without a test")
         return 1
-    bad = 0
-    for k, idx in enumerate(vox):
-        got = out[idx + (5,)], out[idx + (6,)], out[idx + (7,)], out[idx + (8,)], out[idx + (9,)]
-        want = p[k], z[k], q[k], pf[k], zf[k]
-        for name, g, w in zip(("P", "Z", "Q", "PFWE", "ZFWE"), got, want):
-            if abs(g - w) > 2e-4 * max(1, abs(w)):
-                print("voxel", idx, name, "got", g, "want", w)
-                bad += 1
-    return bad
+    return compare_family(out, vox, 5, ("P", "Z", "Q", "PFWE", "ZFWE"), family_expect(stats, nulls, tail, valid),
+                          0, "perm")
 
 
 def check_roi(bin_dir, work, method):
@@ -383,11 +406,16 @@ def check_pairwise(bin_dir, work, correlation):
                         print("pair map", k, idx, out[idx + (k,)], want)
                         bad += 1
                     k += 1
+    # a comment line saying that pair maps are no independent samples, then the header
+    note = ("# Pair maps are not independent subjects' maps: each subject's series is in the maps of all %d of its "
+            "pairs, so a test that takes these rows, or per-subject means of them, as independent samples does not "
+            "hold its level" % (n - 1))
     head = "Subj1 Subj2 Group1 Group2 GroupPair cond cond1 cond2 Age1 Age2 InputFile"
     main_rows = open(pp + ".nii.Sarvelt.all.txt").read().splitlines()
-    if main_rows[0] != head or len(main_rows) != 25:
+    if main_rows[0] != note or main_rows[1] != head or len(main_rows) != 26:
         print("main table", main_rows[:2], len(main_rows))
         bad += 1
+    main_rows = main_rows[1:]
     row7 = main_rows[1 + 7].split()
     if row7[:10] != ["sub0", "sub2", "All", "All", "All__All", "rest__movie", "rest", "movie", "20", "22"] or \
             not row7[10].endswith("[7]"):
@@ -396,7 +424,7 @@ def check_pairwise(bin_dir, work, correlation):
     for c1 in conds:
         for c2 in conds:
             rows = open("%s.nii.%s__%s.Sarvelt.txt" % (pp, c1, c2)).read().splitlines()
-            if rows[0] != head or len(rows) != 7:
+            if rows[:2] != [note, head] or len(rows) != 8:
                 print("pairing table", c1, c2, len(rows))
                 bad += 1
     return bad
@@ -423,68 +451,63 @@ def check_sampled(bin_dir, work):
     return bad
 
 
-def check_contrast(bin_dir, work, method, tail):
-    """Condition contrast per group, the interaction, and the exact swap test
-    over all 2^6 sign patterns, against an independent enumeration."""
+def check_contrast(bin_dir, work, method, summary, tail, stimuli=2):
+    """Condition contrast per group and the interaction (4 + 3 subjects,
+    the two conditions with different stimuli), and the exact sign-flip
+    test over all 2^7 patterns, against dravik_studentised_oracle.py."""
     rng = np.random.default_rng(31)
-    n, conds, shape, T = 6, ["movie", "rest"], (2, 2, 1), 14
-    groups = ["pat"] * 3 + ["ctl"] * 3
-    shared = rng.standard_normal(shape + (T,))
+    n, conds, shape, T = 7, ["movie", "rest"], (2, 2, 1), 14
+    groups = ["pat"] * 4 + ["ctl"] * 3
+    shared = {c: rng.standard_normal(shape + (T,)) for c in conds}
+    if stimuli == 1:
+        shared["rest"] = shared["movie"]
     data = {}
     tab = os.path.join(work, "cond.txt")
     with open(tab, "w") as f:
         f.write("Subj Group Condition InputFile\n")
         for s in range(n):
             for c in conds:
-                w = 0.9 if (c == "movie" and s < 3) else 0.2
-                d = (w * shared + rng.standard_normal(shape + (T,))).astype(np.float32)
+                w = 0.9 if (c == "movie" and s < 4) else 0.4
+                d = (w * shared[c] + rng.standard_normal(shape + (T,))).astype(np.float32)
                 name = os.path.join(work, "c%d_%s.nii" % (s, c))
                 nib.save(nib.Nifti1Image(d, np.eye(4)), name)
                 data[(s, c)] = d
                 f.write("sub%d %s %s %s\n" % (s, groups[s], c, name))
-    prefix = os.path.join(work, "cond_%s_%s.nii" % (method, tail))
-    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-condition_contrast",
-                  "movie", "rest", "-condition_exact", "-condition_tail", tail, "-quiet"])
+    prefix = os.path.join(work, "cond_%s_%s_%s.nii" % (method, summary, tail))
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-summary", summary,
+                  "-condition_contrast", "movie", "rest", "-condition_exact", "-condition_tail", tail, "-quiet"])
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
     # bricks: 8 ISC/N, 2 differences, 3 contrasts, 15 swap maps
     if out.shape[3] != 28:
         print("bricks", out.shape[3])
         return 1
-    members = [[0, 1, 2], [3, 4, 5]]
-    patterns = [[(r >> i) & 1 for i in range(n)] for r in range(2 ** n)]
+    members = [[0, 1, 2, 3], [4, 5, 6]]
+    patterns = [{i for i in range(n) if (r >> i) & 1} for r in range(2 ** n)]
     vox = list(np.ndindex(shape))
     stats = np.zeros((3, len(vox)))
     nulls = np.zeros((3, len(vox), len(patterns)))
     bad = 0
     for v, idx in enumerate(vox):
-        series = np.array([data[(s, "movie")][idx] for s in range(n)] +
-                          [data[(s, "rest")][idx] for s in range(n)], np.float32)
-
-        def effect(mem, x):
-            a = [m + n * x[m] for m in mem]
-            b = [m + n * (1 - x[m]) for m in mem]
-            ia = np.float32(group_isc(series, a, method, "pearson", "median")[0])
-            ib = np.float32(group_isc(series, b, method, "pearson", "median")[0])
-            return np.float32(ia - ib)
-
-        for r, x in enumerate(patterns):
-            e0, e1 = effect(members[0], x), effect(members[1], x)
-            nulls[:, v, r] = (e0, e1, np.float32(e0 - e1))
-        stats[:, v] = nulls[:, v, 0]
-        for e in range(3):
-            if abs(out[idx + (10 + e,)] - stats[e, v]) > 4e-5:
-                print("contrast", e, idx, out[idx + (10 + e,)], stats[e, v])
+        s1 = np.array([data[(s, "movie")][idx] for s in range(n)], np.float32)
+        s2 = np.array([data[(s, "rest")][idx] for s in range(n)], np.float32)
+        for g in range(2):  # the contrast maps hold the ISC difference itself
+            want = np.float32(np.float32(group_isc(s1, members[g], method, "pearson", summary)[0]) -
+                              np.float32(group_isc(s2, members[g], method, "pearson", summary)[0]))
+            if abs(out[idx + (10 + g,)] - want) > 4e-5:
+                print("contrast", g, idx, out[idx + (10 + g,)], want)
                 bad += 1
-    p, z, q, pf, zf = family_expect(stats.reshape(-1), nulls.reshape(-1, len(patterns)),
-                                    "2sided" if tail == "two" else "1sided")
+        parts = [so.contrast_parts(s1, s2, members[g], method, summary) for g in range(2)]
+        for r, sw in enumerate(patterns):
+            for g in range(2):
+                st, var, df = so.flip_stat(parts[g], sw, False)
+                nulls[g, v, r] = so.wallace(st / np.sqrt(var), df)
+            nulls[2, v, r] = so.welch_z(so.flip_stat(parts[0], sw, True), so.flip_stat(parts[1], sw, True))
+        nulls[2, v, 0] = so.welch_z(so.flip_stat(parts[0], set(), False), so.flip_stat(parts[1], set(), False))
+        stats[:, v] = nulls[:, v, 0]
+    expect = family_expect(stats.reshape(-1), nulls.reshape(-1, len(patterns)), "2sided" if tail == "two" else "1sided")
     for e in range(3):
-        for v, idx in enumerate(vox):
-            k = e * len(vox) + v
-            for j, (name, w) in enumerate(zip(("CP", "CZ", "CQ", "CPFWE", "CZFWE"), (p[k], z[k], q[k], pf[k], zf[k]))):
-                g = out[idx + (13 + 5 * e + j,)]
-                if abs(g - w) > 2e-4 * max(1, abs(w)):
-                    print(name, e, idx, g, w)
-                    bad += 1
+        part = [x[e * len(vox):(e + 1) * len(vox)] for x in expect]
+        bad = compare_family(out, vox, 13 + 5 * e, ("CP", "CZ", "CQ", "CPFWE", "CZFWE"), part, bad, "effect %d" % e)
     return bad
 
 
@@ -1434,11 +1457,17 @@ def main():
                               extra=["-missing", "common"], nan_at=(4, 7))
     elif case == "perm":
         for method in ("pairwise", "loo"):
-            for tail in ("2sided", "1sided", "bisided"):
-                b = check_perm(bin_dir, work, method, tail)
-                if b:
-                    print("FAILED", method, tail)
-                bad += b
+            for summary in ("median", "fisher_mean"):
+                for tail in ("2sided", "1sided", "bisided"):
+                    b = check_perm(bin_dir, work, method, summary, tail)
+                    if b:
+                        print("FAILED", method, summary, tail)
+                    bad += b
+        for method, summary in (("loo", "fisher_mean"), ("loo", "median"), ("pairwise", "median")):
+            b = check_perm(bin_dir, work, method, summary, "2sided", "spearman")
+            if b:
+                print("FAILED spearman", method, summary)
+            bad += b
     elif case == "zcensor":
         bad += check_zcensor_boot(bin_dir, work)
     elif case == "boot":
@@ -1473,11 +1502,12 @@ def main():
         bad += check_sampled(bin_dir, work)
     elif case == "contrast":
         for method in ("pairwise", "loo"):
-            for tail in ("two", "one"):
-                b = check_contrast(bin_dir, work, method, tail)
-                if b:
-                    print("FAILED", method, tail)
-                bad += b
+            for summary in ("median", "fisher_mean"):
+                for tail in ("two", "one"):
+                    b = check_contrast(bin_dir, work, method, summary, tail)
+                    if b:
+                        print("FAILED", method, summary, tail)
+                    bad += b
     elif case == "temporal":
         for method in ("pairwise", "loo"):
             for null in ("timeshift", "phase"):

@@ -99,11 +99,14 @@ DRAVIK_PLANT = (slice(0, 2), slice(0, 2), slice(0, 1))    # 4 voxels
 
 
 def dravik_study(work, rng, groups, shape, T, synchrony):
-    """synchrony[g]: per-voxel amplitude of a series shared by group g."""
+    """synchrony[g]: per-voxel amplitude in group g of one series that every
+    subject shares (both groups see the same stimulus: with a stimulus of
+    each group's own, the two groups' ISCs differ with the two series'
+    sample variances, so equal amplitudes make no null)."""
     rows = ["Subj Group InputFile"]
     s = 0
+    shared = rng.standard_normal(shape + (T,))
     for g, n in enumerate(groups):
-        shared = rng.standard_normal(shape + (T,))
         for _ in range(n):
             d = rng.standard_normal(shape + (T,)) + synchrony[g][..., None] * shared
             name = "s%02d.nii" % s

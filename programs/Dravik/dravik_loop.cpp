@@ -14,6 +14,7 @@
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_pair_summary.h"
 #include "programs/Dravik/dravik_progress.h"
+#include "programs/Dravik/dravik_split_rows.h"
 #include "runtime/messages.h"
 #include "programs/Dravik/dravik_loop_state.h"
 #include "runtime/trace.h"
@@ -72,10 +73,131 @@ using namespace isc_loop;
 // Subjects of the units whose matrices are formed eight at a time.
 constexpr int kMaxLaneSubjects = 64;
 
+// The Welch z of the groups listed in a and b (with the Spearman
+// leave-one-out Fisher mean, the exact ISC in place of the one from the
+// ranks' inner products); parts: the lists' pairwise median parts, when
+// known.  NaN when it cannot be formed.
+float group_z(ctx &x, worker &w, int n, const float *mat, bool mat_ok, const float *block, int Tv,
+              const std::vector<int> &a, const std::vector<int> &b, const isc_pair_median_parts *parts) {
+  isc_stat_var sa, sb;
+  if (!isc_stud_groups(w.su, int(a.size()), a.data(), int(b.size()), b.data(), w.sw, &sa, &sb, parts)) return kNaN;
+  if (x.cfg.estimator == 2 && x.cfg.correlation == 2 && x.cfg.summary == 2) {
+    const float va = est(x, w, n, mat, block, Tv, mat_ok, int(a.size()), a.data(), nullptr);
+    const float vb = est(x, w, n, mat, block, Tv, mat_ok, int(b.size()), b.data(), nullptr);
+    sa.stat = std::atanh(std::clamp(double(va), -0.999999, 0.999999));
+    sb.stat = std::atanh(std::clamp(double(vb), -0.999999, 0.999999));
+  }
+  return isc_stud_welch_z(sa, sb);
+}
+
+// The group permutation of unit u, condition c.  The raw difference of the
+// two groups' ISC is not compared: relabelled groups mix the two kinds of
+// subject, so its null spread is not the observed one's where the groups'
+// subjects differ in noise or signal (6 against 20 subjects whose noise
+// differed in autocorrelation gave p < 0.05 in 15-18% of null tests); each
+// row's statistic is the Welch z of the groups' difference over its
+// standard error from each group's own subjects (dravik_studentised.h).
+void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv) {
+  const isc_design &d = x.d;
+  const int n = d.n, np = x.sets.perm->nrow;
+  if (x.cfg.estimator == 1) {
+    if (!mat_ok) return;
+    isc_stud_prepare_pairs(w.su, n, mat, x.cfg.summary);
+  } else if (!isc_stud_prepare_loo(w.su, n, Tv, block, x.cfg.correlation, x.cfg.summary, w.sw)) {
+    return;
+  }
+  const float zobs = group_z(x, w, n, mat, mat_ok, block, Tv, d.members[0], d.members[1], nullptr);
+  if (!std::isfinite(zobs)) return;
+  family &f = *x.fam[FAM_PERM];
+  const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  if (x.cfg.estimator == 1 && x.split.nrow == np) {
+    // A row's z is wanted in full only where it can reach the test's count
+    // or a row's maximum so far (which only grow as units are recorded).
+    const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
+    const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
+    w.cut.resize(size_t(np));
+    for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+    if (x.cfg.summary == 1) isc_pair_table_fill(n, mat, 1, w.ptab);
+    if (isc_split_rows_z(x.split, w.su, w.ptab, w.cut.data(), w.splitw, w.nulls.data()))
+      record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
+    return;
+  }
+  for (int r = 0; r < np; r++) {
+    const int *row = x.sets.perm->row(r);
+    w.list.clear();
+    w.list2.clear();
+    for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
+    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, nullptr);
+    if (!std::isfinite(w.nulls[r])) return;
+  }
+  record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
+}
+
+// The within-subject condition test of unit u: every group's contrast
+// effect (and, with two groups, their difference) flipped by the swap
+// rows' signs through its subject and pair parts.  A swap of a subject's two
+// series is not made: when the conditions' stimuli differ, a swapped
+// subject's series is out of step with the others' in its slot, and every
+// null difference shrinks towards 0 (10-20 subjects, two stimuli of equal
+// ISC: p < 0.05 in 8-10% of null tests).  eff: the observed effects.
+void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> &eff) {
+  const isc_design &d = x.d;
+  const int n = d.n, ng = d.ng, E = x.res.lay.E, S = x.sets.swaps->nrow;
+  if (x.cfg.estimator == 1) {
+    w.cm1.resize(size_t(n) * n);
+    w.cm2.resize(size_t(n) * n);
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        w.cm1[size_t(i) * n + j] = w.cmat[size_t(i) * 2 * n + j];
+        w.cm2[size_t(i) * n + j] = w.cmat[size_t(i + n) * 2 * n + (j + n)];
+      }
+    isc_stud_prepare_pairs(w.su1, n, w.cm1.data(), x.cfg.summary);
+    isc_stud_prepare_pairs(w.su2, n, w.cm2.data(), x.cfg.summary);
+  } else if (!isc_stud_prepare_loo(w.su1, n, Tv, w.cblock.data(), x.cfg.correlation, x.cfg.summary, w.sw) ||
+             !isc_stud_prepare_loo(w.su2, n, Tv, w.cblock.data() + size_t(n) * Tv, x.cfg.correlation,
+                                   x.cfg.summary, w.sw)) {
+    return;
+  }
+  w.fparts.resize(size_t(ng));
+  for (int g = 0; g < ng; g++)
+    if (!isc_flip_parts_make(w.su1, w.su2, int(d.members[g].size()), d.members[g].data(), w.sw, w.fparts[size_t(g)]))
+      return;
+  std::vector<float> &cn = w.cnulls;  // E x S
+  w.rowvar.resize(size_t(S));
+  for (int g = 0; g < ng; g++) {
+    isc_flip_rows(w.fparts[size_t(g)], false, S, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
+    for (int r = 0; r < S; r++) {
+      const isc_stat_var &v = w.rowvar[size_t(r)];
+      const float z = v.var > 0.0 ? float(isc_stud_t_to_z(v.stat / std::sqrt(v.var), v.df)) : NAN;
+      if (!std::isfinite(z)) return;
+      cn[size_t(g) * S + r] = z;
+    }
+  }
+  if (ng == 2) {
+    // The difference of the two contrasts: each group's parts spread about
+    // its own contrast (its rows centred), the observed difference in row 0.
+    w.rowvar2.resize(size_t(S));
+    isc_flip_rows(w.fparts[0], true, S, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
+    isc_flip_rows(w.fparts[1], true, S, x.sets.swaps->rows.data(), n, w.sw, w.rowvar2.data());
+    for (int r = 0; r < S; r++) {
+      cn[size_t(2) * S + r] = isc_stud_welch_z(w.rowvar[size_t(r)], w.rowvar2[size_t(r)]);
+      if (!std::isfinite(cn[size_t(2) * S + r])) return;
+    }
+    isc_flip_rows(w.fparts[0], false, 1, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
+    isc_flip_rows(w.fparts[1], false, 1, x.sets.swaps->rows.data(), n, w.sw, w.rowvar2.data());
+    cn[size_t(2) * S] = isc_stud_welch_z(w.rowvar[0], w.rowvar2[0]);
+    if (!std::isfinite(cn[size_t(2) * S])) return;
+  }
+  family &f = *x.fam[FAM_SWAP];
+  const size_t U = size_t(x.in.U);
+  for (int e = 0; e < E; e++)
+    if (std::isfinite(eff[size_t(e)]))
+      record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), cn[size_t(e) * S], cn.data() + size_t(e) * S);
+}
+
 void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, E = x.res.lay.E;
-  const size_t U = size_t(x.in.U);
   auto &maps = x.res.maps;
   std::copy(unit + long(d.ci1) * n * Tv, unit + long(d.ci1 + 1) * n * Tv, w.cblock.begin());
   std::copy(unit + long(d.ci2) * n * Tv, unit + long(d.ci2 + 1) * n * Tv, w.cblock.begin() + long(n) * Tv);
@@ -100,84 +222,7 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
     if (std::isfinite(eff[2])) maps[x.res.lay.contrast + 2][u] = eff[2];
   }
   if (x.sets.swaps == nullptr) return;
-  const int S = x.sets.swaps->nrow;
-  std::vector<float> &cn = w.cnulls;  // E x S
-  bool valid = true;
-  const bool fast = x.cfg.estimator == 1 && x.swap_pairs.count() == 2 * ng * S;
-  if (fast) {
-    isc_pair_table_fill(2 * n, w.cmat.data(), x.cfg.summary, w.ptab);
-    for (int r = 0; r < S && valid; r++) {
-      for (int g = 0; g < ng && valid; g++) {
-        const float a = isc_pair_table_summary(w.ptab, x.swap_pairs, 2 * (r * ng + g));
-        const float b = isc_pair_table_summary(w.ptab, x.swap_pairs, 2 * (r * ng + g) + 1);
-        cn[size_t(g) * S + r] = a - b;
-        if (!std::isfinite(a - b)) valid = false;
-      }
-      if (ng == 2) cn[size_t(2) * S + r] = cn[r] - cn[size_t(S) + r];
-    }
-  }
-  for (int r = 0; r < S && valid && !fast; r++) {
-    const unsigned char *sw = x.sets.swaps->row(r);
-    for (int g = 0; g < ng && valid; g++) {
-      w.list.clear();
-      w.list2.clear();
-      for (int m : d.members[g]) {
-        w.list.push_back(m + n * sw[m]);
-        w.list2.push_back(m + n * (1 - sw[m]));
-      }
-      const float a =
-          est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), nullptr);
-      const float b =
-          est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list2.size()), w.list2.data(), nullptr);
-      cn[size_t(g) * S + r] = a - b;
-      if (!std::isfinite(a - b)) valid = false;
-    }
-    if (ng == 2) cn[size_t(2) * S + r] = cn[r] - cn[size_t(S) + r];
-  }
-  if (!valid) return;
-  family &f = *x.fam[FAM_SWAP];
-  for (int e = 0; e < E; e++)
-    if (std::isfinite(eff[e])) record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), eff[e], cn.data() + size_t(e) * S);
-}
-
-// The pair lists of every permutation row and condition swap, in the
-// member order the per-row estimator would use; a set is left empty when
-// a list cannot be formed so (the rows then take the per-row path).
-void build_pair_lists(ctx &x) {
-  const isc_design &d = x.d;
-  const int n = d.n;
-  std::vector<int> a, b;
-  if (x.sets.perm != nullptr && d.ng == 2) {
-    isc_pair_lists &pl = x.perm_pairs;
-    pl.nsubj = n;
-    bool ok = true;
-    for (int r = 0; r < x.sets.perm->nrow && ok; r++) {
-      const int *row = x.sets.perm->row(r);
-      a.clear();
-      b.clear();
-      for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? a : b).push_back(row[i]);
-      ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
-    }
-    if (!ok) pl = isc_pair_lists{};
-  }
-  if (x.sets.swaps != nullptr) {
-    isc_pair_lists &pl = x.swap_pairs;
-    pl.nsubj = 2 * n;
-    bool ok = true;
-    for (int r = 0; r < x.sets.swaps->nrow && ok; r++) {
-      const unsigned char *sw = x.sets.swaps->row(r);
-      for (int g = 0; g < d.ng && ok; g++) {
-        a.clear();
-        b.clear();
-        for (int m : d.members[g]) {
-          a.push_back(m + n * sw[m]);
-          b.push_back(m + n * (1 - sw[m]));
-        }
-        ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
-      }
-    }
-    if (!ok) pl = isc_pair_lists{};
-  }
+  condition_flips(x, w, u, Tv, eff);
 }
 
 // Full grid with float inputs: the series of unit u of dataset dd, from the
@@ -265,9 +310,7 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
 // given and nothing else reads the series (ctx::direct_lanes).
 void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pre, const unsigned char *pre_ok) {
   const isc_design &d = x.d;
-  const isc_inputs &in = x.in;
   const int n = d.n, nc = d.nc, ng = d.ng;
-  const size_t U = size_t(in.U);
   auto &maps = x.res.maps;
   const isc_map_layout &lay = x.res.lay;
   if (!x.res.pairmaps.empty() && isc_corr_fill(d.nd, Tv, unit, x.cfg.correlation, w.bigmat.data()) == 0) {
@@ -313,33 +356,8 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     if (ng == 2 && std::isfinite(isc[0]) && std::isfinite(isc[1])) maps[lay.diff + c][u] = isc[0] - isc[1];
     if (x.sets.boot != nullptr && !x.sets.boot->empty()) boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc);
     if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc);
-    // Group permutation.
-    if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1])) {
-      const float dobs = isc[0] - isc[1];
-      const int np = x.sets.perm->nrow;
-      bool ok = true;
-      const bool fast = x.cfg.estimator == 1 && mat_ok && x.perm_pairs.count() == 2 * np;
-      if (fast) {
-        isc_pair_table_fill(n, mat, x.cfg.summary, w.ptab);
-        for (int r = 0; r < np && ok; r++) {
-          const float a = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r);
-          const float b = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r + 1);
-          if (!std::isfinite(a) || !std::isfinite(b)) ok = false;
-          w.nulls[r] = a - b;
-        }
-      }
-      for (int r = 0; r < np && ok && !fast; r++) {
-        const int *row = x.sets.perm->row(r);
-        w.list.clear();
-        w.list2.clear();
-        for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
-        const float a = est(x, w, n, mat, block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
-        const float b = est(x, w, n, mat, block, Tv, mat_ok, int(w.list2.size()), w.list2.data(), nullptr);
-        if (!std::isfinite(a) || !std::isfinite(b)) ok = false;
-        w.nulls[r] = a - b;
-      }
-      if (ok) record_test(*x.fam[FAM_PERM], w, FAM_PERM, size_t(c) * U + size_t(u), dobs, w.nulls.data());
-    }
+    if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1]))
+      group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
   }
   if (lay.contrast >= 0) contrast(x, w, u, unit, Tv);
 }
@@ -695,9 +713,10 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (np > 0) fperm.init(U * d.nc, np, cfg.tail, "Dravik: cannot allocate group-permutation results");
   if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
   if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
-  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, 0, {}, {}};
+  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, 0, {}, {}};
   if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
-  if (cfg.estimator == 1) build_pair_lists(x);
+  if (cfg.estimator == 1 && sets.perm != nullptr && d.ng == 2)
+    isc_split_rows_make(n, d.gcode.data(), sets.perm->nrow, sets.perm->rows.data(), x.split);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
                    N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T;
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);

@@ -12,6 +12,8 @@
 #include "programs/Dravik/dravik_loop.h"
 #include "programs/Dravik/dravik_pair_se.h"
 #include "programs/Dravik/dravik_pair_summary.h"
+#include "programs/Dravik/dravik_split_rows.h"
+#include "programs/Dravik/dravik_studentised.h"
 #include "runtime/messages.h"
 
 namespace isc_loop {
@@ -62,8 +64,18 @@ struct worker {
   std::vector<float> nulls, cnulls;
   std::vector<unsigned char> validt;
   std::vector<float> rowmax[3], rowmax_neg[3];
-  isc_pair_table ptab;
   isc_pair_se_work pse;  // the pairwise bootstrap's prepared subject matrix
+  isc_pair_table ptab;   // the group relabellings' pairwise medians by rank
+  isc_split_work splitw;  // the group relabellings' rows (pairwise)
+  std::vector<float> cut;  // per relabelling row: the least z the unit's test can see
+  // The studentised relabelling tests: the unit's prepared subject values
+  // (su; the contrast's two conditions in su1, su2, their pairwise matrices
+  // in cm1, cm2), scratch, each group's contrast parts and the rows' values.
+  isc_stud_unit su, su1, su2;
+  isc_stud_work sw;
+  std::vector<float> cm1, cm2;
+  std::vector<isc_flip_parts> fparts;
+  std::vector<isc_stat_var> rowvar, rowvar2;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0, flat_boot = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
   // Phase null, eight draws side by side: one subject's spectra (T' x 16),
@@ -93,9 +105,9 @@ struct ctx {
   isc_results &res;
   family *fam[3];
   std::vector<unsigned char> lagmark;  // npairs x T'
-  // Pairwise estimator: the pair lists of the permutation rows (2 per row)
-  // and of the condition swaps (2 per row and group); empty when unused.
-  isc_pair_lists perm_pairs, swap_pairs;
+  // Pairwise estimator: the two member lists of every group relabelling
+  // row (nrow 0 when unused).
+  isc_split_rows split;
   // Phase null: cosine and sine of every (draw 1.., subject, bin 1..nbin)
   // angle, formed once for all units, eight draws side by side (see
   // build_phase_table); empty when too large to keep.

@@ -280,6 +280,11 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
     if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
       isc_refuse_existing("Dravik: Sarvelt table '%s' already exists", name);
     FILE *f = isc_output_open(name);
+    // Asked for by the maps' users: a map per pair is no independent sample (the comment sits before the header).
+    fprintf(f, "# Pair maps are not independent subjects' maps: each subject's series is in the maps of all %d of its "
+               "pairs, so a test that takes these rows, or per-subject means of them, as independent samples does not "
+               "hold its level\n",
+            n - 1);
     fprintf(f, "Subj1 Subj2 Group1 Group2 GroupPair cond cond1 cond2");
     for (int k : extra) fprintf(f, " %s1 %s2", t.colname[k].c_str(), t.colname[k].c_str());
     fprintf(f, " InputFile\n");

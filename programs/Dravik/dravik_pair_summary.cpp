@@ -138,7 +138,55 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
     s[size_t(r)] = v[t.order[size_t(r)]];
   }
   t.sorted.swap(s);
+  t.sorted_z.resize(size_t(P));
+  for (int r = 0; r < P; r++) t.sorted_z[size_t(r)] = std::atanh(std::clamp(double(t.sorted[size_t(r)]), -0.999999, 0.999999));
   t.bits.assign(size_t((P + 63) / 64), 0);
+  const size_t nw = t.bits.size();
+  t.below.resize(nw);
+  t.equal.resize(nw);
+  t.nsubj = nsubj;
+  t.subj_bits.assign(size_t(nsubj) * nw, 0);
+  p = 0;
+  for (int i = 0; i < nsubj; i++)
+    for (int j = i + 1; j < nsubj; j++, p++) {
+      const uint32_t r = t.rank[size_t(p)];
+      t.subj_bits[size_t(i) * nw + (r >> 6)] |= uint64_t(1) << (r & 63);
+      t.subj_bits[size_t(j) * nw + (r >> 6)] |= uint64_t(1) << (r & 63);
+    }
+  t.tie_lo.resize(size_t(P));
+  t.tie_hi.resize(size_t(P));
+  for (int r = 0; r < P;) {
+    int e = r + 1;
+    while (e < P && t.sorted[size_t(e)] == t.sorted[size_t(r)]) e++;
+    for (int k = r; k < e; k++) t.tie_lo[size_t(k)] = r, t.tie_hi[size_t(k)] = e;
+    r = e;
+  }
+  t.pair_a.resize(size_t(P));
+  t.pair_b.resize(size_t(P));
+  p = 0;
+  for (int i = 0; i < nsubj; i++)
+    for (int j = i + 1; j < nsubj; j++, p++) {
+      t.pair_a[t.rank[size_t(p)]] = i;
+      t.pair_b[t.rank[size_t(p)]] = j;
+    }
+  t.valid.assign(nw, 0);
+  for (int r = 0; r < P; r++) t.valid[size_t(r) >> 6] |= uint64_t(1) << (r & 63);
+  t.split.resize(2 * nw);
+  if (nw <= 4) {
+    t.subj_bits4.assign(size_t(nsubj) * 4, 0);
+    t.valid4.assign(4, 0);
+    for (int i = 0; i < nsubj; i++)
+      for (size_t wd = 0; wd < nw; wd++) t.subj_bits4[size_t(i) * 4 + wd] = t.subj_bits[size_t(i) * nw + wd];
+    for (size_t wd = 0; wd < nw; wd++) t.valid4[wd] = t.valid[wd];
+    if (t.prefix4.empty()) {
+      t.prefix4.assign(257 * 4, 0);
+      for (int k = 0; k <= 256; k++)
+        for (int r = 0; r < k; r++) t.prefix4[size_t(k) * 4 + size_t(r >> 6)] |= uint64_t(1) << (r & 63);
+    }
+  } else {
+    t.subj_bits4.clear();
+    t.valid4.clear();
+  }
   if (P <= 256) {
     t.onehot.assign(size_t(P) * 4, 0);
     for (int q = 0; q < P; q++) {
@@ -166,4 +214,40 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
     return avx2 ? median_by_sets_avx2(t, ix8, m) : median_by_sets(t, ix8, m);
   }
   return popcnt ? median_by_ranks_popcnt(t, ix, m) : median_by_ranks(t, ix, m);
+}
+
+namespace {
+
+namespace parts_base {
+#include "programs/Dravik/dravik_pair_parts.h"  // NOLINT: included twice on purpose
+}  // namespace parts_base
+
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+#define ISC_PAIR_PARTS_DEPOSIT 1
+namespace parts_bmi2 {
+#include "programs/Dravik/dravik_pair_parts.h"  // NOLINT: included twice on purpose
+}  // namespace parts_bmi2
+#undef ISC_PAIR_PARTS_DEPOSIT
+#pragma GCC pop_options
+
+// Whether the processor runs the bit-manipulation build of the parts.
+bool has_bmi2() {
+  static const bool yes = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx2") &&
+                          __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return yes;
+}
+
+}  // namespace
+
+bool isc_pair_table_median_parts(isc_pair_table &t, const isc_pair_lists &pl, int l, int nmem, const int *mem,
+                                 int plo, int phi, isc_pair_median_parts &out) {
+  if (has_bmi2()) return parts_bmi2::median_parts(t, pl, l, nmem, mem, plo, phi, out);
+  return parts_base::median_parts(t, pl, l, nmem, mem, plo, phi, out);
+}
+
+bool isc_pair_table_split_parts(isc_pair_table &t, int na, const int *a, int nb, const int *b, const int *pa,
+                                const int *pb, isc_pair_median_parts *out) {
+  if (has_bmi2()) return parts_bmi2::split_parts(t, na, a, nb, b, pa, pb, out);
+  return parts_base::split_parts(t, na, a, nb, b, pa, pb, out);
 }

@@ -30,6 +30,10 @@ void isc_draw_subject_sets(const isc_config &cfg, const isc_design &d, isc_draws
     if (built != 0) ERROR_exit("Dravik: cannot build group permutations");
     if (!cfg.quiet)
       INFO_message("Dravik: using %d %s group assignments", out.perm.nrow, out.perm.exact ? "exact" : "sampled");
+    // The rates measured on null studies (bench/dravik_null) where the studentised difference still exceeds its level.
+    WARNING_message("Dravik: on null data whose groups' subjects differed in noise autocorrelation or in gain, "
+                    "-nperm's family-wise p was <= 0.05 in up to %s of studies (p <= 0.05 in at most 0.065 of tests)",
+                    cfg.estimator == 1 ? "0.085" : "0.13 with 40 time points and 0.09 with 100-400");
   }
   if (cfg.want_condswap) {
     if (!isc_build_swaps(d.n, cfg.condition_exact, cfg.condswap_draws, cfg.seed, out.swaps))
@@ -37,6 +41,8 @@ void isc_draw_subject_sets(const isc_config &cfg, const isc_design &d, isc_draws
     if (!cfg.quiet)
       INFO_message("Dravik: using %d %s within-subject condition swaps", out.swaps.nrow,
                    out.swaps.exact ? "exact" : "sampled");
+    WARNING_message("Dravik: on null data of two conditions with different stimuli, the condition test's family-wise "
+                    "p was <= 0.05 in up to 0.09 of studies (p <= 0.05 in at most 0.065 of tests)");
   }
   if (cfg.want_boot && !isc_build_boot(d.n, d.gcode.data(), cfg.nboot, cfg.seed, out.boot))
     ERROR_exit("Dravik: cannot build bootstrap draws");

@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""Null rejection rates of Dravik's relabelling tests, run through the real
+program on synthetic studies in which nothing differs between the groups
+(or the conditions) in the population.
+
+  dravik_null.py cell BIN WORK SEED STUDIES KEY=VALUE...
+      -> one line per test and estimator: the cell, the share of tests
+         (voxels) with p <= 0.05 and the share of studies whose smallest
+         family-wise p is <= 0.05, each with its standard error.
+
+KEYs (defaults in brackets):
+  test       perm (-nperm group contrast), cond (-condition_contrast
+             -ncondperm), temporal (-temporal_null NULL -nnull), edges
+             (-atlas of one voxel a region, -edges -edges_nnull; a family
+             per group of its edges) [perm]
+  null       the temporal null: phase or timeshift [phase]
+  n1, n2     group sizes (the first group "A", the second "B"; n2=0: one
+             group) [6, 20]
+  T          time points [100]
+  ar1, ar2   range of the noise's AR(1) coefficient in each group, drawn
+             per subject and voxel [0,0]
+  gain       the shared signal's gain scale (0: no ISC anywhere) [0]
+  gsd1, gsd2 log-normal spread of each group's gains per subject and voxel;
+             group B's scale is set so that both groups have the same
+             population ISC for the summary measured [0, 0]
+  noise      normal, t3 (Student t with 3 degrees of freedom) or skew
+             (chi-square with 2 degrees of freedom, skewness 2), scaled to
+             unit variance [normal]
+  outlier    1: the first subject of group A has five times the noise [0]
+  stim       cond: 1 one stimulus for both conditions (else two); perm,
+             temporal, edges: 2 gives each group a stimulus of its own
+             (else one for all)
+  methods    estimator/summary pairs run on every study, comma separated
+             [pairwise/median,pairwise/fisher_mean,loo/median,loo/fisher_mean]
+  nperm      relabellings, swaps, temporal or edge draws [500]
+  vox        voxels (regions for edges) per study, one family [32]
+  extra      more Dravik options, '+' for a blank
+
+Every study draws new subjects; every voxel has its own stimulus (unit
+variance exactly, so that gains alone set the population ISC), gains, AR
+coefficients and noise.  The first subjects in the table belong to group A.
+"""
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+import nibabel as nib
+import numpy as np
+
+LEVEL = 0.05 * (1 + 1e-6)  # 0.05 and its single-precision form
+ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
+DEFAULTS = dict(test="perm", n1="6", n2="20", T="100", ar1="0,0", ar2="0,0", gain="0", gsd1="0", gsd2="0",
+                noise="normal", outlier="0", stim="", nperm="500", vox="32", extra="", null="phase",
+                methods="pairwise/median,pairwise/fisher_mean,loo/median,loo/fisher_mean")
+
+
+def save(path, data):
+    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
+    img.header.set_slope_inter(1, 0)
+    nib.save(img, path)
+
+
+def run(argv, work):
+    r = subprocess.run(argv, cwd=work, capture_output=True, text=True, env=ENV)
+    if r.returncode != 0:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL %s exited with status %d in %s" % (os.path.basename(argv[0]), r.returncode, work))
+    return r
+
+
+def brick_labels(path):
+    ext = [e for e in nib.load(path).header.extensions if e.get_code() == 4][0]
+    root = ET.fromstring(ext.get_content().rstrip(b"\0"))
+    return [a.text.strip().strip('"').split("~") for a in root if a.get("atr_name") == "BRICK_LABS"][0]
+
+
+def rho(x, y):
+    return x * y / np.sqrt((1 + x * x) * (1 + y * y))
+
+
+SCALES = {}
+
+
+def matched_scale(gain, gsd1, gsd2, summary):
+    """Group B's gain scale giving group A's population ISC (the summary's
+    value of the pairs' population z) when B's gains spread by gsd2."""
+    if gain == 0 or gsd1 == gsd2:
+        return gain
+    key = (gain, gsd1, gsd2, summary)
+    if key not in SCALES:
+        SCALES[key] = solve_scale(gain, gsd1, gsd2, summary)
+    return SCALES[key]
+
+
+def solve_scale(gain, gsd1, gsd2, summary):
+    r0 = np.random.default_rng(0).standard_normal((200000, 2))
+
+    def pop(scale, gsd):
+        u = scale * np.exp(gsd * r0)
+        v = np.arctanh(rho(u[:, 0], u[:, 1]))
+        return v.mean() if summary == "fisher_mean" else np.median(v)
+
+    target, lo, hi = pop(gain, gsd1), 0.0, 20.0 * gain
+    for _ in range(60):
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if pop(mid, gsd2) < target else (lo, mid)
+    return 0.5 * (lo + hi)
+
+
+def innovations(rng, kind, shape):
+    if kind == "t3":
+        return rng.standard_t(3, shape) / np.sqrt(3.0)
+    if kind == "skew":
+        return (rng.chisquare(2, shape) - 2.0) / 2.0
+    return rng.standard_normal(shape)
+
+
+def ar_noise(rng, kind, phi, T):
+    """Unit-variance AR(1) series of each coefficient in phi (any shape) over T points."""
+    e = innovations(rng, kind, phi.shape + (T + 50,))
+    x = np.zeros_like(e)
+    for t in range(1, T + 50):
+        x[..., t] = phi * x[..., t - 1] + e[..., t]
+    return x[..., 50:] * np.sqrt(1.0 - phi * phi)[..., None]
+
+
+def uniform(rng, text, shape):
+    lo, hi = (float(v) for v in text.split(","))
+    return rng.uniform(lo, hi, shape)
+
+
+def make_study(rng, work, c, summary):
+    """Writes the study's inputs and table; returns the table's name."""
+    n1, n2, T, V = int(c["n1"]), int(c["n2"]), int(c["T"]), int(c["vox"])
+    n = n1 + n2
+    gain, gsd1, gsd2 = float(c["gain"]), float(c["gsd1"]), float(c["gsd2"])
+    scale2 = matched_scale(gain, gsd1, gsd2, summary)
+    two = c["test"] == "cond"
+    nc = 2 if two else 1
+    stim = rng.standard_normal((nc, V, T))
+    if two and c["stim"] == "1":
+        stim[1] = stim[0]
+    own = not two and c["stim"] == "2"
+    if own:
+        stim = rng.standard_normal((2, V, T))
+    stim = (stim - stim.mean(-1, keepdims=True)) / stim.std(-1, keepdims=True)
+    phi = np.concatenate([uniform(rng, c["ar1"], (n1, V)), uniform(rng, c["ar2"], (n2, V))])
+    g = np.concatenate([gain * np.exp(gsd1 * rng.standard_normal((n1, V))),
+                        scale2 * np.exp(gsd2 * rng.standard_normal((n2, V)))])
+    shape = (V, 1, 1)
+    if c["test"] == "edges":
+        save(os.path.join(work, "atlas.nii"), np.arange(1, V + 1).reshape(shape))
+    rows = ["Subj Group Condition InputFile" if two else "Subj Group InputFile"]
+    for s in range(n):
+        grp = "A" if s < n1 else "B"
+        for k in range(nc):
+            noise = ar_noise(rng, c["noise"], phi[s], T)
+            if c["outlier"] == "1" and s == 0:
+                noise *= 5.0
+            data = (g[s][:, None] * stim[int(s >= n1) if own else k] + noise).reshape(shape + (T,))
+            name = "s%02d_c%d.nii" % (s, k + 1)
+            save(os.path.join(work, name), data)
+            rows.append("sub%02d %s %s%s" % (s, grp, ("C%d " % (k + 1)) if two else "", name))
+    if c["n2"] == "0":
+        rows = [" ".join(w for w in r.split() if w not in ("Group", "A")) for r in rows]
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def read_out(path):
+    d = np.asarray(nib.load(path).dataobj, np.float64)
+    d = d.reshape(-1, d.shape[-1])
+    return {lab: d[:, k] for k, lab in enumerate(brick_labels(path))}
+
+
+def edge_families(path):
+    """(group, p, pfwe) of the edge table's groups."""
+    rows = [ln.split() for ln in open(path).read().splitlines() if not ln.startswith(("#", "Condition"))]
+    out = []
+    for g in sorted({r[1] for r in rows}):
+        sel = [r for r in rows if r[1] == g]
+        out.append((g, np.array([float(r[12]) for r in sel]), np.array([float(r[15]) for r in sel])))
+    return out
+
+
+def families(c, out):
+    """(name, p, pfwe) of every family the cell scores."""
+    t = c["test"]
+    if t == "perm":
+        return [("A-B", out["P_A-B"], out["PFWE_A-B"])]
+    if t == "temporal":
+        return [(g, out["TP_" + g], out["TPFWE_" + g]) for g in ("A", "B") if "TP_" + g in out] or \
+               [("All", out["TP_All"], out["TPFWE_All"])]
+    if t == "cond":
+        if c["n2"] == "0":
+            return [("All", out["CP_C1-C2_All"], out["CPFWE_C1-C2_All"])]
+        return [(g, out["CP_C1-C2_" + g], out["CPFWE_C1-C2_" + g]) for g in ("A", "B")] + \
+               [("AxC", out["CP_A-B_C1-C2"], out["CPFWE_A-B_C1-C2"])]
+    raise SystemExit("no such test: " + t)
+
+
+def dravik_args(c, method, summary, seed):
+    args = ["-dataTable", "@table.txt", "-isc_method", method, "-summary", summary, "-seed", str(seed),
+            "-prefix", "out.nii", "-quiet", "-progress", "off", "-overwrite"]
+    t, N = c["test"], c["nperm"]
+    if t == "perm":
+        args += ["-nperm", N]
+    elif t == "cond":
+        args += ["-condition_contrast", "C1", "C2", "-ncondperm", N]
+    elif t == "temporal":
+        args += ["-temporal_null", c["null"], "-nnull", N]
+    elif t == "edges":
+        args += ["-atlas", "atlas.nii", "-edges", "-edges_nnull", N]
+    if c["extra"]:
+        args += c["extra"].replace("+", " ").split()
+    return args
+
+
+def cell(bindir, work, seed, studies, kv):
+    c = dict(DEFAULTS)
+    for item in kv:
+        k, _, v = item.partition("=")
+        if k not in c:
+            raise SystemExit("unknown key " + k)
+        c[k] = v
+    os.makedirs(work, exist_ok=True)
+    methods = [m.split("/") for m in c["methods"].split(",")]
+    tally = {}
+    for s in range(studies):
+        rng = np.random.default_rng([seed, s])
+        summaries = sorted({sm for _, sm in methods})
+        # Gains matched per summary: a study per summary when gains differ.
+        per_summary = float(c["gain"]) > 0 and c["gsd1"] != c["gsd2"]
+        made = None
+        for method, summary in methods:
+            key = summary if per_summary else "all"
+            if made != key:
+                make_study(np.random.default_rng([seed, s, summaries.index(summary) if per_summary else 0]),
+                           work, c, summary)
+                made = key
+            run([os.path.join(bindir, "Dravik")] + dravik_args(c, method, summary, 1 + s), work)
+            fams = edge_families(os.path.join(work, "out.edge.1D")) if c["test"] == "edges" else \
+                families(c, read_out(os.path.join(work, "out.nii")))
+            for name, p, pf in fams:
+                # (p is stored in single precision: 25/500 reads as 0.0500000007)
+                t = tally.setdefault((method, summary, name), [0, 0, 0])
+                t[0] += int((p <= LEVEL).sum())
+                t[1] += p.size
+                t[2] += int(pf.min() <= LEVEL)
+    head = " ".join("%s=%s" % (k, c[k]) for k in ("test", "n1", "n2", "T", "ar1", "ar2", "gain", "gsd1", "gsd2",
+                                                   "noise", "outlier", "stim", "null", "nperm", "vox", "extra")
+                    if c[k] != DEFAULTS[k] or k in ("test", "n1", "n2", "T"))
+    for (method, summary, name), (rej, tests, fw) in sorted(tally.items()):
+        p, f = rej / tests, fw / studies
+        print("%s %s/%s %s: p<=0.05 %.3f (%.3f)  fwe %.3f (%.3f)  [%d studies]" %
+              (head, method, summary, name, p, np.sqrt(p * (1 - p) / tests), f, np.sqrt(f * (1 - f) / studies),
+               studies), flush=True)
+
+
+def main(argv):
+    if len(argv) < 6 or argv[1] != "cell":
+        raise SystemExit(__doc__)
+    cell(argv[2], argv[3], int(argv[4]), int(argv[5]), argv[6:])
+
+
+if __name__ == "__main__":
+    main(sys.argv)

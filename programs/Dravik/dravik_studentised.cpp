@@ -1,0 +1,474 @@
+#include "programs/Dravik/dravik_studentised.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "programs/Dravik/dravik_estimators.h"
+
+namespace {
+
+constexpr double kFish = 0.999999;
+
+double fisher(double r) { return std::atanh(std::clamp(r, -kFish, kFish)); }
+
+// The Epanechnikov kernel.
+double kernel(double u) { return std::fabs(u) < 1.0 ? 0.75 * (1.0 - u * u) : 0.0; }
+
+// The rule-of-thumb bandwidth of count values with sum s and sum of squares q.
+double bandwidth(double count, double s, double q) {
+  const double mean = s / count;
+  return 2.34 * std::sqrt(std::max(0.0, q / count - mean * mean)) * std::pow(count, -0.2);
+}
+
+// The least variance of a share of count values: that of half a value, so
+// that a group whose values all lie on one side of the median (its share 0
+// or 1, without spread) keeps a finite statistic.
+double share_floor(double count) { return 0.25 / (count * count); }
+
+// Appends the correlations of the pairs of the m members mem to vals.
+void gather_pairs(const isc_stud_unit &u, int m, const int *mem, std::vector<float> &vals) {
+  for (int i = 0; i < m; i++)
+    for (int j = i + 1; j < m; j++) vals.push_back(u.r[size_t(mem[i]) * u.n + mem[j]]);
+}
+
+// The median of the gathered correlations (as isc_pairwise forms a median).
+float gathered_median(std::vector<float> &vals) {
+  return isc_summary(int(vals.size()), vals.data(), 1, vals.data(), nullptr);
+}
+
+// A pair's share above the threshold thr (a tie a half).
+double above(float r, float thr) { return r > thr ? 1.0 : (r == thr ? 0.5 : 0.0); }
+
+// The z of a list's median correlation (as isc_pairwise forms it) with its
+// variance: that of the pairs' share below the median (a tie a half) over
+// the squared density of the pairs' z there, which the spacing of the
+// list's order statistics about the median gives (isc_stud_spacing).
+// known: the list's parts from a pair table, when the caller has them.
+bool pair_median_stat(const isc_stud_unit &u, int m, const int *mem, const isc_pair_median_parts *known,
+                      isc_stud_work &w, isc_stat_var *out) {
+  const int n = u.n;
+  const int P = m * (m - 1) / 2;
+  isc_pair_median_parts mp;
+  if (known != nullptr) {
+    mp = *known;
+  } else {
+    isc_stud_spacing(P, &mp.plo, &mp.phi);
+    w.vals.clear();
+    gather_pairs(u, m, mem, w.vals);
+    std::vector<float> &v = w.vals;
+    std::sort(v.begin(), v.end());
+    mp.lo = v[size_t(mp.plo)];
+    mp.hi = v[size_t(mp.phi)];
+    mp.med = P % 2 == 1 ? v[size_t(P / 2)] : (v[size_t(P / 2 - 1)] + v[size_t(P / 2)]) * 0.5f;
+    w.rows.assign(size_t(m), 0.0);
+    double ties = 0.0;
+    for (int i = 0; i < m; i++) {
+      const float *ri = u.r + size_t(mem[i]) * n;
+      for (int j = i + 1; j < m; j++) {
+        const float r = ri[mem[j]];
+        const double h = r < mp.med ? 1.0 : (r == mp.med ? 0.5 : 0.0);
+        w.rows[size_t(i)] += h;
+        w.rows[size_t(j)] += h;
+        mp.S += h;
+        ties += r == mp.med;
+      }
+    }
+    mp.Q = mp.S - 0.25 * ties;
+    for (double h : w.rows) mp.R2 += h * h;
+    mp.zmed = fisher(mp.med);
+    mp.zlo = fisher(mp.lo);
+    mp.zhi = fisher(mp.hi);
+  }
+  return isc_stud_median_stat(m, mp, out);
+}
+
+// The Fisher mean of a list's pairs' z with its variance from the list's
+// subjects.
+bool pair_list_stat(const isc_stud_unit &u, int m, const int *mem, isc_stud_work &w, isc_stat_var *out) {
+  w.rows.resize(size_t(m));
+  return isc_stud_fisher_stat(u.z.data(), u.n, m, mem, w.rows.data(), out);
+}
+
+// Leave-one-out values of a list from the inner products: for the kept
+// subjects (series that vary) their correlation r_i with the sum of the
+// others, its z and the slope of z in r, the row sums R_i and their total.
+struct loo_list {
+  int m = 0;
+  double total = 0.0;
+  std::vector<int> subj;
+  std::vector<double> R, r, z, slope;
+};
+
+bool loo_values(const isc_stud_unit &u, int nmem, const int *mem, loo_list &L) {
+  const int n = u.n;
+  L.subj.clear();
+  for (int i = 0; i < nmem; i++)
+    if (u.g[size_t(mem[i]) * (n + 1)] > 0.0) L.subj.push_back(mem[i]);
+  const int m = L.m = int(L.subj.size());
+  if (m < 3) return false;
+  L.R.assign(size_t(m), 0.0);
+  L.total = 0.0;
+  for (int i = 0; i < m; i++) {
+    const double *gi = u.g.data() + size_t(L.subj[size_t(i)]) * n;
+    double s = 0.0;
+    for (int j = 0; j < m; j++) s += gi[L.subj[size_t(j)]];
+    L.R[size_t(i)] = s;
+    L.total += s;
+  }
+  L.r.resize(size_t(m));
+  L.z.resize(size_t(m));
+  L.slope.resize(size_t(m));
+  for (int i = 0; i < m; i++) {
+    const double gii = u.g[size_t(L.subj[size_t(i)]) * (n + 1)];
+    const double den2 = gii * (L.total - 2.0 * L.R[size_t(i)] + gii);
+    if (!(den2 > 0.0)) return false;
+    const double r = std::clamp((L.R[size_t(i)] - gii) / std::sqrt(den2), -1.0, 1.0);
+    L.r[size_t(i)] = r;
+    L.z[size_t(i)] = fisher(r);
+    L.slope[size_t(i)] = 1.0 / (1.0 - std::min(r * r, kFish * kFish));
+  }
+  return true;
+}
+
+// Subject i's z (first order in its correlation) with the subjects whose
+// list indices are in out (one or two of them) left out of the list.
+double loo_left_out(const isc_stud_unit &u, const loo_list &L, int i, const int *out, int nout) {
+  const int n = u.n;
+  const double *gi = u.g.data() + size_t(L.subj[size_t(i)]) * n;
+  const double gii = gi[L.subj[size_t(i)]];
+  double Ri = L.R[size_t(i)], tot = L.total;
+  for (int k = 0; k < nout; k++) {
+    const int sk = L.subj[size_t(out[k])];
+    Ri -= gi[sk];
+    tot -= 2.0 * L.R[size_t(out[k])] - u.g[size_t(sk) * (n + 1)];
+  }
+  if (nout == 2) tot += 2.0 * u.g[size_t(L.subj[size_t(out[0])]) * n + L.subj[size_t(out[1])]];
+  const double den2 = gii * (tot - 2.0 * Ri + gii);
+  if (!(den2 > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  const double r = (Ri - gii) / std::sqrt(den2);
+  return L.z[size_t(i)] + (r - L.r[size_t(i)]) * L.slope[size_t(i)];
+}
+
+// The median and the rule-of-thumb bandwidth of the z of one or two
+// leave-one-out lists together; false when they have no spread.
+bool pooled_loo_median(const loo_list *L, int nl, isc_stud_work &w, double *med, double *bw) {
+  w.rz.clear();
+  double s = 0.0, q = 0.0;
+  for (int k = 0; k < nl; k++)
+    for (double z : L[k].z) w.rz.push_back(z), s += z, q += z * z;
+  const size_t c = w.rz.size();
+  std::nth_element(w.rz.begin(), w.rz.begin() + long(c / 2), w.rz.end());
+  *med = w.rz[c / 2];
+  if (c % 2 == 0) *med = 0.5 * (*med + *std::max_element(w.rz.begin(), w.rz.begin() + long(c / 2)));
+  *bw = bandwidth(double(c), s, q);
+  return *bw > 0.0;
+}
+
+// What a subject contributes to a leave-one-out statistic when its z moves
+// from z0 (the whole list's) to z (a leave-out's): z itself (the Fisher
+// mean), or its share above the median med, its own indicator at z0 (a tie
+// a half) and the move weighted by the kernel density of bandwidth bw at
+// z0, so that a leave-out moves the share as it moves the others' values.
+double loo_term(int summary, double z0, double z, double med, double bw) {
+  if (summary == 2) return z;
+  return (z0 > med ? 1.0 : (z0 == med ? 0.5 : 0.0)) + kernel((z0 - med) / bw) / bw * (z - z0);
+}
+
+// The median of the z of L (that of the correlations) with the
+// rule-of-thumb bandwidth and the density of the z there; false when the
+// z have no spread.
+bool loo_median(const loo_list &L, isc_stud_work &w, double *med, double *bw, double *dens) {
+  if (!pooled_loo_median(&L, 1, w, med, bw)) return false;
+  double d = 0.0;
+  for (double z : L.z) d += kernel((*med - z) / *bw);
+  *dens = d / (L.m * *bw);
+  return *dens > 0.0;
+}
+
+// The mean of the terms of L with its jackknife variance over L's subjects
+// (the others' leave-out z to first order).
+bool loo_list_stat(const isc_stud_unit &u, const loo_list &L, double med, double bw, isc_stud_work &w,
+                   isc_stat_var *out) {
+  const int m = L.m;
+  double full = 0.0;
+  for (double z : L.z) full += loo_term(u.summary, z, z, med, bw);
+  w.lin.resize(size_t(m));
+  double mean = 0.0;
+  for (int k = 0; k < m; k++) {
+    double acc = 0.0;
+    for (int i = 0; i < m; i++) {
+      if (i == k) continue;
+      const double zl = loo_left_out(u, L, i, &k, 1);
+      if (!std::isfinite(zl)) return false;
+      acc += loo_term(u.summary, L.z[size_t(i)], zl, med, bw);
+    }
+    w.lin[size_t(k)] = acc / (m - 1);
+    mean += w.lin[size_t(k)];
+  }
+  mean /= m;
+  double ss = 0.0;
+  for (double v : w.lin) ss += (v - mean) * (v - mean);
+  out->stat = full / m;
+  out->var = (m - 1.0) / m * ss;
+  if (u.summary != 2) out->var = std::max(out->var, share_floor(m));
+  out->df = m - 1.0;
+  return std::isfinite(out->var) && out->var > 0.0;
+}
+
+}  // namespace
+
+void isc_stud_prepare_pairs(isc_stud_unit &u, int n, const float *mat, int summary) {
+  u.n = n;
+  u.summary = summary;
+  u.loo = false;
+  u.r = mat;
+  if (summary != 2) return;  // a median reads the correlations alone
+  u.z.resize(size_t(n) * n);
+  for (size_t q = 0; q < size_t(n) * n; q++) u.z[q] = fisher(mat[q]);
+}
+
+bool isc_stud_prepare_loo(isc_stud_unit &u, int n, int T, const float *block, int corr, int summary,
+                          isc_stud_work &w) {
+  u.n = n;
+  u.summary = summary;
+  u.loo = true;
+  u.r = nullptr;
+  w.part.resize(size_t(n) * T);
+  w.vals.resize(size_t(T));
+  for (int i = 0; i < n; i++) {
+    const float *x = block + size_t(i) * T;
+    if (corr == 2) {
+      if (isc_average_ranks(T, x, w.vals.data()) != 0) return false;
+      x = w.vals.data();
+    }
+    double mean = 0.0;
+    for (int t = 0; t < T; t++) mean += x[t];
+    mean /= T;
+    double *c = w.part.data() + size_t(i) * T;
+    for (int t = 0; t < T; t++) c[t] = double(x[t]) - mean;
+  }
+  u.g.resize(size_t(n) * n);
+  for (int i = 0; i < n; i++)
+    for (int j = i; j < n; j++) {
+      const double *a = w.part.data() + size_t(i) * T, *b = w.part.data() + size_t(j) * T;
+      double s = 0.0;
+      for (int t = 0; t < T; t++) s += a[t] * b[t];
+      u.g[size_t(i) * n + j] = u.g[size_t(j) * n + i] = s;
+    }
+  return true;
+}
+
+void isc_stud_spacing(int P, int *plo, int *phi) {
+  const int k = std::max(1, int(std::lround(0.97 * std::pow(double(P), 2.0 / 3.0))));
+  *plo = std::max(0, (P - 1) / 2 - k);
+  *phi = std::min(P - 1, P / 2 + k);
+}
+
+bool isc_stud_groups(const isc_stud_unit &u, int na, const int *a, int nb, const int *b, isc_stud_work &w,
+                     isc_stat_var *sa, isc_stat_var *sb, const isc_pair_median_parts *parts) {
+  if (a == nullptr || b == nullptr || na < 3 || nb < 3) return false;
+  if (!u.loo) {
+    if (u.summary == 2) return pair_list_stat(u, na, a, w, sa) && pair_list_stat(u, nb, b, w, sb);
+    return pair_median_stat(u, na, a, parts, w, sa) &&
+           pair_median_stat(u, nb, b, parts != nullptr ? parts + 1 : nullptr, w, sb);
+  }
+  thread_local loo_list L[2];
+  if (!loo_values(u, na, a, L[0]) || !loo_values(u, nb, b, L[1])) return false;
+  isc_stat_var *out[2] = {sa, sb};
+  for (int g = 0; g < 2; g++) {
+    double med = 0.0, bw = 1.0, dens = 1.0;
+    if (u.summary != 2 && !loo_median(L[g], w, &med, &bw, &dens)) return false;
+    // The median: the jackknife of the share above it (loo_term), over the
+    // squared density.
+    if (!loo_list_stat(u, L[g], med, bw, w, out[g])) return false;
+    if (u.summary != 2) {
+      out[g]->stat = med;
+      out[g]->var /= dens * dens;
+    }
+  }
+  return true;
+}
+
+double isc_stud_t_to_z(double t, double df) {
+  const double z = (8.0 * df + 1.0) / (8.0 * df + 3.0) * std::sqrt(df * std::log1p(t * t / df));
+  return t < 0.0 ? -z : z;
+}
+
+float isc_stud_welch_z(const isc_stat_var &a, const isc_stat_var &b) {
+  double t = 0.0, df = 0.0;
+  if (!isc_stud_welch_t(a, b, &t, &df)) return std::numeric_limits<float>::quiet_NaN();
+  return float(isc_stud_t_to_z(t, df));
+}
+
+namespace {
+
+// Splits the pair values iota (m x m, symmetric, in p.e) into the contrast
+// d, subject parts and pair residuals.
+void split_parts(isc_flip_parts &p) {
+  const int m = p.m;
+  p.a.assign(size_t(m), 0.0);
+  for (int i = 0; i < m; i++)
+    for (int j = 0; j < m; j++)
+      if (j != i) p.a[size_t(i)] += p.e[size_t(i) * m + j];
+  for (int i = 0; i < m; i++) p.a[size_t(i)] = (p.a[size_t(i)] - (m - 1.0) * p.d) / (m - 2.0);
+  p.sum_e2 = 0.0;
+  for (int i = 0; i < m; i++)
+    for (int j = 0; j < m; j++) {
+      double &e = p.e[size_t(i) * m + j];
+      e = i == j ? 0.0 : e - p.d - p.a[size_t(i)] - p.a[size_t(j)];
+      if (j > i) p.sum_e2 += e * e;
+    }
+}
+
+bool pair_parts(const isc_stud_unit &c1, const isc_stud_unit &c2, int m, const int *mem, isc_stud_work &w,
+                isc_flip_parts &p) {
+  const int n = c1.n;
+  p.m = m;
+  p.subj.assign(mem, mem + m);
+  p.e.assign(size_t(m) * m, 0.0);
+  // The median's pair values: each pair's share above the two conditions'
+  // pooled median in condition 1 less in condition 2.
+  float thr = 0.0f;
+  if (c1.summary != 2) {
+    w.vals.clear();
+    gather_pairs(c1, m, mem, w.vals);
+    gather_pairs(c2, m, mem, w.vals);
+    thr = gathered_median(w.vals);
+  }
+  double s = 0.0;
+  for (int i = 0; i < m; i++)
+    for (int j = i + 1; j < m; j++) {
+      const size_t q = size_t(mem[i]) * n + mem[j];
+      const double v = c1.summary == 2 ? c1.z[q] - c2.z[q] : above(c1.r[q], thr) - above(c2.r[q], thr);
+      p.e[size_t(i) * m + j] = p.e[size_t(j) * m + i] = v;
+      s += v;
+    }
+  p.d = s / (0.5 * m * (m - 1.0));
+  p.var_floor = c1.summary == 2 ? 0.0 : share_floor(0.5 * m * (m - 1.0));
+  split_parts(p);
+  return true;
+}
+
+bool loo_parts(const isc_stud_unit &c1, const isc_stud_unit &c2, int nmem, const int *mem, isc_stud_work &w,
+               isc_flip_parts &p) {
+  const int n = c1.n;
+  // The members whose series vary in both conditions.
+  w.kept.clear();
+  for (int i = 0; i < nmem; i++)
+    if (c1.g[size_t(mem[i]) * (n + 1)] > 0.0 && c2.g[size_t(mem[i]) * (n + 1)] > 0.0) w.kept.push_back(mem[i]);
+  const int m = int(w.kept.size());
+  if (m < 3) return false;
+  thread_local loo_list L[2];
+  const isc_stud_unit *cu[2] = {&c1, &c2};
+  for (int c = 0; c < 2; c++)
+    if (!loo_values(*cu[c], m, w.kept.data(), L[c]) || L[c].m != m) return false;
+  double med = 0.0, bw = 1.0;
+  if (c1.summary != 2 && !pooled_loo_median(L, 2, w, &med, &bw)) return false;
+  // T(list): condition 1's mean term less condition 2's over the list's
+  // subjects, with the subjects in out left out of the list.
+  auto T_out = [&](const int *out, int nout, bool *ok) {
+    double t = 0.0;
+    for (int c = 0; c < 2; c++) {
+      double sum = 0.0;
+      for (int i = 0; i < m; i++) {
+        if (nout > 0 && (i == out[0] || (nout == 2 && i == out[1]))) continue;
+        const double zl = nout > 0 ? loo_left_out(*cu[c], L[c], i, out, nout) : L[c].z[size_t(i)];
+        if (!std::isfinite(zl)) *ok = false;
+        sum += loo_term(c1.summary, L[c].z[size_t(i)], zl, med, bw);
+      }
+      t += (c == 0 ? 1.0 : -1.0) * sum / (m - nout);
+    }
+    return t;
+  };
+  bool ok = true;
+  const double full = T_out(nullptr, 0, &ok);
+  w.lin.resize(size_t(m));
+  for (int k = 0; k < m && ok; k++) w.lin[size_t(k)] = T_out(&k, 1, &ok);
+  // The pair values of the contrast's jackknife from its leave-one-out and
+  // leave-two-out values (for a mean over pairs, the pairs' own values).
+  const double P = 0.5 * m * (m - 1.0), P1 = 0.5 * (m - 1.0) * (m - 2.0), P2 = 0.5 * (m - 2.0) * (m - 3.0);
+  p.m = m;
+  p.subj.assign(w.kept.begin(), w.kept.end());
+  p.e.assign(size_t(m) * m, 0.0);
+  double s = 0.0;
+  for (int i = 0; i < m && ok; i++)
+    for (int j = i + 1; j < m && ok; j++) {
+      const int out[2] = {i, j};
+      const double two = m > 3 ? T_out(out, 2, &ok) : 0.0;
+      const double v = P * full - P1 * (w.lin[size_t(i)] + w.lin[size_t(j)]) + P2 * two;
+      p.e[size_t(i) * m + j] = p.e[size_t(j) * m + i] = v;
+      s += v;
+    }
+  if (!ok) return false;
+  // Their mean made the contrast itself.
+  const double shift = full - s / P;
+  for (int i = 0; i < m; i++)
+    for (int j = 0; j < m; j++)
+      if (i != j) p.e[size_t(i) * m + j] += shift;
+  p.d = full;
+  p.var_floor = c1.summary == 2 ? 0.0 : share_floor(m);
+  split_parts(p);
+  return true;
+}
+
+}  // namespace
+
+bool isc_flip_parts_make(const isc_stud_unit &c1, const isc_stud_unit &c2, int nmem, const int *mem,
+                         isc_stud_work &w, isc_flip_parts &p) {
+  if (mem == nullptr || nmem < 3 || c1.loo != c2.loo || c1.n != c2.n) return false;
+  bool ok = c1.loo ? loo_parts(c1, c2, nmem, mem, w, p) : pair_parts(c1, c2, nmem, mem, w, p);
+  if (!ok) return false;
+  for (double v : p.a) ok = ok && std::isfinite(v);
+  return ok && std::isfinite(p.sum_e2) && std::isfinite(p.d);
+}
+
+void isc_flip_rows(const isc_flip_parts &p, bool centred, int nrow, const unsigned char *swap, int stride,
+                   isc_stud_work &w, isc_stat_var *out) {
+  const int m = p.m;
+  const double off = centred ? 0.0 : 0.5 * p.d, P = 0.5 * m * (m - 1.0);
+  double a2 = 0.0;
+  for (double v : p.a) a2 += (v + off) * (v + off);
+  // Eight rows at a time: their signs side by side, so that the products of
+  // the residuals with the signs run as eight independent sums.
+  constexpr int L = 8;
+  w.flip.resize(size_t(m) * L * 2);
+  double *sg = w.flip.data(), *wk = sg + size_t(m) * L;
+  for (int r0 = 0; r0 < nrow; r0 += L) {
+    const int nl = std::min(L, nrow - r0);
+    for (int k = 0; k < m; k++)
+      for (int l = 0; l < L; l++)
+        sg[size_t(k) * L + l] = (l < nl && swap[size_t(r0 + l) * stride + p.subj[size_t(k)]]) ? -1.0 : 1.0;
+    for (int k = 0; k < m; k++) {
+      double acc[L] = {};
+      const double *ek = p.e.data() + size_t(k) * m;
+      for (int j = 0; j < m; j++) {
+        const double e = ek[j];
+        const double *sj = sg + size_t(j) * L;
+        for (int l = 0; l < L; l++) acc[l] += e * sj[l];
+      }
+      for (int l = 0; l < L; l++) wk[size_t(k) * L + l] = acc[l];
+    }
+    for (int l = 0; l < nl; l++) {
+      double A = 0.0, aw = 0.0;
+      for (int k = 0; k < m; k++) {
+        const double a = p.a[size_t(k)] + off;
+        A += sg[size_t(k) * L + l] * a;
+        aw += a * wk[size_t(k) * L + l];
+      }
+      double S = 0.0, R2 = 0.0;
+      for (int k = 0; k < m; k++) {
+        const double s = sg[size_t(k) * L + l], a = p.a[size_t(k)] + off;
+        const double R = s * ((m - 2.0) * a + wk[size_t(k) * L + l]) + A;
+        S += R;
+        R2 += R * R;
+      }
+      S *= 0.5;
+      const double Q = (m - 2.0) * a2 + A * A + p.sum_e2 + 2.0 * aw;
+      isc_stat_var &o = out[r0 + l];
+      o.stat = S / P;
+      o.var = std::max(isc_stud_pair_mean_var(m, S, Q, R2), p.var_floor);
+      o.df = m - 1.0;
+    }
+  }
+}

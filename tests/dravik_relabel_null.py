@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Null rates of Dravik's relabelling tests where subjects or stimuli
+differ, counted over small null studies at fixed seeds:
+
+- group: -nperm with 6 against 20 subjects, no ISC anywhere, the small
+  group's noise more autocorrelated (AR 0.6-0.9 against 0.2-0.5): the raw
+  difference of the two ISCs rejected in 15-19% of such tests;
+- condition: -condition_contrast -ncondperm, 20 subjects whose two
+  conditions have different stimuli of equal ISC: swapping a subject's two
+  series rejected in about 9-10%.
+
+Each case counts the tests with p <= 0.05 over its studies and fails when
+the count passes the level by more than 2.5 binomial standard errors; the
+run's warning gives the family-wise rates measured where the test still
+exceeds its level (bench/dravik_null), for each estimator.
+
+Usage: dravik_relabel_null.py BIN WORKDIR [CASE...]
+"""
+import os
+import subprocess
+import sys
+
+import nibabel as nib
+import numpy as np
+
+ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
+STUDIES, DRAWS = 30, 200
+
+
+def save(path, data):
+    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
+    img.header.set_slope_inter(1, 0)
+    nib.save(img, path)
+
+
+def ar_noise(rng, phi, T):
+    """Unit-variance AR(1) noise, one series per coefficient in phi."""
+    e = rng.standard_normal(phi.shape + (T + 50,))
+    x = np.zeros_like(e)
+    for t in range(1, T + 50):
+        x[..., t] = phi * x[..., t - 1] + e[..., t]
+    return x[..., 50:] * np.sqrt(1.0 - phi * phi)[..., None]
+
+
+def unit(x):
+    return (x - x.mean(-1, keepdims=True)) / x.std(-1, keepdims=True)
+
+
+def group_study(rng, work):
+    n1, n2, T, VOX = 6, 20, 60, 32
+    phi = np.concatenate([rng.uniform(0.6, 0.9, (n1, VOX)), rng.uniform(0.2, 0.5, (n2, VOX))])
+    rows = ["Subj Group InputFile"]
+    for s in range(n1 + n2):
+        save(os.path.join(work, "s%02d.nii" % s), ar_noise(rng, phi[s], T).reshape(VOX, 1, 1, T))
+        rows.append("sub%02d %s s%02d.nii" % (s, "A" if s < n1 else "B", s))
+    return rows, ["-nperm", str(DRAWS)], "P_A-B", VOX
+
+
+def condition_study(rng, work):
+    n, T, VOX = 20, 60, 32
+    stim = unit(rng.standard_normal((2, VOX, T)))   # a stimulus of its own in each condition
+    rows = ["Subj Condition InputFile"]
+    for s in range(n):
+        gain = 0.4 * np.exp(0.5 * rng.standard_normal(VOX))
+        for c in range(2):
+            d = gain[:, None] * stim[c] + rng.standard_normal((VOX, T))
+            save(os.path.join(work, "s%02d_c%d.nii" % (s, c)), d.reshape(VOX, 1, 1, T))
+            rows.append("sub%02d C%d s%02d_c%d.nii" % (s, c + 1, s, c))
+    return rows, ["-condition_contrast", "C1", "C2", "-ncondperm", str(DRAWS), "-summary", "fisher_mean"], \
+        "CP_C1-C2_All", VOX
+
+
+CASES = {"group": (group_study, 700), "condition": (condition_study, 800)}
+WARNINGS = {
+    "group": ("family-wise p was <= 0.05 in up to 0.085 of studies",
+              "in up to 0.13 with 40 time points and 0.09 with 100-400 of studies"),
+    "condition": ("the condition test's family-wise p was <= 0.05 in up to 0.09 of studies",) * 2,
+}
+
+
+def brick(path, label, VOX):
+    import xml.etree.ElementTree as ET
+    img = nib.load(path)
+    ext = [e for e in img.header.extensions if e.get_code() == 4][0]
+    root = ET.fromstring(ext.get_content().rstrip(b"\0"))
+    labs = [a.text.strip().strip('"').split("~") for a in root if a.get("atr_name") == "BRICK_LABS"][0]
+    d = np.asarray(img.dataobj, np.float64).reshape(VOX, -1)
+    return d[:, labs.index(label)]
+
+
+def run(bindir, d, args, seed):
+    r = subprocess.run([os.path.join(bindir, "Dravik"), "-dataTable", "@table.txt", "-prefix", "out.nii", "-seed",
+                        str(seed), "-quiet", "-progress", "off", "-overwrite"] + args,
+                       cwd=d, capture_output=True, text=True, env=ENV)
+    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Dravik exited with status %d in %s" % (r.returncode, d))
+    return r
+
+
+def count(bindir, work, name):
+    make, seed = CASES[name]
+    hits = tests = 0
+    bad = 0
+    for k in range(STUDIES):
+        d = os.path.join(work, "%s%02d" % (name, k))
+        os.makedirs(d, exist_ok=True)
+        rows, args, label, vox = make(np.random.default_rng(seed + k), d)
+        with open(os.path.join(d, "table.txt"), "w") as f:
+            f.write("\n".join(rows) + "\n")
+        r = run(bindir, d, args, seed + k)
+        p = brick(os.path.join(d, "out.nii"), label, vox)
+        if k == 0:
+            # the measured rates, said under each estimator
+            for method, text in zip(("pairwise", "loo"), WARNINGS[name]):
+                said = run(bindir, d, args + ["-isc_method", method], seed).stderr if method == "loo" else r.stderr
+                if text not in said.replace("\n", " "):
+                    print("FAIL %s: no warning '%s' under -isc_method %s" % (name, text, method))
+                    bad += 1
+        hits += int((p <= 0.05 * (1 + 1e-6)).sum())  # p is stored in single precision: 10/200 reads 0.0500000007
+        tests += p.size
+    most = tests * 0.05 + 2.5 * np.sqrt(tests * 0.05 * 0.95)
+    ok = hits <= most
+    print("%s %s: p <= 0.05 in %d of %d null tests (%.3f; at most %d)" %
+          ("ok" if ok else "FAIL", name, hits, tests, hits / tests, int(most)))
+    return (not ok) or bad > 0
+
+
+def main(argv):
+    if len(argv) < 3:
+        raise SystemExit(__doc__)
+    names = argv[3:] or list(CASES)
+    fail = sum(count(argv[1], argv[2], nm) for nm in names)
+    return 1 if fail else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
