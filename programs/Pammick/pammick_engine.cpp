@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "dataset/statistics.h"
+#include "programs/Pammick/pammick_null_rates.h"
+#include "programs/Pammick/pammick_spread.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 #include "runtime/worker_threads.h"
@@ -166,6 +168,65 @@ inline bool fast_twosample(double S1, double Q1, double T, double QT, double A, 
   return (SS1 > 1e-6 * Q1) & (SS2 > 1e-6 * Q2) & (lo == hi);
 }
 
+// The Welch t of -unpooled's relabelings, defined on the residuals e (the
+// nA samples of A, then the nB of B, in double) with sample i's sign sgn[i]:
+// the two-pass form of pammick_twosample_t over the values sgn[i] e[i],
+// each group's taken from its first value, so that a group whose values are
+// all equal has no spread whatever the rounding of its mean.
+float welch_flip_t(const double *e, int nA, int nB, const double *sgn) {
+  const int n = nA + nB;
+  const double a0 = sgn[0] * e[0], b0 = sgn[nA] * e[nA];
+  double s1 = 0.0, s2 = 0.0;
+  for (int i = 0; i < nA; i++) s1 += sgn[i] * e[i] - a0;
+  for (int i = nA; i < n; i++) s2 += sgn[i] * e[i] - b0;
+  const double m1 = s1 / nA, m2 = s2 / nB;
+  double ss1 = 0.0, ss2 = 0.0;
+  for (int i = 0; i < nA; i++) {
+    const double x = sgn[i] * e[i] - a0 - m1;
+    ss1 += x * x;
+  }
+  for (int i = nA; i < n; i++) {
+    const double x = sgn[i] * e[i] - b0 - m2;
+    ss2 += x * x;
+  }
+  const double diff = (a0 - b0) + (m1 - m2);
+  const double se = std::sqrt(ss1 / (nA - 1) / nA + ss2 / (nB - 1) / nB);
+  if (!std::isfinite(se)) return 0.0f;
+  if (se <= 0.0) {
+    if (diff == 0.0) return 0.0f;
+    if (std::isfinite(diff)) return diff > 0.0 ? kInfT : -kInfT;
+    return 0.0f;
+  }
+  return float(diff / se);
+}
+
+// One-pass form of welch_flip_t from the groups' signed sums SA, SB, their
+// sums of squares QA, QB (which no flip changes) and sums of magnitudes
+// AA, AB, with a bound on its distance from the two-pass double; false when
+// the bound does not settle the float.  The bound is |t| (max(Q/SS) + 1)
+// for the spreads, as in fast_twosample, and the sums' magnitudes over se
+// for the means (whole sums: the two-pass form's shift by a group's first
+// value may round by that much).
+struct WelchConst {
+  double iA, iB, iA1, iB1;  // 1/nA, 1/nB, 1/(nA-1), 1/(nB-1)
+};
+inline bool fast_welch_flip(double SA, double SB, double QA, double QB, double AA, double AB, const WelchConst &c,
+                            double cb, double cbd, float *out) {
+  const double mA = SA * c.iA, mB = SB * c.iB;
+  const double SSA = QA - SA * mA, SSB = QB - SB * mB;
+  const double se = std::sqrt(SSA * c.iA1 * c.iA + SSB * c.iB1 * c.iB);
+  // 1/se, QA/SSA and QB/SSB from one division (the inputs are floats, so
+  // the product neither overflows nor underflows where the spreads pass)
+  const double inv = 1.0 / (se * SSA * SSB);
+  const double ise = SSA * SSB * inv;
+  const double t = (mA - mB) * ise;
+  const double ratio = std::max(QA * SSB, QB * SSA) * se * inv;
+  const double at = cb * std::fabs(t) * (ratio + 1.0) + cbd * (AA + AB) * ise;
+  const float lo = float(t - at), hi = float(t + at);
+  *out = lo;
+  return (SSA > 1e-6 * QA) & (SSB > 1e-6 * QB) & (lo == hi);
+}
+
 // ------------------------------------------------------------ counting
 
 // Adds relabeling statistic o of a voxel to its count and to the extremes.
@@ -304,6 +365,97 @@ void dispatch_sided(int sided, F &&f) {
     f(std::integral_constant<int, PAMMICK_BISIDED>());
   else
     f(std::integral_constant<int, PAMMICK_2SIDED>());
+}
+
+// The -unpooled contrast.  Label shuffles of Welch's t mix subjects of
+// different spreads into both groups, so their null is narrower than the
+// observed t's where the spreads differ (on null data with spreads 3 and 1
+// in groups of 6 and 18, family-wise p < 0.05 in most studies).  So the
+// contrast flips signs instead: each sample's residual about the voxel's
+// common mean (the groups' means weighted by their precisions) keeps its
+// group and its spread, and relabeling k is the Welch t of the residuals
+// with the flipped ones negated; relabeling 0 (no flip) is the observed t.
+void residual_flip_contrast(const pammick_opts &opts, const std::string &label, const std::string &nameA,
+                            const std::string &nameB, const float *const *XA, int nA, const float *const *XB, int nB,
+                            const uint8_t *mask, int64_t nvox, pammick_family &famC) {
+  const int n = nA + nB;
+  const bool random = opts.mode == PAMMICK_RANDOM;
+  long long K = 0;
+  if (random) {
+    K = opts.niter;
+  } else {
+    if (n > 62) ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), 2147483648LL);
+    K = 1LL << n;
+  }
+  if (K < 1 || K > 2147483647LL)
+    ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), K);
+  INFO_message("Computing %s: %d sign flips of the residuals about the common mean (Welch t)", label.c_str(), int(K));
+  famC.dof = -1;
+
+  std::vector<const float *> X(static_cast<size_t>(n));
+  for (int i = 0; i < nA; i++) X[i] = XA[i];
+  for (int i = 0; i < nB; i++) X[nA + i] = XB[i];
+  std::vector<uint8_t> observed(static_cast<size_t>(n), 0);
+  for (int i = 0; i < nA; i++) observed[i] = 1;
+
+  TestWork W(opts, K, mask, nvox);
+  const pammick_spread spread = pammick_measure_spread(XA, nA, XB, nB, W.vox);
+  std::vector<double> centre(static_cast<size_t>(nvox), 0.0);
+  float *mean = famC.arr[pammick_family::MEAN], *tarr = famC.arr[pammick_family::T];
+  std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0), r(static_cast<size_t>(n));
+  pammick_skew_sum skew;
+  for (int64_t v : W.vox) {
+    double ma = 0.0, mb = 0.0;
+    const double lr = pammick_log_var_ratio(XA, nA, XB, nB, v, &ma, &mb);
+    const double c = pammick_common_mean(spread, ma, mb, lr);
+    centre[v] = c;
+    for (int i = 0; i < n; i++) e[i] = double(X[i][v]) - c;
+    tarr[v] = pammick_twosample_t(X.data(), n, nA, observed.data(), v, 1, &mean[v]);
+    W.observe(v, welch_flip_t(e.data(), nA, nB, ones.data()));
+    // the residuals about each group's own mean, whose symmetry the flips assume
+    for (int i = 0; i < n; i++) r[i] = double(X[i][v]) - (i < nA ? ma : mb);
+    skew.add(r.data(), n);
+  }
+  W.infinite_warning(label, tarr);
+  pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided, skew.result());
+  pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB, spread);
+
+  Progress prog(K);
+  W.prog = &prog;
+  std::vector<int> flips;
+  for (long long k0 = 0; k0 < K; k0 += kChunk) {
+    const long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
+    flips.assign(static_cast<size_t>(len) * (n + 2), 0);
+    for (long long j = 0; j < len; j++) {
+      int *fj = flips.data() + static_cast<size_t>(j) * (n + 2);
+      int *idx = fj + 2;
+      int nf = 0;
+      if (random) {
+        Draws g(opts.seed, k0 + j);
+        for (int i = 0; i < n; i++)
+          if (g.next() < 0.5) idx[nf++] = i;
+      } else {
+        const unsigned long long k = static_cast<unsigned long long>(k0 + j);
+        for (int i = 0; i < n; i++)
+          if ((k >> i) & 1ULL) idx[nf++] = i;
+      }
+      int nfa = 0;
+      while (nfa < nf && idx[nfa] < nA) nfa++;
+      fj[0] = nfa;
+      fj[1] = nf - nfa;
+    }
+    W.start_chunk(k0, len);
+    dispatch_sided(opts.sided, [&](auto S) {
+      if (have_avx2())
+        kernels_avx2::residual_flip_chunk<decltype(S)::value>(W, X.data(), n, nA, centre.data(), flips.data(), len);
+      else
+        kernels_base::residual_flip_chunk<decltype(S)::value>(W, X.data(), n, nA, centre.data(), flips.data(), len);
+    });
+    W.end_chunk(k0, len);
+    prog.show(k1);  // relabelings [k0, k1) are complete
+  }
+  pammick_finish_pvalues(famC, mask, nvox, W.count.data(), W.nullmax.data(),
+                         W.negmin.empty() ? nullptr : W.negmin.data(), K, W.stat.data(), W.sign.data(), opts);
 }
 
 }  // namespace
@@ -475,12 +627,15 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
   TestWork W(opts, K, mask, nvox);
   float *mean = family.arr[pammick_family::MEAN], *tarr = family.arr[pammick_family::T];
   std::vector<float> d(static_cast<size_t>(n));
+  std::vector<double> dx(static_cast<size_t>(n));
+  pammick_skew_sum skew;
   int noverflow = 0;
   for (int64_t v : W.vox) {
     bool finite = true;
     for (int i = 0; i < n; i++) {
       d[i] = B ? A[i][v] - B[i][v] : A[i][v];
       if (!std::isfinite(d[i])) finite = false;
+      dx[i] = d[i];
     }
     double m = 0.0;
     float t = pammick_onesample_t(d.data(), n, &m);
@@ -493,12 +648,15 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
       mean[v] = tarr[v] = 0.0f;
       W.observe(v, std::numeric_limits<float>::quiet_NaN());
       noverflow++;
+    } else {
+      skew.add(dx.data(), n);
     }
   }
   if (noverflow > 0)
     WARNING_message("%s: %d voxel%s a paired difference that overflows the float range; not analysed (p 1, z 0).",
                     label.c_str(), noverflow, noverflow == 1 ? " has" : "s have");
   W.infinite_warning(label, tarr);
+  pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, skew.result());
 
   Progress prog(K);
   W.prog = &prog;
@@ -557,6 +715,10 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
 
   const std::string label = "contrast " + test.name;
   const bool random = opts.mode == PAMMICK_RANDOM;
+  if (opts.unpooled) {
+    residual_flip_contrast(opts, label, opts.labels[ca], opts.labels[cbd], XA, nA, XB, nB, mask, nvox, famC);
+    EXRETURN;
+  }
   long long K = 0;
   if (random) {
     K = opts.niter;
@@ -583,6 +745,8 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
     W.observe(v, t);
   }
   W.infinite_warning(label, tarr);
+  pammick_warn_spread(label, PAMMICK_RATES_POOLED, opts.labels[ca], opts.labels[cbd],
+                      pammick_measure_spread(XA, nA, XB, nB, W.vox));
 
   // Relabelings are made chunk by chunk, so no table of all K labellings
   // is ever held: exact mode carries its combination across chunks.

@@ -1,0 +1,152 @@
+#include "programs/Pammick/pammick_null_rates.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "runtime/messages.h"
+
+namespace {
+
+// Measured by bench/pammick_null/run.sh: 1,000 independent voxels a study,
+// 500 relabelings (random mode), the studies a row gives.
+// kind, sided, n1, n2, sd, skew, seen, per test, family-wise, studies
+const std::vector<pammick_null_row> kRows = {
+};
+
+// Sizes apart on a log scale (a sign-flip row has n2 0).
+double size_distance(const pammick_null_row &r, int n1, int n2) {
+  double d = std::fabs(std::log(double(r.n1)) - std::log(double(n1)));
+  if (n2 > 0 && r.n2 > 0) d += std::fabs(std::log(double(r.n2)) - std::log(double(n2)));
+  return d;
+}
+
+// The rows of kind and sidedness at the sizes nearest to n1, n2.
+std::vector<const pammick_null_row *> nearest_sizes(int kind, int sided, bool skew_rows, int n1, int n2) {
+  std::vector<const pammick_null_row *> best;
+  double bd = std::numeric_limits<double>::infinity();
+  for (const pammick_null_row &r : kRows) {
+    if (r.kind != kind || r.sided != sided) continue;
+    if (skew_rows ? r.sd != 1.0 : r.skew != 0.0) continue;
+    const double d = size_distance(r, n1, n2);
+    if (d < bd - 1e-12) {
+      bd = d;
+      best.clear();
+    }
+    if (d <= bd + 1e-12) best.push_back(&r);
+  }
+  return best;
+}
+
+std::string format_number(const char *form, double x) {
+  char buf[64];
+  snprintf(buf, sizeof(buf), form, x);
+  return buf;
+}
+
+const char *sided_words(int sided) {
+  return sided == PAMMICK_1SIDED ? "1sided" : sided == PAMMICK_BISIDED ? "bisided" : "2sided";
+}
+
+}  // namespace
+
+const std::vector<pammick_null_row> &pammick_null_rows(void) { return kRows; }
+
+bool pammick_row_holds(const pammick_null_row &row) { return row.per_test <= 0.06 && row.fwe <= 0.06; }
+
+const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, int n2, double seen) {
+  // A two-sided test's rates do not depend on the direction of the skew.
+  const bool directed = sided == PAMMICK_1SIDED;
+  const pammick_null_row *best = nullptr;
+  double bd = std::numeric_limits<double>::infinity();
+  for (const pammick_null_row *r : nearest_sizes(kind, sided, true, n1, n2)) {
+    const double d = directed ? std::fabs(r->seen - seen) : std::fabs(std::fabs(r->seen) - std::fabs(seen));
+    if (d < bd) {
+      bd = d;
+      best = r;
+    }
+  }
+  return best;
+}
+
+const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd) {
+  const pammick_null_row *best = nullptr;
+  double bd = std::numeric_limits<double>::infinity();
+  for (const pammick_null_row *r : nearest_sizes(kind, PAMMICK_2SIDED, false, n1, n2)) {
+    const double d = std::fabs(std::log(r->sd) - std::log(sd));
+    if (d < bd) {
+      bd = d;
+      best = r;
+    }
+  }
+  return best;
+}
+
+int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew) {
+  // Skewness that its own sampling noise explains says nothing.
+  if (skew.nvox < 2 || !(std::fabs(skew.mean) > 3.0 * skew.se)) return 0;
+  const pammick_null_row *row = pammick_nearest_skew_row(kind, sided, n1, n2, skew.mean);
+  if (row == nullptr || pammick_row_holds(*row)) return 0;
+  const std::string sizes = row->n2 > 0 ? std::to_string(row->n1) + " and " + std::to_string(row->n2) + " subjects"
+                                        : std::to_string(row->n1) + " subjects";
+  WARNING_message("%s: the values are skewed across subjects (mean skewness %.2f over %d voxels), and sign flips "
+                  "assume values symmetric about 0.\n   On null data of skewness %+.1f (%s, %s, 1,000 voxels) "
+                  "%.1f%% of the voxels had p < 0.05 and %.1f%% of %d studies a family-wise p < 0.05: read this "
+                  "test's p-values as approximate.",
+                  label.c_str(), skew.mean, skew.nvox, row->skew, sizes.c_str(), sided_words(sided),
+                  100.0 * row->per_test, 100.0 * row->fwe, row->studies);
+  return 1;
+}
+
+int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
+                        const pammick_spread &spread) {
+  if (spread.nvox < 2 || !(std::fabs(spread.global) > 3.0 * spread.se)) return 0;
+  // Rows hold the smaller group first and its spread over the other's.
+  const bool swap = spread.nA > spread.nB;
+  const int n1 = swap ? spread.nB : spread.nA, n2 = swap ? spread.nA : spread.nB;
+  const double ratio = swap ? 1.0 / spread.sd_ratio() : spread.sd_ratio();
+  const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio);
+  if (row == nullptr || pammick_row_holds(*row)) return 0;
+  const std::string seen =
+      "standard deviation of " + nameA + " " + format_number("%.2f", spread.sd_ratio()) + " times that of " + nameB;
+  if (kind == PAMMICK_RATES_POOLED) {
+    const pammick_null_row *alt = pammick_nearest_spread_row(PAMMICK_RATES_UNPOOLED, n1, n2, ratio);
+    const std::string other =
+        alt == nullptr ? std::string()
+                       : " (-unpooled: " + format_number("%.1f%%", 100.0 * alt->per_test) + " and " +
+                             format_number("%.1f%%", 100.0 * alt->fwe) + ")";
+    WARNING_message("%s: the groups' spreads differ (%s over %d voxels), and the pooled two-sample test assumes "
+                    "equal spreads.\n   On null data with groups of %d and %d whose spreads were %.1f and 1, %.1f%% "
+                    "of the voxels had p < 0.05 and %.1f%% of %d studies a family-wise p < 0.05%s: use -unpooled.",
+                    label.c_str(), seen.c_str(), spread.nvox, row->n1, row->n2, row->sd, 100.0 * row->per_test,
+                    100.0 * row->fwe, row->studies, other.c_str());
+  } else {
+    WARNING_message("%s: the groups' spreads differ (%s over %d voxels).\n   On null data with groups of %d and %d "
+                    "whose spreads were %.1f and 1, -unpooled gave p < 0.05 in %.1f%% of the voxels and a "
+                    "family-wise p < 0.05 in %.1f%% of %d studies.",
+                    label.c_str(), seen.c_str(), spread.nvox, row->n1, row->n2, row->sd, 100.0 * row->per_test,
+                    100.0 * row->fwe, row->studies);
+  }
+  return 1;
+}
+
+int pammick_warn_pair_maps(const pammick_opts &opts, const pammick_test &test, const std::vector<std::string> &pair_map) {
+  int npair = 0, ninputs = 0;
+  std::string example;
+  for (int c : {test.cond_a, test.cond_b}) {
+    if (c < 0) continue;
+    for (int i = 0; i < opts.counts[c]; i++) {
+      const std::string &name = pair_map[size_t(opts.offsets[c] + i)];
+      ninputs++;
+      if (name.empty()) continue;
+      if (npair++ == 0) example = name;
+    }
+  }
+  if (npair < 1) return 0;
+  const std::string label = opts.stat == PAMMICK_TWOSAMPLE ? "contrast " + test.name : test.name;
+  WARNING_message("%s: %d of its %d inputs are Dravik pair maps (%s, ...): every subject sits in several pairs, so "
+                  "the maps are no independent samples and the test's p-values are not exact; test pair statistics "
+                  "with Dravik itself.",
+                  label.c_str(), npair, ninputs, example.c_str());
+  return 1;
+}

@@ -1,0 +1,73 @@
+// What Pammick measures of its inputs before a test, besides the test
+// itself: the shape of the values across subjects (their skewness, which
+// sign flips assume to be 0) and the two groups' spreads of a two-sample
+// contrast (their variance ratio, which the pooled test assumes to be 1 and
+// from which -unpooled weighs the common mean its residuals are taken
+// about).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Skewness of the values across subjects, summarised over the mask: the
+// sample skewness m3 / m2^1.5 (moments about the voxel's mean) of each
+// voxel with a spread, their mean and its standard error across voxels.
+struct pammick_skew {
+  int nvox = 0;       // voxels with a spread
+  double mean = 0.0;  // mean skewness
+  double se = 0.0;    // standard deviation across voxels / sqrt(nvox)
+};
+
+// Accumulates the skewness of one voxel's n values (skipped without a
+// spread or with a non-finite value).
+struct pammick_skew_sum {
+  double sum = 0.0, sum2 = 0.0;
+  long long count = 0;
+  void add(const double *x, int n);
+  void merge(const pammick_skew_sum &o) {
+    sum += o.sum;
+    sum2 += o.sum2;
+    count += o.count;
+  }
+  pammick_skew result() const;
+};
+
+// The groups' spreads of a contrast of nA against nB samples over the mask:
+// the log ratio of their variances (A over B) at each voxel with both
+// spreads, corrected for the bias of a log variance of nA-1 and nB-1
+// degrees of freedom; its mask-wide mean (global) and the share of the
+// voxels' own ratio kept at each voxel (an empirical-Bayes weight: 0 when
+// the ratios differ across voxels no more than their sampling noise, near 1
+// when they differ much more).
+struct pammick_spread {
+  int nA = 0, nB = 0;
+  int nvox = 0;          // voxels with both spreads
+  double global = 0.0;   // mask-wide log variance ratio A/B (bias corrected)
+  double se = 0.0;       // its standard error (sampling noise of one voxel / sqrt(nvox))
+  double keep = 0.0;     // weight of a voxel's own ratio
+  double bias = 0.0;     // the bias of one voxel's log ratio
+  // The log variance ratio used at a voxel whose raw log ratio is lr
+  // (NaN: none; the global ratio).
+  double at(double lr) const;
+  // Standard deviation of A over that of B, mask-wide.
+  double sd_ratio() const;
+};
+
+// The raw log variance ratio of one voxel (NaN when a group has no spread
+// or a value is not finite), from the nA values of A and the nB of B; also
+// gives the two group means.
+double pammick_log_var_ratio(const float *const *A, int nA, const float *const *B, int nB, int64_t v, double *meanA,
+                             double *meanB);
+
+// The spread summary over the masked voxels vox.
+pammick_spread pammick_measure_spread(const float *const *A, int nA, const float *const *B, int nB,
+                                      const std::vector<int64_t> &vox);
+
+// The common mean about which -unpooled takes each voxel's residuals: the
+// two group means weighted by their precisions nA/varA and nB/varB, with
+// the variance ratio of the spread summary at that voxel.
+double pammick_common_mean(const pammick_spread &s, double meanA, double meanB, double lr);
+
+// Digamma and trigamma functions (x > 0).
+double pammick_digamma(double x);
+double pammick_trigamma(double x);
