@@ -71,8 +71,8 @@ def residual_flips(X, na, mode, niter, seed):
     rows = [X[i] for i in range(len(X))]
     c = po.common_mean(rows[:na], rows[na:], np.ones(X.shape[1], bool))
     e = np.array([r.astype(np.float64) - c for r in rows])
-    obs = po.welch_flip_t_batch(e, na, np.zeros((1, len(X)), dtype=np.int64))[0]
-    nulls = np.concatenate([po.welch_flip_t_batch(e, na, f)
+    obs = po.welch_flip_z_batch(e, na, np.zeros((1, len(X)), dtype=np.int64))[0]
+    nulls = np.concatenate([po.welch_flip_z_batch(e, na, f)
                             for f in po.signflip_relabelings(len(X), mode, niter, seed)])
     return obs, nulls
 fails = 0

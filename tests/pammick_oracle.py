@@ -19,7 +19,7 @@ import sys
 
 import nibabel as nib
 import numpy as np
-from scipy.special import digamma, polygamma
+from scipy.special import digamma
 from scipy.stats import norm
 
 F32 = np.float32
@@ -194,9 +194,8 @@ def twosample_t_batch(rows, labs, welch):
 
 def common_mean(ga, gb, mask):
     """-unpooled's centre at every voxel: the group means weighted by their
-    precisions, with each voxel's variance ratio shrunk towards the
-    mask-wide one (bias-corrected log variances; the share kept is the
-    ratios' spread across voxels beyond their sampling noise)."""
+    precisions, with the mask-wide variance ratio (the mean bias-corrected
+    log ratio of the groups' variances)."""
     na, nb = len(ga), len(gb)
     ma, mb = seq_sum(ga) / na, seq_sum(gb) / nb
     qa = np.zeros_like(ma)
@@ -212,23 +211,27 @@ def common_mean(ga, gb, mask):
 
     def bias(d):
         return digamma(d / 2.0) - np.log(d / 2.0)
-    b = bias(na - 1) - bias(nb - 1)
-    noise = polygamma(1, (na - 1) / 2.0) + polygamma(1, (nb - 1) / 2.0)
-    g, keep = 0.0, 0.0
-    if ok.sum() >= 1:
-        g = lr[ok].mean() - b
-    if ok.sum() >= 2:
-        extra = max(0.0, lr[ok].var(ddof=1) - noise)
-        keep = extra / (extra + noise)
-    logr = np.where(ok, g + keep * (lr - b - g), g)
-    wa = na / (na + nb * np.exp(logr))
+    g = lr[ok].mean() - (bias(na - 1) - bias(nb - 1)) if ok.any() else 0.0
+    wa = na / (na + nb * np.exp(g))
     return mb + wa * (ma - mb)
 
 
-def welch_flip_t_batch(e, na, flips):
-    """Welch t of the residuals e (n, V) with the samples flipped in each row of
-    flips (batch, n), two-pass in double over the samples in order, each
-    group's sums taken from its first value."""
+def normal_deviate(t, df):
+    """Hill's (1970) normal deviate of Student's t with df degrees of freedom."""
+    a = df - 0.5
+    b = 48.0 * a * a
+    w2 = a * np.log1p(t * t / df)
+    w = np.sqrt(w2)
+    return w + w * (w2 + 3.0) / b - w * (((4.0 * w2 + 33.0) * w2 + 240.0) * w2 + 855.0) / (
+        10.0 * b * (b + 0.8 * w2 * w2 + 100.0))
+
+
+def welch_flip_z_batch(e, na, flips):
+    """-unpooled's statistic for the residuals e (n, V) with the samples
+    flipped in each row of flips (batch, n): the Welch t, two-pass in double
+    over the samples in order (each group's sums taken from its first
+    value), as its signed normal deviate under the Welch-Satterthwaite
+    degrees of freedom."""
     n = e.shape[0]
     nb = n - na
     x = [np.where(flips[:, i:i + 1] == 1, -e[i][None, :], e[i][None, :]) for i in range(n)]
@@ -251,12 +254,15 @@ def welch_flip_t_batch(e, na, flips):
             d = x[i] - b0 - m2
             ss2 = ss2 + d * d
     diff = (a0 - b0) + (m1 - m2)
-    se = np.sqrt(ss1 / (na - 1) / na + ss2 / (nb - 1) / nb)
+    va, vb = ss1 / (na - 1) / na, ss2 / (nb - 1) / nb
+    se = np.sqrt(va + vb)
     with np.errstate(divide='ignore', invalid='ignore'):
         t = diff / se
-    t = np.where(se <= 0, np.where(diff == 0, 0.0, np.where(np.isfinite(diff), np.sign(diff) * 1e20, 0.0)), t)
-    t = np.where(np.isfinite(se), t, 0.0)
-    return t.astype(F32)
+        df = (va + vb) ** 2 / (va * va / (na - 1) + vb * vb / (nb - 1))
+        z = np.sign(t) * normal_deviate(np.abs(t), df)
+    z = np.where(se <= 0, np.where(diff == 0, 0.0, np.where(np.isfinite(diff), np.sign(diff) * 1e20, 0.0)), z)
+    z = np.where(np.isfinite(se), z, 0.0)
+    return z.astype(F32)
 
 
 # ---------------------------------------------------------------- p-values
@@ -338,11 +344,11 @@ def residual_flip_family(rows, na, mask, sided, mode, niter, seed):
     diff = np.where(mask, diff, F32(0))
     c = common_mean(rows[:na], rows[na:], mask)
     e = np.array([r.astype(np.float64) - c for r in rows])
-    observed = np.where(mask, welch_flip_t_batch(e, na, np.zeros((1, n), dtype=np.int64))[0], F32(0))
+    observed = np.where(mask, welch_flip_z_batch(e, na, np.zeros((1, n), dtype=np.int64))[0], F32(0))
 
     def gen():
         for flips in signflip_relabelings(n, mode, niter, seed):
-            yield welch_flip_t_batch(e, na, flips)
+            yield welch_flip_z_batch(e, na, flips)
 
     return [diff, t] + list(finish(t, mask, gen(), sided, mode == 'random', observed))
 

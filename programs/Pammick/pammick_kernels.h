@@ -248,10 +248,10 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
 // order (n + 2 ints).  Each group's signed sum is its total less twice its
 // flipped residuals' sum; the sums of squares do not change.
 template <int SIDED>
-void residual_flip_chunk(TestWork &W, const float *const *X, int n, int nA, const double *centre, const int *flips,
-                         long long len) {
+void residual_flip_chunk(TestWork &W, const float *const *X, int n, int nA, const double *centre, const float *no_thr,
+                         const float *yes_thr, const int *flips, long long len) {
   const int nB = n - nA;
-  const WelchConst wc{1.0 / nA, 1.0 / nB, 1.0 / (nA - 1.0), 1.0 / (nB - 1.0)};
+  const WelchConst wc{1.0 / nA, 1.0 / nB, 1.0 / (nA - 1.0), 1.0 / (nB - 1.0), nA - 1.0, nB - 1.0};
   const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
   const double cbd = 4.0 * (2.0 * n + 4.0) * kEps;
   ORNU_parallel_for(W.nblocks(kBlock), W.nthreads, [&](int item, int w) {
@@ -262,11 +262,12 @@ void residual_flip_chunk(TestWork &W, const float *const *X, int n, int nA, cons
     std::vector<double> sg1(static_cast<size_t>(nl));
     double QA[kBlock] = {0}, QB[kBlock] = {0}, AA[kBlock] = {0}, AB[kBlock] = {0}, TA[kBlock] = {0},
            TB[kBlock] = {0}, SA[kBlock], SB[kBlock];
-    float s[kBlock] = {0}, sg[kBlock] = {0}, ob[kBlock];
+    float s[kBlock] = {0}, sg[kBlock] = {0}, no[kBlock] = {0}, yes[kBlock] = {0};
     int cnt[kBlock] = {0};
-    unsigned char okb[kBlock];
     for (int b = 0; b < nb; b++) {
       const int64_t v = W.vox[q0 + b];
+      no[b] = no_thr[v];
+      yes[b] = yes_thr[v];
       for (int i = 0; i < nl; i++) {
         const double e = double(X[i][v]) - centre[v];
         dd[static_cast<size_t>(i) * kBlock + b] = e;
@@ -286,6 +287,9 @@ void residual_flip_chunk(TestWork &W, const float *const *X, int n, int nA, cons
     }
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    float pre[kBlock];
+    const WelchBlock x{SA, SB, QA, QB, AA, AB, no, yes, nb, wc, cb, cbd, pre};
+    welch_prepare(x);
     for (long long j = 0; j < len; j++) {
       const int *fj = flips + j * (nl + 2);
       const int nfa = fj[0], nf = fj[0] + fj[1];
@@ -299,20 +303,17 @@ void residual_flip_chunk(TestWork &W, const float *const *X, int n, int nA, cons
           store_total_minus_twice(SB + b0 + 4 * r, TB + b0 + 4 * r, bsum[r]);
         }
       }
-      for (int b = 0; b < nb; b++) okb[b] = fast_welch_flip(SA[b], SB[b], QA[b], QB[b], AA[b], AB[b], wc, cb, cbd, &ob[b]);
       bool signs = false;
-      float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
-      for (int b = 0; b < nb; b++) {
-        if (!okb[b]) {
-          if (!signs) {
-            for (int i = 0; i < nl; i++) sg1[i] = 1.0;
-            for (int q = 0; q < nf; q++) sg1[idx[q]] = -1.0;
-            signs = true;
-          }
-          ob[b] = welch_flip_t(ev.data() + static_cast<size_t>(b) * nl, nal, nl - nal, sg1.data());
+      auto exact = [&](int b) {
+        if (!signs) {
+          for (int i = 0; i < nl; i++) sg1[i] = 1.0;
+          for (int q = 0; q < nf; q++) sg1[idx[q]] = -1.0;
+          signs = true;
         }
-        tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
-      }
+        return welch_flip_z(ev.data() + static_cast<size_t>(b) * nl, nal, nl - nal, sg1.data());
+      };
+      float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
+      welch_block<SIDED>(x, s, sg, cnt, m1, m2, exact);
       mx[j] = m1;
       if (mn) mn[j] = m2;
     }

@@ -65,11 +65,6 @@ double log_var_bias(int d) { return pammick_digamma(0.5 * d) - std::log(0.5 * d)
 
 }  // namespace
 
-double pammick_spread::at(double lr) const {
-  if (std::isnan(lr)) return global;
-  return global + keep * (lr - bias - global);
-}
-
 double pammick_spread::sd_ratio() const { return std::exp(0.5 * global); }
 
 double pammick_log_var_ratio(const float *const *A, int nA, const float *const *B, int nB, int64_t v, double *meanA,
@@ -97,33 +92,26 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
   s.nA = nA;
   s.nB = nB;
   if (nA < 2 || nB < 2) return s;
-  s.bias = log_var_bias(nA - 1) - log_var_bias(nB - 1);
+  const double bias = log_var_bias(nA - 1) - log_var_bias(nB - 1);
   const double noise = pammick_trigamma(0.5 * (nA - 1)) + pammick_trigamma(0.5 * (nB - 1));
-  double sum = 0.0, sum2 = 0.0;
+  double sum = 0.0;
   long long count = 0;
   for (int64_t v : vox) {
     double ma = 0.0, mb = 0.0;
     const double lr = pammick_log_var_ratio(A, nA, B, nB, v, &ma, &mb);
     if (std::isnan(lr)) continue;
     sum += lr;
-    sum2 += lr * lr;
     count++;
   }
   s.nvox = int(std::min<long long>(count, std::numeric_limits<int>::max()));
   if (count < 1) return s;
-  const double mean = sum / double(count);
-  s.global = mean - s.bias;
+  s.global = sum / double(count) - bias;
   s.se = std::sqrt(noise / double(count));
-  if (count > 1) {
-    const double var = std::max(0.0, (sum2 - sum * mean) / double(count - 1));
-    const double spread = std::max(0.0, var - noise);  // the true ratios' own variance across voxels
-    s.keep = spread / (spread + noise);
-  }
   return s;
 }
 
-double pammick_common_mean(const pammick_spread &s, double meanA, double meanB, double lr) {
-  const double r = std::exp(s.at(lr));  // variance ratio A/B
+double pammick_common_mean(const pammick_spread &s, double meanA, double meanB) {
+  const double r = std::exp(s.global);  // variance ratio A/B
   const double wa = double(s.nA) / (double(s.nA) + double(s.nB) * r);
   return meanB + wa * (meanA - meanB);  // equal means give that mean exactly
 }

@@ -35,20 +35,12 @@ struct pammick_skew_sum {
 // The groups' spreads of a contrast of nA against nB samples over the mask:
 // the log ratio of their variances (A over B) at each voxel with both
 // spreads, corrected for the bias of a log variance of nA-1 and nB-1
-// degrees of freedom; its mask-wide mean (global) and the share of the
-// voxels' own ratio kept at each voxel (an empirical-Bayes weight: 0 when
-// the ratios differ across voxels no more than their sampling noise, near 1
-// when they differ much more).
+// degrees of freedom, and its mask-wide mean.
 struct pammick_spread {
   int nA = 0, nB = 0;
   int nvox = 0;          // voxels with both spreads
   double global = 0.0;   // mask-wide log variance ratio A/B (bias corrected)
   double se = 0.0;       // its standard error (sampling noise of one voxel / sqrt(nvox))
-  double keep = 0.0;     // weight of a voxel's own ratio
-  double bias = 0.0;     // the bias of one voxel's log ratio
-  // The log variance ratio used at a voxel whose raw log ratio is lr
-  // (NaN: none; the global ratio).
-  double at(double lr) const;
   // Standard deviation of A over that of B, mask-wide.
   double sd_ratio() const;
 };
@@ -65,8 +57,9 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
 
 // The common mean about which -unpooled takes each voxel's residuals: the
 // two group means weighted by their precisions nA/varA and nB/varB, with
-// the variance ratio of the spread summary at that voxel.
-double pammick_common_mean(const pammick_spread &s, double meanA, double meanB, double lr);
+// the mask-wide variance ratio (a voxel's own ratio is too noisy: its
+// error would weigh each group's mean by that group's own noise).
+double pammick_common_mean(const pammick_spread &s, double meanA, double meanB);
 
 // Digamma and trigamma functions (x > 0).
 double pammick_digamma(double x);
