@@ -14,11 +14,13 @@ DESIGN is one of
   pairmaps TEST N SIGNAL            Dravik -save_pairwise pair maps of two groups of N,
                                     each group's within-group maps as one Pammick group
                                     (TEST pooled or unpooled; SIGNAL noise: every series
-                                    pure noise; loading: a shared signal that each
-                                    subject carries with a loading of its own)
+                                    pure noise; equal: a shared signal that every
+                                    subject carries at one loading; loading: at a
+                                    loading of its own, from 0.2 to 1.2)
 NOISE: normal, skew:S (standardised gamma of skewness S, negated for S < 0),
 t3 (Student t with 3 degrees of freedom), outlier (normal, subject 1 of the
-first group with 5 times the spread).  SD: the first group's spread over the
+first group with 5 times the spread), outlierB (the same in the second
+group).  SD: the first group's spread over the
 second's (1), or A/B for half the voxels at A and half at B (voxels whose
 Welch t's have different degrees of freedom).
 
@@ -26,9 +28,10 @@ Each study: 1,000 independent voxels (10 x 10 x 10), 499 random relabelings
 besides the observed one (-mode random -niter 499: p = k/500, so p <= 0.05
 has size 0.05 exactly), a seed of its own.  A cell's line gives the share of
 voxels with p_unc <= 0.05, the share of studies with some voxel at
-p_fwe <= 0.05 (with its binomial standard error), the mean skewness or spread
-ratio the data showed (as Pammick measures it), and the share of studies in
-which Pammick warned.
+p_fwe <= 0.05 (with its binomial standard error), the mean skewness and
+spread ratio the data showed (as Pammick measures them), and the share of
+studies in which Pammick gave each of its warnings.  summary turns results
+files into the rows of Pammick's table of measured rates.
 """
 import math
 import os
@@ -53,7 +56,7 @@ def save(path, data):
 
 def noise(rng, kind, shape):
     """Unit-variance values of the named kind."""
-    if kind == "normal" or kind == "outlier":
+    if kind in ("normal", "outlier", "outlierB"):
         return rng.standard_normal(shape)
     if kind == "t3":
         return rng.standard_t(3, shape) / math.sqrt(3.0)
@@ -67,11 +70,12 @@ def noise(rng, kind, shape):
     raise SystemExit("unknown noise " + kind)
 
 
-def group(rng, kind, n, sd):
+def group(rng, kind, n, sd, second=False):
     """n subjects' maps (n, 10, 10, 10) of the kind; sd a number or an array
-    over the voxels."""
+    over the voxels.  The outlier of 'outlier' is in the first group, that of
+    'outlierB' in the second."""
     x = noise(rng, kind, (n,) + SHAPE) * sd
-    if kind == "outlier":
+    if (kind == "outlier" and not second) or (kind == "outlierB" and second):
         x[0] *= 5.0
     return x
 
@@ -134,7 +138,7 @@ def study_signflip(bindir, work, rng, seed, design):
     save(os.path.join(work, "a.nii"), np.moveaxis(x, 0, -1))
     d, log = pammick(bindir, work, ["-conditions", "1", "-stat", "onesample", "-brickwise", "-input", "a.nii",
                                     "-sided", sided], seed)
-    return d[:, 2], d[:, 3], skewness(x), log
+    return d[:, 2], d[:, 3], (skewness(x), 1.0), log
 
 
 def study_paired(bindir, work, rng, seed, design):
@@ -146,23 +150,20 @@ def study_paired(bindir, work, rng, seed, design):
     save(os.path.join(work, "b.nii"), np.moveaxis(b, 0, -1))
     d, log = pammick(bindir, work, ["-conditions", "2", "-brickwise", "-input", "a.nii", "-input", "b.nii",
                                     "-contrast", "1", "2", "-sided", sided], seed)
-    return d[:, 2], d[:, 3], skewness(a - b), log
+    return d[:, 2], d[:, 3], (skewness(a - b), 1.0), log
 
 
 def study_twosample(bindir, work, rng, seed, design, unpooled):
     n1, n2, sd, kind = int(design[0]), int(design[1]), sd_map(design[2]), design[3]
     a = group(rng, kind, n1, sd)
-    b = noise(rng, kind, (n2,) + SHAPE)
+    b = group(rng, kind, n2, 1.0, second=True)
     save(os.path.join(work, "a.nii"), np.moveaxis(a, 0, -1))
     save(os.path.join(work, "b.nii"), np.moveaxis(b, 0, -1))
     d, log = pammick(bindir, work, ["-conditions", "2", "-brickwise", "-input", "a.nii", "-input", "b.nii",
                                     "-stat", "twosample", "-method", "shuffle", "-contrast", "1", "2"]
                      + (["-unpooled"] if unpooled else []), seed)
     # the contrast's family: sub-bricks 12-17
-    if kind.startswith("skew:"):
-        seen = skewness(np.concatenate([a - a.mean(0), b - b.mean(0)]))
-    else:
-        seen = spread_ratio(a, b)
+    seen = (skewness(np.concatenate([a - a.mean(0), b - b.mean(0)])), spread_ratio(a, b))
     return d[:, 14], d[:, 15], seen, log
 
 
@@ -176,12 +177,12 @@ def study_pairmaps(bindir, work, rng, seed, design):
     of its own (drawn from one distribution in both groups) plus noise.  No
     group difference."""
     test, n, signal = design[0], int(design[1]), design[2]
-    shared = rng.standard_normal(PAIR_SHAPE + (PAIR_T,)) if signal == "loading" else 0.0
+    shared = rng.standard_normal(PAIR_SHAPE + (PAIR_T,)) if signal != "noise" else 0.0
     names = []
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("Subj Group InputFile\n")
         for s in range(2 * n):
-            load = rng.uniform(0.2, 1.2)
+            load = rng.uniform(0.2, 1.2) if signal == "loading" else 0.7
             x = load * shared + rng.standard_normal(PAIR_SHAPE + (PAIR_T,))
             name = "s%02d.nii" % s
             save(os.path.join(work, name), x)
@@ -205,7 +206,12 @@ def study_pairmaps(bindir, work, rng, seed, design):
     d, log = pammick(bindir, work, ["-conditions", "2", "-input"] + ga + ["-input"] + gb
                      + ["-stat", "twosample", "-method", "shuffle", "-contrast", "1", "2"]
                      + (["-unpooled"] if test == "unpooled" else []), seed)
-    return d[:, 14], d[:, 15], 0.0, log
+    return d[:, 14], d[:, 15], (0.0, 1.0), log
+
+
+# The warnings a study may draw, by a text each holds.
+WARNINGS = {"skew": "skewed across subjects", "spread": "spreads differ", "outlier": "median subject's variance",
+            "pairs": "Dravik pair maps"}
 
 
 def cell(bindir, work, seed, studies, design):
@@ -213,9 +219,10 @@ def cell(bindir, work, seed, studies, design):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     rng = np.random.default_rng(seed)
-    rej = fwe = warned = 0
+    rej = fwe = 0
     nvox = 0
     seen = []
+    warned = dict((w, 0) for w in WARNINGS)
     for k in range(studies):
         s = seed * 100003 + k
         if kind == "signflip":
@@ -232,18 +239,67 @@ def cell(bindir, work, seed, studies, design):
         nvox += pu.size
         fwe += int(np.min(pf) <= LEVEL + 1e-9)
         seen.append(sn)
-        warned += int("WARNING" in log and ("skewed" in log or "spreads differ" in log or "pair maps" in log))
+        for w, text in WARNINGS.items():
+            warned[w] += int(text in log)
     f = fwe / studies
-    print("%-34s per_test %.4f  fwe %.3f (se %.3f)  seen %+.3f  warned %.2f  studies %d"
-          % (" ".join(design), rej / nvox, f, math.sqrt(f * (1 - f) / studies), float(np.mean(seen)),
-             warned / studies, studies), flush=True)
+    seen = np.array(seen)
+    print("%-34s per_test %.4f  fwe %.3f (se %.3f)  skew %+.3f  sd %.3f  warned %s  studies %d"
+          % (" ".join(design), rej / nvox, f, math.sqrt(f * (1 - f) / studies), seen[:, 0].mean(), seen[:, 1].mean(),
+             ",".join("%s=%.2f" % (w, warned[w] / studies) for w in WARNINGS), studies), flush=True)
     shutil.rmtree(work, ignore_errors=True)
+
+
+NOISE_CODES = {"normal": 0, "t3": 1, "outlier": 2, "outlierB": 3}
+SIDED_CODES = {"2sided": 0, "1sided": 1, "bisided": 2}
+KIND_CODES = {"signflip": 0, "paired": 0, "pooled": 1, "unpooled": 2, "pairmaps": 3}
+SIGNAL_CODES = {"noise": 0, "equal": 1, "loading": 2}
+
+
+def summary(files):
+    """The results lines as rows of Pammick's table (programs/Pammick/
+    pammick_null_rows.inc): kind, sided, n1, n2, sd, skew, noise, seen skew,
+    seen spread ratio, per test, family-wise, studies."""
+    rows = []
+    for name in files:
+        for line in open(name):
+            w = line.split()
+            if not w or w[0] not in KIND_CODES:
+                continue
+            kind = w[0]
+            vals = dict(zip(w, w[1:]))
+            per, fw, sk, sdr, st = (float(vals["per_test"]), float(vals["fwe"]), float(vals["skew"]),
+                                    float(vals["sd"]), int(vals["studies"]))
+            noise, skew, sd = 0, 0.0, 1.0
+            if kind in ("signflip", "paired"):
+                sided, n1, n2, nk = w[1], int(w[2]), 0, w[3]
+            elif kind == "pairmaps":
+                sided, n1, n2, nk = "2sided", int(w[2]), int(w[2]), "normal"
+                sd = float(SIGNAL_CODES[w[3]])
+            else:
+                sided, n1, n2, nk = "2sided", int(w[1]), int(w[2]), w[4]
+                parts = w[3].split("/")
+                sd = float(parts[0])
+                if len(parts) > 1:
+                    noise = 4
+            if nk.startswith("skew:"):
+                skew = float(nk[5:])
+                if kind == "paired":  # A's skewed noise less B's normal noise, both of variance 1
+                    skew /= 2.0 ** 1.5
+            elif noise == 0:
+                noise = NOISE_CODES[nk]
+            rows.append("    {%d, %d, %d, %d, %.6g, %.6g, %d, %.4f, %.4f, %.4f, %.4f, %d},  // %s"
+                        % (KIND_CODES[kind], SIDED_CODES[sided], n1, n2, sd, skew, noise, sk, sdr, per, fw, st,
+                           " ".join(w[:w.index("per_test")])))
+    print("// Generated by bench/pammick_null/run.sh (pammick_null.py summary): one row per measured design.")
+    print("\n".join(sorted(rows, key=lambda r: r.split("//")[0])))
 
 
 def main():
     if len(sys.argv) >= 7 and sys.argv[1] == "cell":
         bindir, work, seed, studies = sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
         cell(os.path.abspath(bindir), os.path.abspath(work), seed, studies, sys.argv[6:])
+    elif len(sys.argv) >= 3 and sys.argv[1] == "summary":
+        summary(sys.argv[2:])
     else:
         raise SystemExit(__doc__)
 

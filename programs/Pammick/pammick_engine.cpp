@@ -585,7 +585,7 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
   }
   W.infinite_warning(label, tarr);
   pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided, skew.result());
-  pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB, spread);
+  pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB, spread, pammick_find_outliers(XA, nA, XB, nB, W.vox));
 
   // the thresholds that settle most relabelings' counts from their t alone
   std::vector<float> no_thr(static_cast<size_t>(nvox), 0.0f), yes_thr(static_cast<size_t>(nvox), 0.0f);
@@ -925,7 +925,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
   }
   W.infinite_warning(label, tarr);
   pammick_warn_spread(label, PAMMICK_RATES_POOLED, opts.labels[ca], opts.labels[cbd],
-                      pammick_measure_spread(XA, nA, XB, nB, W.vox));
+                      pammick_measure_spread(XA, nA, XB, nB, W.vox), pammick_find_outliers(XA, nA, XB, nB, W.vox));
 
   // Relabelings are made chunk by chunk, so no table of all K labellings
   // is ever held: exact mode carries its combination across chunks.

@@ -115,3 +115,49 @@ double pammick_common_mean(const pammick_spread &s, double meanA, double meanB) 
   const double wa = double(s.nA) / (double(s.nA) + double(s.nB) * r);
   return meanB + wa * (meanA - meanB);  // equal means give that mean exactly
 }
+
+pammick_outliers pammick_find_outliers(const float *const *A, int nA, const float *const *B, int nB,
+                                       const std::vector<int64_t> &vox) {
+  pammick_outliers out;
+  const int n = nA + nB;
+  if (nA < 2 || nB < 2 || vox.size() < 20) return out;
+  std::vector<double> u(static_cast<size_t>(n), 0.0), r(static_cast<size_t>(n));
+  long long used = 0;
+  for (int64_t v : vox) {
+    double sa = 0.0, sb = 0.0;
+    for (int i = 0; i < nA; i++) sa += A[i][v];
+    for (int i = 0; i < nB; i++) sb += B[i][v];
+    const double ma = sa / nA, mb = sb / nB;
+    double q = 0.0;
+    for (int i = 0; i < n; i++) {
+      r[i] = i < nA ? A[i][v] - ma : B[i - nA][v] - mb;
+      q += r[i] * r[i];
+    }
+    const double pooled = q / (n - 2);
+    if (!(pooled > 0.0) || !std::isfinite(pooled)) continue;
+    for (int i = 0; i < n; i++) u[i] += r[i] * r[i] / pooled;
+    used++;
+  }
+  if (used < 20) return out;
+  std::vector<double> sorted(u);
+  std::sort(sorted.begin(), sorted.end());
+  const double med = n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+  if (!(med > 0.0)) return out;
+  for (int g = 1; g <= 2; g++) {
+    const int lo = g == 1 ? 0 : nA, size = g == 1 ? nA : nB;
+    int count = 0, first = -1;
+    for (int i = lo; i < lo + size; i++) {
+      if (u[i] <= 4.0 * med) continue;
+      count++;
+      if (first < 0 || u[i] > u[first]) first = i;
+    }
+    if (count == 0 || 2 * count >= size) continue;  // none, or the group's own spread
+    if (out.group == 0 || u[first] / med > out.ratio) {
+      out.group = g;
+      out.count = count;
+      out.first = first - lo;
+      out.ratio = u[first] / med;
+    }
+  }
+  return out;
+}

@@ -45,6 +45,21 @@ struct pammick_spread {
   double sd_ratio() const;
 };
 
+// Subjects of a two-sample contrast whose values vary far more than the
+// others' at every voxel: each subject's mean over the mask of its squared
+// residual about its group's mean over the voxel's pooled variance, against
+// the median of all subjects'.  A subject above 4 times the median is
+// outlying; when those make up half of their group or more, the group's
+// spread differs (pammick_spread's case), not a few subjects'.
+struct pammick_outliers {
+  int group = 0;       // 0 none, 1 in A, 2 in B
+  int count = 0;       // outlying subjects in that group
+  int first = -1;      // 0-based index of the most outlying in its group
+  double ratio = 0.0;  // its mean squared residual over the median subject's
+};
+pammick_outliers pammick_find_outliers(const float *const *A, int nA, const float *const *B, int nB,
+                                       const std::vector<int64_t> &vox);
+
 // The raw log variance ratio of one voxel (NaN when a group has no spread
 // or a value is not finite), from the nA values of A and the nB of B; also
 // gives the two group means.
