@@ -572,8 +572,10 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
   std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0), r(static_cast<size_t>(n));
   pammick_skew_sum skew;
   for (int64_t v : W.vox) {
-    double ma = 0.0, mb = 0.0;
-    (void)pammick_log_var_ratio(XA, nA, XB, nB, v, &ma, &mb);
+    double sa = 0.0, sb = 0.0;
+    for (int i = 0; i < nA; i++) sa += XA[i][v];
+    for (int i = 0; i < nB; i++) sb += XB[i][v];
+    const double ma = sa / nA, mb = sb / nB;
     const double c = pammick_common_mean(spread, ma, mb);
     centre[v] = c;
     for (int i = 0; i < n; i++) e[i] = double(X[i][v]) - c;
