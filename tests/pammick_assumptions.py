@@ -16,7 +16,7 @@ import sys
 import nibabel as nib
 import numpy as np
 
-SHAPE = (10, 10, 5)
+SHAPE = (10, 10, 10)
 
 
 def save(path, data):

@@ -314,31 +314,68 @@ inline bool welch_t_interval(double SA, double SB, double QA, double QB, double 
   return (SSA > 1e-6 * QA) & (SSB > 1e-6 * QB) & (std::fabs(t) + at <= double(kWelchScreenT));
 }
 
+// The range of the Welch-Satterthwaite degrees of freedom that any sign
+// flip of a voxel's residuals can give: each group's flipped sum lies within
+// its sum of magnitudes (AA, AB), so its spread between (Q - A^2/n) and Q;
+// the degrees of freedom are a function of the share of the first group's
+// variance of the mean, largest (dA + dB) at the share dA / (dA + dB).
+void welch_df_range(double QA, double QB, double AA, double AB, int nA, int nB, double *lo, double *hi) {
+  const double dA = nA - 1.0, dB = nB - 1.0;
+  const double aLo = std::max(0.0, QA - AA * AA / nA) / (nA * dA), aHi = QA / (nA * dA);
+  const double bLo = std::max(0.0, QB - AB * AB / nB) / (nB * dB), bHi = QB / (nB * dB);
+  const double rLo = aLo + bHi > 0.0 ? aLo / (aLo + bHi) : 0.0, rHi = aHi + bLo > 0.0 ? aHi / (aHi + bLo) : 1.0;
+  auto df = [&](double r) { return 1.0 / (r * r / dA + (1.0 - r) * (1.0 - r) / dB); };
+  const double peak = dA / (dA + dB);
+  // widened by 1e-9 for the rounding of these sums against the flips' own
+  *lo = std::max(std::min(dA, dB), std::min(df(rLo), df(rHi)) * (1.0 - 1e-9));
+  *hi = std::min(dA + dB, (rLo <= peak && peak <= rHi ? dA + dB : std::max(df(rLo), df(rHi))) * (1.0 + 1e-9));
+  if (!(*lo <= *hi)) {  // spreads without finite sums: the whole range
+    *lo = std::min(dA, dB);
+    *hi = dA + dB;
+  }
+}
+
 // The thresholds on a relabeling's t that settle whether its deviate counts
 // against the observed statistic s of a voxel (|deviate| for 2sided, the
 // deviate for 1sided, the deviate in the observed sign for bisided): a t
 // (|t|, t, or t in the observed sign) below *no gives a deviate that does
 // not count, one at or above *yes one that does, whatever the relabeling's
-// degrees of freedom between min(dA, dB) and dA + dB.  The deviate grows
-// with |t| and, but for 0.4% (Hill's form near 1 degree of freedom, |t| up
-// to kWelchScreenT), with the degrees of freedom; the thresholds are those
-// of s moved by 1% away from it, at the degrees of freedom that make them
-// widest.
-void welch_thresholds(float s, int sided, double dA, double dB, float *no, float *yes) {
-  const double lo_df = std::min(dA, dB), hi_df = dA + dB;
-  // the t >= 0 at which the deviate reaches q: the lower end of the final
-  // bracket (below = true) or the upper one
+// degrees of freedom between lo_df and hi_df (welch_df_range).  The deviate
+// grows with |t| and, but for 0.4% (Hill's form near 1 degree of freedom,
+// |t| up to kWelchScreenT), with the degrees of freedom; the thresholds are
+// those of s moved by 1% away from it, at the degrees of freedom that make
+// them widest.
+void welch_thresholds(float s, int sided, double lo_df, double hi_df, float *no, float *yes) {
+  // the t >= 0 at which the deviate reaches q, by regula falsi (Illinois)
+  // within a bracket kept about it: its lower end (below = true) or its
+  // upper one
   auto reach = [](double q, double df, bool below) {
     if (!(q > 0.0)) return 0.0;
-    double lo = q, hi = 2.0 * q + 1.0;  // the deviate never passes t
-    while (normal_deviate(hi, df) < q) {
+    double lo = q, hi = 1.5 * q + 1.0;  // the deviate never passes t
+    double flo = normal_deviate(lo, df) - q, fhi = normal_deviate(hi, df) - q;
+    while (fhi < 0.0) {
       lo = hi;
+      flo = fhi;
       hi *= 2.0;
       if (hi > 1e30) return below ? lo : std::numeric_limits<double>::infinity();
+      fhi = normal_deviate(hi, df) - q;
     }
+    int side = 0;
     for (int it = 0; it < 60 && hi - lo > 1e-7 * hi; it++) {
-      const double mid = 0.5 * (lo + hi);
-      (normal_deviate(mid, df) < q ? lo : hi) = mid;
+      double mid = hi - fhi * (hi - lo) / (fhi - flo);
+      if (!(mid > lo && mid < hi)) mid = 0.5 * (lo + hi);
+      const double f = normal_deviate(mid, df) - q;
+      if (f < 0.0) {
+        lo = mid;
+        flo = f;
+        if (side == -1) fhi *= 0.5;
+        side = -1;
+      } else {
+        hi = mid;
+        fhi = f;
+        if (side == 1) flo *= 0.5;
+        side = 1;
+      }
     }
     return below ? lo : hi;
   };
@@ -569,24 +606,27 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
   const pammick_spread spread = pammick_measure_spread(XA, nA, XB, nB, W.vox);
   std::vector<double> centre(static_cast<size_t>(nvox), 0.0);
   float *mean = famC.arr[pammick_family::MEAN], *tarr = famC.arr[pammick_family::T];
-  std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0), r(static_cast<size_t>(n));
-  pammick_skew_sum skew;
-  for (int64_t v : W.vox) {
-    double sa = 0.0, sb = 0.0;
-    for (int i = 0; i < nA; i++) sa += XA[i][v];
-    for (int i = 0; i < nB; i++) sb += XB[i][v];
-    const double ma = sa / nA, mb = sb / nB;
-    const double c = pammick_common_mean(spread, ma, mb);
-    centre[v] = c;
-    for (int i = 0; i < n; i++) e[i] = double(X[i][v]) - c;
-    tarr[v] = pammick_twosample_t(X.data(), n, nA, observed.data(), v, 1, &mean[v]);
-    W.observe(v, welch_flip_z(e.data(), nA, nB, ones.data()));
-    // the residuals about each group's own mean, whose symmetry the flips assume
-    for (int i = 0; i < n; i++) r[i] = double(X[i][v]) - (i < nA ? ma : mb);
-    skew.add(r.data(), n);
-  }
+  std::vector<double> skew(W.vox.size());
+  pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
+    std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0), r(static_cast<size_t>(n));
+    for (size_t q = first; q < end; q++) {
+      const int64_t v = W.vox[q];
+      double sa = 0.0, sb = 0.0;
+      for (int i = 0; i < nA; i++) sa += XA[i][v];
+      for (int i = 0; i < nB; i++) sb += XB[i][v];
+      const double ma = sa / nA, mb = sb / nB;
+      const double c = pammick_common_mean(spread, ma, mb);
+      centre[v] = c;
+      for (int i = 0; i < n; i++) e[i] = double(X[i][v]) - c;
+      tarr[v] = pammick_twosample_t(X.data(), n, nA, observed.data(), v, 1, &mean[v]);
+      W.observe(v, welch_flip_z(e.data(), nA, nB, ones.data()));
+      // the residuals about each group's own mean, whose symmetry the flips assume
+      for (int i = 0; i < n; i++) r[i] = double(X[i][v]) - (i < nA ? ma : mb);
+      skew[q] = pammick_voxel_skewness(r.data(), n);
+    }
+  });
   W.infinite_warning(label, tarr);
-  pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided, skew.result());
+  pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided, pammick_skew_summary(skew));
   pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB, spread, pammick_find_outliers(XA, nA, XB, nB, W.vox));
 
   // the thresholds that settle most relabelings' counts from their t alone
@@ -595,7 +635,15 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
     const size_t e = std::min(W.vox.size(), static_cast<size_t>(item + 1) * 1024);
     for (size_t q = static_cast<size_t>(item) * 1024; q < e; q++) {
       const int64_t v = W.vox[q];
-      welch_thresholds(W.stat[v], opts.sided, nA - 1.0, nB - 1.0, &no_thr[v], &yes_thr[v]);
+      double QA = 0.0, QB = 0.0, AA = 0.0, AB = 0.0;
+      for (int i = 0; i < n; i++) {
+        const double e = double(X[i][v]) - centre[v];
+        (i < nA ? QA : QB) += e * e;
+        (i < nA ? AA : AB) += std::fabs(e);
+      }
+      double lo_df = 0.0, hi_df = 0.0;
+      welch_df_range(QA, QB, AA, AB, nA, nB, &lo_df, &hi_df);
+      welch_thresholds(W.stat[v], opts.sided, lo_df, hi_df, &no_thr[v], &yes_thr[v]);
     }
   });
 
@@ -808,15 +856,12 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
   TestWork W(opts, K, mask, nvox);
   float *mean = family.arr[pammick_family::MEAN], *tarr = family.arr[pammick_family::T];
   std::vector<float> d(static_cast<size_t>(n));
-  std::vector<double> dx(static_cast<size_t>(n));
-  pammick_skew_sum skew;
   int noverflow = 0;
   for (int64_t v : W.vox) {
     bool finite = true;
     for (int i = 0; i < n; i++) {
       d[i] = B ? A[i][v] - B[i][v] : A[i][v];
       if (!std::isfinite(d[i])) finite = false;
-      dx[i] = d[i];
     }
     double m = 0.0;
     float t = pammick_onesample_t(d.data(), n, &m);
@@ -829,15 +874,23 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
       mean[v] = tarr[v] = 0.0f;
       W.observe(v, std::numeric_limits<float>::quiet_NaN());
       noverflow++;
-    } else {
-      skew.add(dx.data(), n);
     }
   }
   if (noverflow > 0)
     WARNING_message("%s: %d voxel%s a paired difference that overflows the float range; not analysed (p 1, z 0).",
                     label.c_str(), noverflow, noverflow == 1 ? " has" : "s have");
   W.infinite_warning(label, tarr);
-  pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, skew.result());
+  // the skewness of the values across subjects, whose symmetry the flips assume
+  std::vector<double> skew(W.vox.size());
+  pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
+    std::vector<double> dx(static_cast<size_t>(n));
+    for (size_t q = first; q < end; q++) {
+      const int64_t v = W.vox[q];
+      for (int i = 0; i < n; i++) dx[i] = double(B ? A[i][v] - B[i][v] : A[i][v]);
+      skew[q] = std::isnan(W.stat[v]) ? std::numeric_limits<double>::quiet_NaN() : pammick_voxel_skewness(dx.data(), n);
+    }
+  });
+  pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, pammick_skew_summary(skew));
 
   Progress prog(K);
   W.prog = &prog;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "dataset/statistics.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -56,6 +57,14 @@ std::string sizes_words(const pammick_null_row &r) {
                   : std::to_string(r.n1) + " subjects";
 }
 
+// Whether a mean over the mask differs from 0 beyond its sampling noise: at
+// the two-sided 0.003 level of Student's t over its batches.
+bool beyond_noise(double mean, const pammick_batch_se &e) {
+  if (e.batches < 4 || !(e.se > 0.0)) return false;
+  const float dof = float(e.batches - 1);
+  return std::fabs(mean) > double(THD_pval_to_stat(0.003f, 3, &dof)) * e.se;
+}
+
 // The rows of the two-sample tests were measured two-sided.
 int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sided : PAMMICK_2SIDED; }
 
@@ -63,11 +72,7 @@ int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sid
 
 const std::vector<pammick_null_row> &pammick_null_rows(void) { return kRows; }
 
-bool pammick_row_holds(const pammick_null_row &row) {
-  // a family-wise rate within one standard error of 0.06 is not shown to miss it
-  const double se = row.studies > 0 ? std::sqrt(row.fwe * (1.0 - row.fwe) / row.studies) : 0.0;
-  return row.per_test <= 0.06 && row.fwe - se <= 0.06;
-}
+bool pammick_row_holds(const pammick_null_row &row) { return row.per_test <= 0.06 && row.fwe <= 0.06; }
 
 const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, int n2, double seen) {
   const int rs = row_sided(kind, sided);
@@ -112,7 +117,7 @@ const pammick_null_row *pammick_nearest_outlier_row(int kind, int n1, int n2, bo
 
 int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew) {
   // Skewness that its own sampling noise explains says nothing.
-  if (skew.nvox < 2 || !(std::fabs(skew.mean) > 3.0 * skew.se)) return 0;
+  if (!beyond_noise(skew.mean, skew.error)) return 0;
   // Two-sample rows hold the smaller group first.
   const int a = n2 > 0 && n2 < n1 ? n2 : n1, b = n2 > 0 && n2 < n1 ? n1 : n2;
   const pammick_null_row *row = pammick_nearest_skew_row(kind, sided, a, b, skew.mean);
@@ -152,7 +157,7 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
                     sizes_words(*row).c_str(), 100.0 * row->per_test, 100.0 * row->fwe, row->studies, other.c_str());
     return 1;
   }
-  if (spread.nvox < 2 || !(std::fabs(spread.global) > 3.0 * spread.se)) return 0;
+  if (!beyond_noise(spread.global, spread.error)) return 0;
   const double ratio = swap ? 1.0 / spread.sd_ratio() : spread.sd_ratio();
   const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio);
   if (row == nullptr || pammick_row_holds(*row)) return 0;

@@ -60,8 +60,7 @@ const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, in
 const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd);
 const pammick_null_row *pammick_nearest_outlier_row(int kind, int n1, int n2, bool in_smaller);
 
-// Whether a row's rates stay within the 0.06 that a test at 0.05 may reach
-// (the family-wise rate within one standard error of it).
+// Whether a row's rates stay within the 0.06 that a test at 0.05 may reach.
 bool pammick_row_holds(const pammick_null_row &row);
 
 // One warning when the values of a sign-flip test (or the group residuals

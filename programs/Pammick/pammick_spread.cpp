@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
-void pammick_skew_sum::add(const double *x, int n) {
-  if (n < 3) return;
+#include "runtime/worker_threads.h"
+
+double pammick_voxel_skewness(const double *x, int n) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (n < 3) return nan;
   double s = 0.0;
   for (int i = 0; i < n; i++) s += x[i];
   const double m = s / n;
@@ -17,24 +20,55 @@ void pammick_skew_sum::add(const double *x, int n) {
   }
   m2 /= n;
   m3 /= n;
-  if (!(m2 > 0.0) || !std::isfinite(m2) || !std::isfinite(m3)) return;
+  if (!(m2 > 0.0) || !std::isfinite(m2) || !std::isfinite(m3)) return nan;
   // a spread within the rounding of the values is none
-  if (m2 <= 1e-24 * (m * m)) return;
-  const double g = m3 / (m2 * std::sqrt(m2));
-  sum += g;
-  sum2 += g * g;
-  count++;
+  if (m2 <= 1e-24 * (m * m)) return nan;
+  return m3 / (m2 * std::sqrt(m2));
 }
 
-pammick_skew pammick_skew_sum::result() const {
-  pammick_skew r;
-  r.nvox = int(std::min<long long>(count, std::numeric_limits<int>::max()));
-  if (count < 1) return r;
-  r.mean = sum / double(count);
-  if (count > 1) {
-    const double var = std::max(0.0, (sum2 - sum * r.mean) / double(count - 1));
-    r.se = std::sqrt(var / double(count));
+void pammick_voxel_runs(size_t nvox, const std::function<void(size_t first, size_t end)> &fn) {
+  constexpr size_t kRun = 2048;
+  const int nruns = int((nvox + kRun - 1) / kRun);
+  ORNU_parallel_for(nruns, std::max(1, ORNU_thread_count()), [&](int item, int) {
+    const size_t first = size_t(item) * kRun;
+    fn(first, std::min(nvox, first + kRun));
+  });
+}
+
+pammick_batch_se pammick_batch_mean_se(const std::vector<double> &values) {
+  pammick_batch_se r;
+  const size_t n = values.size();
+  if (n < 16) return r;
+  const size_t B = std::min<size_t>(32, n / 4);
+  std::vector<double> means(B);
+  for (size_t b = 0; b < B; b++) {
+    const size_t lo = b * n / B, hi = (b + 1) * n / B;
+    double s = 0.0;
+    for (size_t i = lo; i < hi; i++) s += values[i];
+    means[b] = s / double(hi - lo);
   }
+  double m = 0.0;
+  for (double x : means) m += x;
+  m /= double(B);
+  double ss = 0.0;
+  for (double x : means) ss += (x - m) * (x - m);
+  r.se = std::sqrt(ss / double(B - 1) / double(B));
+  r.batches = int(B);
+  return r;
+}
+
+pammick_skew pammick_skew_summary(const std::vector<double> &all) {
+  std::vector<double> g;
+  g.reserve(all.size());
+  for (double x : all)
+    if (!std::isnan(x)) g.push_back(x);
+  pammick_skew r;
+  r.nvox = int(std::min<size_t>(g.size(), size_t(std::numeric_limits<int>::max())));
+  if (g.empty()) return r;
+  double s = 0.0;
+  for (double x : g) s += x;
+  r.mean = s / double(g.size());
+  r.error = pammick_batch_mean_se(g);
   return r;
 }
 
@@ -46,16 +80,6 @@ double pammick_digamma(double x) {
   }
   const double f = 1.0 / (x * x);
   return r + std::log(x) - 0.5 / x - f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f / 132))));
-}
-
-double pammick_trigamma(double x) {
-  double r = 0.0;
-  while (x < 6.0) {
-    r += 1.0 / (x * x);
-    x += 1.0;
-  }
-  const double f = 1.0 / (x * x);
-  return r + 1.0 / x + f / 2 + f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f / 30)));
 }
 
 namespace {
@@ -93,20 +117,22 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
   s.nB = nB;
   if (nA < 2 || nB < 2) return s;
   const double bias = log_var_bias(nA - 1) - log_var_bias(nB - 1);
-  const double noise = pammick_trigamma(0.5 * (nA - 1)) + pammick_trigamma(0.5 * (nB - 1));
-  double sum = 0.0;
-  long long count = 0;
-  for (int64_t v : vox) {
+  std::vector<double> all(vox.size());
+  pammick_voxel_runs(vox.size(), [&](size_t first, size_t end) {
     double ma = 0.0, mb = 0.0;
-    const double lr = pammick_log_var_ratio(A, nA, B, nB, v, &ma, &mb);
+    for (size_t q = first; q < end; q++) all[q] = pammick_log_var_ratio(A, nA, B, nB, vox[q], &ma, &mb);
+  });
+  std::vector<double> lrs;
+  double sum = 0.0;
+  for (double lr : all) {
     if (std::isnan(lr)) continue;
     sum += lr;
-    count++;
+    lrs.push_back(lr);
   }
-  s.nvox = int(std::min<long long>(count, std::numeric_limits<int>::max()));
-  if (count < 1) return s;
-  s.global = sum / double(count) - bias;
-  s.se = std::sqrt(noise / double(count));
+  s.nvox = int(std::min<size_t>(lrs.size(), size_t(std::numeric_limits<int>::max())));
+  if (lrs.empty()) return s;
+  s.global = sum / double(lrs.size()) - bias;
+  s.error = pammick_batch_mean_se(lrs);
   return s;
 }
 
@@ -121,22 +147,36 @@ pammick_outliers pammick_find_outliers(const float *const *A, int nA, const floa
   pammick_outliers out;
   const int n = nA + nB;
   if (nA < 2 || nB < 2 || vox.size() < 20) return out;
-  std::vector<double> u(static_cast<size_t>(n), 0.0), r(static_cast<size_t>(n));
-  long long used = 0;
-  for (int64_t v : vox) {
-    double sa = 0.0, sb = 0.0;
-    for (int i = 0; i < nA; i++) sa += A[i][v];
-    for (int i = 0; i < nB; i++) sb += B[i][v];
-    const double ma = sa / nA, mb = sb / nB;
-    double q = 0.0;
-    for (int i = 0; i < n; i++) {
-      r[i] = i < nA ? A[i][v] - ma : B[i - nA][v] - mb;
-      q += r[i] * r[i];
+  // per run of voxels, then added up run by run
+  constexpr size_t kRun = 2048;
+  const size_t nruns = (vox.size() + kRun - 1) / kRun;
+  std::vector<double> part(nruns * size_t(n), 0.0);
+  std::vector<long long> part_used(nruns, 0);
+  pammick_voxel_runs(vox.size(), [&](size_t first, size_t end) {
+    double *u = part.data() + (first / kRun) * size_t(n);
+    std::vector<double> r(static_cast<size_t>(n));
+    for (size_t k = first; k < end; k++) {
+      const int64_t v = vox[k];
+      double sa = 0.0, sb = 0.0;
+      for (int i = 0; i < nA; i++) sa += A[i][v];
+      for (int i = 0; i < nB; i++) sb += B[i][v];
+      const double ma = sa / nA, mb = sb / nB;
+      double q = 0.0;
+      for (int i = 0; i < n; i++) {
+        r[i] = i < nA ? A[i][v] - ma : B[i - nA][v] - mb;
+        q += r[i] * r[i];
+      }
+      const double pooled = q / (n - 2);
+      if (!(pooled > 0.0) || !std::isfinite(pooled)) continue;
+      for (int i = 0; i < n; i++) u[i] += r[i] * r[i] / pooled;
+      part_used[first / kRun]++;
     }
-    const double pooled = q / (n - 2);
-    if (!(pooled > 0.0) || !std::isfinite(pooled)) continue;
-    for (int i = 0; i < n; i++) u[i] += r[i] * r[i] / pooled;
-    used++;
+  });
+  std::vector<double> u(static_cast<size_t>(n), 0.0);
+  long long used = 0;
+  for (size_t b = 0; b < nruns; b++) {
+    for (int i = 0; i < n; i++) u[i] += part[b * size_t(n) + size_t(i)];
+    used += part_used[b];
   }
   if (used < 20) return out;
   std::vector<double> sorted(u);

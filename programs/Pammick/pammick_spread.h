@@ -7,30 +7,41 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+// The standard error of a mean over the mask's voxels from the means of up
+// to 32 runs of neighbouring voxels (in voxel order), so that smooth data,
+// whose neighbours agree, do not make it look smaller than it is; batches
+// is the number of runs (0 for fewer than 16 voxels: no standard error).
+struct pammick_batch_se {
+  double se = 0.0;
+  int batches = 0;
+};
+pammick_batch_se pammick_batch_mean_se(const std::vector<double> &values);
 
 // Skewness of the values across subjects, summarised over the mask: the
 // sample skewness m3 / m2^1.5 (moments about the voxel's mean) of each
-// voxel with a spread, their mean and its standard error across voxels.
+// voxel with a spread, their mean and its standard error.
 struct pammick_skew {
-  int nvox = 0;       // voxels with a spread
-  double mean = 0.0;  // mean skewness
-  double se = 0.0;    // standard deviation across voxels / sqrt(nvox)
+  int nvox = 0;            // voxels with a spread
+  double mean = 0.0;       // mean skewness
+  pammick_batch_se error;  // of the mean
 };
 
-// Accumulates the skewness of one voxel's n values (skipped without a
-// spread or with a non-finite value).
-struct pammick_skew_sum {
-  double sum = 0.0, sum2 = 0.0;
-  long long count = 0;
-  void add(const double *x, int n);
-  void merge(const pammick_skew_sum &o) {
-    sum += o.sum;
-    sum2 += o.sum2;
-    count += o.count;
-  }
-  pammick_skew result() const;
-};
+// The sample skewness of one voxel's n values; NaN without a spread, with
+// fewer than 3 values or with a non-finite value.
+double pammick_voxel_skewness(const double *x, int n);
+
+// The summary of the voxels' skewness values in voxel order (NaN ones
+// skipped).
+pammick_skew pammick_skew_summary(const std::vector<double> &g);
+
+// Work on the masked voxels vox in fixed runs of neighbouring voxels,
+// spread over the workers: fn(first, end) for each run of positions
+// [first, end) of vox.  The runs do not depend on the thread count, so
+// results combined run by run do not either.
+void pammick_voxel_runs(size_t nvox, const std::function<void(size_t first, size_t end)> &fn);
 
 // The groups' spreads of a contrast of nA against nB samples over the mask:
 // the log ratio of their variances (A over B) at each voxel with both
@@ -38,9 +49,9 @@ struct pammick_skew_sum {
 // degrees of freedom, and its mask-wide mean.
 struct pammick_spread {
   int nA = 0, nB = 0;
-  int nvox = 0;          // voxels with both spreads
-  double global = 0.0;   // mask-wide log variance ratio A/B (bias corrected)
-  double se = 0.0;       // its standard error (sampling noise of one voxel / sqrt(nvox))
+  int nvox = 0;            // voxels with both spreads
+  double global = 0.0;     // mask-wide log variance ratio A/B (bias corrected)
+  pammick_batch_se error;  // of the global ratio
   // Standard deviation of A over that of B, mask-wide.
   double sd_ratio() const;
 };
@@ -76,6 +87,5 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
 // error would weigh each group's mean by that group's own noise).
 double pammick_common_mean(const pammick_spread &s, double meanA, double meanB);
 
-// Digamma and trigamma functions (x > 0).
+// The digamma function (x > 0).
 double pammick_digamma(double x);
-double pammick_trigamma(double x);
