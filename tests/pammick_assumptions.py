@@ -133,13 +133,22 @@ def main():
         ("pooled, an outlying subject in a balanced design", two(outlier13, b13), outlier, False, None),
     ]
     fail = 0
+    logs = {}
     for name, args, text, want, detail in cases:
-        log = pammick(bindir, work, args)
+        log = logs[name] = pammick(bindir, work, args)
         got = text in log
         ok = got == want and (detail is None or detail in log)
         print("%s %s: warning %s" % ("ok  " if ok else "FAIL", name, "given" if got else "not given"))
         if not ok:
             sys.stdout.write(log[-3000:])
+            fail = 1
+    # a two-sample run's design lines name its variance and null, never a count of subjects per input list
+    for name, want in (("pooled, spreads 1 and 1", "Variance:     equal (pooled; default)"),
+                       ("-unpooled, spreads 3 and 1 in groups of 6 and 18", "Contrast null: sign flips")):
+        ok = want in logs[name] and "per input list" not in logs[name]
+        print("%s %s: design lines" % ("ok  " if ok else "FAIL", name))
+        if not ok:
+            sys.stdout.write(logs[name][:1500])
             fail = 1
     log_pairs, log_plain = pair_map_runs(bindir, work, rng)
     for name, log, want in (("pair maps as samples", log_pairs, True), ("the same values as plain maps", log_plain,

@@ -363,12 +363,13 @@ void pammick_print_design(const pammick_opts &opts) {
   INFO_message("Conditions:   %d", opts.nconds);
   INFO_message("Method:       %s", opts.method == PAMMICK_SHUFFLE ? "shuffle" : "signflip");
   INFO_message("Statistic:    %s", stats[opts.stat]);
-  if (twosample)
+  if (twosample) {
     INFO_message("Variance:     %s", opts.unpooled ? "unequal (Welch; -unpooled)" : "equal (pooled; default)");
-  if (twosample && opts.unpooled)  // the contrast's relabelings are no longer label shuffles
-    INFO_message("Contrast null: sign flips of the residuals about the common mean (-unpooled)");
-  else
+    if (opts.unpooled)  // the contrast's relabelings are no longer label shuffles
+      INFO_message("Contrast null: sign flips of the residuals about the common mean (-unpooled)");
+  } else {
     INFO_message("Subjects:     %d per input list", opts.nsubj);
+  }
   INFO_message("Sidedness:    %s", sided_name(opts.sided));
   if (opts.sided == PAMMICK_1SIDED)
     INFO_message("1sided direction: %s",
