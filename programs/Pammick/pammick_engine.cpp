@@ -883,12 +883,13 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
   // the skewness of the values across subjects, whose symmetry the flips assume
   std::vector<double> skew(W.vox.size());
   pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
-    std::vector<double> dx(static_cast<size_t>(n));
-    for (size_t q = first; q < end; q++) {
-      const int64_t v = W.vox[q];
-      for (int i = 0; i < n; i++) dx[i] = double(B ? A[i][v] - B[i][v] : A[i][v]);
-      skew[q] = std::isnan(W.stat[v]) ? std::numeric_limits<double>::quiet_NaN() : pammick_voxel_skewness(dx.data(), n);
-    }
+    if (B)
+      pammick_run_skewness(n, W.vox, first, end, [&](int i, int64_t v) { return double(A[i][v] - B[i][v]); },
+                           skew.data());
+    else
+      pammick_run_skewness(n, W.vox, first, end, [&](int i, int64_t v) { return double(A[i][v]); }, skew.data());
+    for (size_t q = first; q < end; q++)
+      if (std::isnan(W.stat[W.vox[q]])) skew[q] = std::numeric_limits<double>::quiet_NaN();
   });
   pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, pammick_skew_summary(skew));
 

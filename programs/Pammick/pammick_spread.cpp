@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "runtime/worker_threads.h"
 
@@ -18,6 +19,12 @@ double pammick_voxel_skewness(const double *x, int n) {
     m2 += e * e;
     m3 += e * e * e;
   }
+  return pammick_skewness_from_moments(n, m, m2, m3);
+}
+
+double pammick_skewness_from_moments(int n, double m, double m2, double m3) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (n < 3) return nan;
   m2 /= n;
   m3 /= n;
   if (!(m2 > 0.0) || !std::isfinite(m2) || !std::isfinite(m3)) return nan;
@@ -87,6 +94,32 @@ namespace {
 // E[log(v / sigma^2)] of a variance of d degrees of freedom from normal values.
 double log_var_bias(int d) { return pammick_digamma(0.5 * d) - std::log(0.5 * d); }
 
+// The log variance ratio of two groups' variances va and vb about their
+// means ma and mb (NaN where either has no spread).
+double log_var_ratio_of(double va, double vb, double ma, double mb) {
+  if (!(va > 0.0) || !(vb > 0.0) || !std::isfinite(va) || !std::isfinite(vb))
+    return std::numeric_limits<double>::quiet_NaN();
+  // spreads within the rounding of the values are none
+  if (va <= 1e-24 * ma * ma || vb <= 1e-24 * mb * mb) return std::numeric_limits<double>::quiet_NaN();
+  return std::log(va) - std::log(vb);
+}
+
+// The two group means of each voxel of a run of len voxels vx, summed
+// subject by subject (each voxel's sum in subject order).
+void run_means(const float *const *A, int nA, const float *const *B, int nB, const int64_t *vx, size_t len,
+               std::vector<double> &ma, std::vector<double> &mb) {
+  ma.assign(len, 0.0);
+  mb.assign(len, 0.0);
+  for (int i = 0; i < nA; i++)
+    for (size_t q = 0; q < len; q++) ma[q] += A[i][vx[q]];
+  for (int i = 0; i < nB; i++)
+    for (size_t q = 0; q < len; q++) mb[q] += B[i][vx[q]];
+  for (size_t q = 0; q < len; q++) {
+    ma[q] /= nA;
+    mb[q] /= nB;
+  }
+}
+
 }  // namespace
 
 double pammick_spread::sd_ratio() const { return std::exp(0.5 * global); }
@@ -102,12 +135,7 @@ double pammick_log_var_ratio(const float *const *A, int nA, const float *const *
   double qa = 0.0, qb = 0.0;
   for (int i = 0; i < nA; i++) qa += (A[i][v] - ma) * (A[i][v] - ma);
   for (int i = 0; i < nB; i++) qb += (B[i][v] - mb) * (B[i][v] - mb);
-  const double va = qa / (nA - 1), vb = qb / (nB - 1);
-  if (!(va > 0.0) || !(vb > 0.0) || !std::isfinite(va) || !std::isfinite(vb))
-    return std::numeric_limits<double>::quiet_NaN();
-  // spreads within the rounding of the values are none
-  if (va <= 1e-24 * ma * ma || vb <= 1e-24 * mb * mb) return std::numeric_limits<double>::quiet_NaN();
-  return std::log(va) - std::log(vb);
+  return log_var_ratio_of(qa / (nA - 1), qb / (nB - 1), ma, mb);
 }
 
 pammick_spread pammick_measure_spread(const float *const *A, int nA, const float *const *B, int nB,
@@ -118,9 +146,23 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
   if (nA < 2 || nB < 2) return s;
   const double bias = log_var_bias(nA - 1) - log_var_bias(nB - 1);
   std::vector<double> all(vox.size());
+  // pammick_log_var_ratio's sums, each subject's values read in voxel order
   pammick_voxel_runs(vox.size(), [&](size_t first, size_t end) {
-    double ma = 0.0, mb = 0.0;
-    for (size_t q = first; q < end; q++) all[q] = pammick_log_var_ratio(A, nA, B, nB, vox[q], &ma, &mb);
+    const size_t len = end - first;
+    const int64_t *vx = vox.data() + first;
+    std::vector<double> ma, mb, qa(len, 0.0), qb(len, 0.0);
+    run_means(A, nA, B, nB, vx, len, ma, mb);
+    for (int i = 0; i < nA; i++)
+      for (size_t q = 0; q < len; q++) {
+        const double e = A[i][vx[q]] - ma[q];
+        qa[q] += e * e;
+      }
+    for (int i = 0; i < nB; i++)
+      for (size_t q = 0; q < len; q++) {
+        const double e = B[i][vx[q]] - mb[q];
+        qb[q] += e * e;
+      }
+    for (size_t q = 0; q < len; q++) all[first + q] = log_var_ratio_of(qa[q] / (nA - 1), qb[q] / (nB - 1), ma[q], mb[q]);
   });
   std::vector<double> lrs;
   double sum = 0.0;
@@ -152,24 +194,40 @@ pammick_outliers pammick_find_outliers(const float *const *A, int nA, const floa
   const size_t nruns = (vox.size() + kRun - 1) / kRun;
   std::vector<double> part(nruns * size_t(n), 0.0);
   std::vector<long long> part_used(nruns, 0);
+  // each subject's values read in voxel order; each voxel's sums, and each
+  // subject's over the run's voxels, in the order of a voxel-by-voxel pass
   pammick_voxel_runs(vox.size(), [&](size_t first, size_t end) {
     double *u = part.data() + (first / kRun) * size_t(n);
-    std::vector<double> r(static_cast<size_t>(n));
-    for (size_t k = first; k < end; k++) {
-      const int64_t v = vox[k];
-      double sa = 0.0, sb = 0.0;
-      for (int i = 0; i < nA; i++) sa += A[i][v];
-      for (int i = 0; i < nB; i++) sb += B[i][v];
-      const double ma = sa / nA, mb = sb / nB;
-      double q = 0.0;
-      for (int i = 0; i < n; i++) {
-        r[i] = i < nA ? A[i][v] - ma : B[i - nA][v] - mb;
-        q += r[i] * r[i];
+    const size_t len = end - first;
+    const int64_t *vx = vox.data() + first;
+    std::vector<double> ma, mb, pooled(len, 0.0);
+    run_means(A, nA, B, nB, vx, len, ma, mb);
+    // subject i's values and its group's means
+    auto row = [&](int i) { return i < nA ? std::make_pair(A[i], ma.data()) : std::make_pair(B[i - nA], mb.data()); };
+    for (int i = 0; i < n; i++) {
+      const auto [x, m] = row(i);
+      for (size_t q = 0; q < len; q++) {
+        const double r = x[vx[q]] - m[q];
+        pooled[q] += r * r;
       }
-      const double pooled = q / (n - 2);
-      if (!(pooled > 0.0) || !std::isfinite(pooled)) continue;
-      for (int i = 0; i < n; i++) u[i] += r[i] * r[i] / pooled;
-      part_used[first / kRun]++;
+    }
+    // 0 for a voxel without a spread, which is left out
+    std::vector<double> inv(len, 0.0);
+    for (size_t q = 0; q < len; q++) {
+      pooled[q] /= (n - 2);
+      if (pooled[q] > 0.0 && std::isfinite(pooled[q])) {
+        inv[q] = 1.0 / pooled[q];
+        part_used[first / kRun]++;
+      }
+    }
+    for (int i = 0; i < n; i++) {
+      const auto [x, m] = row(i);
+      double sum = 0.0;
+      for (size_t q = 0; q < len; q++) {
+        const double r = x[vx[q]] - m[q];
+        sum += inv[q] > 0.0 ? r * r * inv[q] : 0.0;  // a value that is not finite gives no spread
+      }
+      u[i] += sum;
     }
   });
   std::vector<double> u(static_cast<size_t>(n), 0.0);

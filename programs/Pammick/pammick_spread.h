@@ -33,6 +33,33 @@ struct pammick_skew {
 // fewer than 3 values or with a non-finite value.
 double pammick_voxel_skewness(const double *x, int n);
 
+// The same from a voxel's mean m and its sums of squared and cubed
+// deviations about it, m2 and m3.
+double pammick_skewness_from_moments(int n, double m, double m2, double m3);
+
+// The skewness of the voxels at positions [first, end) of vox into
+// out[first..end), each as pammick_voxel_skewness gives it from the n
+// values value(i, v), i = 0..n-1: the values are read subject by subject,
+// each subject's in voxel order, rather than voxel by voxel across the
+// subjects' arrays, with each voxel's sums taken in the same order.
+template <class Value>
+void pammick_run_skewness(int n, const std::vector<int64_t> &vox, size_t first, size_t end, Value value,
+                          double *out) {
+  const size_t len = end - first;
+  const int64_t *vx = vox.data() + first;
+  std::vector<double> m(len, 0.0), m2(len, 0.0), m3(len, 0.0);
+  for (int i = 0; i < n; i++)
+    for (size_t q = 0; q < len; q++) m[q] += value(i, vx[q]);
+  for (size_t q = 0; q < len; q++) m[q] /= n;
+  for (int i = 0; i < n; i++)
+    for (size_t q = 0; q < len; q++) {
+      const double e = value(i, vx[q]) - m[q];
+      m2[q] += e * e;
+      m3[q] += e * e * e;
+    }
+  for (size_t q = 0; q < len; q++) out[first + q] = pammick_skewness_from_moments(n, m[q], m2[q], m3[q]);
+}
+
 // The summary of the voxels' skewness values in voxel order (NaN ones
 // skipped).
 pammick_skew pammick_skew_summary(const std::vector<double> &g);
