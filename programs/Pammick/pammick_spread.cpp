@@ -162,7 +162,8 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
         const double e = B[i][vx[q]] - mb[q];
         qb[q] += e * e;
       }
-    for (size_t q = 0; q < len; q++) all[first + q] = log_var_ratio_of(qa[q] / (nA - 1), qb[q] / (nB - 1), ma[q], mb[q]);
+    for (size_t q = 0; q < len; q++)
+      all[first + q] = log_var_ratio_of(qa[q] / (nA - 1), qb[q] / (nB - 1), ma[q], mb[q]);
   });
   std::vector<double> lrs;
   double sum = 0.0;

@@ -43,8 +43,7 @@ double pammick_skewness_from_moments(int n, double m, double m2, double m3);
 // each subject's in voxel order, rather than voxel by voxel across the
 // subjects' arrays, with each voxel's sums taken in the same order.
 template <class Value>
-void pammick_run_skewness(int n, const std::vector<int64_t> &vox, size_t first, size_t end, Value value,
-                          double *out) {
+void pammick_run_skewness(int n, const std::vector<int64_t> &vox, size_t first, size_t end, Value value, double *out) {
   const size_t len = end - first;
   const int64_t *vx = vox.data() + first;
   std::vector<double> m(len, 0.0), m2(len, 0.0), m3(len, 0.0);
