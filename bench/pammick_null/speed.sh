@@ -38,10 +38,19 @@ for th in 1 8; do
     bn=1e9 bo=1e9
     r=0
     while [ $r -lt "$REPEATS" ]; do
-      # shellcheck disable=SC2086
-      tn=$(one "$NEW" $th $extra)
-      # shellcheck disable=SC2086
-      to=$(one "$OLD" $th $extra)
+      # each side first in every other pair: the first run of a pair is the
+      # slower by a few per cent on a loaded machine
+      if [ $((r % 2)) -eq 0 ]; then
+        # shellcheck disable=SC2086
+        tn=$(one "$NEW" $th $extra)
+        # shellcheck disable=SC2086
+        to=$(one "$OLD" $th $extra)
+      else
+        # shellcheck disable=SC2086
+        to=$(one "$OLD" $th $extra)
+        # shellcheck disable=SC2086
+        tn=$(one "$NEW" $th $extra)
+      fi
       bn=$("$PY" -c "print(min($bn, $tn))")
       bo=$("$PY" -c "print(min($bo, $to))")
       r=$((r + 1))
