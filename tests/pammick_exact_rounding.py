@@ -9,6 +9,8 @@ import sys, os, subprocess, itertools, math
 import warnings
 import numpy as np, nibabel as nib
 warnings.simplefilter('ignore')
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pammick_oracle as po
 BIN = sys.argv[1]; W = sys.argv[2]; os.chdir(W)
 F32 = np.float32
 def save(name, arr):
@@ -63,6 +65,16 @@ def pvals(t, nulls, sided):
     nan = np.isnan(t)  # no relabeling compares with a NaN: never significant
     pu = np.where(nan, F32(1), pu); pf = np.where(nan, F32(1), pf)
     return pu.astype(np.float32), pf.astype(np.float32)
+def residual_flips(X, na, mode, niter, seed):
+    """-unpooled's observed statistic and relabeled t's (K x V) over the
+    samples X (n x V) by pammick_oracle's scheme."""
+    rows = [X[i] for i in range(len(X))]
+    c = po.common_mean(rows[:na], rows[na:], np.ones(X.shape[1], bool))
+    e = np.array([r.astype(np.float64) - c for r in rows])
+    obs = po.welch_flip_z_batch(e, na, np.zeros((1, len(X)), dtype=np.int64))[0]
+    nulls = np.concatenate([po.welch_flip_z_batch(e, na, f)
+                            for f in po.signflip_relabelings(len(X), mode, niter, seed)])
+    return obs, nulls
 fails = 0
 def check(name, got, exp, what):
     global fails
@@ -153,6 +165,13 @@ for (nmB, XB) in (('44', (G2n, G2)), ('46', (G3n, G3))):
             X = np.concatenate([G1, XB[1]]); nn = len(X); na = 4
             lab0 = [1]*na + [0]*(nn-na)
             t = [t2(X[:, v], lab0, welch) for v in range(V)]
+            if welch:
+                # -unpooled: every sign flip of the residuals about the common mean
+                obs, nulls = residual_flips(X, na, 'exact', 0, 0)
+                check(nm, out[:, 13], np.array(t, np.float32), 't')
+                pu, pf = pvals(obs, nulls, sided)
+                check(nm, out[:, 14], pu, 'p_unc'); check(nm, out[:, 15], pf, 'p_fwe')
+                continue
             nulls = []
             for comb in itertools.combinations(range(nn), na):
                 lab = [1 if i in comb else 0 for i in range(nn)]
@@ -195,7 +214,15 @@ def random_mode_checks():
     def rpvals(t, nulls, sided):
         pu, pf = pvals(t, nulls, sided)
         return pu, pf
-    for welch in (0, 1):
+    out = run('rtwo1', ['-conditions', '2', '-input'] + An + ['-input'] + Bn + ['-stat', 'twosample', '-method', 'shuffle', '-contrast', '1', '2', '-mode', 'random', '-niter', str(K), '-seed', str(seed), '-unpooled'])
+    t = np.array([t2(X[:, v], [1]*nA + [0]*nB, 1) for v in range(V)], np.float32)
+    obs, O = residual_flips(X, nA, 'random', K, seed)
+    s = np.abs(obs)
+    cnt = (np.abs(O) >= s).sum(0); mx = np.nanmax(np.abs(O), 1)
+    L = np.array([(mx < sv).sum() for sv in s])
+    pu = np.float32(cnt + 1) / np.float32(K + 1); pf = np.float32(K + 1 - L) / np.float32(K + 1)
+    check('rtwo1', out[:, 13], t, 't'); check('rtwo1', out[:, 14], pu, 'p_unc'); check('rtwo1', out[:, 15], pf, 'p_fwe')
+    for welch in (0,):
         out = run(f'rtwo{welch}', ['-conditions', '2', '-input'] + An + ['-input'] + Bn + ['-stat', 'twosample', '-method', 'shuffle', '-contrast', '1', '2', '-mode', 'random', '-niter', str(K), '-seed', str(seed)] + (['-unpooled'] if welch else []))
         lab0 = [1]*nA + [0]*nB
         t = np.array([t2(X[:, v], lab0, welch) for v in range(V)], np.float32)

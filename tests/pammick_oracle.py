@@ -19,6 +19,7 @@ import sys
 
 import nibabel as nib
 import numpy as np
+from scipy.special import digamma
 from scipy.stats import norm
 
 F32 = np.float32
@@ -191,12 +192,87 @@ def twosample_t_batch(rows, labs, welch):
     return t.astype(F32)
 
 
+def common_mean(ga, gb, mask):
+    """-unpooled's centre at every voxel: the group means weighted by their
+    precisions, with the mask-wide variance ratio (the mean bias-corrected
+    log ratio of the groups' variances)."""
+    na, nb = len(ga), len(gb)
+    ma, mb = seq_sum(ga) / na, seq_sum(gb) / nb
+    qa = np.zeros_like(ma)
+    qb = np.zeros_like(mb)
+    for r in ga:
+        qa = qa + (r.astype(np.float64) - ma) ** 2
+    for r in gb:
+        qb = qb + (r.astype(np.float64) - mb) ** 2
+    va, vb = qa / (na - 1), qb / (nb - 1)
+    ok = mask & (va > 0) & (vb > 0) & (va > 1e-24 * ma * ma) & (vb > 1e-24 * mb * mb)
+    with np.errstate(divide='ignore', invalid='ignore'):
+        lr = np.log(va) - np.log(vb)
+
+    def bias(d):
+        return digamma(d / 2.0) - np.log(d / 2.0)
+    g = lr[ok].mean() - (bias(na - 1) - bias(nb - 1)) if ok.any() else 0.0
+    wa = na / (na + nb * np.exp(g))
+    return mb + wa * (ma - mb)
+
+
+def normal_deviate(t, df):
+    """Hill's (1970) normal deviate of Student's t with df degrees of freedom."""
+    a = df - 0.5
+    b = 48.0 * a * a
+    w2 = a * np.log1p(t * t / df)
+    w = np.sqrt(w2)
+    return w + w * (w2 + 3.0) / b - w * (((4.0 * w2 + 33.0) * w2 + 240.0) * w2 + 855.0) / (
+        10.0 * b * (b + 0.8 * w2 * w2 + 100.0))
+
+
+def welch_flip_z_batch(e, na, flips):
+    """-unpooled's statistic for the residuals e (n, V) with the samples
+    flipped in each row of flips (batch, n): the Welch t, two-pass in double
+    over the samples in order (each group's sums taken from its first
+    value), as its signed normal deviate under the Welch-Satterthwaite
+    degrees of freedom."""
+    n = e.shape[0]
+    nb = n - na
+    x = [np.where(flips[:, i:i + 1] == 1, -e[i][None, :], e[i][None, :]) for i in range(n)]
+    a0, b0 = x[0], x[na]
+    s1 = np.zeros((flips.shape[0], e.shape[1]))
+    s2 = np.zeros_like(s1)
+    for i in range(n):
+        if i < na:
+            s1 = s1 + (x[i] - a0)
+        else:
+            s2 = s2 + (x[i] - b0)
+    m1, m2 = s1 / na, s2 / nb
+    ss1 = np.zeros_like(s1)
+    ss2 = np.zeros_like(s1)
+    for i in range(n):
+        if i < na:
+            d = x[i] - a0 - m1
+            ss1 = ss1 + d * d
+        else:
+            d = x[i] - b0 - m2
+            ss2 = ss2 + d * d
+    diff = (a0 - b0) + (m1 - m2)
+    va, vb = ss1 / (na - 1) / na, ss2 / (nb - 1) / nb
+    se = np.sqrt(va + vb)
+    with np.errstate(divide='ignore', invalid='ignore'):
+        t = diff / se
+        df = (va + vb) ** 2 / (va * va / (na - 1) + vb * vb / (nb - 1))
+        z = np.sign(t) * normal_deviate(np.abs(t), df)
+    z = np.where(se <= 0, np.where(diff == 0, 0.0, np.where(np.isfinite(diff), np.sign(diff) * 1e20, 0.0)), z)
+    z = np.where(np.isfinite(se), z, 0.0)
+    return z.astype(F32)
+
+
 # ---------------------------------------------------------------- p-values
 
-def finish(t, mask, stats_iter, sided, random):
-    """stats_iter yields batches (batch, nvox) of relabeled t values."""
-    s = t if sided == '1sided' else np.abs(t)
-    sign = np.where(t < 0, F32(-1), F32(1))
+def finish(t, mask, stats_iter, sided, random, observed=None):
+    """stats_iter yields batches (batch, nvox) of relabeled t values; the
+    observed statistic is t unless given (the z maps take t's sign)."""
+    obs = t if observed is None else observed
+    s = obs if sided == '1sided' else np.abs(obs)
+    sign = np.where(obs < 0, F32(-1), F32(1))
     count = np.zeros(t.shape, dtype=np.int64)
     nmax, nmin = [], []
     lowest = -np.finfo(F32).max
@@ -258,6 +334,23 @@ def signflip_family(d_rows, mask, sided, mode, niter, seed):
             yield onesample_t(rows)[0]
 
     return [m, t] + list(finish(t, mask, gen(), sided, mode == 'random'))
+
+
+def residual_flip_family(rows, na, mask, sided, mode, niter, seed):
+    """-unpooled: sign flips of the residuals about the common mean."""
+    n = len(rows)
+    t, diff = twosample_t(rows, [1] * na + [0] * (n - na), True)
+    t = np.where(mask, t, F32(0))
+    diff = np.where(mask, diff, F32(0))
+    c = common_mean(rows[:na], rows[na:], mask)
+    e = np.array([r.astype(np.float64) - c for r in rows])
+    observed = np.where(mask, welch_flip_z_batch(e, na, np.zeros((1, n), dtype=np.int64))[0], F32(0))
+
+    def gen():
+        for flips in signflip_relabelings(n, mode, niter, seed):
+            yield welch_flip_z_batch(e, na, flips)
+
+    return [diff, t] + list(finish(t, mask, gen(), sided, mode == 'random', observed))
 
 
 def shuffle_family(rows, na, mask, sided, mode, niter, seed, welch):
@@ -325,7 +418,11 @@ def families(args, conds, labels, mask):
         else:
             out.append((sanitise(labels[a]), signflip_family(conds[a], mask, **kw)))
             out.append((sanitise(labels[b]), signflip_family(conds[b], mask, **kw)))
-            out.append((name, shuffle_family(conds[a] + conds[b], len(conds[a]), mask, welch=args.unpooled, **kw)))
+            rows = conds[a] + conds[b]
+            if args.unpooled:
+                out.append((name, residual_flip_family(rows, len(conds[a]), mask, **kw)))
+            else:
+                out.append((name, shuffle_family(rows, len(conds[a]), mask, welch=False, **kw)))
     return out
 
 

@@ -6,6 +6,7 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "programs/Pammick/pammick_engine.h"
 #include "programs/Pammick/pammick_inputs.h"
+#include "programs/Pammick/pammick_null_rates.h"
 #include "programs/Pammick/pammick_opts.h"
 #include "programs/Pammick/pammick_output.h"
 #include "runtime/environ.h"
@@ -36,6 +37,7 @@ int pammick_run(int argc, char **argv) {
   const float *const *samples = data.samples.data();
   for (size_t k = 0; k < opts.tests.size(); k++) {
     const pammick_test &t = opts.tests[k];
+    pammick_warn_pair_maps(opts, t, data.pair_map);
     const float *const *A = samples + opts.offsets[t.cond_a];
     if (opts.stat == PAMMICK_ONESAMPLE)
       pammick_signflip_test(opts, A, nullptr, opts.counts[t.cond_a], mask, data.nvox, *fam[k], t.name);

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "dataset/statistics.h"
+#include "programs/Pammick/pammick_null_rates.h"
+#include "programs/Pammick/pammick_spread.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 #include "runtime/worker_threads.h"
@@ -166,6 +168,268 @@ inline bool fast_twosample(double S1, double Q1, double T, double QT, double A, 
   return (SS1 > 1e-6 * Q1) & (SS2 > 1e-6 * Q2) & (lo == hi);
 }
 
+// -unpooled's statistic.  The Welch t of a voxel whose spreads differ has
+// fewer degrees of freedom, so heavier tails, than one whose spreads agree;
+// the family-wise maximum of raw t's would be ruled by the voxels of fewest
+// degrees of freedom (and their rounding of the null's far tail).  So each
+// relabeling's t is turned into the normal deviate of the same tail area
+// under its Welch-Satterthwaite degrees of freedom, by Hill's approximation
+// (within 0.007 of the exact deviate from 3 degrees of freedom on), and the
+// deviates are counted and maximised.
+
+// The Welch-Satterthwaite degrees of freedom of the variances of the two
+// means, a = varA/nA and b = varB/nB, with dA = nA-1 and dB = nB-1.
+inline double welch_df(double a, double b, double dA, double dB) {
+  const double s = a + b;
+  return s * s / (a * a / dA + b * b / dB);
+}
+
+// The normal deviate z >= 0 with the upper tail area of |t| under Student's
+// t with df degrees of freedom (Hill, 1970), from L = log(1 + t^2/df) and
+// a = df - 0.5; never above |t|.  w receives sqrt(a L).
+inline double deviate_from_log(double L, double a, double *w_out) {
+  const double b = 48.0 * a * a;
+  const double w2 = a * L, w = std::sqrt(w2);
+  *w_out = w;
+  return w + w * (w2 + 3.0) / b - w * (((4.0 * w2 + 33.0) * w2 + 240.0) * w2 + 855.0) / (10.0 * b * (b + 0.8 * w2 * w2 + 100.0));
+}
+inline double normal_deviate(double t, double df) {
+  double w = 0.0;
+  return deviate_from_log(std::log1p(t * t / df), df - 0.5, &w);
+}
+
+// log(y) for finite y >= 1 without a library call, so that the loops using
+// it vectorise: within 1e-14 |log y| + 2 eps of the exact value (the
+// mantissa's logarithm by the atanh series to its s^17 term).
+inline double log_ge1(double y) {
+  uint64_t bits;
+  std::memcpy(&bits, &y, sizeof bits);
+  // y = 2^e m with m in [sqrt(1/2), sqrt(2)): a mantissa from sqrt(2) up
+  // is halved and the exponent raised by one
+  const uint64_t mant = bits & 0x000fffffffffffffULL;
+  const uint64_t big = (mant + (0x0010000000000000ULL - 0x6A09E667F3BCDULL)) >> 52;
+  const uint64_t mb = (mant | 0x3ff0000000000000ULL) - (big << 52);
+  const uint64_t eb = ((bits >> 52) + big) | 0x4330000000000000ULL;  // 2^52 plus the biased exponent
+  double e, m;
+  std::memcpy(&e, &eb, sizeof e);
+  std::memcpy(&m, &mb, sizeof m);
+  e = (e - 4503599627370496.0) - 1023.0;
+  const double f = m - 1.0, s = f / (2.0 + f), s2 = s * s;
+  const double p =
+      s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13 + s2 * (1.0 / 15 + s2 * (1.0 / 17))))))));
+  return e * 0.6931471805599453 + (2.0 * s + 2.0 * s * p);
+}
+
+// The statistic of one -unpooled relabeling, defined on the residuals e (the
+// nA samples of A, then the nB of B, in double) with sample i's sign sgn[i]:
+// the two-pass Welch t over the values sgn[i] e[i] (each group's sums taken
+// from its first value, so that a group whose values are all equal has no
+// spread whatever the rounding of its mean), as its signed normal deviate;
+// +-1e20 where the t is infinite, 0 where it is 0 or undefined.
+float welch_flip_z(const double *e, int nA, int nB, const double *sgn) {
+  const int n = nA + nB;
+  const double a0 = sgn[0] * e[0], b0 = sgn[nA] * e[nA];
+  double s1 = 0.0, s2 = 0.0;
+  for (int i = 0; i < nA; i++) s1 += sgn[i] * e[i] - a0;
+  for (int i = nA; i < n; i++) s2 += sgn[i] * e[i] - b0;
+  const double m1 = s1 / nA, m2 = s2 / nB;
+  double ss1 = 0.0, ss2 = 0.0;
+  for (int i = 0; i < nA; i++) {
+    const double x = sgn[i] * e[i] - a0 - m1;
+    ss1 += x * x;
+  }
+  for (int i = nA; i < n; i++) {
+    const double x = sgn[i] * e[i] - b0 - m2;
+    ss2 += x * x;
+  }
+  const double diff = (a0 - b0) + (m1 - m2);
+  const double va = ss1 / (nA - 1) / nA, vb = ss2 / (nB - 1) / nB;
+  const double se = std::sqrt(va + vb);
+  if (!std::isfinite(se)) return 0.0f;
+  if (se <= 0.0) {
+    if (diff == 0.0) return 0.0f;
+    if (std::isfinite(diff)) return diff > 0.0 ? kInfT : -kInfT;
+    return 0.0f;
+  }
+  const double t = diff / se;
+  const double z = normal_deviate(t, welch_df(va, vb, nA - 1.0, nB - 1.0));
+  return float(t < 0.0 ? -z : z);
+}
+
+// One-pass form of welch_flip_z from the groups' signed sums SA, SB, their
+// sums of squares QA, QB (which no flip changes) and sums of magnitudes
+// AA, AB, with a bound on its distance from the defined double; false when
+// the bound does not settle the float.  Only arithmetic, so that the loop
+// over a block's voxels vectorises.  The t's error is below |t| (max(Q/SS)
+// + 1) cb for the spreads, as in fast_twosample, and the sums' magnitudes
+// over se cbd for the means (whole sums: the two-pass form's shift by a
+// group's first value may round by that much); the deviate moves
+// relatively at most twice as much as t and as the degrees of freedom (which
+// move by at most four times the spreads' relative error), plus its own
+// rounding and that of log_ge1, which moves w by a dL / (2 w).
+struct WelchConst {
+  double iA, iB, iA1, iB1;  // 1/nA, 1/nB, 1/(nA-1), 1/(nB-1)
+  double dA, dB;            // nA-1, nB-1
+};
+inline bool fast_welch_z(double SA, double SB, double QA, double QB, double AA, double AB, const WelchConst &c,
+                         double cb, double cbd, float *out) {
+  const double mA = SA * c.iA, mB = SB * c.iB;
+  const double SSA = QA - SA * mA, SSB = QB - SB * mB;
+  const double va = SSA * c.iA1 * c.iA, vb = SSB * c.iB1 * c.iB;
+  const double se = std::sqrt(va + vb);
+  // 1/se, QA/SSA and QB/SSB from one division (the inputs are floats, so
+  // the product neither overflows nor underflows where the spreads pass)
+  const double inv = 1.0 / (se * SSA * SSB);
+  const double ise = SSA * SSB * inv;
+  const double t = (mA - mB) * ise;
+  const double ratio = std::max(QA * SSB, QB * SSA) * se * inv;
+  const double df = welch_df(va, vb, c.dA, c.dB);
+  const double L = log_ge1(1.0 + t * t / df), a = df - 0.5;
+  double w = 0.0;
+  const double z = deviate_from_log(L, a, &w);
+  const double az = z * (12.0 * cb * (ratio + 1.0) + 128.0 * kEps) + 2.0 * cbd * (AA + AB) * ise +
+                    a * (1e-14 * L + 6.0 * kEps) / w;
+  const double zs = std::copysign(z, t);
+  const float lo = float(zs - az), hi = float(zs + az);
+  *out = lo;
+  return (SSA > 1e-6 * QA) & (SSB > 1e-6 * QB) & (lo == hi);
+}
+
+// The one-pass t of fast_welch_z and its bound at; false where the spreads
+// fail its test or |t| + at passes kWelchScreenT (beyond which the
+// thresholds of welch_thresholds are not checked).
+constexpr float kWelchScreenT = 1e4f;
+inline bool welch_t_interval(double SA, double SB, double QA, double QB, double AA, double AB, const WelchConst &c,
+                             double cb, double cbd, double *t_out, double *at_out) {
+  const double mA = SA * c.iA, mB = SB * c.iB;
+  const double SSA = QA - SA * mA, SSB = QB - SB * mB;
+  const double se = std::sqrt(SSA * c.iA1 * c.iA + SSB * c.iB1 * c.iB);
+  const double inv = 1.0 / (se * SSA * SSB);
+  const double ise = SSA * SSB * inv;
+  const double t = (mA - mB) * ise;
+  const double ratio = std::max(QA * SSB, QB * SSA) * se * inv;
+  const double at = cb * std::fabs(t) * (ratio + 1.0) + cbd * (AA + AB) * ise;
+  *t_out = t;
+  *at_out = at;
+  return (SSA > 1e-6 * QA) & (SSB > 1e-6 * QB) & (std::fabs(t) + at <= double(kWelchScreenT));
+}
+
+// The range of the Welch-Satterthwaite degrees of freedom that any sign
+// flip of a voxel's residuals can give: each group's flipped sum lies within
+// its sum of magnitudes (AA, AB), so its spread between (Q - A^2/n) and Q;
+// the degrees of freedom are a function of the share of the first group's
+// variance of the mean, largest (dA + dB) at the share dA / (dA + dB).
+void welch_df_range(double QA, double QB, double AA, double AB, int nA, int nB, double *lo, double *hi) {
+  const double dA = nA - 1.0, dB = nB - 1.0;
+  const double aLo = std::max(0.0, QA - AA * AA / nA) / (nA * dA), aHi = QA / (nA * dA);
+  const double bLo = std::max(0.0, QB - AB * AB / nB) / (nB * dB), bHi = QB / (nB * dB);
+  const double rLo = aLo + bHi > 0.0 ? aLo / (aLo + bHi) : 0.0, rHi = aHi + bLo > 0.0 ? aHi / (aHi + bLo) : 1.0;
+  auto df = [&](double r) { return 1.0 / (r * r / dA + (1.0 - r) * (1.0 - r) / dB); };
+  const double peak = dA / (dA + dB);
+  // widened by 1e-9 for the rounding of these sums against the flips' own
+  *lo = std::max(std::min(dA, dB), std::min(df(rLo), df(rHi)) * (1.0 - 1e-9));
+  *hi = std::min(dA + dB, (rLo <= peak && peak <= rHi ? dA + dB : std::max(df(rLo), df(rHi))) * (1.0 + 1e-9));
+  if (!(*lo <= *hi)) {  // spreads without finite sums: the whole range
+    *lo = std::min(dA, dB);
+    *hi = dA + dB;
+  }
+}
+
+// The thresholds on a relabeling's t that settle whether its deviate counts
+// against the observed statistic s of a voxel (|deviate| for 2sided, the
+// deviate for 1sided, the deviate in the observed sign for bisided): a t
+// (|t|, t, or t in the observed sign) below *no gives a deviate that does
+// not count, one at or above *yes one that does, whatever the relabeling's
+// degrees of freedom between lo_df and hi_df (welch_df_range).  The deviate
+// grows with |t| and, but for 0.4% (Hill's form near 1 degree of freedom,
+// |t| up to kWelchScreenT), with the degrees of freedom; the thresholds are
+// those of s moved by 1% away from it, at the degrees of freedom that make
+// them widest.
+void welch_thresholds(float s, int sided, double lo_df, double hi_df, float *no, float *yes) {
+  // the t >= 0 at which the deviate reaches q, by regula falsi (Illinois)
+  // within a bracket kept about it: its lower end (below = true) or its
+  // upper one
+  auto reach = [](double q, double df, bool below) {
+    if (!(q > 0.0)) return 0.0;
+    double lo = q, hi = 1.5 * q + 1.0;  // the deviate never passes t
+    double flo = normal_deviate(lo, df) - q, fhi = normal_deviate(hi, df) - q;
+    while (fhi < 0.0) {
+      lo = hi;
+      flo = fhi;
+      hi *= 2.0;
+      if (hi > 1e30) return below ? lo : std::numeric_limits<double>::infinity();
+      fhi = normal_deviate(hi, df) - q;
+    }
+    int side = 0;
+    for (int it = 0; it < 60 && hi - lo > 1e-7 * hi; it++) {
+      double mid = hi - fhi * (hi - lo) / (fhi - flo);
+      if (!(mid > lo && mid < hi)) mid = 0.5 * (lo + hi);
+      const double f = normal_deviate(mid, df) - q;
+      if (f < 0.0) {
+        lo = mid;
+        flo = f;
+        if (side == -1) fhi *= 0.5;
+        side = -1;
+      } else {
+        hi = mid;
+        fhi = f;
+        if (side == 1) flo *= 0.5;
+        side = 1;
+      }
+    }
+    return below ? lo : hi;
+  };
+  const double q = std::fabs(double(s));
+  if (!std::isfinite(q) || q >= 1e19) {  // only an infinite t reaches an infinite observed one
+    *no = std::numeric_limits<float>::infinity();
+    *yes = std::numeric_limits<float>::infinity();
+    return;
+  }
+  // t below tl: |deviate| < q for certain; t at or above th: |deviate| > q
+  const double tl = reach(q * 0.99, hi_df, true) * (1.0 - 1e-6);
+  const double th = reach(q * 1.01, lo_df, false) * (1.0 + 1e-6);
+  if (sided != PAMMICK_1SIDED || s >= 0.0f) {
+    *no = std::nextafter(float(tl), 0.0f);
+    *yes = std::nextafter(float(th), std::numeric_limits<float>::infinity());
+  } else {  // 1sided with s < 0: the deviate counts from t >= -tl, not below -th
+    *no = -std::nextafter(float(th), std::numeric_limits<float>::infinity());
+    *yes = -std::nextafter(float(tl), 0.0f);
+  }
+  if (q == 0.0 && (sided != PAMMICK_1SIDED || s >= 0.0f)) *no = *yes = 0.0f;
+}
+
+// Whether a relabeling whose t lies in [tl, th] is settled by the voxel's
+// thresholds and the extremes m1 (and m2 when bisided), and whether it
+// counts.  A deviate never lies beyond its t on either side of 0.
+template <int SIDED>
+inline bool settled_by_t(double tl, double th, float no, float yes, float sg, float m1, float m2, int *counts) {
+  double xl, xh, up1, up2 = 0.0;
+  if constexpr (SIDED == PAMMICK_1SIDED) {
+    xl = tl;
+    xh = th;
+    up1 = std::max(th, 0.0);
+  } else if constexpr (SIDED == PAMMICK_2SIDED) {
+    xh = std::max(th, -tl);
+    xl = std::max(std::max(tl, -th), 0.0);
+    up1 = xh;
+  } else {
+    xl = sg > 0.0f ? tl : -th;
+    xh = sg > 0.0f ? th : -tl;
+    up1 = std::max(th, 0.0);
+    up2 = std::max(-tl, 0.0);
+  }
+  if (!(up1 <= double(m1)) || (SIDED == PAMMICK_BISIDED && !(up2 <= double(m2)))) return false;
+  if (xl >= double(yes)) {
+    *counts = 1;
+    return true;
+  }
+  if (xh < double(no)) {
+    *counts = 0;
+    return true;
+  }
+  return false;
+}
+
 // ------------------------------------------------------------ counting
 
 // Adds relabeling statistic o of a voxel to its count and to the extremes.
@@ -304,6 +568,123 @@ void dispatch_sided(int sided, F &&f) {
     f(std::integral_constant<int, PAMMICK_BISIDED>());
   else
     f(std::integral_constant<int, PAMMICK_2SIDED>());
+}
+
+// The -unpooled contrast.  Label shuffles of Welch's t mix subjects of
+// different spreads into both groups, so their null is narrower than the
+// observed t's where the spreads differ (on null data with spreads 3 and 1
+// in groups of 6 and 18, family-wise p < 0.05 in most studies).  So the
+// contrast flips signs instead: each sample's residual about the voxel's
+// common mean (the groups' means weighted by their precisions) keeps its
+// group and its spread, and relabeling k is the Welch t of the residuals
+// with the flipped ones negated, as its normal deviate (welch_flip_z);
+// relabeling 0 (no flip) is the observed t's.
+void residual_flip_contrast(const pammick_opts &opts, const std::string &label, const std::string &nameA,
+                            const std::string &nameB, const float *const *XA, int nA, const float *const *XB, int nB,
+                            const uint8_t *mask, int64_t nvox, pammick_family &famC) {
+  const int n = nA + nB;
+  const bool random = opts.mode == PAMMICK_RANDOM;
+  long long K = 0;
+  if (random) {
+    K = opts.niter;
+  } else {
+    if (n > 62) ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), 2147483648LL);
+    K = 1LL << n;
+  }
+  if (K < 1 || K > 2147483647LL)
+    ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), K);
+  INFO_message("Computing %s: %d sign flips of the residuals about the common mean (Welch t as a normal deviate)", label.c_str(), int(K));
+  famC.dof = -1;
+
+  std::vector<const float *> X(static_cast<size_t>(n));
+  for (int i = 0; i < nA; i++) X[i] = XA[i];
+  for (int i = 0; i < nB; i++) X[nA + i] = XB[i];
+  std::vector<uint8_t> observed(static_cast<size_t>(n), 0);
+  for (int i = 0; i < nA; i++) observed[i] = 1;
+
+  TestWork W(opts, K, mask, nvox);
+  const pammick_spread spread = pammick_measure_spread(XA, nA, XB, nB, W.vox);
+  std::vector<double> centre(static_cast<size_t>(nvox), 0.0);
+  float *mean = famC.arr[pammick_family::MEAN], *tarr = famC.arr[pammick_family::T];
+  std::vector<double> skew(W.vox.size());
+  pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
+    std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0), r(static_cast<size_t>(n));
+    for (size_t q = first; q < end; q++) {
+      const int64_t v = W.vox[q];
+      double sa = 0.0, sb = 0.0;
+      for (int i = 0; i < nA; i++) sa += XA[i][v];
+      for (int i = 0; i < nB; i++) sb += XB[i][v];
+      const double ma = sa / nA, mb = sb / nB;
+      const double c = pammick_common_mean(spread, ma, mb);
+      centre[v] = c;
+      for (int i = 0; i < n; i++) e[i] = double(X[i][v]) - c;
+      tarr[v] = pammick_twosample_t(X.data(), n, nA, observed.data(), v, 1, &mean[v]);
+      W.observe(v, welch_flip_z(e.data(), nA, nB, ones.data()));
+      // the residuals about each group's own mean, whose symmetry the flips assume
+      for (int i = 0; i < n; i++) r[i] = double(X[i][v]) - (i < nA ? ma : mb);
+      skew[q] = pammick_voxel_skewness(r.data(), n);
+    }
+  });
+  W.infinite_warning(label, tarr);
+  pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided, pammick_skew_summary(skew));
+  pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB, spread, pammick_find_outliers(XA, nA, XB, nB, W.vox));
+
+  // the thresholds that settle most relabelings' counts from their t alone
+  std::vector<float> no_thr(static_cast<size_t>(nvox), 0.0f), yes_thr(static_cast<size_t>(nvox), 0.0f);
+  ORNU_parallel_for(W.nblocks(1024), W.nthreads, [&](int item, int) {
+    const size_t e = std::min(W.vox.size(), static_cast<size_t>(item + 1) * 1024);
+    for (size_t q = static_cast<size_t>(item) * 1024; q < e; q++) {
+      const int64_t v = W.vox[q];
+      double QA = 0.0, QB = 0.0, AA = 0.0, AB = 0.0;
+      for (int i = 0; i < n; i++) {
+        const double e = double(X[i][v]) - centre[v];
+        (i < nA ? QA : QB) += e * e;
+        (i < nA ? AA : AB) += std::fabs(e);
+      }
+      double lo_df = 0.0, hi_df = 0.0;
+      welch_df_range(QA, QB, AA, AB, nA, nB, &lo_df, &hi_df);
+      welch_thresholds(W.stat[v], opts.sided, lo_df, hi_df, &no_thr[v], &yes_thr[v]);
+    }
+  });
+
+  Progress prog(K);
+  W.prog = &prog;
+  std::vector<int> flips;
+  for (long long k0 = 0; k0 < K; k0 += kChunk) {
+    const long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
+    flips.assign(static_cast<size_t>(len) * (n + 2), 0);
+    for (long long j = 0; j < len; j++) {
+      int *fj = flips.data() + static_cast<size_t>(j) * (n + 2);
+      int *idx = fj + 2;
+      int nf = 0;
+      if (random) {
+        Draws g(opts.seed, k0 + j);
+        for (int i = 0; i < n; i++)
+          if (g.next() < 0.5) idx[nf++] = i;
+      } else {
+        const unsigned long long k = static_cast<unsigned long long>(k0 + j);
+        for (int i = 0; i < n; i++)
+          if ((k >> i) & 1ULL) idx[nf++] = i;
+      }
+      int nfa = 0;
+      while (nfa < nf && idx[nfa] < nA) nfa++;
+      fj[0] = nfa;
+      fj[1] = nf - nfa;
+    }
+    W.start_chunk(k0, len);
+    dispatch_sided(opts.sided, [&](auto S) {
+      if (have_avx2())
+        kernels_avx2::residual_flip_chunk<decltype(S)::value>(W, X.data(), n, nA, centre.data(), no_thr.data(),
+                                                              yes_thr.data(), flips.data(), len);
+      else
+        kernels_base::residual_flip_chunk<decltype(S)::value>(W, X.data(), n, nA, centre.data(), no_thr.data(),
+                                                              yes_thr.data(), flips.data(), len);
+    });
+    W.end_chunk(k0, len);
+    prog.show(k1);  // relabelings [k0, k1) are complete
+  }
+  pammick_finish_pvalues(famC, mask, nvox, W.count.data(), W.nullmax.data(),
+                         W.negmin.empty() ? nullptr : W.negmin.data(), K, W.stat.data(), W.sign.data(), opts);
 }
 
 }  // namespace
@@ -499,6 +880,18 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
     WARNING_message("%s: %d voxel%s a paired difference that overflows the float range; not analysed (p 1, z 0).",
                     label.c_str(), noverflow, noverflow == 1 ? " has" : "s have");
   W.infinite_warning(label, tarr);
+  // the skewness of the values across subjects, whose symmetry the flips assume
+  std::vector<double> skew(W.vox.size());
+  pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
+    if (B)
+      pammick_run_skewness(n, W.vox, first, end, [&](int i, int64_t v) { return double(A[i][v] - B[i][v]); },
+                           skew.data());
+    else
+      pammick_run_skewness(n, W.vox, first, end, [&](int i, int64_t v) { return double(A[i][v]); }, skew.data());
+    for (size_t q = first; q < end; q++)
+      if (std::isnan(W.stat[W.vox[q]])) skew[q] = std::numeric_limits<double>::quiet_NaN();
+  });
+  pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, pammick_skew_summary(skew));
 
   Progress prog(K);
   W.prog = &prog;
@@ -557,6 +950,10 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
 
   const std::string label = "contrast " + test.name;
   const bool random = opts.mode == PAMMICK_RANDOM;
+  if (opts.unpooled) {
+    residual_flip_contrast(opts, label, opts.labels[ca], opts.labels[cbd], XA, nA, XB, nB, mask, nvox, famC);
+    EXRETURN;
+  }
   long long K = 0;
   if (random) {
     K = opts.niter;
@@ -583,6 +980,8 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
     W.observe(v, t);
   }
   W.infinite_warning(label, tarr);
+  pammick_warn_spread(label, PAMMICK_RATES_POOLED, opts.labels[ca], opts.labels[cbd],
+                      pammick_measure_spread(XA, nA, XB, nB, W.vox), pammick_find_outliers(XA, nA, XB, nB, W.vox));
 
   // Relabelings are made chunk by chunk, so no table of all K labellings
   // is ever held: exact mode carries its combination across chunks.

@@ -50,7 +50,8 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
                            const uint8_t *mask, int64_t nvox, pammick_family &family, const std::string &label);
 
 // One two-sample contrast: the group sign-flip tests of A and B, then the
-// label-shuffle test of A-B, into the three families.
+// label-shuffle test of A-B (with -unpooled, sign flips of the residuals
+// about the common mean), into the three families.
 void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, const float *const *samples,
                           const uint8_t *mask, int64_t nvox, pammick_family &famA, pammick_family &famB,
                           pammick_family &famC);

@@ -106,3 +106,29 @@ void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&
   }
   for (int b = 0; b < x.nb; b++) tally<SIDED>(x.ob[b], x.s[b], x.sg[b], cnt[b], m1, m2);
 }
+
+
+// -unpooled: once per block (nothing to prepare here).
+inline void welch_prepare(const WelchBlock &x) { (void)x; }
+
+// The deviates of a block of voxels of one relabeling, counted into cnt[b]
+// with extremes into m1 (and m2 when bisided); exact(b) gives the defined
+// deviate of voxel b where the one-pass form's bound does not settle it.
+// A deviate whose t settles its count against the voxel's thresholds and
+// cannot pass the extremes is counted without being formed.
+template <int SIDED, typename Exact>
+void welch_block(const WelchBlock &x, const float *s, const float *sg, int *cnt, float &m1, float &m2,
+                 Exact &&exact) {
+  for (int b = 0; b < x.nb; b++) {
+    double t = 0.0, at = 0.0;
+    int yes = 0;
+    if (welch_t_interval(x.SA[b], x.SB[b], x.QA[b], x.QB[b], x.AA[b], x.AB[b], x.c, x.cb, x.cbd, &t, &at) &&
+        settled_by_t<SIDED>(t - at, t + at, x.no[b], x.yes[b], sg[b], m1, m2, &yes)) {
+      cnt[b] += yes;
+      continue;
+    }
+    float o = 0.0f;
+    if (!fast_welch_z(x.SA[b], x.SB[b], x.QA[b], x.QB[b], x.AA[b], x.AB[b], x.c, x.cb, x.cbd, &o)) o = exact(b);
+    tally<SIDED>(o, s[b], sg[b], cnt[b], m1, m2);
+  }
+}

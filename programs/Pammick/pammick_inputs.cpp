@@ -14,6 +14,7 @@
 #include "runtime/file_name_lists.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
+#include "dataset/notes.h"
 #include "dataset/series/mask.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/open_dataset.h"
@@ -57,6 +58,25 @@ void flag_nonfinite(THD_3DIM_DATASET *ds, int k, std::vector<uint8_t> &flags) {
       if (bad) flags[v] = 1;
     }
   }
+}
+
+// Whether sub-brick k of ds is one of Dravik's pair maps (-save_pairwise):
+// a pair's label ("Z_" and the pair) in a dataset whose history holds the
+// Dravik command that wrote it.
+bool is_pair_map(THD_3DIM_DATASET *ds, int k) {
+  const char *lab = DSET_BRICK_LABEL(ds, k);
+  if (lab == nullptr || strncmp(lab, "Z_", 2) != 0) return false;
+  char *h = THD_get_history(ds);
+  if (h == nullptr) return false;
+  const std::string hist(h);
+  free(h);
+  for (size_t at = hist.find("Dravik"); at != std::string::npos; at = hist.find("Dravik", at + 1)) {
+    const size_t end = hist.find('\n', at);
+    if (hist.substr(at, end == std::string::npos ? std::string::npos : end - at).find("-save_pairwise") !=
+        std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 // Surface inputs whose rows carry node indices are analysed by node: the
@@ -188,6 +208,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
   int total = 0;
   for (int c = 0; c < opts.nconds; c++) total += opts.counts[c];
   data.samples.assign(total, nullptr);
+  data.pair_map.assign(total, std::string());
   const std::string &first_name = opts.lists[0][0];
   // Opened and checked against the first input's grid, in input order.
   auto adopt_header = [&](THD_3DIM_DATASET *ds, const std::string &name) {
@@ -250,6 +271,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       if (misplaced[k]) ERROR_exit("Can't place the values of '%s' by node", DSET_BRIKNAME(x.ds));
       if (x.f == nullptr) ERROR_exit("failed to extract %s", x.name->c_str());
       flag_nonfinite(x.ds, 0, data.nonfinite);
+      if (is_pair_map(x.ds, 0)) data.pair_map[size_t(x.slot)] = *x.name;
       data.samples[size_t(x.slot)] = x.f;
       x.f = nullptr;
     }
@@ -278,6 +300,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       float *f = THD_extract_to_float(k, ds);
       if (f == nullptr) ERROR_exit("failed to extract %s[%d]", name.c_str(), k);
       flag_nonfinite(ds, k, data.nonfinite);
+      if (is_pair_map(ds, k)) data.pair_map[size_t(opts.offsets[c] + k)] = name + "[" + std::to_string(k) + "]";
       data.samples[opts.offsets[c] + k] = f;
     }
   }

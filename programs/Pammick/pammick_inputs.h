@@ -19,6 +19,7 @@ struct pammick_data {
   int64_t nvox = 0;
   std::vector<uint8_t> mask;                    // 1 analysed, 0 not
   std::vector<uint8_t> nonfinite;               // 1 where some input value is NaN or infinite
+  std::vector<std::string> pair_map;            // per sample: its name when it is a Dravik pair map, else empty
   pammick_data() = default;
   pammick_data(const pammick_data &) = delete;
   pammick_data &operator=(const pammick_data &) = delete;

@@ -248,3 +248,93 @@ void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&
     }
   }
 }
+
+
+// -unpooled: which deviates of eight relabelings are settled by their t's
+// interval [lo, hi] (from screen_interval) and the voxel's thresholds on t
+// (welch_thresholds: a t below no makes a deviate that does not count, one
+// at or above yes one that does), and which of those count.  A deviate
+// never lies beyond its t on either side of 0, which settles the extremes.
+template <int SIDED>
+inline void screen_decide_thresholds(__m256 lo, __m256 hi, __m256 no_thr, __m256 yes_thr, __m256 sg, __m256 mx,
+                                     __m256 mn, __m256 &yes, __m256 &settled) {
+  const __m256 neg = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+  __m256 vlo, vhi, skip;
+  if constexpr (SIDED == PAMMICK_1SIDED) {
+    (void)sg;
+    (void)mn;
+    vlo = lo;
+    vhi = hi;
+    skip = _mm256_cmp_ps(_mm256_max_ps(hi, zero), mx, _CMP_LE_OQ);
+  } else if constexpr (SIDED == PAMMICK_2SIDED) {
+    (void)sg;
+    (void)mn;
+    vhi = _mm256_max_ps(hi, _mm256_xor_ps(lo, neg));
+    vlo = _mm256_max_ps(_mm256_max_ps(lo, _mm256_xor_ps(hi, neg)), zero);
+    skip = _mm256_cmp_ps(vhi, mx, _CMP_LE_OQ);
+  } else {
+    const __m256 pos = _mm256_cmp_ps(sg, zero, _CMP_GT_OQ);
+    vlo = _mm256_blendv_ps(_mm256_xor_ps(hi, neg), lo, pos);
+    vhi = _mm256_blendv_ps(_mm256_xor_ps(lo, neg), hi, pos);
+    skip = _mm256_and_ps(_mm256_cmp_ps(_mm256_max_ps(hi, zero), mx, _CMP_LE_OQ),
+                         _mm256_cmp_ps(_mm256_max_ps(_mm256_xor_ps(lo, neg), zero), mn, _CMP_LE_OQ));
+  }
+  yes = _mm256_cmp_ps(vlo, yes_thr, _CMP_GE_OQ);
+  const __m256 no = _mm256_cmp_ps(vhi, no_thr, _CMP_LT_OQ);
+  settled = _mm256_and_ps(_mm256_or_ps(yes, no), skip);
+}
+
+// Once per block: pre[b] = the absolute part of the t's bound (the
+// rounding of the means) before the division by the standard error.
+inline void welch_prepare(const WelchBlock &x) {
+  for (int b = 0; b < kBlock; b++) x.pre[b] = float(2.0 * x.cbd * (x.AA[b] + x.AB[b]));
+}
+
+// The deviates of a block of voxels, eight at a time.  Each relabeling's t
+// is first placed in an interval from a single-precision estimate, as the
+// two-sample screen does (screen_interval, widened by 1e-4 of its size plus
+// the one-pass form's bound); where the interval settles the count against
+// the voxel's thresholds and the extremes, the deviate is counted from it
+// without being formed; elsewhere it is formed as in the scalar routine.
+template <int SIDED, typename Exact>
+void welch_block(const WelchBlock &x, const float *s, const float *sg, int *cnt, float &m1, float &m2,
+                 Exact &&exact) {
+  const WelchConst &c = x.c;
+  const __m256d iA = _mm256_set1_pd(c.iA), iB = _mm256_set1_pd(c.iB), iA1 = _mm256_set1_pd(c.iA1),
+                iB1 = _mm256_set1_pd(c.iB1), tiny = _mm256_set1_pd(1e-6);
+  const __m256 rel = _mm256_set1_ps(screen_relative(x.cb)), tmax = _mm256_set1_ps(kWelchScreenT);
+  const __m256 neg = _mm256_set1_ps(-0.0f);
+  for (int b0 = 0; b0 < x.nb; b0 += 8) {
+    __m256d dd[2], var[2], ok[2];
+    for (int h = 0; h < 2; h++) {
+      const int off = b0 + 4 * h;
+      const __m256d SA = _mm256_loadu_pd(x.SA + off), SB = _mm256_loadu_pd(x.SB + off);
+      const __m256d QA = _mm256_loadu_pd(x.QA + off), QB = _mm256_loadu_pd(x.QB + off);
+      const __m256d mA = _mm256_mul_pd(SA, iA), mB = _mm256_mul_pd(SB, iB);
+      // as fast_welch_z forms them
+      const __m256d SSA = _mm256_sub_pd(QA, _mm256_mul_pd(SA, mA)), SSB = _mm256_sub_pd(QB, _mm256_mul_pd(SB, mB));
+      dd[h] = _mm256_sub_pd(mA, mB);
+      var[h] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(SSA, iA1), iA), _mm256_mul_pd(_mm256_mul_pd(SSB, iB1), iB));
+      ok[h] = _mm256_and_pd(_mm256_cmp_pd(SSA, _mm256_mul_pd(tiny, QA), _CMP_GT_OQ),
+                            _mm256_cmp_pd(SSB, _mm256_mul_pd(tiny, QB), _CMP_GT_OQ));
+    }
+    __m256 tlo, thi, valid, yes, settled;
+    screen_interval(screen_pack(dd[0], dd[1]), screen_pack(var[0], var[1]), _mm256_loadu_ps(x.pre + b0), rel, tlo, thi,
+                    valid);
+    // both spreads pass, and |t| lies where the thresholds hold
+    valid = _mm256_and_ps(valid, _mm256_castsi256_ps(_mm256_set_m128i(_mm_castps_si128(_mm256_cvtpd_ps(ok[1])),
+                                                                      _mm_castps_si128(_mm256_cvtpd_ps(ok[0])))));
+    valid = _mm256_and_ps(valid, _mm256_cmp_ps(_mm256_max_ps(thi, _mm256_xor_ps(tlo, neg)), tmax, _CMP_LE_OQ));
+    screen_decide_thresholds<SIDED>(tlo, thi, _mm256_loadu_ps(x.no + b0), _mm256_loadu_ps(x.yes + b0),
+                                    _mm256_loadu_ps(sg + b0), _mm256_set1_ps(m1), _mm256_set1_ps(m2), yes, settled);
+    settled = _mm256_and_ps(settled, valid);  // lanes past the block have no spread, so never settle
+    screen_count(cnt + b0, _mm256_and_ps(yes, settled));
+    const unsigned sb = unsigned(_mm256_movemask_ps(settled));
+    for (unsigned ub = ~sb & screen_lanes(x.nb, b0); ub != 0; ub &= ub - 1) {
+      const int b = b0 + __builtin_ctz(ub);
+      float o = 0.0f;
+      if (!fast_welch_z(x.SA[b], x.SB[b], x.QA[b], x.QB[b], x.AA[b], x.AB[b], c, x.cb, x.cbd, &o)) o = exact(b);
+      tally<SIDED>(o, s[b], sg[b], cnt[b], m1, m2);
+    }
+  }
+}

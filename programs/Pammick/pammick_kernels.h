@@ -239,3 +239,85 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
     W.voxels_done(nb);
   });
 }
+
+// ------------------------------------------------------------ residual-flip kernel
+
+// -unpooled: relabeling j flips the signs of some samples' residuals about
+// the voxel's common mean.  flips holds, per relabeling, the counts of
+// flipped samples of A and of B followed by their indices in increasing
+// order (n + 2 ints).  Each group's signed sum is its total less twice its
+// flipped residuals' sum; the sums of squares do not change.
+template <int SIDED>
+void residual_flip_chunk(TestWork &W, const float *const *X, int n, int nA, const double *centre, const float *no_thr,
+                         const float *yes_thr, const int *flips, long long len) {
+  const int nB = n - nA;
+  const WelchConst wc{1.0 / nA, 1.0 / nB, 1.0 / (nA - 1.0), 1.0 / (nB - 1.0), nA - 1.0, nB - 1.0};
+  const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
+  const double cbd = 4.0 * (2.0 * n + 4.0) * kEps;
+  ORNU_parallel_for(W.nblocks(kBlock), W.nthreads, [&](int item, int w) {
+    const size_t q0 = static_cast<size_t>(item) * kBlock;
+    const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
+    const int nl = n, nal = nA;
+    std::vector<double> dd(static_cast<size_t>(nl) * kBlock, 0.0), ev(static_cast<size_t>(nl) * kBlock, 0.0);
+    std::vector<double> sg1(static_cast<size_t>(nl));
+    double QA[kBlock] = {0}, QB[kBlock] = {0}, AA[kBlock] = {0}, AB[kBlock] = {0}, TA[kBlock] = {0},
+           TB[kBlock] = {0}, SA[kBlock], SB[kBlock];
+    float s[kBlock] = {0}, sg[kBlock] = {0}, no[kBlock] = {0}, yes[kBlock] = {0};
+    int cnt[kBlock] = {0};
+    for (int b = 0; b < nb; b++) {
+      const int64_t v = W.vox[q0 + b];
+      no[b] = no_thr[v];
+      yes[b] = yes_thr[v];
+      for (int i = 0; i < nl; i++) {
+        const double e = double(X[i][v]) - centre[v];
+        dd[static_cast<size_t>(i) * kBlock + b] = e;
+        ev[static_cast<size_t>(b) * nl + i] = e;
+        if (i < nal) {
+          QA[b] += e * e;
+          AA[b] += std::fabs(e);
+          TA[b] += e;
+        } else {
+          QB[b] += e * e;
+          AB[b] += std::fabs(e);
+          TB[b] += e;
+        }
+      }
+      s[b] = W.stat[v];
+      sg[b] = W.sign[v];
+    }
+    float *mx = W.wmax[w].data();
+    float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    float pre[kBlock];
+    const WelchBlock x{SA, SB, QA, QB, AA, AB, no, yes, nb, wc, cb, cbd, pre};
+    welch_prepare(x);
+    for (long long j = 0; j < len; j++) {
+      const int *fj = flips + j * (nl + 2);
+      const int nfa = fj[0], nf = fj[0] + fj[1];
+      const int *idx = fj + 2;
+      for (int b0 = 0; b0 < kBlock; b0 += 32) {
+        Sums32 a, bsum;
+        for (int q = 0; q < nfa; q++) a.add(dd.data() + static_cast<size_t>(idx[q]) * kBlock + b0);
+        for (int q = nfa; q < nf; q++) bsum.add(dd.data() + static_cast<size_t>(idx[q]) * kBlock + b0);
+        for (int r = 0; r < 8; r++) {
+          store_total_minus_twice(SA + b0 + 4 * r, TA + b0 + 4 * r, a[r]);
+          store_total_minus_twice(SB + b0 + 4 * r, TB + b0 + 4 * r, bsum[r]);
+        }
+      }
+      bool signs = false;
+      auto exact = [&](int b) {
+        if (!signs) {
+          for (int i = 0; i < nl; i++) sg1[i] = 1.0;
+          for (int q = 0; q < nf; q++) sg1[idx[q]] = -1.0;
+          signs = true;
+        }
+        return welch_flip_z(ev.data() + static_cast<size_t>(b) * nl, nal, nl - nal, sg1.data());
+      };
+      float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
+      welch_block<SIDED>(x, s, sg, cnt, m1, m2, exact);
+      mx[j] = m1;
+      if (mn) mn[j] = m2;
+    }
+    for (int b = 0; b < nb; b++) W.count[W.vox[q0 + b]] += cnt[b];
+    W.voxels_done(nb);
+  });
+}

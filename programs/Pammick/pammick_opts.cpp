@@ -164,7 +164,8 @@ const ORNU_option_row kRows[] = {
      .head = "-stat S",
      .help = "paired_ttest (default), onesample or twosample;\ntwosample needs -method shuffle, the others signflip"},
     {.names = "-unpooled", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).unpooled = 1; },
-     .head = "-unpooled", .help = "Welch t (unequal variances) for two-sample contrasts"},
+     .head = "-unpooled",
+     .help = "Welch t (unequal variances) for two-sample contrasts,\nwith sign flips of the residuals"},
     {.names = "-sided", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED,
      .bad = "{opt} must be one of: 1sided 2sided bisided", .keywords = PAMMICK_SIDED_WORDS, .set = set_sided,
      .head = "-sided S", .help = "2sided (or two; default), 1sided (or one), bisided;"},
@@ -316,7 +317,8 @@ void pammick_decide_mode(pammick_opts &opts) {
       compete(pammick_pow2_count(na), na + opts.counts[t.cond_b], t.name);
     } else {
       int nb = opts.counts[t.cond_b];
-      compete(pammick_choose_count(na, nb), na + nb, t.name);
+      // -unpooled flips the signs of all na + nb residuals (see the engine)
+      compete(opts.unpooled ? pammick_pow2_count(na + nb) : pammick_choose_count(na, nb), na + nb, t.name);
       compete(pammick_pow2_count(na), na, opts.labels[t.cond_a]);
       compete(pammick_pow2_count(nb), nb, opts.labels[t.cond_b]);
     }
@@ -362,10 +364,13 @@ void pammick_print_design(const pammick_opts &opts) {
   INFO_message("Conditions:   %d", opts.nconds);
   INFO_message("Method:       %s", opts.method == PAMMICK_SHUFFLE ? "shuffle" : "signflip");
   INFO_message("Statistic:    %s", stats[opts.stat]);
-  if (twosample)
+  if (twosample) {
     INFO_message("Variance:     %s", opts.unpooled ? "unequal (Welch; -unpooled)" : "equal (pooled; default)");
-  else
+    if (opts.unpooled)  // the contrast's relabelings are no longer label shuffles
+      INFO_message("Contrast null: sign flips of the residuals about the common mean (-unpooled)");
+  } else {
     INFO_message("Subjects:     %d per input list", opts.nsubj);
+  }
   INFO_message("Sidedness:    %s", sided_name(opts.sided));
   if (opts.sided == PAMMICK_1SIDED)
     INFO_message("1sided direction: %s",
@@ -414,9 +419,10 @@ void pammick_print_design(const pammick_opts &opts) {
     int nb = opts.counts[t.cond_b];
     fprintf(stderr, "++   %s = %s - %s\n", t.name.c_str(), opts.labels[t.cond_a].c_str(),
             opts.labels[t.cond_b].c_str());
-    long long r = random      ? (long long)opts.niter
-                  : twosample ? pammick_choose_count(na, nb)
-                              : pammick_pow2_count(na);
+    long long r = random                          ? (long long)opts.niter
+                  : twosample && opts.unpooled ? pammick_pow2_count(na + nb)
+                  : twosample                  ? pammick_choose_count(na, nb)
+                                               : pammick_pow2_count(na);
     fprintf(stderr, "++      N=%d versus N=%d; contrast permutations=%lld\n", na, nb, r);
     if (twosample) {
       fprintf(stderr, "++      group sign-flips: %s=%lld, %s=%lld\n", opts.labels[t.cond_a].c_str(),

@@ -4,7 +4,7 @@
 // sign-flip and shuffle tests.  Every pointer is borrowed from the kernel.
 //
 // Not a stand-alone header: pammick_engine.cpp includes it once, after
-// TwoConst.
+// TwoConst and WelchConst.
 
 // One voxel of the exact sign-flip sweep: the low-bit sums, the values and
 // the constants of the one-pass form.
@@ -50,4 +50,16 @@ struct TwoBlock {
   const int *members;
   int nA;
   bool have_q1;
+};
+
+// One relabeling of a block of voxels of the residual-flip test (-unpooled):
+// each group's signed sum, its sum of squares and of magnitudes per voxel.
+// no and yes are the voxels' thresholds on t (welch_thresholds).
+struct WelchBlock {
+  const double *SA, *SB, *QA, *QB, *AA, *AB;
+  const float *no, *yes;
+  int nb;
+  WelchConst c;
+  double cb, cbd;
+  float *pre;  // kBlock floats filled once per block by welch_prepare
 };

@@ -1,0 +1,83 @@
+// How often Pammick's tests reject on null data where the data break an
+// assumption, as measured by bench/pammick_null (independent null studies
+// per design), and the warnings that quote them: values skewed across
+// subjects under sign flips, unequal group spreads or an outlying subject
+// under the two-sample tests, and Dravik's pair maps given as samples.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/Pammick/pammick_opts.h"
+#include "programs/Pammick/pammick_spread.h"
+
+// The kind of test a row was measured with.
+enum pammick_rate_kind {
+  PAMMICK_RATES_SIGNFLIP = 0,  // one-sample, paired and group-against-0 sign flips
+  PAMMICK_RATES_POOLED = 1,    // -stat twosample, label shuffles of the pooled t
+  PAMMICK_RATES_UNPOOLED = 2,  // -stat twosample -unpooled, residual sign flips
+  PAMMICK_RATES_PAIRMAPS = 3,  // Dravik's within-group pair maps as two groups (sd: 0 pure noise,
+                               // 1 a shared signal at one loading, 2 at loadings of each subject's own)
+};
+
+// The noise of a row's design.
+enum pammick_rate_noise {
+  PAMMICK_NOISE_NORMAL = 0,          // normal, or skewed (skew)
+  PAMMICK_NOISE_T3 = 1,              // Student t with 3 degrees of freedom
+  PAMMICK_NOISE_OUTLIER_FIRST = 2,   // normal, one subject of the first group with 5 times the spread
+  PAMMICK_NOISE_OUTLIER_SECOND = 3,  // the same in the second group
+  PAMMICK_NOISE_MIXED = 4,           // half the voxels with the first group's spread sd, half with 1
+};
+
+// One measured design.  n2 is 0 for a sign-flip design, n1 <= n2 otherwise;
+// sd is the first group's spread over the second's; skew the skewness of the
+// values (signed: right-tailed positive); seen_skew the mean sample skewness
+// over the voxels (of the group residuals for a two-sample design) and
+// seen_sd the spread ratio measured as pammick_spread does.  Rates are
+// shares of voxels with p_unc <= 0.05 and of studies with some voxel at
+// p_fwe <= 0.05.
+struct pammick_null_row {
+  int kind;
+  int sided;
+  int n1, n2;
+  double sd;
+  double skew;
+  int noise;
+  double seen_skew, seen_sd;
+  double per_test, fwe;
+  int studies;
+};
+
+// The measured rows (from bench/pammick_null/run.sh).
+const std::vector<pammick_null_row> &pammick_null_rows(void);
+
+// The rows nearest to a run: of the kind (and sidedness, for sign flips) at
+// the nearest group sizes, then the nearest skewness seen (normal-noise rows
+// of spread 1), spread ratio (normal-noise rows without skew) or outlier
+// row (the outlier in the smaller group, or in the larger).  Null when the
+// table holds none.
+const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, int n2, double seen);
+const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd);
+const pammick_null_row *pammick_nearest_outlier_row(int kind, int n1, int n2, bool in_smaller);
+
+// Whether a row's rates stay within the 0.06 that a test at 0.05 may reach.
+bool pammick_row_holds(const pammick_null_row &row);
+
+// One warning when the values of a sign-flip test (or the group residuals
+// of an -unpooled contrast) are skewed across subjects beyond their sampling
+// noise, as far as the nearest measured row no longer holds; it quotes that
+// row's rates.  Returns 1 when it warned.
+int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew);
+
+// One warning when a two-sample contrast has an outlying subject, or its
+// groups differ in spread beyond the sampling noise, as far as the nearest
+// measured row of the run's test no longer holds (for the pooled test it
+// also quotes -unpooled's row).  Returns 1 when it warned.
+int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
+                        const pammick_spread &spread, const pammick_outliers &outliers);
+
+// One warning for a test some of whose samples are Dravik pair maps
+// (pair_map: per sample of the run, its name when it is one, else empty),
+// quoting the measured rates of two groups' within-group pair maps.
+// Returns 1 when it warned.
+int pammick_warn_pair_maps(const pammick_opts &opts, const pammick_test &test, const std::vector<std::string> &pair_map);

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""Pammick says where the data break its tests' assumptions, and only there:
+a warning with measured rates for values skewed across subjects under sign
+flips (one-sample, 1sided in the skew's short tail, paired, each group
+against 0 in a two-sample run), for unequal group spreads and an outlying
+subject under the pooled two-sample test, and for Dravik's pair maps given
+as samples; none for symmetric data, equal spreads, -unpooled where it
+holds, an outlying subject in a balanced design, or plain maps.
+
+Usage: pammick_assumptions.py BINDIR WORKDIR
+"""
+import os
+import subprocess
+import sys
+
+import nibabel as nib
+import numpy as np
+
+SHAPE = (10, 10, 10)
+
+
+def save(path, data):
+    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
+    img.header.set_slope_inter(1, 0)
+    nib.save(img, path)
+
+
+def skewed(rng, n, s):
+    k = 4.0 / (s * s)
+    x = (rng.gamma(k, 1.0, (n,) + SHAPE) - k) / np.sqrt(k)
+    return x if s > 0 else -x
+
+
+def bricks(work, name, x):
+    save(os.path.join(work, name), np.moveaxis(x, 0, -1))
+    return name
+
+
+def pammick(bindir, work, args):
+    out = os.path.join(work, "r.nii")
+    if os.path.exists(out):
+        os.remove(out)
+    r = subprocess.run([os.path.join(bindir, "Pammick")] + args + ["-brickwise", "-mode", "random", "-niter", "199",
+                                                                    "-prefix", out],
+                       cwd=work, capture_output=True, text=True)
+    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Pammick exited with status %d" % r.returncode)
+    return r.stderr
+
+
+def two(a, b, extra=()):
+    return ["-conditions", "2", "-cond_labels", "A", "B", "-input", a, "-input", b, "-stat", "twosample",
+            "-method", "shuffle", "-contrast", "A", "B"] + list(extra)
+
+
+def pair_map_runs(bindir, work, rng):
+    """Dravik's pair maps of two groups of 4, each group's within-group maps
+    as one Pammick group; and the same maps' values copied into plain
+    datasets, which draw no warning."""
+    n, T = 4, 30
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("Subj Group InputFile\n")
+        for s in range(2 * n):
+            name = "s%d.nii" % s
+            save(os.path.join(work, name), rng.standard_normal((3, 3, 2, T)))
+            f.write("sub%d %s %s\n" % (s, "A" if s < n else "B", name))
+    r = subprocess.run([os.path.join(bindir, "Dravik"), "-dataTable", "@table.txt", "-prefix", "isc.nii",
+                        "-save_pairwise", "pairs.nii", "-quiet"], cwd=work, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Dravik exited with status %d" % r.returncode)
+    ga, gb = [], []
+    for row in open(os.path.join(work, "pairs.nii.Sarvelt.txt")).read().splitlines()[1:]:
+        w = row.split()
+        if w[4] == "A__A":
+            ga.append(w[-1])
+        elif w[4] == "B__B":
+            gb.append(w[-1])
+    args = ["-conditions", "2", "-input"] + ga + ["-input"] + gb + ["-stat", "twosample", "-method", "shuffle",
+                                                                   "-contrast", "1", "2", "-mode", "random",
+                                                                   "-niter", "199", "-prefix", "p.nii"]
+    r = subprocess.run([os.path.join(bindir, "Pammick")] + args, cwd=work, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Pammick on pair maps exited with status %d" % r.returncode)
+    maps = np.asarray(nib.load(os.path.join(work, "pairs.nii")).dataobj)
+    plain_a = bricks(work, "plain_a.nii", np.moveaxis(maps[..., :len(ga)], -1, 0))
+    plain_b = bricks(work, "plain_b.nii", np.moveaxis(maps[..., len(ga):len(ga) + len(gb)], -1, 0))
+    return r.stderr, pammick(bindir, work, two(plain_a, plain_b))
+
+
+def main():
+    bindir, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    rng = np.random.default_rng(41)
+    normal13 = bricks(work, "n13.nii", rng.standard_normal((13,) + SHAPE))
+    right13 = bricks(work, "r13.nii", skewed(rng, 13, 2.0))
+    left13 = bricks(work, "l13.nii", skewed(rng, 13, -2.0))
+    b13 = bricks(work, "b13.nii", rng.standard_normal((13,) + SHAPE))
+    wide6 = bricks(work, "w6.nii", 3.0 * rng.standard_normal((6,) + SHAPE))
+    narrow18 = bricks(work, "u18.nii", rng.standard_normal((18,) + SHAPE))
+    normal6 = bricks(work, "n6.nii", rng.standard_normal((6,) + SHAPE))
+    out5 = rng.standard_normal((5,) + SHAPE)
+    out5[0] *= 5.0
+    outlier5 = bricks(work, "o5.nii", out5)
+    normal20 = bricks(work, "n20.nii", rng.standard_normal((20,) + SHAPE))
+    out13 = rng.standard_normal((13,) + SHAPE)
+    out13[0] *= 5.0
+    outlier13 = bricks(work, "o13.nii", out13)
+
+    one = ["-conditions", "1", "-stat", "onesample", "-input"]
+    skew = "skewed across subjects"
+    spread = "spreads differ"
+    outlier = "median subject's variance"
+    pairs = "Dravik pair maps"
+    # (case, arguments, the warning's text, whether it must appear, a text the warning must hold)
+    cases = [
+        ("one-sample, symmetric values", one + [normal13], skew, False, None),
+        ("one-sample, skewness 2", one + [right13], skew, True, "cond1: the values are skewed"),
+        ("1sided, right tail of left-skewed values", one + [left13, "-sided", "1sided"], skew, True, "1sided"),
+        ("1sided, right tail of right-skewed values", one + [right13, "-sided", "1sided"], skew, False, None),
+        ("paired, skewed differences", ["-conditions", "2", "-input", right13, "-input", b13, "-contrast", "1", "2"],
+         skew, True, "cond1_vs_cond2: the values are skewed"),
+        ("two-sample, each group against 0", two(right13, b13), skew, True, "group A vs 0: the values are skewed"),
+        ("pooled, spreads 3 and 1 in groups of 6 and 18", two(wide6, narrow18), spread, True,
+         "contrast A_vs_B: the groups' spreads differ"),
+        ("pooled, spreads 1 and 1", two(normal6, narrow18), spread, False, None),
+        ("-unpooled, spreads 3 and 1 in groups of 6 and 18", two(wide6, narrow18, ["-unpooled"]), spread, False,
+         None),
+        ("pooled, an outlying subject in the group of 5", two(outlier5, normal20), outlier, True,
+         "subject 1 of A has"),
+        ("pooled, an outlying subject in a balanced design", two(outlier13, b13), outlier, False, None),
+    ]
+    fail = 0
+    logs = {}
+    for name, args, text, want, detail in cases:
+        log = logs[name] = pammick(bindir, work, args)
+        got = text in log
+        ok = got == want and (detail is None or detail in log)
+        print("%s %s: warning %s" % ("ok  " if ok else "FAIL", name, "given" if got else "not given"))
+        if not ok:
+            sys.stdout.write(log[-3000:])
+            fail = 1
+    # a two-sample run's design lines name its variance and null, never a count of subjects per input list
+    for name, want in (("pooled, spreads 1 and 1", "Variance:     equal (pooled; default)"),
+                       ("-unpooled, spreads 3 and 1 in groups of 6 and 18", "Contrast null: sign flips")):
+        ok = want in logs[name] and "per input list" not in logs[name]
+        print("%s %s: design lines" % ("ok  " if ok else "FAIL", name))
+        if not ok:
+            sys.stdout.write(logs[name][:1500])
+            fail = 1
+    log_pairs, log_plain = pair_map_runs(bindir, work, rng)
+    for name, log, want in (("pair maps as samples", log_pairs, True), ("the same values as plain maps", log_plain,
+                                                                         False)):
+        got = pairs in log
+        print("%s %s: warning %s" % ("ok  " if got == want else "FAIL", name, "given" if got else "not given"))
+        if got != want:
+            sys.stdout.write(log[-3000:])
+            fail = 1
+    return fail
+
+
+if __name__ == "__main__":
+    sys.exit(main())
