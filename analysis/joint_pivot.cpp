@@ -198,21 +198,10 @@ float THD_rdm_pivot_stat(THD_rdm_pivot &pv, int k, const float *y, float *coef) 
   return THD_rdm_pivot_from_parts(pv, k, yy, pv.sums.data(), c);
 }
 
-void THD_rdm_pivot_stats(THD_rdm_pivot &pv, const float *y, float *out, float *coef) {
-  float *c = coef != nullptr ? coef : pv.coef.data();
+void THD_rdm_pivot_stats_summed(THD_rdm_pivot &pv, const float *y, double yy, const float *sums, float *out) {
+  float *c = pv.coef.data();
   coefficients(pv, y, c);
-  const double yy = THD_pair_item_sums(pv.n, y, pv.sums.data());
   double l_row, l_rest;
-  variances(pv, yy, pv.sums.data(), c, l_row, l_rest);
+  variances(pv, yy, sums, c, l_row, l_rest);
   for (int k = 0; k < pv.ntest; k++) out[k] = statistic(pv, k, l_row, l_rest, c);
-}
-
-void THD_rdm_pivot_stats_raw(THD_rdm_pivot &pv, int rank_mode, float *y, float *out) {
-  const int P = pv.npair;
-  if (rank_mode == 1) THD_rdm_rank(P, y, y);
-  if (!THD_vec_standardize(P, y)) {
-    std::fill(out, out + pv.ntest, 0.0f);
-    return;
-  }
-  THD_rdm_pivot_stats(pv, y, out, nullptr);
 }

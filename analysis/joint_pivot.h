@@ -57,8 +57,7 @@ float THD_rdm_pivot_from_parts(const THD_rdm_pivot &pv, int k, double yy, const 
 // The statistic of tested column k for the centred vector y; coef (ncol
 // floats, or null) receives the full fit's coefficients.
 float THD_rdm_pivot_stat(THD_rdm_pivot &pv, int k, const float *y, float *coef);
-// All ntest statistics of y from one fit (out ntest floats).
-void THD_rdm_pivot_stats(THD_rdm_pivot &pv, const float *y, float *out, float *coef);
-// The same of a raw neural triangle, first ranked under the design's rank
-// mode and standardised in place (all 0 when it has no spread).
-void THD_rdm_pivot_stats_raw(THD_rdm_pivot &pv, int rank_mode, float *y, float *out);
+// All ntest statistics of the centred vector y from one fit (out ntest
+// floats), given y's squared norm yy and item sums (THD_pair_item_sums), so
+// that one prepared vector serves several designs.
+void THD_rdm_pivot_stats_summed(THD_rdm_pivot &pv, const float *y, double yy, const float *sums, float *out);

@@ -150,6 +150,17 @@ def joint_pivots(y, X, metric):
     return pair_pivots(std(y), np.column_stack([std(c) for c in X.T]), n)
 
 
+def contrast_pivot(y, xa, xb, sa, sb, metric):
+    """The pivotal statistic a contrast's draws are counted by: the
+    difference of the two models' standardised columns (each with its
+    sign) beside their sum."""
+    if metric != "pearson":
+        y, xa, xb = stats.rankdata(y), stats.rankdata(xa), stats.rankdata(xb)
+    a, b = sa * std(xa), sb * std(xb)
+    n = int(round((1 + np.sqrt(1 + 8 * len(y))) / 2))
+    return pair_pivots(std(y), np.column_stack([a - b, a + b]), n)[0]
+
+
 def neural_rdm(y, metric):
     """Subject-by-subject matrix of the n x T series by the neural metric."""
     if metric == "scorr":
@@ -232,8 +243,11 @@ def compute(d, kind, seed, N, opt):
             eff = list(joint_fit(v, np.column_stack(models), metric)) if joint else r
             diff = sign[0] * r[0] - sign[1] * r[1]
             stat_rows.append(eff + [diff])
-            cmp = list(joint_pivots(v, np.column_stack(models), metric)) if joint else r
-            cmp_rows.append(cmp + [diff])
+            if joint:
+                cmp = list(joint_pivots(v, np.column_stack(models), metric))
+            else:
+                cmp = [joint_pivots(v, mv[:, None], metric)[0] for mv in models]
+            cmp_rows.append(cmp + [contrast_pivot(v, models[0], models[1], sign[0], sign[1], metric)])
         res[lab] = (int(m.sum()), np.array(stat_rows), np.array(cmp_rows))
     return labels, res
 

@@ -30,7 +30,7 @@ class rsa_temporal_scratch {
   rsa_temporal_scratch &operator=(const rsa_temporal_scratch &) = delete;
 
   THD_temporal_buffers buf{};
-  std::vector<float> stat, second, p, z, model_null, cdiff, cp, cz, contrast_null, pivot;
+  std::vector<float> stat, second, p, z, model_null, cdiff, cp, cz, contrast_null, pivot, cpivot;
   std::vector<int> ca, cb;  // model indices of every contrast
   std::vector<unsigned char> negate;  // per model: enters the contrasts negated (the other sense)
 
