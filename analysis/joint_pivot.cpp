@@ -91,6 +91,11 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
     pv.colsum.assign((size_t)n * T, 0.0);
     pv.a_row.assign(ntest, 0.0), pv.a_rest.assign(ntest, 0.0);
     pv.coef.assign(T, 0.0f), pv.sums.assign(n, 0.0f);
+    pv.cols.assign((size_t)T * P, 0.0f), pv.free_cols.assign((size_t)T * P, 0.0f);
+    pv.free_tests.assign((size_t)ntest * P, 0.0f), pv.gram_inv.assign((size_t)T * T, 0.0);
+    pv.test_is_col.assign(ntest, 0);
+    pv.res.assign(P, 0.0f), pv.work.assign((size_t)n * (T + 1), 0.0), pv.fwork.assign((size_t)3 * n, 0.0f);
+    pv.solved.assign((size_t)n * (T + 1), 0.0);
     s1.resize((size_t)(T > 1 ? T - 1 : 1) * P), s2.resize(s1.size());
   } catch (const std::bad_alloc &) {
     return false;
@@ -106,12 +111,23 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
     for (int p = 0; p < P; p++) x[p] = X[(size_t)p * T + t];
     THD_pair_item_sums(n, x.data(), sums.data());
     for (int i = 0; i < n; i++) pv.colsum[(size_t)i * T + t] = sums[i];
+    std::copy(x.begin(), x.end(), pv.cols.begin() + (size_t)t * P);
+    THD_pair_row_part(n, x.data(), res.data(), sums.data());
+    for (int p = 0; p < P; p++) pv.free_cols[(size_t)t * P + p] = x[p] - res[p];
   }
+  // (X'X)^-1 = pinv pinv' for a design of full column rank.
+  for (int a = 0; a < T; a++)
+    for (int b = 0; b < T; b++) {
+      double g = 0.0;
+      for (int p = 0; p < P; p++) g += (double)pinv[(size_t)a * P + p] * pinv[(size_t)b * P + p];
+      pv.gram_inv[(size_t)a * T + b] = g;
+    }
   // Of the full design: the residual's row and rest dimensions.
   const float q_row = THD_pair_row_trace(n, T, X, pinv, x.data(), sums.data());
   double q_all = 0.0;
   for (int t = 0; t < T; t++)
     for (int p = 0; p < P; p++) q_all += (double)pinv[(size_t)t * P + p] * X[(size_t)p * T + t];
+  pv.q_row = q_row, pv.q_all = q_all;
   pv.df_row = std::max((double)(n - 1) - q_row, 1.0);
   pv.df_rest = std::max((double)(P - n) - (q_all - q_row), 1.0);
   for (int k = 0; k < ntest; k++) {
@@ -127,6 +143,14 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
     for (int i = 0; i < n; i++) row += (double)sums[i] * sums[i];
     row /= (n - 2);
     pv.a_row[k] = row, pv.a_rest[k] = std::max(all - row, 0.0);
+    THD_pair_row_part(n, res.data(), x.data(), sums.data());
+    double diff = 0.0, norm = 0.0;
+    for (int p = 0; p < P; p++) {
+      const float f = res[p] - x[p];
+      pv.free_tests[(size_t)k * P + p] = f;
+      diff = std::max(diff, (double)std::fabs(f - pv.free_cols[(size_t)k * P + p])), norm = std::max(norm, (double)std::fabs(f));
+    }
+    pv.test_is_col[k] = diff <= 1e-6 * norm;
   }
   return true;
 }
@@ -196,12 +220,4 @@ float THD_rdm_pivot_stat(THD_rdm_pivot &pv, int k, const float *y, float *coef) 
   coefficients(pv, y, c);
   const double yy = THD_pair_item_sums(pv.n, y, pv.sums.data());
   return THD_rdm_pivot_from_parts(pv, k, yy, pv.sums.data(), c);
-}
-
-void THD_rdm_pivot_stats_summed(THD_rdm_pivot &pv, const float *y, double yy, const float *sums, float *out) {
-  float *c = pv.coef.data();
-  coefficients(pv, y, c);
-  double l_row, l_rest;
-  variances(pv, yy, sums, c, l_row, l_rest);
-  for (int k = 0; k < pv.ntest; k++) out[k] = statistic(pv, k, l_row, l_rest, c);
 }

@@ -193,10 +193,11 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       fail();
       return;
     }
-  // Every effect is counted by a pivotal statistic (analysis/joint_pivot.h): a fit's, a plain comparison's as the
-  // fit of its model alone, a contrast's as the difference of its models' columns beside their sum.  The draws
-  // move each subject on its own and so lose the row effects that a shared signal seen unevenly gives the
-  // observed matrix: a raw r or difference compared with theirs rejected a true null in up to 0.4 of tests.
+  // Every effect is counted by the temporal form of the pivotal statistic (analysis/joint_pivot.h): a fit's, a
+  // plain comparison's as the fit of its model alone, a contrast's as the difference of its models' columns beside
+  // their sum.  The draws move each subject on its own and so lose what a shared signal seen unevenly gives the
+  // observed matrix (row effects, products of the subjects' loadings): a raw r or difference compared with theirs
+  // rejected a true null in up to a quarter of tests, the two-variance statistic family-wise in up to 0.29.
   const int rank_mode = metric == RDM_CMP_PEARSON ? 2 : 1;
   const int nslot = joint ? 1 : M;
 
@@ -205,6 +206,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   std::vector<const float *> addr;
   std::vector<THD_rdm_pivot> slot, cslot;
   std::vector<char> filled, cfilled;
+  THD_rdm_profile profile;  // the subjects' leading profile of each draw, shared by every design
   try {
     count.assign(M, 0), ccount.assign(K, 0);
     vecs.assign((size_t)(M + Q) * P, 0.0f);
@@ -276,6 +278,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       filled[m] = THD_rdm_pivot_from_columns(slot[m], n, 1, mv + m, rank_mode, 1);
     }
   }
+  const bool profiled = M + Q > 0 && THD_rdm_profile_prepare(profile, n, M + Q, mv, rank_mode);
   // Contrasts are differences of plain comparisons whatever the fit, each
   // model's in the neural sense (a model of the other sense negated).
   const unsigned char *neg = in->negate;
@@ -296,17 +299,18 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       std::fill(ms.begin(), ms.end(), 0.0f), std::fill(cs.begin(), cs.end(), 0.0f);
       return;
     }
-    const double yy = THD_pair_item_sums(n, yv.data(), sums.data());
+    THD_pair_item_sums(n, yv.data(), sums.data());
+    if (profiled) THD_rdm_profile_of(profile, yv.data(), sums.data());
     for (int j = 0; j < nslot; j++) {
       float *to = ms.data() + (joint ? 0 : j);
       if (filled[j])
-        THD_rdm_pivot_stats_summed(slot[j], yv.data(), yy, sums.data(), to);
+        THD_rdm_pivot_stats_temporal(slot[j], profile, yv.data(), sums.data(), to);
       else
         std::fill(to, to + (joint ? M : 1), 0.0f);  // an empty design: every statistic 0
     }
     for (int c = 0; c < K; c++) {
       if (cfilled[c])
-        THD_rdm_pivot_stats_summed(cslot[c], yv.data(), yy, sums.data(), cs.data() + c);
+        THD_rdm_pivot_stats_temporal(cslot[c], profile, yv.data(), sums.data(), cs.data() + c);
       else
         cs[c] = 0.0f;  // two columns alike: no difference to test
     }

@@ -65,8 +65,9 @@ typedef struct THD_temporal_input {
 
 // Caller-owned outputs: M values each for the models, K for the contrasts;
 // the null rows (D values per effect, effect-major, the absolute null
-// statistic of every draw) may be null.  Every effect counts its draws by a
-// pivotal statistic of analysis/joint_pivot.h: a fit's (joint, or beside
+// statistic of every draw) may be null.  Every effect counts its draws by
+// the temporal form of the pivotal statistic of analysis/joint_pivot.h (its
+// profile from every model and nuisance column): a fit's (joint, or beside
 // nuisances), a plain comparison's as the fit of its model alone, a
 // contrast's as the difference of its models' columns beside their sum.
 // Its observed value, with the effect's sign, goes to pivot (M) and cpivot

@@ -36,15 +36,16 @@ for y in q.draws(x, kind, seed, D, mshift):
     v = q.neural_rdm(y, "corr")[iu]
     r = [q.compare(v, A, "pearson"), q.compare(v, B, "pearson")]
     eff = r
-    cmp = [q.joint_pivots(v, m[:, None], "pearson")[0] for m in (A, B)]
+    every = np.column_stack([A, B, N] if nuis else [A, B])
+    cmp = [q.joint_pivots(v, m[:, None], "pearson", every)[0] for m in (A, B)]
     if joint:
         eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson"))
-        cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson"))
+        cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson", every))
     elif nuis:
         eff = [q.joint_fit(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
-        cmp = [q.joint_pivots(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
+        cmp = [q.joint_pivots(v, np.column_stack([m, N]), "pearson", every)[0] for m in (A, B)]
     sb = -1.0 if neg else 1.0
-    print(*(eff + [r[0] - sb * r[1]] + cmp + [q.contrast_pivot(v, A, B, 1.0, sb, "pearson")]))
+    print(*(eff + [r[0] - sb * r[1]] + cmp + [q.contrast_pivot(v, A, B, 1.0, sb, "pearson", every)]))
 )";
 
 struct Location {
