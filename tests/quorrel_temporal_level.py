@@ -2,16 +2,23 @@
 
   quorrel_temporal_level.py BINDIR WORK
 
-Every study draws new subjects who see a shared signal at uneven
-signal-to-noise (noise levels log-normal), so the subject-by-subject matrix
-has row effects that no model holds, and a score b that nothing depends on.
+Every study draws new subjects and a score b that nothing depends on.
 Each cell runs its studies through Quorrel and counts the tests (every
-region of every study) with p <= 0.05; the share must lie in the 99.9%
-binomial interval of 0.05 widened to 0.03-0.07 (the level a pivotal
-statistic holds there, bench/joint_null).  Cells: an AnnaK model under time
-shifts, and a contrast of an AnnaK model with a distance model of another
-score under phase randomisation.  A raw r compared with the draws' raw r
-rejected in about a quarter of these tests.
+region of every study) with p at or below its level, which must lie in the
+99.9% binomial interval of the level widened by 30% either way (the spread
+bench/joint_null measured), and the studies whose family-wise p over their
+regions reaches 0.05, which must lie below the 99.9% binomial bound of
+0.05.  Cells:
+  - subjects who see a shared signal at uneven signal-to-noise (noise
+    levels log-normal), so the subject-by-subject matrix has row effects no
+    model holds: an AnnaK model under time shifts and a contrast of an AnnaK
+    model with a distance model of another score under phase randomisation,
+    at 0.05 (a raw r compared with the draws' raw r rejected in about a
+    quarter of these tests);
+  - subjects who load unevenly, with either sign, on a second shared signal,
+    so the matrix holds products of their loadings: an nn model under time
+    shifts at 0.01 (a statistic that sees only the row effects rejected in
+    about twice as many, and family-wise in a third of the studies).
 """
 import os
 import subprocess
@@ -22,31 +29,42 @@ import nibabel as nib
 import numpy as np
 from scipy.stats import binom
 
-N, T, REGIONS, STUDIES, DRAWS = 8, 60, 40, 30, 100
+DRAWS = 100
 
 
-def series(rng):
-    """N x REGIONS x T: a shared AR(1) signal, white noise at log-normal levels."""
-    g = np.empty((REGIONS, T))
-    e = rng.standard_normal((REGIONS, T))
+def ar1(rng, regions, T):
+    g = np.empty((regions, T))
+    e = rng.standard_normal((regions, T))
     g[:, 0] = e[:, 0]
     for t in range(1, T):
         g[:, t] = 0.5 * g[:, t - 1] + np.sqrt(0.75) * e[:, t]
-    level = np.exp(0.8 * rng.standard_normal(N))
-    return (g[None] + level[:, None, None] * rng.standard_normal((N, REGIONS, T))).astype(np.float32)
+    return g
 
 
-def study(bindir, work, seed, args):
+def series(rng, design, N, T, regions):
+    """N x regions x T: a shared AR(1) signal and white noise at log-normal
+    levels (snr), or at equal levels beside a second shared signal with
+    loadings of either sign (load)."""
+    g = ar1(rng, regions, T)
+    if design == "snr":
+        level = np.exp(0.8 * rng.standard_normal(N))
+        return (g[None] + level[:, None, None] * rng.standard_normal((N, regions, T))).astype(np.float32)
+    h = rng.standard_normal((N, regions))
+    x = g[None] + 1.2 * h[:, :, None] * ar1(rng, regions, T)[None] + rng.standard_normal((N, regions, T))
+    return x.astype(np.float32)
+
+
+def study(bindir, work, seed, design, N, T, regions, args):
     rng = np.random.default_rng(seed)
     os.makedirs(work, exist_ok=True)
-    x = series(rng)
-    atlas = np.arange(1, REGIONS + 1, dtype=np.int16).reshape(REGIONS, 1, 1)
+    x = series(rng, design, N, T, regions)
+    atlas = np.arange(1, regions + 1, dtype=np.int16).reshape(regions, 1, 1)
     nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
     rows = ["Subj b b2 InputFile"]
     b, b2 = rng.standard_normal(N), rng.standard_normal(N)
     for s in range(N):
         name = os.path.join(work, "s%d.nii" % s)
-        nib.save(nib.Nifti1Image(x[s].reshape(REGIONS, 1, 1, T), np.eye(4)), name)
+        nib.save(nib.Nifti1Image(x[s].reshape(regions, 1, 1, T), np.eye(4)), name)
         rows.append("sub%d %.6f %.6f %s" % (s, b[s], b2[s], name))
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
@@ -61,30 +79,40 @@ def study(bindir, work, seed, args):
         lines = f.read().splitlines()
     head = [ln for ln in lines if ln.startswith("#ROI")][-1].lstrip("#").split()
     body = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
-    col = head.index(args[args.index("-model_contrast") + 1] + "_p" if "-model_contrast" in args else "m_p")
-    return np.array([float(r[col]) for r in body])
+    name = args[args.index("-model_contrast") + 1] if "-model_contrast" in args else "m"
+    p, pf = head.index(name + "_p"), head.index(name + "_pfwe")
+    return np.array([float(r[p]) for r in body]), min(float(r[pf]) for r in body)
 
 
-CELLS = [
-    ("AnnaK, time shifts", ["-model", "m", "b:annak", "-null", "timeshift"]),
-    ("contrast of AnnaK and absdiff, phases",
+CELLS = [  # name, design, subjects, series length, regions, studies, level, options
+    ("AnnaK, time shifts", "snr", 8, 60, 40, 30, 0.05, ["-model", "m", "b:annak", "-null", "timeshift"]),
+    ("contrast of AnnaK and absdiff, phases", "snr", 8, 60, 40, 30, 0.05,
      ["-model", "ma", "b:annak", "-model", "md", "b2:absdiff", "-model_contrast", "ma-md", "-null", "phase"]),
+    ("nn, uneven loadings, time shifts", "load", 12, 200, 150, 60, 0.01, ["-model", "m", "b:nn", "-null", "timeshift"]),
 ]
 
 
 def main():
     bindir, work = sys.argv[1:3]
     fail = 0
-    for c, (name, args) in enumerate(CELLS):
+    for c, (name, design, N, T, regions, studies, level, args) in enumerate(CELLS):
+        def one(s):
+            return study(bindir, os.path.join(work, "c%d_s%02d" % (c, s)), 100 * c + s, design, N, T, regions, args)
+
         with ThreadPoolExecutor(max_workers=3) as pool:
-            ps = list(pool.map(lambda s: study(bindir, os.path.join(work, "c%d_s%02d" % (c, s)), 100 * c + s, args),
-                               range(STUDIES)))
-        p = np.concatenate(ps)
-        hits = int(np.sum(p <= 0.05 + 1e-9))
-        lo, hi = binom.ppf(0.0005, len(p), 0.03), binom.isf(0.0005, len(p), 0.07)
+            res = list(pool.map(one, range(studies)))
+        p = np.concatenate([r[0] for r in res])
+        hits = int(np.sum(p <= level + 1e-9))
+        lo, hi = binom.ppf(0.0005, len(p), 0.7 * level), binom.isf(0.0005, len(p), 1.3 * level)
         verdict = "ok  " if lo <= hits <= hi else "FAIL"
-        print("%s %s: %d of %d tests with p <= 0.05 (%.3f; interval %d..%d)"
-              % (verdict, name, hits, len(p), hits / len(p), lo, hi))
+        print("%s %s: %d of %d tests with p <= %g (%.4f; interval %d..%d)"
+              % (verdict, name, hits, len(p), level, hits / len(p), lo, hi))
+        fail |= verdict == "FAIL"
+        # The family-wise p of each study over its regions, at 0.05.
+        fw = int(sum(r[1] <= 0.05 + 1e-9 for r in res))
+        fhi = binom.isf(0.0005, studies, 0.05)
+        verdict = "ok  " if fw <= fhi else "FAIL"
+        print("%s %s: %d of %d studies with family-wise p <= 0.05 (at most %d)" % (verdict, name, fw, studies, fhi))
         fail |= verdict == "FAIL"
     return 1 if fail else 0
 
