@@ -92,10 +92,8 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
     pv.a_row.assign(ntest, 0.0), pv.a_rest.assign(ntest, 0.0);
     pv.coef.assign(T, 0.0f), pv.sums.assign(n, 0.0f);
     pv.cols.assign((size_t)T * P, 0.0f), pv.free_cols.assign((size_t)T * P, 0.0f);
-    pv.free_tests.assign((size_t)ntest * P, 0.0f), pv.gram_inv.assign((size_t)T * T, 0.0);
-    pv.test_is_col.assign(ntest, 0);
-    pv.res.assign(P, 0.0f), pv.work.assign((size_t)n * (T + 1), 0.0), pv.fwork.assign((size_t)3 * n, 0.0f);
-    pv.solved.assign((size_t)n * (T + 1), 0.0);
+    pv.test_comb.assign((size_t)ntest * T, 0.0), pv.gram_inv.assign((size_t)T * T, 0.0);
+    pv.res.assign(P, 0.0f), pv.fwork.assign((size_t)2 * n, 0.0f), pv.work.assign((size_t)n * (T + 1) + T * T, 0.0);
     s1.resize((size_t)(T > 1 ? T - 1 : 1) * P), s2.resize(s1.size());
   } catch (const std::bad_alloc &) {
     return false;
@@ -132,25 +130,21 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
   pv.df_rest = std::max((double)(P - n) - (q_all - q_row), 1.0);
   for (int k = 0; k < ntest; k++) {
     for (int p = 0; p < P; p++) x[p] = X[(size_t)p * T + k];
+    double *comb = pv.test_comb.data() + (size_t)k * T;
+    comb[k] = 1.0;
     if (T == 1) {
       res = x;
     } else {
       if (!THD_design_reduce(P, T, X, k, s1.data(), s2.data())) return false;
       THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), x.data(), res.data(), cf.data(), fit.data());
+      for (int t = 0, r = 0; t < T; t++)
+        if (t != k) comb[t] = -cf[r++];
     }
     const double all = THD_pair_item_sums(n, res.data(), sums.data());
     double row = 0.0;
     for (int i = 0; i < n; i++) row += (double)sums[i] * sums[i];
     row /= (n - 2);
     pv.a_row[k] = row, pv.a_rest[k] = std::max(all - row, 0.0);
-    THD_pair_row_part(n, res.data(), x.data(), sums.data());
-    double diff = 0.0, norm = 0.0;
-    for (int p = 0; p < P; p++) {
-      const float f = res[p] - x[p];
-      pv.free_tests[(size_t)k * P + p] = f;
-      diff = std::max(diff, (double)std::fabs(f - pv.free_cols[(size_t)k * P + p])), norm = std::max(norm, (double)std::fabs(f));
-    }
-    pv.test_is_col[k] = diff <= 1e-6 * norm;
   }
   return true;
 }

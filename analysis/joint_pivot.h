@@ -32,13 +32,12 @@ struct THD_rdm_pivot {
   double q_row = 0.0, q_all = 0.0;     // the row dimensions and all dimensions the design takes
   std::vector<float> coef, sums;       // scratch (ncol, n)
   // The temporal form: the design's columns (ncol x P), each less its row
-  // part, the tested columns' residuals on the others less their row part
-  // (ntest x P), the inverse of gram, and scratch.
-  std::vector<float> cols, free_cols, free_tests;
-  std::vector<char> test_is_col;  // ntest: the residual is its column (no other column takes any of it)
-  std::vector<double> gram_inv;
+  // part, each tested column's residual on the others as weights of the
+  // columns (ntest x ncol), the inverse of gram, and scratch.
+  std::vector<float> cols, free_cols;
+  std::vector<double> test_comb, gram_inv;
   std::vector<float> res, fwork;
-  std::vector<double> work, solved;
+  std::vector<double> work;
 };
 
 // The subjects' leading profile of one neural vector and the factor of the
@@ -48,8 +47,9 @@ struct THD_rdm_profile {
   THD_rdm_pivot all;         // every column of the location (a design whose residual the profile comes from)
   bool have = false;         // false: no profile (the two-variance statistic)
   std::vector<float> lead;   // n: the profile, centred, of length 1
-  std::vector<double> chol;  // n x n: lower Cholesky factor of the Gram matrix (made definite)
-  std::vector<float> res, step;  // scratch (P, n)
+  std::vector<double> chol;      // n x n: lower Cholesky factor of the Gram matrix (made definite)
+  std::vector<double> inv_diag;  // n: the reciprocals of its diagonal
+  std::vector<float> res, step, dense;  // scratch (P, n, n x n)
 };
 
 // The inner product of two P-vectors in eight lanes of partial sums (it

@@ -54,43 +54,41 @@ bool centre_unit(int n, float *v) {
   return true;
 }
 
-// In place, the lower Cholesky factor of the n x n matrix a; false when it
-// is not positive definite.
+// sum over k < len of a[k] b[k] in four lanes.
+double lanes_dot(int len, const double *a, const double *b) {
+  double acc[4] = {};
+  int k = 0;
+  for (; k + 4 <= len; k += 4)
+    for (int l = 0; l < 4; l++) acc[l] += a[k + l] * b[k + l];
+  double s = 0.0;
+  for (; k < len; k++) s += a[k] * b[k];
+  return s + (acc[0] + acc[1]) + (acc[2] + acc[3]);
+}
+
+// In place, the lower Cholesky factor of the n x n matrix a (rows); false
+// when it is not positive definite.
 bool cholesky(int n, double *a) {
   for (int j = 0; j < n; j++) {
-    double d = a[(size_t)j * n + j];
-    for (int k = 0; k < j; k++) d -= a[(size_t)j * n + k] * a[(size_t)j * n + k];
-    if (!(d > 1e-12)) return false;
-    d = std::sqrt(d);
-    a[(size_t)j * n + j] = d;
+    double *rj = a + (size_t)j * n;
+    const double d2 = rj[j] - lanes_dot(j, rj, rj);
+    if (!(d2 > 1e-12)) return false;
+    const double d = std::sqrt(d2);
+    rj[j] = d;
     for (int i = j + 1; i < n; i++) {
-      double s = a[(size_t)i * n + j];
-      for (int k = 0; k < j; k++) s -= a[(size_t)i * n + k] * a[(size_t)j * n + k];
-      a[(size_t)i * n + j] = s / d;
+      double *ri = a + (size_t)i * n;
+      ri[j] = (ri[j] - lanes_dot(j, ri, rj)) / d;
     }
   }
   return true;
 }
 
-// x = (L L')^-1 b, in place.
-void chol_solve(int n, const double *L, double *x) {
-  for (int i = 0; i < n; i++) {
-    double s = x[i];
-    for (int k = 0; k < i; k++) s -= L[(size_t)i * n + k] * x[k];
-    x[i] = s / L[(size_t)i * n + i];
-  }
-  for (int i = n - 1; i >= 0; i--) {
-    double s = x[i];
-    for (int k = i + 1; k < n; k++) s -= L[(size_t)k * n + i] * x[k];
-    x[i] = s / L[(size_t)i * n + i];
-  }
+// x = L^-1 x in place (forward substitution; inv the reciprocals of L's
+// diagonal): then x'x is b' (L L')^-1 b.
+void forward(int n, const double *L, const double *inv, double *x) {
+  for (int i = 0; i < n; i++) x[i] = (x[i] - lanes_dot(i, L + (size_t)i * n, x)) * inv[i];
 }
 
-double dot(int n, const double *a, const double *b) {
-  double s = 0.0;
-  for (int i = 0; i < n; i++) s += a[i] * b[i];
-  return s;
-}
+double dot(int n, const double *a, const double *b) { return lanes_dot(n, a, b); }
 
 }  // namespace
 
@@ -98,7 +96,8 @@ bool THD_rdm_profile_prepare(THD_rdm_profile &pr, int n, int K, const float *con
   if (!THD_rdm_pivot_from_columns(pr.all, n, K, cols, rank_mode, 1)) return false;
   const int P = n * (n - 1) / 2;
   try {
-    pr.lead.assign(n, 0.0f), pr.chol.assign((size_t)n * n, 0.0), pr.res.assign(P, 0.0f), pr.step.assign(n, 0.0f);
+    pr.lead.assign(n, 0.0f), pr.chol.assign((size_t)n * n, 0.0), pr.inv_diag.assign(n, 0.0);
+    pr.res.assign(P, 0.0f), pr.step.assign(n, 0.0f), pr.dense.assign((size_t)n * n, 0.0f);
   } catch (const std::bad_alloc &) {
     return false;
   }
@@ -145,10 +144,17 @@ void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums) 
   pr.have = false;
   if (n < 3) return;
   (void)free_residual(pr.all, y, sums, e, b);
+  // The residual as a full symmetric matrix, whose rows the steps take whole.
+  float *E = pr.dense.data();
+  size_t p = 0;
+  for (int i = 0; i < n; i++) {
+    E[(size_t)i * n + i] = 0.0f;
+    for (int j = i + 1; j < n; j++, p++) E[(size_t)i * n + j] = E[(size_t)j * n + i] = e[p];
+  }
   for (int i = 0; i < n; i++) l[i] = (float)std::sin(i + 1.0);
   bool have = centre_unit(n, l);
   for (int s = 0; s < kProfileSteps && have; s++) {
-    pair_times(n, e, l, b);
+    for (int i = 0; i < n; i++) b[i] = THD_pair_dot(n, E + (size_t)i * n, l);
     std::copy(b, b + n, l);
     have = centre_unit(n, l);
   }
@@ -166,6 +172,8 @@ void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums) 
       L[(size_t)i * n + j] = L[(size_t)j * n + i] = g;
     }
   pr.have = cholesky(n, L);
+  if (pr.have)
+    for (int i = 0; i < n; i++) pr.inv_diag[i] = 1.0 / L[(size_t)i * n + i];
 }
 
 void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, const float *y, const float *sums,
@@ -173,29 +181,29 @@ void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, 
   const int n = pv.n, P = pv.npair, T = pv.ncol, K = pv.ntest;
   float *c = pv.coef.data(), *e = pv.res.data();
   float *u = pv.fwork.data(), *b = u + n;
-  double *raw = pv.work.data(), *zraw = raw + n;             // zraw: T n-vectors
-  double *zs = pv.solved.data(), *tmp = zs + (size_t)T * n;  // zs: T n-vectors
+  double *ve = pv.work.data(), *zc = ve + n, *W = zc + (size_t)T * n;  // zc: T n-vectors; W: T x T
   const double row = free_residual(pv, y, sums, e, u);
   const double free_ss = THD_pair_dot(P, e, e);
   const bool have = pr.have && pr.n == n;
   const float *l = pr.lead.data();
   const double *L = pr.chol.data();
-  // A vector's squared length along the profile's directions: its products with them, solved against the Gram
-  // matrix.
-  auto along = [&](const float *w, double *prod, double *solved) {
+  // A vector's products with the profile's directions, through the Gram matrix's factor: its squared length
+  // along them is the result's.
+  auto along = [&](const float *w, double *to) {
     pair_times(n, w, l, b);
-    for (int i = 0; i < n; i++) prod[i] = solved[i] = b[i];
-    chol_solve(n, L, solved);
-    return dot(n, prod, solved);
+    for (int i = 0; i < n; i++) to[i] = b[i];
+    forward(n, L, pr.inv_diag.data(), to);
   };
   double q_int = 0.0, e_int = 0.0;
   if (have) {
-    e_int = along(e, raw, tmp);
-    // The dimensions of that space the fit takes: tr((X'X)^-1 X' H X).
-    for (int t = 0; t < T; t++) (void)along(pv.free_cols.data() + (size_t)t * P, zraw + (size_t)t * n, zs + (size_t)t * n);
+    along(e, ve);
+    e_int = dot(n, ve, ve);
+    for (int t = 0; t < T; t++) along(pv.free_cols.data() + (size_t)t * P, zc + (size_t)t * n);
     for (int t1 = 0; t1 < T; t1++)
-      for (int t2 = 0; t2 < T; t2++)
-        q_int += pv.gram_inv[(size_t)t1 * T + t2] * dot(n, zraw + (size_t)t1 * n, zs + (size_t)t2 * n);
+      for (int t2 = 0; t2 <= t1; t2++)
+        W[(size_t)t1 * T + t2] = W[(size_t)t2 * T + t1] = dot(n, zc + (size_t)t1 * n, zc + (size_t)t2 * n);
+    // The dimensions of that space the fit takes: tr((X'X)^-1 X' H X).
+    for (int q = 0; q < T * T; q++) q_int += pv.gram_inv[q] * W[q];
   }
   const double df_int = std::max((double)(n - 1) - q_int, 1.0);
   const double df_rest =
@@ -205,10 +213,12 @@ void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, 
   const double l_rest = std::max(free_ss - e_int, 0.0) / df_rest;
   for (int k = 0; k < K; k++) {
     double a_int = 0.0;
-    if (have)
-      a_int = std::clamp(pv.test_is_col[k] ? dot(n, zraw + (size_t)k * n, zs + (size_t)k * n)
-                                           : along(pv.free_tests.data() + (size_t)k * P, raw, tmp),
-                         0.0, pv.a_rest[k]);
+    if (have) {  // the tested column's residual is a weighting of the columns
+      const double *w = pv.test_comb.data() + (size_t)k * T;
+      for (int t1 = 0; t1 < T; t1++)
+        for (int t2 = 0; t2 < T; t2++) a_int += w[t1] * w[t2] * W[(size_t)t1 * T + t2];
+      a_int = std::clamp(a_int, 0.0, pv.a_rest[k]);
+    }
     const double num = (double)c[k] * (pv.a_row[k] + pv.a_rest[k]);
     const double den = l_row * pv.a_row[k] + l_int * a_int + l_rest * (pv.a_rest[k] - a_int);
     if (std::isnan(num) || std::isnan(den))

@@ -8,6 +8,7 @@
 
 #include "analysis/mrfft.h"
 #include "analysis/perm_results.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "runtime/messages.h"
 
 int rsa_temporal_prepare(const rsa_run &run, rsa_temporal_draws &td) {
@@ -63,8 +64,11 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_tempora
 
 rsa_temporal_scratch::~rsa_temporal_scratch() { THD_rdm_free(buf.null_rdm); }
 
-void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
-                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr) {
+void rsa_temporal_location(rsa_run &run, rsa_loop &lp, int l, rsa_temporal_scratch &scr) {
+  const rsa_temporal_draws &td = lp.temporal;
+  const THD_rdm *neural = lp.neural;
+  THD_rdm *const *models = lp.mrdm.data();
+  THD_rdm_work *work = lp.work;
   const rsa_opts &o = *run.opts;
   // Superiority contrasts have their own paired-bootstrap null (not temporal).
   const bool superiority = o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
@@ -96,13 +100,13 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
     rsa_family &f = run.families.mfam[m];
     f.effect[l] = scr.stat[m], f.second[l] = scr.second[m], f.p[l] = scr.p[m], f.z[l] = scr.z[m];
     if (!f.pivot.empty()) f.pivot[l] = scr.pivot[m];  // the family-wise p compares the pivotal statistic
-    THD_float_max_into(D, f.maxnull.data(), scr.model_null.data() + (size_t)m * D);
+    rsa_loop_max_into(lp, f, D, scr.model_null.data() + (size_t)m * D);
   }
   for (int c = 0; c < K; c++) {
     rsa_family &f = run.families.cfam[c];
     f.effect[l] = scr.cdiff[c], f.p[l] = scr.cp[c], f.z[l] = scr.cz[c];
     if (!f.pivot.empty()) f.pivot[l] = scr.cpivot[c];
-    THD_float_max_into(D, f.maxnull.data(), scr.contrast_null.data() + (size_t)c * D);
+    rsa_loop_max_into(lp, f, D, scr.contrast_null.data() + (size_t)c * D);
   }
 }
 
