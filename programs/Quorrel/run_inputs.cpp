@@ -272,7 +272,7 @@ void warn_joint_level(const rsa_run &run) {
 struct temporal_level {
   float test, fwe;
 };
-const temporal_level kTemporalModels[2] = {{0.061f, 0.083f}, {0.057f, 0.075f}};  // timeshift, phase
+const temporal_level kTemporalModels[2] = {{0.061f, 0.083f}, {0.055f, 0.075f}};  // timeshift, phase
 const temporal_level kTemporalContrasts[2] = {{0.086f, 0.110f}, {0.096f, 0.120f}};
 
 // Where those rates pass 0.06, the run says them and names the relabelling null, which is exact wherever the
