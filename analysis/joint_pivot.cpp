@@ -91,6 +91,9 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
     pv.colsum.assign((size_t)n * T, 0.0);
     pv.a_row.assign(ntest, 0.0), pv.a_rest.assign(ntest, 0.0);
     pv.coef.assign(T, 0.0f), pv.sums.assign(n, 0.0f);
+    pv.cols.assign((size_t)T * P, 0.0f), pv.free_cols.assign((size_t)T * P, 0.0f);
+    pv.test_comb.assign((size_t)ntest * T, 0.0), pv.gram_inv.assign((size_t)T * T, 0.0);
+    pv.res.assign(P, 0.0f), pv.fwork.assign((size_t)2 * n, 0.0f), pv.work.assign((size_t)n * (T + 1) + T * T, 0.0);
     s1.resize((size_t)(T > 1 ? T - 1 : 1) * P), s2.resize(s1.size());
   } catch (const std::bad_alloc &) {
     return false;
@@ -106,21 +109,36 @@ bool THD_rdm_pivot_prepare(THD_rdm_pivot &pv, int n, int ncol, const float *X, c
     for (int p = 0; p < P; p++) x[p] = X[(size_t)p * T + t];
     THD_pair_item_sums(n, x.data(), sums.data());
     for (int i = 0; i < n; i++) pv.colsum[(size_t)i * T + t] = sums[i];
+    std::copy(x.begin(), x.end(), pv.cols.begin() + (size_t)t * P);
+    THD_pair_row_part(n, x.data(), res.data(), sums.data());
+    for (int p = 0; p < P; p++) pv.free_cols[(size_t)t * P + p] = x[p] - res[p];
   }
+  // (X'X)^-1 = pinv pinv' for a design of full column rank.
+  for (int a = 0; a < T; a++)
+    for (int b = 0; b < T; b++) {
+      double g = 0.0;
+      for (int p = 0; p < P; p++) g += (double)pinv[(size_t)a * P + p] * pinv[(size_t)b * P + p];
+      pv.gram_inv[(size_t)a * T + b] = g;
+    }
   // Of the full design: the residual's row and rest dimensions.
   const float q_row = THD_pair_row_trace(n, T, X, pinv, x.data(), sums.data());
   double q_all = 0.0;
   for (int t = 0; t < T; t++)
     for (int p = 0; p < P; p++) q_all += (double)pinv[(size_t)t * P + p] * X[(size_t)p * T + t];
+  pv.q_row = q_row, pv.q_all = q_all;
   pv.df_row = std::max((double)(n - 1) - q_row, 1.0);
   pv.df_rest = std::max((double)(P - n) - (q_all - q_row), 1.0);
   for (int k = 0; k < ntest; k++) {
     for (int p = 0; p < P; p++) x[p] = X[(size_t)p * T + k];
+    double *comb = pv.test_comb.data() + (size_t)k * T;
+    comb[k] = 1.0;
     if (T == 1) {
       res = x;
     } else {
       if (!THD_design_reduce(P, T, X, k, s1.data(), s2.data())) return false;
       THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), x.data(), res.data(), cf.data(), fit.data());
+      for (int t = 0, r = 0; t < T; t++)
+        if (t != k) comb[t] = -cf[r++];
     }
     const double all = THD_pair_item_sums(n, res.data(), sums.data());
     double row = 0.0;
@@ -196,23 +214,4 @@ float THD_rdm_pivot_stat(THD_rdm_pivot &pv, int k, const float *y, float *coef) 
   coefficients(pv, y, c);
   const double yy = THD_pair_item_sums(pv.n, y, pv.sums.data());
   return THD_rdm_pivot_from_parts(pv, k, yy, pv.sums.data(), c);
-}
-
-void THD_rdm_pivot_stats(THD_rdm_pivot &pv, const float *y, float *out, float *coef) {
-  float *c = coef != nullptr ? coef : pv.coef.data();
-  coefficients(pv, y, c);
-  const double yy = THD_pair_item_sums(pv.n, y, pv.sums.data());
-  double l_row, l_rest;
-  variances(pv, yy, pv.sums.data(), c, l_row, l_rest);
-  for (int k = 0; k < pv.ntest; k++) out[k] = statistic(pv, k, l_row, l_rest, c);
-}
-
-void THD_rdm_pivot_stats_raw(THD_rdm_pivot &pv, int rank_mode, float *y, float *out) {
-  const int P = pv.npair;
-  if (rank_mode == 1) THD_rdm_rank(P, y, y);
-  if (!THD_vec_standardize(P, y)) {
-    std::fill(out, out + pv.ntest, 0.0f);
-    return;
-  }
-  THD_rdm_pivot_stats(pv, y, out, nullptr);
 }

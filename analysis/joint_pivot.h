@@ -6,8 +6,16 @@
 // standard error those two variances give, each estimated from the full
 // fit's residual with its own degrees of freedom; unlike the weight or the
 // partial correlation, its null spread does not change with how strong a
-// location's row effects are.  The relabelling tests, the temporal nulls,
-// the run means and the family-wise maxima all compare it.
+// location's row effects are.  The relabelling tests, the run means and
+// their family-wise maxima compare it.
+//
+// The temporal nulls compare a form with a third variance.  Subjects who
+// load unevenly on a shared signal give the subject-by-subject matrix the
+// products of their loadings, which a temporal draw lacks and which lie
+// beyond the row effects; they live in the n - 1 further directions
+// w_i l_j + l_i w_j of the subjects' leading profile l (near the first
+// eigenvector of the matrix's residual on every column of the location,
+// less its row part), along which that form estimates a variance of its own.
 #pragma once
 
 #include <vector>
@@ -21,7 +29,27 @@ struct THD_rdm_pivot {
   std::vector<double> colsum;        // n x ncol: each item's sum of every column over its pairs
   std::vector<double> a_row, a_rest;  // ntest each: column k's residual on the others, its squared row part and rest
   double df_row = 1.0, df_rest = 1.0;  // the full fit's residual degrees of freedom
+  double q_row = 0.0, q_all = 0.0;     // the row dimensions and all dimensions the design takes
   std::vector<float> coef, sums;       // scratch (ncol, n)
+  // The temporal form: the design's columns (ncol x P), each less its row
+  // part, each tested column's residual on the others as weights of the
+  // columns (ntest x ncol), the inverse of gram, and scratch.
+  std::vector<float> cols, free_cols;
+  std::vector<double> test_comb, gram_inv;
+  std::vector<float> res, fwork;
+  std::vector<double> work;
+};
+
+// The subjects' leading profile of one neural vector and the factor of the
+// Gram matrix of its directions, shared by every design of a location.
+struct THD_rdm_profile {
+  int n = 0, npair = 0;
+  THD_rdm_pivot all;         // every column of the location (a design whose residual the profile comes from)
+  bool have = false;         // false: no profile (the two-variance statistic)
+  std::vector<float> lead;   // n: the profile, centred, of length 1
+  std::vector<double> chol;      // n x n: lower Cholesky factor of the Gram matrix (made definite)
+  std::vector<double> inv_diag;  // n: the reciprocals of its diagonal
+  std::vector<float> res, step, dense;  // scratch (P, n, n x n)
 };
 
 // The inner product of two P-vectors in eight lanes of partial sums (it
@@ -40,6 +68,24 @@ void THD_pair_row_part(int n, const float *v, float *out, float *rows);
 // P-float scratch, rows n floats.
 float THD_pair_row_trace(int n, int m, const float *A, const float *pinvA, float *col, float *rows);
 
+// Prepares the profile of the location whose columns are cols (K vectors,
+// ranked under rank mode 1 and standardised as the designs' are); false as
+// THD_rdm_pivot_from_columns.
+bool THD_rdm_profile_prepare(THD_rdm_profile &pr, int n, int K, const float *const *cols, int rank_mode);
+// The profile of the standardised vector y whose item sums are given: its
+// residual on every column less its row part, applied 8 times to the fixed
+// start sin(1), sin(2), ... (each time centred and scaled to length 1), so
+// that the observed vector and every draw get theirs in the same way.
+void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums);
+// The temporal form of all ntest statistics of the standardised vector y
+// whose item sums and profile are given (out ntest floats): the model
+// residual's product with y over the standard error that the design's full
+// fit residual gives from its variances along the row effects, along the
+// profile's directions and along the rest, each with its own degrees of
+// freedom.  Without a profile it is the two-variance statistic.
+void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, const float *y, const float *sums,
+                                  float *out);
+
 // Prepares the statistic of the first ntest columns of the P x ncol design
 // X (standardised columns) whose pseudo-inverse is pinv.  false when
 // memory runs out, a reduced pseudo-inverse fails or the sizes are wrong.
@@ -57,8 +103,3 @@ float THD_rdm_pivot_from_parts(const THD_rdm_pivot &pv, int k, double yy, const 
 // The statistic of tested column k for the centred vector y; coef (ncol
 // floats, or null) receives the full fit's coefficients.
 float THD_rdm_pivot_stat(THD_rdm_pivot &pv, int k, const float *y, float *coef);
-// All ntest statistics of y from one fit (out ntest floats).
-void THD_rdm_pivot_stats(THD_rdm_pivot &pv, const float *y, float *out, float *coef);
-// The same of a raw neural triangle, first ranked under the design's rank
-// mode and standardised in place (all 0 when it has no spread).
-void THD_rdm_pivot_stats_raw(THD_rdm_pivot &pv, int rank_mode, float *y, float *out);

@@ -5,6 +5,34 @@
 
 #include "dataset/series/correlation.h"
 
+namespace {
+
+// sum over t < len of a[t] b[t] (or of (a[t] - b[t])^2 when squared), in eight lanes.
+float lag_sum(const float *a, const float *b, int len, bool squared) {
+  constexpr int W = 8;
+  float acc[W] = {};
+  int t = 0;
+  if (squared) {
+    for (; t + W <= len; t += W)
+      for (int k = 0; k < W; k++) {
+        const float d = a[t + k] - b[t + k];
+        acc[k] += d * d;
+      }
+  } else {
+    for (; t + W <= len; t += W)
+      for (int k = 0; k < W; k++) acc[k] += a[t + k] * b[t + k];
+  }
+  float s = 0.0f;
+  for (; t < len; t++) {
+    const float d = squared ? a[t] - b[t] : a[t];
+    s += squared ? d * d : d * b[t];
+  }
+  for (int k = 0; k < W; k++) s += acc[k];
+  return s;
+}
+
+}  // namespace
+
 int THD_rdm_lagged_pairs(int n, int T, const float *series, int metric, const unsigned char *mask,
                          float *table, float *work, float *ss) {
   if (series == nullptr || table == nullptr || work == nullptr || ss == nullptr || n < 2 || T < 2 ||
@@ -38,23 +66,13 @@ int THD_rdm_lagged_pairs(int n, int T, const float *series, int metric, const un
       for (int L = 0; L < T; L++) {
         const size_t at = pair * T + L;
         if (mask != nullptr && mask[at] == 0) continue;
+        // The sum over t in two runs without the wrap (t + L < T, then the rest) and eight lanes of partial
+        // sums, so that it vectorises.
         float v;
         if (metric == 4) {
-          float s = 0.0f;
-          for (int t = 0; t < T; t++) {
-            int u = t + L;
-            if (u >= T) u -= T;
-            const float d = ai[t] - aj[u];
-            s += d * d;
-          }
-          v = std::sqrt(s);
+          v = std::sqrt(lag_sum(ai, aj + L, T - L, true) + lag_sum(ai + (T - L), aj, L, true));
         } else {
-          float q = 0.0f;
-          for (int t = 0; t < T; t++) {
-            int u = t + L;
-            if (u >= T) u -= T;
-            q += ai[t] * aj[u];
-          }
+          const float q = lag_sum(ai, aj + L, T - L, false) + lag_sum(ai + (T - L), aj, L, false);
           v = (ss[i] > 0.0f && ss[j] > 0.0f) ? q / std::sqrt(ss[i] * ss[j]) : 0.0f;
         }
         // An entry that overflows fails the call, as a non-finite series value does.

@@ -14,6 +14,7 @@
 #include "analysis/mrfft.h"
 #include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
+#include "analysis/rdm.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 
@@ -122,6 +123,39 @@ void phase_draw(const THD_phase_set *ps, int k, int n, int T, int neural_metric,
   if (!ok) std::memset(nr->mat, 0, sizeof(float) * (size_t)nr->n * (size_t)nr->n);
 }
 
+// The design of a contrast: the difference of the two models' columns
+// (ranked under rank mode 1, standardised, each with its sign) beside their
+// sum, which is orthogonal to it, so that the difference's product with a
+// standardised vector is the difference of the two comparisons.  false when
+// the two columns are alike (nothing to test) or memory runs out.
+bool contrast_design(THD_rdm_pivot &pv, int n, const float *xa, const float *xb, float sa, float sb, int rank_mode) {
+  const int P = n * (n - 1) / 2;
+  std::vector<float> va, vb, X, pinv;
+  try {
+    va.assign(xa, xa + P), vb.assign(xb, xb + P), X.resize((size_t)2 * P), pinv.resize((size_t)2 * P);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (rank_mode == 1) THD_rdm_rank(P, va.data(), va.data()), THD_rdm_rank(P, vb.data(), vb.data());
+  const bool both = THD_vec_standardize(P, va.data()) && THD_vec_standardize(P, vb.data());
+  double dd = 0.0, ss = 0.0;
+  for (int q = 0; q < P; q++) {
+    const float d = sa * va[q] - sb * vb[q], s = sa * va[q] + sb * vb[q];
+    X[(size_t)2 * q] = d, X[(size_t)2 * q + 1] = s;
+    dd += (double)d * d, ss += (double)s * s;
+  }
+  if (!(dd > 1e-6 * P)) return false;
+  // With a column of no spread the sum is the difference's mirror: the difference alone.
+  const int ncol = both && ss > 1e-6 * P ? 2 : 1;
+  if (ncol == 1)
+    for (int q = 0; q < P; q++) X[q] = X[(size_t)2 * q];
+  for (int q = 0; q < P; q++) {
+    pinv[q] = (float)(X[(size_t)ncol * q] / dd);
+    if (ncol == 2) pinv[(size_t)P + q] = (float)(X[(size_t)2 * q + 1] / ss);
+  }
+  return THD_rdm_pivot_prepare(pv, n, ncol, X.data(), pinv.data(), 1);
+}
+
 }  // namespace
 
 void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work, const THD_temporal_buffers *buf,
@@ -146,8 +180,9 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   auto fail = [&]() {
     failure_outputs(M, K, D, stat, second, p, z, model_null, cdiff, cp, cz, contrast_null);
     if (out->pivot != nullptr) std::fill(out->pivot, out->pivot + M, 0.0f);
+    if (out->cpivot != nullptr) std::fill(out->cpivot, out->cpivot + K, 0.0f);
   };
-  if (D < 1 || n < 2 || neural == nullptr || neural->n != n || work == nullptr || buf == nullptr ||
+  if (D < 1 || n < 3 || neural == nullptr || neural->n != n || work == nullptr || buf == nullptr ||
       buf->null_rdm == nullptr || buf->null_rdm->n != n || M < 0 || Q < 0 || K < 0 || (M > 0 && models == nullptr) ||
       (Q > 0 && nuis == nullptr) || (K > 0 && (ca == nullptr || cb == nullptr))) {
     fail();
@@ -158,39 +193,34 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       fail();
       return;
     }
-  const bool regress = joint || Q > 0;
-  const int nslot = regress ? (joint ? 1 : M) : 0;
+  // Every effect is counted by the temporal form of the pivotal statistic (analysis/joint_pivot.h): a fit's, a
+  // plain comparison's as the fit of its model alone, a contrast's as the difference of its models' columns beside
+  // their sum.  The draws move each subject on its own and so lose what a shared signal seen unevenly gives the
+  // observed matrix (row effects, products of the subjects' loadings): a raw r or difference compared with theirs
+  // rejected a true null in up to a quarter of tests, the two-variance statistic family-wise in up to 0.29.
+  const int rank_mode = metric == RDM_CMP_PEARSON ? 2 : 1;
+  const int nslot = joint ? 1 : M;
 
   std::vector<int> count, ccount;
-  std::vector<float> vecs, nv, yv, plain, coef, pobs;
+  std::vector<float> vecs, nv, yv, sums, plain, pobs, cobs, ms, cs;
   std::vector<const float *> addr;
-  // The designs of the refits, prepared for the pivotal statistic of each tested model.
-  std::vector<THD_rdm_pivot> slot;
-  std::vector<char> filled;
+  std::vector<THD_rdm_pivot> slot, cslot;
+  std::vector<char> filled, cfilled;
+  THD_rdm_profile profile;  // the subjects' leading profile of each draw, shared by every design
   try {
-    count.assign(M, 0);
-    if (K > 0) ccount.assign(K, 0);
+    count.assign(M, 0), ccount.assign(K, 0);
     vecs.assign((size_t)(M + Q) * P, 0.0f);
     addr.assign(M + Q, nullptr);
-    nv.assign(P, 0.0f), yv.assign(P, 0.0f);
+    nv.assign(P, 0.0f), yv.assign(P, 0.0f), sums.assign(n, 0.0f);
     plain.assign(M > 0 ? M : 1, 0.0f);
-    coef.assign(M + Q > 0 ? M + Q : 1, 0.0f);
-    pobs.assign(M > 0 ? M : 1, 0.0f);
-    if (nslot > 0) slot.resize(nslot), filled.assign(nslot, 0);
+    pobs.assign(M > 0 ? M : 1, 0.0f), ms.assign(M > 0 ? M : 1, 0.0f);
+    cobs.assign(K > 0 ? K : 1, 0.0f), cs.assign(K > 0 ? K : 1, 0.0f);
+    slot.resize(nslot), filled.assign(nslot, 0);
+    cslot.resize(K), cfilled.assign(K, 0);
   } catch (const std::bad_alloc &) {
     fail();
     return;
   }
-  auto release = [&]() { slot.clear(); };
-  // The pivotal statistics of the vector v (copied first) by slot j into out.
-  auto pivots = [&](int j, const float *v, float *out, int count_out) {
-    if (!filled[j]) {
-      std::fill(out, out + count_out, 0.0f);
-      return;
-    }
-    std::memcpy(yv.data(), v, sizeof(float) * (size_t)P);
-    THD_rdm_pivot_stats_raw(slot[j], metric, yv.data(), out);
-  };
 
   // Temporal preparation: the lag table, or every subject's spectrum.
   if (shift_set != nullptr) {
@@ -222,52 +252,72 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   const float *const *mv = addr.data();
   float *s1 = work->pvec[0], *s2 = work->pvec[1];
 
-  // Observed statistics.
+  // Observed effects and the designs whose statistics count the draws.
+  THD_rdm_to_vector(neural, nv.data());
   if (joint) {
     if (THD_rdm_joint_permtest(neural, M, models, Q, nuis, metric, nullptr, work, stat, second, nullptr, nullptr) != 0) {
       fail();
       return;
     }
-    filled[0] = THD_rdm_pivot_from_columns(slot[0], n, M + Q, mv, metric, M);
+    filled[0] = THD_rdm_pivot_from_columns(slot[0], n, M + Q, mv, rank_mode, M);
   } else if (Q > 0) {
     std::vector<const float *> cols(Q + 1);
     for (int m = 0; m < M; m++) {
       if (THD_rdm_joint_permtest(neural, 1, models + m, Q, nuis, metric, nullptr, work, stat + m, second + m, nullptr,
                                  nullptr) != 0) {
-        release();
         fail();
         return;
       }
       cols[0] = mv[m];
       for (int q = 0; q < Q; q++) cols[q + 1] = mv[M + q];
-      filled[m] = THD_rdm_pivot_from_columns(slot[m], n, Q + 1, cols.data(), metric, 1);
+      filled[m] = THD_rdm_pivot_from_columns(slot[m], n, Q + 1, cols.data(), rank_mode, 1);
     }
   } else {
-    THD_rdm_to_vector(neural, nv.data());
-    for (int m = 0; m < M; m++) stat[m] = second[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
-  }
-  // Fits are judged by the pivotal statistic: the weight's draws missed what the nuisances explained, under-rejecting.
-  if (regress) {
-    THD_rdm_to_vector(neural, nv.data());
-    for (int j = 0; j < nslot; j++) {
-      if (filled[j])
-        pivots(j, nv.data(), pobs.data() + j, joint ? M : 1);
-      else if (joint)
-        std::copy(stat, stat + M, pobs.begin());
-      else
-        pobs[j] = stat[j];  // an empty slot: every null is 0
+    for (int m = 0; m < M; m++) {
+      stat[m] = second[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
+      filled[m] = THD_rdm_pivot_from_columns(slot[m], n, 1, mv + m, rank_mode, 1);
     }
   }
+  const bool profiled = M + Q > 0 && THD_rdm_profile_prepare(profile, n, M + Q, mv, rank_mode);
   // Contrasts are differences of plain comparisons whatever the fit, each
   // model's in the neural sense (a model of the other sense negated).
   const unsigned char *neg = in->negate;
   auto csign = [&](int m) { return neg != nullptr && neg[m] ? -1.0f : 1.0f; };
-  auto contrast = [&](int c) { return csign(ca[c]) * plain[ca[c]] - csign(cb[c]) * plain[cb[c]]; };
   if (K > 0) {
-    THD_rdm_to_vector(neural, nv.data());
     for (int m = 0; m < M; m++) plain[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
-    for (int c = 0; c < K; c++) cdiff[c] = contrast(c);
+    for (int c = 0; c < K; c++) {
+      cdiff[c] = csign(ca[c]) * plain[ca[c]] - csign(cb[c]) * plain[cb[c]];
+      cfilled[c] = contrast_design(cslot[c], n, mv[ca[c]], mv[cb[c]], csign(ca[c]), csign(cb[c]), rank_mode);
+    }
   }
+
+  // The statistics of one neural vector v: ranked and standardised once for every design.
+  auto draw_stats = [&](const float *v) {
+    std::memcpy(yv.data(), v, sizeof(float) * (size_t)P);
+    if (rank_mode == 1) THD_rdm_rank(P, yv.data(), yv.data());
+    if (!THD_vec_standardize(P, yv.data())) {  // no spread: nothing to count
+      std::fill(ms.begin(), ms.end(), 0.0f), std::fill(cs.begin(), cs.end(), 0.0f);
+      return;
+    }
+    THD_pair_item_sums(n, yv.data(), sums.data());
+    if (profiled) THD_rdm_profile_of(profile, yv.data(), sums.data());
+    for (int j = 0; j < nslot; j++) {
+      float *to = ms.data() + (joint ? 0 : j);
+      if (filled[j])
+        THD_rdm_pivot_stats_temporal(slot[j], profile, yv.data(), sums.data(), to);
+      else
+        std::fill(to, to + (joint ? M : 1), 0.0f);  // an empty design: every statistic 0
+    }
+    for (int c = 0; c < K; c++) {
+      if (cfilled[c])
+        THD_rdm_pivot_stats_temporal(cslot[c], profile, yv.data(), sums.data(), cs.data() + c);
+      else
+        cs[c] = 0.0f;  // two columns alike: no difference to test
+    }
+  };
+  draw_stats(nv.data());
+  std::copy(ms.begin(), ms.begin() + M, pobs.begin());
+  std::copy(cs.begin(), cs.begin() + K, cobs.begin());
 
   THD_rdm *nr = buf->null_rdm;
   nr->is_dist = neural_metric == RDM_NEURAL_EUCLID ? 1 : 0;
@@ -276,9 +326,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
     if (v >= THD_null_reach_floor(std::fabs(obs))) cnt++;  // ties count; false for NaN
   };
   for (int k = 0; k < D; k++) {
-    if (k == 0) {
-      THD_rdm_to_vector(neural, nv.data());
-    } else {
+    if (k > 0) {  // draw 0 is the observed data, whose statistics are in ms and cs
       if (shift_set != nullptr) {
         if (THD_rdm_from_lagged_pairs(nr, T, buf->lag_table, shift_set->shift + (size_t)k * n) != 0)
           std::memset(nr->mat, 0, sizeof(float) * (size_t)n * (size_t)n);
@@ -286,30 +334,21 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
         phase_draw(phase_set, k, n, T, neural_metric, buf);
       }
       THD_rdm_to_vector(nr, nv.data());
+      draw_stats(nv.data());
+    } else {
+      std::copy(pobs.begin(), pobs.begin() + M, ms.begin());
+      std::copy(cobs.begin(), cobs.begin() + K, cs.begin());
     }
-    if (joint) {
-      pivots(0, nv.data(), coef.data(), M);
-      for (int m = 0; m < M; m++)
-        tally(std::fabs(coef[m]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
-    } else if (Q > 0) {
-      for (int m = 0; m < M; m++) {
-        pivots(m, nv.data(), coef.data(), 1);
-        tally(std::fabs(coef[0]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
-      }
-    }
-    if (K > 0 || !regress) {
-      for (int m = 0; m < M; m++) plain[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
-      if (!regress)
-        for (int m = 0; m < M; m++)
-          tally(std::fabs(plain[m]), stat[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
-      for (int c = 0; c < K; c++)
-        tally(std::fabs(contrast(c)), cdiff[c], ccount[c], contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
-    }
+    for (int m = 0; m < M; m++)
+      tally(std::fabs(ms[m]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
+    for (int c = 0; c < K; c++)
+      tally(std::fabs(cs[c]), cobs[c], ccount[c], contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
   }
 
   for (int m = 0; m < M; m++) finish(stat[m], count[m], D, p[m], z[m]);
   if (out->pivot != nullptr)
-    for (int m = 0; m < M; m++) out->pivot[m] = regress ? std::copysign(std::fabs(pobs[m]), stat[m]) : stat[m];
+    for (int m = 0; m < M; m++) out->pivot[m] = std::copysign(std::fabs(pobs[m]), stat[m]);
   for (int c = 0; c < K; c++) finish(cdiff[c], ccount[c], D, cp[c], cz[c]);
-  release();
+  if (out->cpivot != nullptr)
+    for (int c = 0; c < K; c++) out->cpivot[c] = std::copysign(std::fabs(cobs[c]), cdiff[c]);
 }

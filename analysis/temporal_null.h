@@ -65,19 +65,22 @@ typedef struct THD_temporal_input {
 
 // Caller-owned outputs: M values each for the models, K for the contrasts;
 // the null rows (D values per effect, effect-major, the absolute null
-// statistic of every draw) may be null.  A fit (joint, or beside
-// nuisances) counts its draws by the pivotal statistic of
-// analysis/joint_pivot.h, whose observed value (with the effect's sign)
-// goes to pivot when given; a plain comparison by its r (pivot = stat).
+// statistic of every draw) may be null.  Every effect counts its draws by
+// the temporal form of the pivotal statistic of analysis/joint_pivot.h (its
+// profile from every model and nuisance column): a fit's (joint, or beside
+// nuisances), a plain comparison's as the fit of its model alone, a
+// contrast's as the difference of its models' columns beside their sum.
+// Its observed value, with the effect's sign, goes to pivot (M) and cpivot
+// (K) when given.
 typedef struct THD_temporal_output {
   float *stat, *second, *p, *z, *model_null;
   float *cdiff, *cp, *cz, *contrast_null;
-  float *pivot;
+  float *pivot, *cpivot;
 } THD_temporal_output;
 
 // The observed statistics and their temporal-null p and z.  p is the share
 // of the D draws (draw 0 included) whose absolute null reaches the absolute
-// observed statistic; a statistic that is not finite gets p 1 and z 0.  On
+// observed pivotal statistic; a statistic that is not finite gets p 1 and z 0.  On
 // bad arguments, a failed allocation, lag table or forward transform every
 // statistic is 0, every p 1, every z 0 and every null row zero.
 void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work, const THD_temporal_buffers *buf,

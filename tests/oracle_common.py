@@ -151,6 +151,54 @@ def pair_pivots(y, X, n):
     return np.array(out)
 
 
+def pair_pivots_temporal(y, X, n, A, steps=8):
+    """The temporal nulls' form of pair_pivots: a third variance along the
+    n - 1 directions l_j (at the pairs of item i) + l_i (at the pairs of item
+    j) of the items' leading profile l, less their row parts, where l is the
+    residual of y on the standardised columns A (every column of the
+    location) less its row part, applied steps times to the start sin(1),
+    sin(2), ..., each time centred and scaled to length 1.  The projections
+    are formed here as matrices (no closed forms)."""
+    P = len(y)
+    iu = np.triu_indices(n, 1)
+    inc = np.zeros((P, n))
+    inc[np.arange(P), iu[0]] = 1
+    inc[np.arange(P), iu[1]] = 1
+    H1, Hall, Hf = row_projection(n), hat(inc), hat(X)
+    r = y - Hf @ y
+    r2 = r - H1 @ r
+    ra = y - hat(A) @ y
+    ra = ra - H1 @ ra
+    E = np.zeros((n, n))
+    E[iu] = ra
+    E = E + E.T
+    unit = lambda v: (v - v.mean()) / np.linalg.norm(v - v.mean())
+    lead = unit(np.sin(np.arange(n) + 1.0))
+    for _ in range(steps):
+        lead = unit(E @ lead)
+    S = np.zeros((P, n))
+    S[np.arange(P), iu[0]] = lead[iu[1]]
+    S[np.arange(P), iu[1]] = lead[iu[0]]
+    S = S - Hall @ S
+    u, sv, _ = np.linalg.svd(S, full_matrices=False)
+    Q = u[:, sv > 1e-9 * sv.max()]
+    H2 = Q @ Q.T
+    q1, q2, qa = np.trace(Hf @ H1), np.trace(Hf @ H2), np.trace(Hf)
+    d1, d2 = max(n - 1 - q1, 1), max(n - 1 - q2, 1)
+    d3 = max(P - 1 - 2 * (n - 1) - (qa - q1 - q2), 1)
+    l1, l2 = r @ H1 @ r / d1, r2 @ H2 @ r2 / d2
+    l3 = (r2 @ r2 - r2 @ H2 @ r2) / d3
+    out = []
+    for k in range(X.shape[1]):
+        Xo = np.delete(X, k, axis=1)
+        xr = X[:, k] - hat(Xo) @ X[:, k] if Xo.shape[1] else X[:, k]
+        a1 = xr @ H1 @ xr
+        a2 = xr - H1 @ xr
+        ai = a2 @ H2 @ a2
+        out.append(xr @ y / np.sqrt(l1 * a1 + l2 * ai + l3 * (xr @ xr - a1 - ai)))
+    return np.array(out)
+
+
 def pivot_relabelled(y, X, k, n, perms):
     """The pivotal statistic of column k of X for y and for each of its
     Freedman-Lane relabellings: the reduced fit's residual, its row-effect

@@ -371,6 +371,8 @@ def estimate(d, args):
             w = t * v if joint else ((D + 1) * M * t if D > 0 else 0)
             c = 4 * K + 4 * S * K if null == "phase" else 2 * S * K + S + S * (S - 1) // 2 * K
             wk += (M + v) * 8 + (3 * Q + 2 * M + (1 + v) * t + w + v) * 4 + (M + Q) * 4 + (c + n2) * 4
+            # the designs of the pivotal statistics, three pair vectors a column, and the profile's
+            wk += 3 * (M * (D + 2) + D + 2 * Q) * 4 * t
     if runwise:
         nrun = {}
         for r in rows:

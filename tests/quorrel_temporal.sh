@@ -3,7 +3,7 @@
 # seeded shift set is rebuilt by the numpy oracle (np.roll of each series,
 # no lag tables), which recomputes r (or the joint beta), p, q, pFWE and the
 # result dataset of plain, contrast, joint and dataset-model runs and of the
-# euclid and scorr neural metrics; the report header lines and the stage-3
+# scorr neural metric; the report header lines and the stage-3
 # notice; p within Monte-Carlo tolerance of numpy's own uniform shifts;
 # superiority contrasts, nuisance fits and a searchlight.
 set -u
@@ -58,10 +58,7 @@ oracle even tj.nii timeshift 4 200 metric=pearson joint=1
 has "$W/even/tj.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
 grep -q "circular-shift null" "$W/even/err.txt" && { echo "FAIL -quiet run printed the shift notice"; fail=1; }
 
-# Other neural metrics: Euclidean distances (a distance RDM) exactly, rank
-# correlations of the series within rounding.
-run even n_euclid.nii -null timeshift -nperm 200 -seed 8 -metric pearson -neural_metric euclid -model_contrast sc-grp -quiet
-oracle even n_euclid.nii timeshift 8 200 metric=pearson neural=euclid contrast=1 exact=1
+# Another neural metric: rank correlations of the series, within rounding.
 run even n_scorr.nii -null timeshift -nperm 200 -seed 7 -metric pearson -neural_metric scorr -model_contrast sc-grp -quiet
 oracle even n_scorr.nii timeshift 7 200 metric=pearson neural=scorr contrast=1
 

@@ -45,6 +45,8 @@ Quorrel: '-null timeshift' does not yet define commonality or\n       LOO shifte
 Quorrel: '-null phase' does not yet define commonality or LOO\n       phase-null statistics.  Primary, joint/nuisance\n       regression, and model contrasts are supported.|$R -loo -null phase
 Quorrel: -block restricts subject-label exchangeability, but\n       '-null timeshift' does not relabel subjects.  Drop -block;\n       a blocked time-shift design needs a separate contract.|$R -block group -null timeshift
 Quorrel: -block restricts subject-label exchangeability, but\n       '-null phase' does not relabel subjects.  Drop -block;|$R -block group -null phase
+Quorrel: '-null timeshift' cannot hold its level with -neural_metric euclid where\n       subjects' gains differ (simulated null studies rejected at 0.05 in up to\n       0.30 of tests); use -null labels (subject relabelling), or -neural_metric corr|$R -neural_metric euclid -null timeshift
+Quorrel: '-null phase' cannot hold its level with -neural_metric euclid where|$R -neural_metric euclid -null phase
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;\n       their generators require a complete, regularly sampled series|$R -zcensor -null phase
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;\n       their generators require a complete, regularly sampled series|$R -zcensor -null timeshift
 Quorrel: -model_fit currently uses the complete nested label null;\n       it cannot be combined with -null timeshift or -null phase.|$R -model g group:match -model_fit f=sc,g -metric pearson -null timeshift

@@ -31,7 +31,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
-from oracle_common import bh, pair_pivots
+from oracle_common import bh, pair_pivots_temporal
 
 MASK64 = (1 << 64) - 1
 GOLDEN = 0x9E3779B97F4A7C15
@@ -141,13 +141,27 @@ def joint_fit(y, X, metric):
     return np.linalg.lstsq(Xs, std(y), rcond=None)[0]
 
 
-def joint_pivots(y, X, metric):
-    """The pivotal statistics that a joint fit's draws are counted by."""
-    if metric == "spearman":
-        y = stats.rankdata(y)
-        X = np.column_stack([stats.rankdata(c) for c in X.T])
+def prepared(v, metric):
+    return std(stats.rankdata(v) if metric == "spearman" else v)
+
+
+def joint_pivots(y, X, metric, A):
+    """The pivotal statistics that the temporal draws of a fit of the columns
+    of X are counted by; A holds every column of the location, whose
+    residual gives the subjects' profile."""
     n = int(round((1 + np.sqrt(1 + 8 * len(y))) / 2))
-    return pair_pivots(std(y), np.column_stack([std(c) for c in X.T]), n)
+    prep = lambda M: np.column_stack([prepared(c, metric) for c in M.T])
+    return pair_pivots_temporal(prepared(y, metric), prep(X), n, prep(A))
+
+
+def contrast_pivot(y, xa, xb, sa, sb, metric, A):
+    """The pivotal statistic a contrast's draws are counted by: the
+    difference of the two models' standardised columns (each with its
+    sign) beside their sum; A as for joint_pivots."""
+    a, b = sa * prepared(xa, metric), sb * prepared(xb, metric)
+    n = int(round((1 + np.sqrt(1 + 8 * len(y))) / 2))
+    A = np.column_stack([prepared(c, metric) for c in A.T])
+    return pair_pivots_temporal(prepared(y, metric), np.column_stack([a - b, a + b]), n, A)[0]
 
 
 def neural_rdm(y, metric):
@@ -232,8 +246,12 @@ def compute(d, kind, seed, N, opt):
             eff = list(joint_fit(v, np.column_stack(models), metric)) if joint else r
             diff = sign[0] * r[0] - sign[1] * r[1]
             stat_rows.append(eff + [diff])
-            cmp = list(joint_pivots(v, np.column_stack(models), metric)) if joint else r
-            cmp_rows.append(cmp + [diff])
+            A = np.column_stack(models)
+            if joint:
+                cmp = list(joint_pivots(v, A, metric, A))
+            else:
+                cmp = [joint_pivots(v, mv[:, None], metric, A)[0] for mv in models]
+            cmp_rows.append(cmp + [contrast_pivot(v, models[0], models[1], sign[0], sign[1], metric, A)])
         res[lab] = (int(m.sum()), np.array(stat_rows), np.array(cmp_rows))
     return labels, res
 

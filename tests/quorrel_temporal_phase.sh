@@ -50,8 +50,8 @@ run odd po.nii -null phase -nperm 250 -seed 21
 oracle odd po.nii phase 21 250
 has "$W/odd/err.txt" "++ Quorrel: phase-randomization null: 250 sets, 7 randomized Fourier bins"
 
-run even n_cosine.nii -null phase -nperm 200 -seed 7 -metric pearson -neural_metric cosine -model_contrast sc-grp -quiet
-oracle even n_cosine.nii phase 7 200 metric=pearson neural=cosine contrast=1 exact=1
+run even n_cosine.nii -null phase -nperm 200 -seed 8 -metric pearson -neural_metric cosine -model_contrast sc-grp -quiet
+oracle even n_cosine.nii phase 8 200 metric=pearson neural=cosine contrast=1 exact=1
 
 # Distribution-free check of the phase generator: 2000 program draws
 # against 2000 numpy draws of uniform phases (Monte-Carlo tolerance).

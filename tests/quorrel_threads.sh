@@ -2,8 +2,9 @@
 # Quorrel gives the same bytes at 1 and at 8 threads: reports, result
 # datasets and messages (progress counts included) of atlas and searchlight
 # IS-RSA runs with Mantel tests (locations side by side, or relabellings
-# split), contrasts, commonality, joint regression, dataset models and the
-# noise ceiling, and with finite data whose ROI sum passes single precision;
+# split), contrasts, commonality, joint regression, dataset models, the
+# noise ceiling and the temporal nulls, and with finite data whose ROI sum
+# passes single precision;
 # and the same first failing subject named when two subjects' data are not
 # finite or too large.
 set -u
@@ -65,7 +66,8 @@ n=0
 for args in "$A" "$A -model_contrast sc-g -model_commonality sc,g" "$A -model_joint -ortvec age" \
             "$A -mask ../atlas40.nii" "$A -mask ../atlas40.nii -model_contrast sc-g -metric pearson" \
             "$A -model_dset dm DM -noise_ceiling" "$S" "$S -model_contrast sc-g" "$S -metric ktaub -nperm 30" \
-            "$S -model_dset dm DM" "$(echo "$A" | sed 's/table.txt/sum.txt/')"; do
+            "$S -model_dset dm DM" "$(echo "$A" | sed 's/table.txt/sum.txt/')" \
+            "$A -mask ../atlas40.nii -model_contrast sc-g -null timeshift" "$S -ortvec age -null phase -nperm 40"; do
   n=$((n + 1))
   for th in 1 8; do
     mkdir -p t$th

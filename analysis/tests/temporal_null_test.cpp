@@ -21,8 +21,9 @@ const int kN = 6, kT = 16, kDraws = 60, kSeed = 9, kMinShift = 2;
 
 // Prints, per draw, the effects of both models (r, the joint betas, or each
 // model's beta beside the nuisance), the contrast r_A - r_B (r_A + r_B when B
-// enters the contrasts negated), and the statistics the draws are counted by
-// (r, or the fits' pivotal statistics).
+// enters the contrasts negated), and the pivotal statistics the draws are
+// counted by (each model's alone, the joint fit's or each beside the
+// nuisance; the contrast's).
 const char *kOracle = R"(
 import quorrel_temporal_oracle as q
 n, T, D, seed, mshift, joint, neg = (int(word()) for _ in range(7))
@@ -34,14 +35,17 @@ A, B, N = (floats(n * n).reshape(n, n)[iu] for _ in range(3))
 for y in q.draws(x, kind, seed, D, mshift):
     v = q.neural_rdm(y, "corr")[iu]
     r = [q.compare(v, A, "pearson"), q.compare(v, B, "pearson")]
-    eff, cmp = r, r
+    eff = r
+    every = np.column_stack([A, B, N] if nuis else [A, B])
+    cmp = [q.joint_pivots(v, m[:, None], "pearson", every)[0] for m in (A, B)]
     if joint:
         eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson"))
-        cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson"))
+        cmp = list(q.joint_pivots(v, np.column_stack([A, B]), "pearson", every))
     elif nuis:
         eff = [q.joint_fit(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
-        cmp = [q.joint_pivots(v, np.column_stack([m, N]), "pearson")[0] for m in (A, B)]
-    print(*(eff + [r[0] - (-r[1] if neg else r[1])] + cmp))
+        cmp = [q.joint_pivots(v, np.column_stack([m, N]), "pearson", every)[0] for m in (A, B)]
+    sb = -1.0 if neg else 1.0
+    print(*(eff + [r[0] - sb * r[1]] + cmp + [q.contrast_pivot(v, A, B, 1.0, sb, "pearson", every)]))
 )";
 
 struct Location {
@@ -63,7 +67,7 @@ struct Location {
 
 struct Result {
   std::vector<float> stat = std::vector<float>(2), second = stat, p = stat, z = stat, pivot = stat, mnull;
-  float cdiff = 0, cp = 0, cz = 0;
+  float cdiff = 0, cp = 0, cz = 0, cpivot = 0;
   std::vector<float> cnull;
 };
 
@@ -89,7 +93,7 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   r.mnull.assign(2 * kDraws, -1.0f);
   r.cnull.assign(kDraws, -1.0f);
   const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
-                                   &r.cdiff, &r.cp, &r.cz, r.cnull.data(), r.pivot.data()};
+                                   &r.cdiff, &r.cp, &r.cz, r.cnull.data(), r.pivot.data(), &r.cpivot};
   rsa_temporal_null_location(&in, loc.work, &buf, &out);
   THD_rdm_free(buf.null_rdm);
   return r;
@@ -108,19 +112,19 @@ std::string oracle_input(const Location &loc, int joint, int shift, int nuis, in
 // Checks the observed effects, every null row and the p of each effect
 // (within the band a count at single precision can give).
 void expect_matches(const Result &r, const std::vector<double> &want) {
-  ASSERT_EQ(want.size(), (size_t)5 * kDraws);
+  const int W = 6;  // values per draw
+  ASSERT_EQ(want.size(), (size_t)W * kDraws);
   for (int j = 0; j < 3; j++) {
     const float obs = j < 2 ? r.stat[j] : r.cdiff;
     const float p = j < 2 ? r.p[j] : r.cp;
     const float *row = j < 2 ? r.mnull.data() + (size_t)j * kDraws : r.cnull.data();
-    const int c = j < 2 ? 3 + j : 2;  // the column of the counted statistic
+    const int c = 3 + j;  // the column of the counted statistic
     EXPECT_NEAR(obs, want[j], 2e-5) << "effect " << j;
-    if (j < 2) {
-      EXPECT_NEAR(r.pivot[j], want[c], 1e-4 * (1 + std::fabs(want[c]))) << "effect " << j;
-    }
+    const float piv = j < 2 ? r.pivot[j] : r.cpivot;
+    EXPECT_NEAR(piv, want[c], 1e-4 * (1 + std::fabs(want[c]))) << "effect " << j;
     int lo = 0, hi = 0;
     for (int k = 0; k < kDraws; k++) {
-      const double v = std::fabs(want[(size_t)k * 5 + c]);
+      const double v = std::fabs(want[(size_t)k * W + c]);
       EXPECT_NEAR(row[k], v, 1e-4 * (1 + v)) << "effect " << j << " draw " << k;
       lo += k == 0 || v > std::fabs(want[c]) * (1 + 1e-5);
       hi += k == 0 || v >= std::fabs(want[c]) * (1 - 1e-5);
@@ -169,7 +173,7 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     r.cnull.assign(kDraws, -1.0f);
     r.stat = {5, 5}, r.p = {0, 0}, r.z = {3, 3};
     const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
-                                     &r.cdiff, &r.cp, &r.cz, r.cnull.data(), nullptr};
+                                     &r.cdiff, &r.cp, &r.cz, r.cnull.data(), nullptr, nullptr};
     rsa_temporal_null_location(&in, bad.work, &buf, &out);
     THD_rdm_free(buf.null_rdm);
     for (int m = 0; m < 2; m++) {

@@ -7,10 +7,17 @@
 # families whose family-wise p reaches 0.05.
 #   bench/joint_null/run.sh BIN WORKDIR [STUDIES] [PART]
 # PART: grid (30 regions, 500 relabellings; the default), fwe (family-wise
-# rates at 30 and 300 regions), temporal (-null timeshift and phase), joint0
-# (-model_joint with no nuisance column), runs (-run_analysis mean with
-# -model_joint).  At most 6 cells run at once,
-# under nice.
+# rates at 30 and 300 regions), temporal (-null timeshift and phase, 12
+# subjects and 200-point series, every named design of joint_null.py and
+# every model kind), temporal_sizes (6 to 40 subjects, series of 60 to 400
+# points, the designs that differ most), levels (the relabelling tests of
+# every group size from 6 to 12 and of 16 and 24 subjects beside one to three
+# columns, at 30 regions and, for the family-wise p, 300: the table of the
+# joint tests' warning), superiority (plain model contrasts under
+# -contrast_hypothesis superiority), joint0 (-model_joint with no nuisance
+# column), runs (-run_analysis mean with -model_joint).  At most 6 cells run
+# at once, under nice; each line is also kept in WORK/lines.txt as its cell
+# ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
 WORK=${2:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}
@@ -39,11 +46,56 @@ fwe)  # JOINT_NULL_NUISANCE=0 for neural data that no column explains
       echo "$seed $STUDIES $cell $regions 1000" >> "$CELLS"
     done
   done ;;
-temporal)  # run it with JOINT_NULL_SUBJECTS=0 (joint_null.py says why)
+temporal)  # the phase draws are slower: three quarters of the studies
   for null in timeshift phase; do
-    for cell in "8 annak 1 0" "12 nn 2 0" "16 absdiff 1 0" "12 joint 1 0" "12 nn 0 0"; do
+    st=$STUDIES
+    [ $null = phase ] && st=$((STUDIES * 3 / 4))
+    for design in even snr load load2 ar t3 skew outlier mixed; do
+      for cell in "annak 0 0" "nn 0 0" "absdiff 0 0" "euclid 0 0" "mat 0 0" "contrast 0 0" "joint 1 0" \
+        "ortvec 2 0"; do
+        seed=$((seed + 1))
+        echo "$seed $st 12 $cell 30 500 design=$design T=200 -null $null" >> "$CELLS"
+      done
+    done
+    for design in even snr mixed; do
       seed=$((seed + 1))
-      echo "$seed $STUDIES $cell 30 500 -null $null" >> "$CELLS"
+      echo "$seed $st 12 nn 0 0 30 500 design=$design T=200 -neural_metric euclid -null $null" >> "$CELLS"
+    done
+  done ;;
+temporal_sizes)  # the phase draws of 20 and 40 subjects are slow: a quarter of the studies
+  for null in timeshift phase; do
+    for size in "6 60" "8 60" "20 400" "40 200"; do
+      set -- $size
+      st=$STUDIES
+      [ $null = phase ] && [ "$1" -ge 20 ] && st=$((STUDIES / 4))
+      for design in snr load2 mixed; do
+        for cell in "annak 0 0" "nn 0 0" "joint 1 0"; do
+          seed=$((seed + 1))
+          echo "$seed $st $1 $cell 30 500 design=$design T=$2 -null $null" >> "$CELLS"
+        done
+      done
+    done
+  done ;;
+levels)
+  for n in 6 7 8 9 10 11 12 16 24; do
+    seed=$((seed + 1))
+    echo "$seed $STUDIES $n joint 0 0 30 500" >> "$CELLS"
+    for cols in 1 2 3; do
+      for k in annak nn mat joint; do
+        for c in 0 1; do
+          seed=$((seed + 1))
+          echo "$seed $STUDIES $n $k $cols $c 30 500" >> "$CELLS"
+        done
+      done
+      seed=$((seed + 1))
+      echo "$seed $STUDIES $n annak $cols 1 300 1000" >> "$CELLS"
+    done
+  done ;;
+superiority)
+  for n in 8 12 20 40; do
+    for design in subjects mixed; do
+      seed=$((seed + 1))
+      echo "$seed $STUDIES $n contrast 0 0 30 1000 design=$design T=200 -contrast_hypothesis superiority" >> "$CELLS"
     done
   done ;;
 joint0)  # -model_joint of two collinear models with no nuisance column
@@ -58,4 +110,4 @@ runs)
   done ;;
 esac
 xargs -P 6 -L 1 sh -c 'py=$0 jn=$1 bin=$2 work=$3; shift 3; exec nice -n 10 "$py" "$jn" cell "$bin" "$work/w$1" "$@"' \
-  "$PY" "$HERE/joint_null.py" "$BIN" "$WORK" < "$CELLS" | sort -t= -k2,2n -k3
+  "$PY" "$HERE/joint_null.py" "$BIN" "$WORK" < "$CELLS" | tee "$WORK/lines.txt" | sort -t= -k2,2n -k3

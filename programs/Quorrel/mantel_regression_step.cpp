@@ -39,7 +39,8 @@ class mantel_step : public rsa_feature {
     run.families.mfam.resize(M);
     for (auto &f : run.families.mfam) {
       rsa_make_family(f, lp.L, R);
-      if (lp.regress) f.pivot.assign(lp.L, std::numeric_limits<float>::quiet_NaN());
+      // Fits and every temporal-null test count their draws by a pivotal statistic, which the family-wise p compares.
+      if (lp.regress || lp.temporal.ndraw > 0) f.pivot.assign(lp.L, std::numeric_limits<float>::quiet_NaN());
     }
     build_cache(run, lp);
     ws_.resize(lp.nworkers);

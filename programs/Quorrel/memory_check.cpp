@@ -150,6 +150,8 @@ double worker_bytes(const rsa_run &run, const memory_terms &m) {
       const double w = o.model_joint ? t * v : (m.D > 0 ? (m.D + 1) * M * t : 0);
       const double c = o.null_kind == RSA_NULL_PHASE ? 4 * K + 4 * S * K : 2 * S * K + S + S * (S - 1) / 2 * K;
       wk += (M + v) * 8 + (3 * m.Q + 2 * M + (1 + v) * t + w + v) * 4 + (M + m.Q) * 4 + (c + n2) * 4;
+      // The designs of the pivotal statistics (three pair vectors a column) and the profile's.
+      wk += 3 * (M * (m.D + 2) + m.D + 2 * m.Q) * 4 * t;
     }
   }
   if (o.noise_ceiling) wk += (2 * t + m.F * n) * 4;
@@ -223,7 +225,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   me.worker_bytes = wk;
   // The location stage runs on several workers, each with its own scratch,
   // unless a feature or an option keeps shared state per location.
-  const bool serial = o.mode != RSA_MODE_ISRSA || o.null_kind != RSA_NULL_LABELS || m.B > 0 || o.loo ||
+  const bool serial = o.mode != RSA_MODE_ISRSA || m.B > 0 || o.loo ||
                       run.runs.resolved || !run.fitted.fits.empty() || o.zcensor || o.save_rdm != nullptr ||
                       run.runwise != nullptr || (!run.contrasts.empty() && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY);
   me.nworker = serial ? 1 : std::max(1, std::min(ORNU_thread_count(), int(m.L)));

@@ -22,7 +22,11 @@ class contrast_step : public rsa_feature {
   void prepare(rsa_run &run, rsa_loop &lp) override {
     nsup_ = lp.boot.sup_boot != nullptr ? lp.boot.sup_boot->nboot : 0;
     run.families.cfam.resize(lp.K);
-    for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
+    for (auto &f : run.families.cfam) {
+      rsa_make_family(f, lp.L, lp.R);
+      // Temporal-null contrasts count their draws by a pivotal statistic, which the family-wise p compares.
+      if (lp.temporal.ndraw > 0 && !lp.boot.superiority) f.pivot.assign(lp.L, std::numeric_limits<float>::quiet_NaN());
+    }
     if (lp.K > 0) nullrow_.assign(lp.nworkers, std::vector<float>(lp.R > 0 ? lp.R : 1, 0.0f));  // only contrasts use it
   }
 

@@ -349,6 +349,13 @@ void temporal_nulls(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
                     : "Quorrel: '-null timeshift' does not yet define commonality or\n"
                       "       LOO shifted-null statistics.  Primary, joint/nuisance\n"
                       "       regression, and model contrasts are supported.");
+    // Distances carry each subject's gain, and a shared signal seen through gains that differ gives them products
+    // of the gains that no draw has: in simulated null studies 0.14-0.30 of tests rejected at 0.05.
+    if (o.neural_metric == RDM_NEURAL_EUCLID)
+      ERROR_exit("Quorrel: '-null %s' cannot hold its level with -neural_metric euclid where\n"
+                 "       subjects' gains differ (simulated null studies rejected at 0.05 in up to\n"
+                 "       0.30 of tests); use -null labels (subject relabelling), or -neural_metric corr",
+                 ph ? "phase" : "timeshift");
     if (o.block)
       ERROR_exit(ph ? "Quorrel: -block restricts subject-label exchangeability, but\n"
                       "       '-null phase' does not relabel subjects.  Drop -block;"

@@ -272,6 +272,35 @@ void warn_joint_level(const rsa_run &run) {
       lv->nsubj, cols, cols == 1 ? "" : "s", t, f);
 }
 
+// The temporal nulls' null rejection rates at 0.05 that bench/joint_null measured through this program (its
+// temporal part: 12 subjects, 200-point series, 30 regions) on studies whose subjects differ in signal-to-noise,
+// in how they load on a shared signal, in noise autocorrelation, with t3 or skewed noise or one outlying subject:
+// the largest over those designs of single tests and of the family-wise p, pooled over the model kinds (nn,
+// AnnaK, absdiff, euclid, -model_mat, -model_joint, -ortvec) or of a model contrast, under time shifts and phases.
+struct temporal_level {
+  float test, fwe;
+};
+const temporal_level kTemporalModels[2] = {{0.061f, 0.083f}, {0.055f, 0.075f}};  // timeshift, phase
+const temporal_level kTemporalContrasts[2] = {{0.086f, 0.110f}, {0.096f, 0.120f}};
+
+// Where those rates pass 0.06, the run says them and names the relabelling null, which is exact wherever the
+// subjects are exchangeable.
+void warn_temporal_level(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.mode != RSA_MODE_ISRSA || o.null_kind == RSA_NULL_LABELS || o.nperm <= 0) return;
+  const int k = o.null_kind == RSA_NULL_TIMESHIFT ? 0 : 1;
+  const temporal_level &lv = o.contrasts.empty() ? kTemporalModels[k] : kTemporalContrasts[k];
+  if (lv.test <= 0.06f && lv.fwe <= 0.06f) return;
+  WARNING_message(
+      "Quorrel: in simulated null studies whose subjects differ in signal-to-noise, noise and\n"
+      "       how they load on shared signals, '-null %s' rejected %s at 0.05 in up\n"
+      "       to %.3f of tests and %.3f of family-wise tests over 30 regions (more over more\n"
+      "       regions); -null labels (subject relabelling) does not rest on the draws\n"
+      "       (README, section 'Representational similarity: Quorrel')",
+      k == 0 ? "timeshift" : "phase", o.contrasts.empty() ? "its models" : "model contrasts", lv.test,
+      lv.fwe);
+}
+
 // Models: columns first, then run models, matrix files and dataset models
 // in option order; the nuisance RDMs and every request over the models.
 void build_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
@@ -284,6 +313,7 @@ void build_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
   warn_joint_level(run);
   rsa_loo_families(run);
   rsa_build_model_requests(run);
+  warn_temporal_level(run);
 }
 
 // Per location and subject the ROI-mean series (mean features) or the

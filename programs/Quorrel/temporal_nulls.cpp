@@ -8,6 +8,7 @@
 
 #include "analysis/mrfft.h"
 #include "analysis/perm_results.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "runtime/messages.h"
 
 int rsa_temporal_prepare(const rsa_run &run, rsa_temporal_draws &td) {
@@ -48,7 +49,7 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_tempora
     store_.assign(THD_temporal_buffers_size(n, T, shift), 0.0f);
     stat.assign(M, 0.0f), second.assign(M, 0.0f), p.assign(M, 1.0f), z.assign(M, 0.0f), pivot.assign(M, 0.0f);
     model_null.assign((size_t)M * D, 0.0f);
-    cdiff.assign(K, 0.0f), cp.assign(K, 1.0f), cz.assign(K, 0.0f);
+    cdiff.assign(K, 0.0f), cp.assign(K, 1.0f), cz.assign(K, 0.0f), cpivot.assign(K, 0.0f);
     contrast_null.assign((size_t)K * D, 0.0f);
     for (const rsa_contrast &c : run.contrasts) ca.push_back(c.a), cb.push_back(c.b);
     negate.assign(M, 0);  // a model of the other sense enters the contrasts negated
@@ -63,8 +64,11 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_tempora
 
 rsa_temporal_scratch::~rsa_temporal_scratch() { THD_rdm_free(buf.null_rdm); }
 
-void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
-                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr) {
+void rsa_temporal_location(rsa_run &run, rsa_loop &lp, int l, rsa_temporal_scratch &scr) {
+  const rsa_temporal_draws &td = lp.temporal;
+  const THD_rdm *neural = lp.neural;
+  THD_rdm *const *models = lp.mrdm.data();
+  THD_rdm_work *work = lp.work;
   const rsa_opts &o = *run.opts;
   // Superiority contrasts have their own paired-bootstrap null (not temporal).
   const bool superiority = o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
@@ -80,6 +84,7 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
     for (int c = 0; c < K; c++) {
       rsa_family &f = run.families.cfam[c];
       f.effect[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
+      if (!f.pivot.empty()) f.pivot[l] = nan;
     }
     return;
   }
@@ -89,18 +94,19 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
                                  scr.negate.data()};
   const THD_temporal_output out = {scr.stat.data(), scr.second.data(), scr.p.data(), scr.z.data(),
                                    scr.model_null.data(), scr.cdiff.data(), scr.cp.data(), scr.cz.data(),
-                                   scr.contrast_null.data(), scr.pivot.data()};
+                                   scr.contrast_null.data(), scr.pivot.data(), scr.cpivot.data()};
   rsa_temporal_null_location(&in, work, &scr.buf, &out);
   for (int m = 0; m < M; m++) {
     rsa_family &f = run.families.mfam[m];
     f.effect[l] = scr.stat[m], f.second[l] = scr.second[m], f.p[l] = scr.p[m], f.z[l] = scr.z[m];
-    if (!f.pivot.empty()) f.pivot[l] = scr.pivot[m];  // the family-wise p compares the fits' pivotal statistic
-    THD_float_max_into(D, f.maxnull.data(), scr.model_null.data() + (size_t)m * D);
+    if (!f.pivot.empty()) f.pivot[l] = scr.pivot[m];  // the family-wise p compares the pivotal statistic
+    rsa_loop_max_into(lp, f, D, scr.model_null.data() + (size_t)m * D);
   }
   for (int c = 0; c < K; c++) {
     rsa_family &f = run.families.cfam[c];
     f.effect[l] = scr.cdiff[c], f.p[l] = scr.cp[c], f.z[l] = scr.cz[c];
-    THD_float_max_into(D, f.maxnull.data(), scr.contrast_null.data() + (size_t)c * D);
+    if (!f.pivot.empty()) f.pivot[l] = scr.cpivot[c];
+    rsa_loop_max_into(lp, f, D, scr.contrast_null.data() + (size_t)c * D);
   }
 }
 

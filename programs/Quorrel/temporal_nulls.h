@@ -30,7 +30,7 @@ class rsa_temporal_scratch {
   rsa_temporal_scratch &operator=(const rsa_temporal_scratch &) = delete;
 
   THD_temporal_buffers buf{};
-  std::vector<float> stat, second, p, z, model_null, cdiff, cp, cz, contrast_null, pivot;
+  std::vector<float> stat, second, p, z, model_null, cdiff, cp, cz, contrast_null, pivot, cpivot;
   std::vector<int> ca, cb;  // model indices of every contrast
   std::vector<unsigned char> negate;  // per model: enters the contrasts negated (the other sense)
 
@@ -38,14 +38,16 @@ class rsa_temporal_scratch {
   std::vector<float> store_;
 };
 
+struct rsa_loop;
+
 // The temporal path of one location's primary model effects and model
-// contrasts: runs the worker (neural may be null: no test at this
-// location), writes the effect, second effect, p and z maps and raises each
-// family's spatial maximum null, for every model and (unless the contrast
-// hypothesis is superiority, whose null is a paired subject bootstrap) every
-// contrast.
-void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
-                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr);
+// contrasts: runs the worker on the loop's current neural RDM (null: no
+// test at this location) and model RDMs, writes the effect, second effect,
+// p and z maps and raises each family's spatial maximum null (through
+// rsa_loop_max_into, so locations may run on several workers, each with a
+// scratch of its own), for every model and (unless the contrast hypothesis
+// is superiority, whose null is a paired subject bootstrap) every contrast.
+void rsa_temporal_location(rsa_run &run, rsa_loop &lp, int l, rsa_temporal_scratch &scr);
 
 // Releases the run's shift or phase set.
 void rsa_temporal_release(rsa_temporal_draws &td);
