@@ -95,10 +95,16 @@ bool cholesky(int n, double *a) {
   return true;
 }
 
-// x = L^-1 x in place (forward substitution; inv the reciprocals of L's
-// diagonal): then x'x is b' (L L')^-1 b.
-void forward(int n, const double *L, const double *inv, double *x) {
-  for (int i = 0; i < n; i++) x[i] = (x[i] - lanes_dot(i, L + (size_t)i * n, x)) * inv[i];
+// x = L^-1 x in place for nvec vectors of n side by side (x + v n), by forward substitution (inv the
+// reciprocals of L's diagonal), in step so that their chains overlap: then x'x is b' (L L')^-1 b.
+void forward_many(int n, const double *L, const double *inv, double *x, int nvec) {
+  for (int i = 0; i < n; i++) {
+    const double *Li = L + (size_t)i * n;
+    for (int v = 0; v < nvec; v++) {
+      double *xv = x + (size_t)v * n;
+      xv[i] = (xv[i] - lanes_dot(i, Li, xv)) * inv[i];
+    }
+  }
 }
 
 double dot(int n, const double *a, const double *b) { return lanes_dot(n, a, b); }
@@ -234,17 +240,17 @@ void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, 
   const float *l = pr.lead.data();
   const double *L = pr.chol.data();
   // A vector's products with the profile's directions, through the Gram matrix's factor: its squared length
-  // along them is the result's.
-  auto along = [&](const float *w, double *to) {
+  // along them is the result's.  The residual's (ve) and the columns' (zc, just after it) are solved together.
+  auto products = [&](const float *w, double *to) {
     pair_times(n, w, l, b);
     for (int i = 0; i < n; i++) to[i] = b[i];
-    forward(n, L, pr.inv_diag.data(), to);
   };
   double q_int = 0.0, e_int = 0.0;
   if (have) {
-    along(e, ve);
+    products(e, ve);
+    for (int t = 0; t < T; t++) products(pv.free_cols.data() + (size_t)t * P, zc + (size_t)t * n);
+    forward_many(n, L, pr.inv_diag.data(), ve, T + 1);
     e_int = dot(n, ve, ve);
-    for (int t = 0; t < T; t++) along(pv.free_cols.data() + (size_t)t * P, zc + (size_t)t * n);
     for (int t1 = 0; t1 < T; t1++)
       for (int t2 = 0; t2 <= t1; t2++)
         W[(size_t)t1 * T + t2] = W[(size_t)t2 * T + t1] = dot(n, zc + (size_t)t1 * n, zc + (size_t)t2 * n);
