@@ -49,7 +49,11 @@ struct THD_rdm_profile {
   std::vector<float> lead;   // n: the profile, centred, of length 1
   std::vector<double> chol;      // n x n: lower Cholesky factor of the Gram matrix (made definite)
   std::vector<double> inv_diag;  // n: the reciprocals of its diagonal
-  std::vector<float> res, step, dense;  // scratch (P, n, n x n)
+  std::vector<float> res, step, dense;  // the residual of the last vector less its row part (P); scratch (n, n x n)
+  double res_row = 0.0;                 // that vector's squared row part on the design
+  std::vector<float> start;             // n: the steps' fixed start, centred, of length 1
+  bool start_ok = false;
+  const THD_rdm_pivot *shares = nullptr;  // the design all copies, whose statistics reuse res
 };
 
 // The inner product of two P-vectors in eight lanes of partial sums (it
@@ -72,6 +76,11 @@ float THD_pair_row_trace(int n, int m, const float *A, const float *pinvA, float
 // ranked under rank mode 1 and standardised as the designs' are); false as
 // THD_rdm_pivot_from_columns.
 bool THD_rdm_profile_prepare(THD_rdm_profile &pr, int n, int K, const float *const *cols, int rank_mode);
+// The same for a location whose every column is the design already
+// prepared (a joint fit): all copies it, and that design's temporal
+// statistics then take the residual the profile found.  design must
+// outlive pr, and its statistics follow the profile of the same vector.
+bool THD_rdm_profile_prepare_design(THD_rdm_profile &pr, const THD_rdm_pivot &design);
 // The profile of the standardised vector y whose item sums are given: its
 // residual on every column less its row part, applied 8 times to the fixed
 // start sin(1), sin(2), ... (each time centred and scaled to length 1), so

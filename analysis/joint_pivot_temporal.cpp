@@ -38,6 +38,19 @@ void pair_times(int n, const float *w, const float *l, float *out) {
   }
 }
 
+// THD_pair_dot's sum in its own order, inlined for the profile's short rows.
+[[gnu::always_inline]] inline float row_dot(int len, const float *a, const float *b) {
+  constexpr int W = 8;
+  float acc[W] = {};
+  int p = 0;
+  for (; p + W <= len; p += W)
+    for (int l = 0; l < W; l++) acc[l] += a[p + l] * b[p + l];
+  float s = 0.0f;
+  for (; p < len; p++) s += a[p] * b[p];
+  for (int l = 0; l < W; l++) s += acc[l];
+  return s;
+}
+
 // Centres v and scales it to length 1; false when nothing is left.
 bool centre_unit(int n, float *v) {
   double m = 0.0;
@@ -54,8 +67,8 @@ bool centre_unit(int n, float *v) {
   return true;
 }
 
-// sum over k < len of a[k] b[k] in four lanes.
-double lanes_dot(int len, const double *a, const double *b) {
+// sum over k < len of a[k] b[k] in four lanes (inlined: the factor and the solves call it on short rows).
+[[gnu::always_inline]] inline double lanes_dot(int len, const double *a, const double *b) {
   double acc[4] = {};
   int k = 0;
   for (; k + 4 <= len; k += 4)
@@ -82,26 +95,57 @@ bool cholesky(int n, double *a) {
   return true;
 }
 
-// x = L^-1 x in place (forward substitution; inv the reciprocals of L's
-// diagonal): then x'x is b' (L L')^-1 b.
-void forward(int n, const double *L, const double *inv, double *x) {
-  for (int i = 0; i < n; i++) x[i] = (x[i] - lanes_dot(i, L + (size_t)i * n, x)) * inv[i];
+// x = L^-1 x in place for nvec vectors of n side by side (x + v n), by forward substitution (inv the
+// reciprocals of L's diagonal), in step so that their chains overlap: then x'x is b' (L L')^-1 b.
+void forward_many(int n, const double *L, const double *inv, double *x, int nvec) {
+  for (int i = 0; i < n; i++) {
+    const double *Li = L + (size_t)i * n;
+    for (int v = 0; v < nvec; v++) {
+      double *xv = x + (size_t)v * n;
+      xv[i] = (xv[i] - lanes_dot(i, Li, xv)) * inv[i];
+    }
+  }
 }
 
 double dot(int n, const double *a, const double *b) { return lanes_dot(n, a, b); }
 
 }  // namespace
 
-bool THD_rdm_profile_prepare(THD_rdm_profile &pr, int n, int K, const float *const *cols, int rank_mode) {
-  if (!THD_rdm_pivot_from_columns(pr.all, n, K, cols, rank_mode, 1)) return false;
+namespace {
+
+// The profile's workspaces and its fixed start sin(1), sin(2), ... centred and of length 1.
+bool profile_workspaces(THD_rdm_profile &pr, int n) {
   const int P = n * (n - 1) / 2;
   try {
     pr.lead.assign(n, 0.0f), pr.chol.assign((size_t)n * n, 0.0), pr.inv_diag.assign(n, 0.0);
-    pr.res.assign(P, 0.0f), pr.step.assign(n, 0.0f), pr.dense.assign((size_t)n * n, 0.0f);
+    pr.res.assign(P, 0.0f), pr.step.assign(n, 0.0f), pr.dense.assign((size_t)n * n, 0.0f), pr.start.assign(n, 0.0f);
   } catch (const std::bad_alloc &) {
     return false;
   }
+  for (int i = 0; i < n; i++) pr.start[i] = (float)std::sin(i + 1.0);
+  pr.start_ok = centre_unit(n, pr.start.data());
   pr.n = n, pr.npair = P, pr.have = false;
+  return true;
+}
+
+}  // namespace
+
+bool THD_rdm_profile_prepare(THD_rdm_profile &pr, int n, int K, const float *const *cols, int rank_mode) {
+  pr.shares = nullptr;
+  if (!THD_rdm_pivot_from_columns(pr.all, n, K, cols, rank_mode, 1)) return false;
+  return profile_workspaces(pr, n);
+}
+
+bool THD_rdm_profile_prepare_design(THD_rdm_profile &pr, const THD_rdm_pivot &design) {
+  pr.shares = nullptr;
+  if (design.n < 3 || design.ncol < 1) return false;
+  try {
+    pr.all = design;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (!profile_workspaces(pr, design.n)) return false;
+  pr.shares = &design;
   return true;
 }
 
@@ -143,7 +187,7 @@ void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums) 
   float *e = pr.res.data(), *l = pr.lead.data(), *b = pr.step.data();
   pr.have = false;
   if (n < 3) return;
-  (void)free_residual(pr.all, y, sums, e, b);
+  pr.res_row = free_residual(pr.all, y, sums, e, b);
   // The residual as a full symmetric matrix, whose rows the steps take whole.
   float *E = pr.dense.data();
   size_t p = 0;
@@ -151,10 +195,10 @@ void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums) 
     E[(size_t)i * n + i] = 0.0f;
     for (int j = i + 1; j < n; j++, p++) E[(size_t)i * n + j] = E[(size_t)j * n + i] = e[p];
   }
-  for (int i = 0; i < n; i++) l[i] = (float)std::sin(i + 1.0);
-  bool have = centre_unit(n, l);
+  std::copy(pr.start.begin(), pr.start.end(), l);
+  bool have = pr.start_ok;
   for (int s = 0; s < kProfileSteps && have; s++) {
-    for (int i = 0; i < n; i++) b[i] = THD_pair_dot(n, E + (size_t)i * n, l);
+    for (int i = 0; i < n; i++) b[i] = row_dot(n, E + (size_t)i * n, l);
     std::copy(b, b + n, l);
     have = centre_unit(n, l);
   }
@@ -179,26 +223,34 @@ void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums) 
 void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, const float *y, const float *sums,
                                   float *out) {
   const int n = pv.n, P = pv.npair, T = pv.ncol, K = pv.ntest;
-  float *c = pv.coef.data(), *e = pv.res.data();
-  float *u = pv.fwork.data(), *b = u + n;
+  float *c = pv.coef.data(), *u = pv.fwork.data(), *b = u + n;
   double *ve = pv.work.data(), *zc = ve + n, *W = zc + (size_t)T * n;  // zc: T n-vectors; W: T x T
-  const double row = free_residual(pv, y, sums, e, u);
+  // The profile's own design has its residual already.
+  const bool shared = pr.shares == &pv && pr.n == n;
+  const float *e = shared ? pr.res.data() : pv.res.data();
+  double row;
+  if (shared) {
+    std::copy(pr.all.coef.begin(), pr.all.coef.end(), c);
+    row = pr.res_row;
+  } else {
+    row = free_residual(pv, y, sums, pv.res.data(), u);
+  }
   const double free_ss = THD_pair_dot(P, e, e);
   const bool have = pr.have && pr.n == n;
   const float *l = pr.lead.data();
   const double *L = pr.chol.data();
   // A vector's products with the profile's directions, through the Gram matrix's factor: its squared length
-  // along them is the result's.
-  auto along = [&](const float *w, double *to) {
+  // along them is the result's.  The residual's (ve) and the columns' (zc, just after it) are solved together.
+  auto products = [&](const float *w, double *to) {
     pair_times(n, w, l, b);
     for (int i = 0; i < n; i++) to[i] = b[i];
-    forward(n, L, pr.inv_diag.data(), to);
   };
   double q_int = 0.0, e_int = 0.0;
   if (have) {
-    along(e, ve);
+    products(e, ve);
+    for (int t = 0; t < T; t++) products(pv.free_cols.data() + (size_t)t * P, zc + (size_t)t * n);
+    forward_many(n, L, pr.inv_diag.data(), ve, T + 1);
     e_int = dot(n, ve, ve);
-    for (int t = 0; t < T; t++) along(pv.free_cols.data() + (size_t)t * P, zc + (size_t)t * n);
     for (int t1 = 0; t1 < T; t1++)
       for (int t2 = 0; t2 <= t1; t2++)
         W[(size_t)t1 * T + t2] = W[(size_t)t2 * T + t1] = dot(n, zc + (size_t)t1 * n, zc + (size_t)t2 * n);

@@ -278,7 +278,9 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
       filled[m] = THD_rdm_pivot_from_columns(slot[m], n, 1, mv + m, rank_mode, 1);
     }
   }
-  const bool profiled = M + Q > 0 && THD_rdm_profile_prepare(profile, n, M + Q, mv, rank_mode);
+  // A joint fit's design is every column already: the profile shares it and its residual.
+  const bool profiled = M + Q > 0 && (joint && filled[0] ? THD_rdm_profile_prepare_design(profile, slot[0])
+                                                         : THD_rdm_profile_prepare(profile, n, M + Q, mv, rank_mode));
   // Contrasts are differences of plain comparisons whatever the fit, each
   // model's in the neural sense (a model of the other sense negated).
   const unsigned char *neg = in->negate;
