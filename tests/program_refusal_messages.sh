@@ -1,8 +1,7 @@
 #!/bin/sh
 # The refusals a new user meets first, as each program prints them: an
-# existing output names -overwrite in every program, a table file given to
-# Quorrel's -dataTable asks whether -dataTableFile was meant, and the help
-# texts list what the programs take (-overwrite in Dravik's, the OpenInventor
+# existing output, a table file given to Quorrel's -dataTable, and the help
+# texts list what the programs take (the OpenInventor
 # and predefined surface inputs in Velmora's, what -stat twosample needs in
 # Pammick's, the least number of items in Quorrel's); and, as the README
 # says, Velmora refuses -trace after its trace warning, and a bad -np value
@@ -42,10 +41,10 @@ while IFS='|' read -r name made cmd want line; do
   [ $rc = "$want" ] || bad "$name: status $rc, wanted $want: $(tail -3 err.txt)"
   grep -qxF -- "$line" err.txt || bad "$name: no line '$line' in: $(cat err.txt)"
 done <<EOF
-Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists (use -overwrite to replace it)
-Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
-Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
-Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|       'table.txt' is a file: did you mean -dataTableFile table.txt ?
+Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists
+Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists
+Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D
+Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|** FATAL ERROR: dataTable (given on the command line): no 'InputFile' column found in the header.
 Velmora, -trace: its warning|-|$BIN/Velmora -trace -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in I/O trace mode.
 Velmora, -trace: then refused|-|$BIN/Velmora -trace -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-trace'
 Pammick, -np 12x is ignored|-|$BIN/Pammick -np 12x -help|0|   -np was ignored
@@ -57,7 +56,6 @@ while IFS='|' read -r prog line; do
   "$BIN/$prog" -help > help.txt 2> /dev/null
   grep -qxF -- "$line" help.txt || bad "$prog -help: no line '$line'"
 done <<'EOF'
-Dravik|  -overwrite                replace existing outputs
 Velmora|    -i_iv SURF         OpenInventor mesh
 Velmora|                       -i_pre ldNUM)
 Pammick|                     twosample needs -method shuffle, the others signflip

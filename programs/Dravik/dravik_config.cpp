@@ -267,8 +267,6 @@ const ORNU_option_row kRows[] = {
      .head = "-temporal_tail one|two",
      .help = "sidedness of the temporal tests; also upper, one-sided,\ntwo-sided [one]"},
     DRAVIK_FLAG("-show_table", show_table, "-show_table", "print the parsed data table"),
-    // handled by the program start-up; listed here for the usage text only
-    {.names = "-overwrite", .head = "-overwrite", .help = "replace existing outputs"},
     {.names = "-help|-h", .kind = ORNU_OPT_FLAG,
      .set =
          [](void *, ORNU_option_value &) {

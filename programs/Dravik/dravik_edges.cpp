@@ -24,7 +24,7 @@ namespace {
 
 FILE *open_out(const std::string &name) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
-    isc_refuse_existing("Dravik: output '%s' already exists", name);
+    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
   return isc_output_open(name);
 }
 

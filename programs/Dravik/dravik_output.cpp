@@ -54,13 +54,6 @@ int output_slot(const std::string &name, bool dataset) {
 
 void isc_output_add(const std::string &name, bool dataset) { (void)enter_output(name, dataset, -1); }
 
-void isc_refuse_existing(const char *msg, const std::string &name) {
-  char text[4096];
-  std::snprintf(text, sizeof text, msg, name.c_str());
-  // The refusal names the switch that replaces the file, as every program's refusal does.
-  ERROR_exit("%s (use -overwrite to replace it)", text);
-}
-
 void isc_outputs_check(void) {
   if (!THD_outset_check(outputs())) ERROR_exit("Dravik: no output was written");
 }
@@ -218,7 +211,7 @@ void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_i
   // The per-region statistics table, from the compact values.
   const std::string name = cfg.side_prefix + ".roi.1D";
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-    isc_refuse_existing("Dravik: output '%s' already exists", name);
+    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
   FILE *f = isc_output_open(name);
   fprintf(f, "ROI ROI_Label NVoxel");
   for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
@@ -278,7 +271,7 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
     if (k != t.subj_col && k != t.inputfile_col && k != d.group_col && k != d.cond_col) extra.push_back(k);
   auto open_table = [&](const std::string &name) {
     if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-      isc_refuse_existing("Dravik: Sarvelt table '%s' already exists", name);
+      ERROR_exit("Dravik: Sarvelt table '%s' already exists", name.c_str());
     FILE *f = isc_output_open(name);
     // Asked for by the maps' users: a map per pair is no independent sample (the comment sits before the header).
     fprintf(f, "# Pair maps are not independent subjects' maps: each subject's series is in the maps of all %d of its "

@@ -37,10 +37,6 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
 // Each output is entered once: a name entered twice is two outputs in one
 // name, which the check refuses.
 void isc_output_add(const std::string &name, bool dataset);
-// Stops the run on output `name`, which exists while -overwrite was not
-// given: `msg` is the refusal's text (one %s, the name), to which the
-// message adds how to replace the file.
-[[noreturn]] void isc_refuse_existing(const char *msg, const std::string &name);
 // Checks every entered name (existing files, directories); a problem ends
 // the run before anything is written.
 void isc_outputs_check(void);

@@ -41,7 +41,7 @@ struct file_closer {
 using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 file_ptr open_text(const std::string &name, const char *exists_msg, const char *cant_msg) {
-  if (!THD_overwrite_allowed() && THD_name_exists(name.c_str())) isc_refuse_existing(exists_msg, name);
+  if (!THD_overwrite_allowed() && THD_name_exists(name.c_str())) ERROR_exit(exists_msg, name.c_str());
   return file_ptr(isc_output_open(name, cant_msg));
 }
 

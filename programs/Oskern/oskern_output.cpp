@@ -34,8 +34,7 @@ std::map<std::string, int> &output_index() {
 int refuse_existing(const std::string &name) {
   if (THD_is_directory(name.c_str())) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-    // The refusal names the switch that replaces the file, as every program's refusal does.
-    ERROR_exit("Oskern: output file '%s' already exists (use -overwrite to replace it)", name.c_str());
+    ERROR_exit("Oskern: output file '%s' already exists", name.c_str());
   auto it = output_index().find(name);
   if (it != output_index().end()) return it->second;
   const int k = THD_outset_add_file(outputs(), name.c_str());

@@ -425,11 +425,6 @@ void set_datatable(void *c, ORNU_option_value &v) {
   if (ORNU_option_find(kTable, v.words[0]) != nullptr) ERROR_exit("Quorrel: need a table after -dataTable");
   int nused = 0;
   o.table = THD_datatable_from_argv(v.argc, v.argv, int(v.words - v.argv), stop_list(), &nused);
-  // A table file given to -dataTable reads as a one-word table: the reader's message is kept and one line
-  // says what was probably meant.
-  if (o.table == nullptr && v.words[0][0] != '@' && THD_is_file(v.words[0]))
-    ERROR_exit("%s\n       '%s' is a file: did you mean -dataTableFile %s ?", THD_datatable_error(), v.words[0],
-               v.words[0]);
   if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
   if (nused < 1) {
     THD_datatable_free(o.table);

@@ -507,7 +507,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
                       EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
   if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
-    ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(out));
+    ERROR_exit("Quorrel: output dataset %s already exists", DSET_HEADNAME(out));
   const int64_t nvox = (int64_t)DSET_NVOX(out);
   const bool calibrated = perm || classic;  // classic RSA has a Student-t p without a null
   const char *zword = calibrated ? "Z" : "FZ";

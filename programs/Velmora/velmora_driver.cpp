@@ -217,8 +217,7 @@ void velmora_check_outputs(const velmora_opts *o) {
     if (n.size() > kMaxName) ERROR_exit("Output name is longer than %zu characters: %.60s...", kMaxName, n.c_str());
     struct stat st;
     if (lstat(n.c_str(), &st) != 0) continue;
-    // The refusal names the switch that replaces the file, as every program's refusal does.
-    if (!overwrite) ERROR_exit("Output file exists: %s (use -overwrite to replace it)", n.c_str());
+    if (!overwrite) ERROR_exit("Output file exists: %s", n.c_str());
     if (S_ISDIR(st.st_mode)) ERROR_exit("Output name %s is a directory", n.c_str());
   }
 }
@@ -431,8 +430,7 @@ int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info
     for (const staged_file &f : set.files) {
       struct stat st;
       if (lstat(f.name.c_str(), &st) != 0) continue;
-      // The refusal names the switch that replaces the file, as every program's refusal does.
-      ERROR_message("Output file exists: %s (use -overwrite to replace it)", f.name.c_str());
+      ERROR_message("Output file exists: %s", f.name.c_str());
       ERROR_message("No output was written");
       THD_outset_free(set.os);
       return 1;

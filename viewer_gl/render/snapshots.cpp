@@ -98,7 +98,6 @@ bool take_name(const std::string &name) {
 // then renamed over this empty file of its own.  "" when no name can be
 // taken.
 std::string take_automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
-  static const char FuncName[] = "PLIV_PixelsToDisk";
   const bool known = known_ext(pn->Ext);
   const std::string name = known ? pn->FileName_NoExt : pn->FileName;
   const std::string ext = known ? pn->Ext : ".jpg";
@@ -113,8 +112,7 @@ std::string take_automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *
     std::snprintf(num, sizeof num, ".%05d", k);
     if (take_name(base + num + ext)) return base + num + ext;
   }
-  if (errno != EEXIST) PLIV_S_Err("Cannot create the snapshot %s%s: %s", base.c_str(), ext.c_str(), std::strerror(errno));
-  return "";
+  return "";  // the caller reports the failed write
 }
 
 }  // namespace
