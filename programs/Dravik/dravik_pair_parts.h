@@ -31,28 +31,20 @@ inline uint64_t ranks_below(int wd, int to) {
   return h == 64 ? ~uint64_t(0) : (uint64_t(1) << h) - 1;
 }
 
-// The median parts of a list of nmem members mem whose m pairs have the
-// ranks in the set w (t.bits' size in words).  The ranks below the median's
-// value and those equal to it come from the tie ranges of the order
-// statistics that form the median: a list value lies below an odd list's
-// median exactly when its value lies below the median's ties, and an even
-// list's median lies strictly between its two middle values unless it
-// rounds onto one of them.  Each member's count of its pairs below (a tie a
-// half) is the popcount of its pairs' set against those ranks; every count
-// and sum is of halves, so they are exact in any order.
-inline void parts_of_set(isc_pair_table &t, const uint64_t *w, int m, int nmem, const int *mem, int plo, int phi,
-                         isc_pair_median_parts &out) {
-  const int nw = int(t.bits.size());
-  const int rmid = select_set(w, nw, m / 2);
+// The median, its tie range [a, b) and the limits' order statistics of a
+// list of m pairs whose k-th smallest rank select(k) gives.
+template <class Select>
+inline void median_of_set(const isc_pair_table &t, int m, int plo, int phi, Select select,
+                          isc_pair_median_parts &out, int &a, int &b) {
+  const int rmid = select(m / 2);
   const float mid = t.sorted[size_t(rmid)];
-  int a = 0, b = 0;
   if (m % 2 == 1) {
     out.med = mid;
     out.zmed = t.sorted_z[size_t(rmid)];
     a = t.tie_lo[size_t(rmid)];
     b = t.tie_hi[size_t(rmid)];
   } else {
-    const int r1 = select_set(w, nw, m / 2 - 1);
+    const int r1 = select(m / 2 - 1);
     const float low = t.sorted[size_t(r1)];
     out.med = (low + mid) * 0.5f;
     const double v = double(out.med);
@@ -67,13 +59,29 @@ inline void parts_of_set(isc_pair_table &t, const uint64_t *w, int m, int nmem, 
       a = b = r1 + 1;
     }
   }
-  const int rlo = select_set(w, nw, plo), rhi = select_set(w, nw, phi);
+  const int rlo = select(plo), rhi = select(phi);
   out.lo = t.sorted[size_t(rlo)];
   out.hi = t.sorted[size_t(rhi)];
   out.zlo = t.sorted_z[size_t(rlo)];
   out.zhi = t.sorted_z[size_t(rhi)];
   out.plo = plo;
   out.phi = phi;
+}
+
+// The median parts of a list of nmem members mem whose m pairs have the
+// ranks in the set w (t.bits' size in words).  The ranks below the median's
+// value and those equal to it come from the tie ranges of the order
+// statistics that form the median: a list value lies below an odd list's
+// median exactly when its value lies below the median's ties, and an even
+// list's median lies strictly between its two middle values unless it
+// rounds onto one of them.  Each member's count of its pairs below (a tie a
+// half) is the popcount of its pairs' set against those ranks; every count
+// and sum is of halves, so they are exact in any order.
+inline void parts_of_set(isc_pair_table &t, const uint64_t *w, int m, int nmem, const int *mem, int plo, int phi,
+                         isc_pair_median_parts &out) {
+  const int nw = int(t.bits.size());
+  int a = 0, b = 0;
+  median_of_set(t, m, plo, phi, [&](int k) { return select_set(w, nw, k); }, out, a, b);
   // The list's ranks below the median's value and those equal to it:
   // [0, a) and [a, b); the words past b hold neither.
   uint64_t *below = t.below.data(), *equal = t.equal.data();
@@ -207,37 +215,8 @@ inline void parts_of_set4(const isc_pair_table &t, const uint64_t *w, int m, int
     const int wd = int(cum[1] <= k) + int(cum[2] <= k) + int(cum[3] <= k);
     return wd * 64 + select_in_word(w[wd], k - cum[wd]);
   };
-  const int rmid = select(m / 2);
-  const float mid = t.sorted[size_t(rmid)];
   int a = 0, b = 0;
-  if (m % 2 == 1) {
-    out.med = mid;
-    out.zmed = t.sorted_z[size_t(rmid)];
-    a = t.tie_lo[size_t(rmid)];
-    b = t.tie_hi[size_t(rmid)];
-  } else {
-    const int r1 = select(m / 2 - 1);
-    const float low = t.sorted[size_t(r1)];
-    out.med = (low + mid) * 0.5f;
-    const double v = double(out.med);
-    out.zmed = std::atanh(v < -0.999999 ? -0.999999 : (0.999999 < v ? 0.999999 : v));  // as std::clamp
-    if (out.med == low) {
-      a = t.tie_lo[size_t(r1)];
-      b = t.tie_hi[size_t(r1)];
-    } else if (out.med == mid) {
-      a = t.tie_lo[size_t(rmid)];
-      b = t.tie_hi[size_t(rmid)];
-    } else {
-      a = b = r1 + 1;
-    }
-  }
-  const int rlo = select(plo), rhi = select(phi);
-  out.lo = t.sorted[size_t(rlo)];
-  out.hi = t.sorted[size_t(rhi)];
-  out.zlo = t.sorted_z[size_t(rlo)];
-  out.zhi = t.sorted_z[size_t(rhi)];
-  out.plo = plo;
-  out.phi = phi;
+  median_of_set(t, m, plo, phi, select, out, a, b);
   // The sets below the median's value and equal to it from the table's
   // masks of the ranks below a and below b.
   const uint64_t *below_a = t.prefix4.data() + size_t(a) * 4, *below_b = t.prefix4.data() + size_t(b) * 4;
