@@ -54,8 +54,9 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-import nibabel as nib
 import numpy as np
+
+from coverage import read_table, save
 
 NBOOT = 400
 REGIONS = 5
@@ -75,21 +76,6 @@ SHORT = {"nn": (0, 2, 4), "annak": (0, 2, 3)}
 ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
 # One fixed stimulus: the same patterns in every region and study.
 U, V, U2, V2, COMMON = np.random.default_rng(17).standard_normal((5, T))
-
-
-def save(path, data):
-    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
-    img.header.set_slope_inter(1, 0)
-    nib.save(img, path)
-
-
-def read_table(path):
-    """Columns of a Quorrel report by the names of its last header line."""
-    with open(path) as f:
-        lines = f.read().splitlines()
-    names = [ln for ln in lines if ln.startswith("#")][-1][1:].split()
-    rows = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
-    return {nm: np.array([float(r[k]) if r[k] != "-" else np.nan for r in rows]) for k, nm in enumerate(names)}
 
 
 def noise(rng, variant, shape):
