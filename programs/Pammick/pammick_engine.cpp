@@ -570,6 +570,21 @@ void dispatch_sided(int sided, F &&f) {
     f(std::integral_constant<int, PAMMICK_2SIDED>());
 }
 
+// The number of sign-flip relabelings of n subjects: -niter at random,
+// every pattern in exact mode; a count past an int stops the run.
+long long sign_flip_count(const pammick_opts &opts, int n, const std::string &label) {
+  long long K = 0;
+  if (opts.mode == PAMMICK_RANDOM) {
+    K = opts.niter;
+  } else {
+    if (n > 62) ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), 2147483648LL);
+    K = 1LL << n;
+  }
+  if (K < 1 || K > 2147483647LL)
+    ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), K);
+  return K;
+}
+
 // The -unpooled contrast.  Label shuffles of Welch's t mix subjects of
 // different spreads into both groups, so their null is narrower than the
 // observed t's where the spreads differ (on null data with spreads 3 and 1
@@ -584,15 +599,7 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
                             const uint8_t *mask, int64_t nvox, pammick_family &famC) {
   const int n = nA + nB;
   const bool random = opts.mode == PAMMICK_RANDOM;
-  long long K = 0;
-  if (random) {
-    K = opts.niter;
-  } else {
-    if (n > 62) ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), 2147483648LL);
-    K = 1LL << n;
-  }
-  if (K < 1 || K > 2147483647LL)
-    ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), K);
+  const long long K = sign_flip_count(opts, n, label);
   INFO_message("Computing %s: %d sign flips of the residuals about the common mean (Welch t as a normal deviate)", label.c_str(), int(K));
   famC.dof = -1;
 
@@ -841,15 +848,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
                            const uint8_t *mask, int64_t nvox, pammick_family &family, const std::string &label) {
   ENTRY("pammick_signflip_test");
   const bool random = opts.mode == PAMMICK_RANDOM;
-  long long K = 0;
-  if (random) {
-    K = opts.niter;
-  } else {
-    if (n > 62) ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), 2147483648LL);
-    K = 1LL << n;
-  }
-  if (K < 1 || K > 2147483647LL)
-    ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), K);
+  const long long K = sign_flip_count(opts, n, label);
   INFO_message("Computing %s: %d sign-flip permutations", label.c_str(), int(K));
   family.dof = n - 1;
 
