@@ -19,7 +19,9 @@ class bootstrap_step : public rsa_feature {
 
   // While the location's own models exist.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    rsa_boot_intervals_location(run, lp.boot, maps_, l, lp.neural, lp.mrdm.data(), lp.work);
+    // Under a temporal null a model without variance here (null) leaves every model untested: no limits either.
+    const bool none = lp.temporal.ndraw > 0 && !rsa_loop_all_models(lp);
+    rsa_boot_intervals_location(run, lp.boot, maps_, l, none ? nullptr : lp.neural, lp.mrdm.data(), lp.work);
   }
 
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {

@@ -21,6 +21,7 @@
 #include "programs/Quorrel/crossnobis_rdm.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/leave_one_subject_out.h"
+#include "programs/Quorrel/location_inputs.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
@@ -502,6 +503,29 @@ void load_dataset_model_features(rsa_run &run, bool pattern, rsa_progress &prog)
   }
 }
 
+// A dataset model without variance at every location correlates with
+// nothing anywhere: refused before the tests.  The search stops at the
+// first location where it varies; the loop marks the others it meets.
+void check_dataset_model_variance(rsa_run &run) {
+  const int L = (int)run.loc.size();
+  std::vector<float> tri;
+  size_t d = 0;  // the dataset models come in -model_dset order
+  for (size_t k = 0; k < run.models.size(); k++) {
+    rsa_model &m = run.models[k];
+    if (m.kind != RSA_MODEL_DSET) continue;
+    const char *column = run.opts->dset_column[d++];
+    m.flat.assign((size_t)L, 0);
+    bool varies = false, flat = false;
+    for (int l = 0; l < L && !varies; l++) {
+      THD_rdm *r = rsa_dataset_model_rdm(run, (int)k, l, tri);
+      varies = rsa_rdm_varies(r);
+      flat = flat || (r != nullptr && !varies);
+      THD_rdm_free(r);
+    }
+    if (!varies && flat) rsa_refuse_flat_dataset_model(run, m, column, L);
+  }
+}
+
 // The seed model: the subjects' geometry at the seed ROI.
 void build_seed_model(rsa_run &run, subject_inputs &si) {
   const rsa_opts &o = *run.opts;
@@ -566,6 +590,7 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
     load_features(run, si, prog);
   }
   load_dataset_model_features(run, si.pattern, prog);
+  check_dataset_model_variance(run);
   if (si.pattern) run.T = -1;
   if (run.have_seed) build_seed_model(run, si);
 }
