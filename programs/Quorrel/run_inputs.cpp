@@ -26,6 +26,7 @@
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_workers.h"
 #include "runtime/messages.h"
@@ -78,18 +79,25 @@ void domain_summary(const rsa_run &run) {
   const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
   const char *mask = o.mask != nullptr ? o.mask : "(whole surface mesh)";
   const rsa_condition_layout *cl = rsa_condition_layout_get();
-  if (run.runs.design != nullptr)
-    INFO_message("Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows)", (int)run.loc.size(), what, mask,
-                 run.runs.design->nsubj, run.runs.design->nrun, run.runs.design->nrow);
-  else if (cl != nullptr)
+  if (run.runs.design != nullptr) {
+    // A -model_mat is taken in the subjects' order, as the condition long table says its conditions'.
+    std::string subjects;
+    for (const std::string &s : run.runs.design->subj_label) subjects.append(subjects.empty() ? "" : " ").append(s);
+    INFO_message(
+        "Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows);\n"
+        "       subject order for -model_mat: %s",
+        (int)run.loc.size(), what, mask, run.runs.design->nsubj, run.runs.design->nrun, run.runs.design->nrow,
+        subjects.c_str());
+  } else if (cl != nullptr) {
     INFO_message(
         "Quorrel: %d %s in '%s', %d subjects x %d conditions (%d table rows);\n"
         "       condition order for -model_mat: %s",
         (int)run.loc.size(), what, mask, cl->nsubj, cl->ncond, cl->full ? cl->full->nrow : 0,
         o.condition_order ? o.condition_order : "");
-  else
+  } else {
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(), what, mask,
                  run.opts->table->nrow);
+  }
 }
 
 // One input per table row, every one with the sub-brick count of the first.
@@ -106,6 +114,25 @@ int open_plain_inputs(const rsa_run &run, THD_3DIM_DATASET *mask, std::vector<TH
                  rows[q].file, DSET_NVALS(d), dt->inputfile[0], nvals0);
   });
   return nvals0;
+}
+
+// Second-order IS-RSA compares the subjects' condition triangles by
+// position: subjects whose sub-brick labels put the conditions in another
+// order are refused, naming the first.
+void check_condition_labels(const rsa_run &run, const subject_inputs &si) {
+  if (!si.rdmfeat) return;
+  const THD_datatable *dt = run.opts->table;
+  std::vector<std::string> who, file;
+  std::vector<std::vector<std::string>> lab(si.in.size());
+  for (size_t s = 0; s < si.in.size(); s++) {
+    who.push_back(std::string("Subj ").append(dt->rowlabel[s]));
+    file.emplace_back(dt->inputfile[s]);
+    for (int k = 0; k < DSET_NVALS(si.in[s]); k++) {
+      const char *l = DSET_BRICK_LAB(si.in[s], k);
+      lab[s].emplace_back(l != nullptr ? l : "");
+    }
+  }
+  (void)rsa_input_condition_orders(*run.opts, who, file, lab, false);
 }
 
 // The subjects' series, the locations and the options must fit the
@@ -615,6 +642,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   si.rdmfeat = o.featuretype == RSA_FEAT_RDM;
   si.pattern = o.featuretype == RSA_FEAT_PATTERN || si.rdmfeat;
   check_inputs(run, si);
+  check_condition_labels(run, si);
   build_models(run, DSET_NVOX(mask), si.rdmfeat);
   read_subject_features(run, si);
 
