@@ -33,12 +33,12 @@ void rsa_report_condition_order(FILE *fp, const rsa_run &run, const std::vector<
     for (int k = 0; cs != nullptr && k < cs->K; k++) fprintf(fp, " #%d", k);
   for (const auto &c : labels) fprintf(fp, " %s", c.c_str());
   const rsa_condition_layout *lay = rsa_condition_layout_get();
-  if (run.opts->mode != RSA_MODE_CLASSIC)
-    fprintf(fp, " (every input's sub-bricks in this order)\n");
-  else if (lay != nullptr)
+  if (lay != nullptr)
     fprintf(fp, " (every subject's datasets by the table's %s column)\n", lay->condname);
   else if (run.runwise != nullptr && run.runwise->has_map)
     fprintf(fp, " (every run's sub-bricks by its condition mapping)\n");
+  else if (run.opts->mode != RSA_MODE_CLASSIC)  // inputs in other orders were refused
+    fprintf(fp, " (every input's sub-bricks in this order)\n");
   else if (moved > 0)
     fprintf(fp, " (every input by its sub-brick labels; %d of %d hold them in another order)\n", moved, inputs);
   else if (labelled)
