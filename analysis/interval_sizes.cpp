@@ -12,6 +12,7 @@ namespace {
 struct interval_rate {
   int n;
   float least;
+  float wide = 0.0f;  // > 0: the largest width over what is needed at n (limits that held, but wide)
 };
 
 struct interval_size {
@@ -45,6 +46,17 @@ const interval_size kSizes[] = {
     {"classic -bootstrap limits of a model's r with subjects tied at their largest or smallest r",
      12,
      {{4, 0.65f}, {5, 0.78f}, {6, 0.86f}, {8, 0.86f}}},
+    // IS-RSA's rows were measured from 8 subjects; at 6 and 7 (bench/coverage/isrsa_small.sh: coverage.py's
+    // absdiff designs against the population value and isrsa_subjects.py's rank models in every variant against
+    // the value of a group of that size, 500 studies a cell) the limits held the truth but were wide: the least
+    // share rounded down, the largest width rounded up.
+    {"IS-RSA -bootstrap limits of a model's r", 8, {{6, 0.95f, 2.1f}, {7, 0.95f, 2.6f}}},
+    {"IS-RSA -bootstrap limits of a -model_contrast difference", 8, {{6, 0.94f, 2.2f}, {7, 0.96f, 2.2f}}},
+    {"IS-RSA -bootstrap limits of a -model_joint b", 8, {{6, 0.96f, 6.7f}, {7, 0.99f, 5.8f}}},
+    {"IS-RSA -bootstrap limits of -model_commonality unique parts and partial R2",
+     8,
+     {{6, 0.96f, 7.8f}, {7, 0.97f, 4.8f}}},
+    {"IS-RSA -bootstrap limits of a -model_commonality common part", 8, {{6, 0.97f, 11.6f}, {7, 0.99f, 13.0f}}},
 };
 
 const interval_size *find(const char *interval) {
@@ -77,7 +89,16 @@ int THD_interval_size_warn(const char *program, const char *interval, int n) {
   if (from <= 0 || n >= from) return 0;
   int at = 0;
   const float least = THD_interval_size_rate(interval, n, &at);
-  if (least >= 0.0f)
+  const interval_size *s = find(interval);
+  float wide = 0.0f;
+  for (int k = 0; k < 8 && s->below[k].n > 0; k++)
+    if (s->below[k].n == at) wide = s->below[k].wide;
+  if (least >= 0.0f && wide > 0.0f)
+    WARNING_message(
+        "%s: %s were measured in simulated studies from %d subjects; this group has %d "
+        "(at %d subjects as few as %.2f held the truth, and the limits were up to %.1f times wider than needed)",
+        program != nullptr ? program : "", interval, from, n, at, (double)least, (double)wide);
+  else if (least >= 0.0f)
     WARNING_message(
         "%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d "
         "(at %d subjects as few as %.2f held it)",

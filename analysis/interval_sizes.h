@@ -6,8 +6,9 @@
 #pragma once
 
 // The smallest measured group size from which the interval named held the
-// truth in at least 0.90 of the studies at that size and every larger one;
-// 0 for a name the table does not hold.
+// truth in at least 0.90 of the studies at that size and every larger one
+// (IS-RSA's rows: the size they were measured from; below it their limits
+// held the truth but were wide); 0 for a name the table does not hold.
 int THD_interval_size_from(const char *interval);
 
 // The least share of studies that held the truth at the largest measured
@@ -16,6 +17,7 @@ int THD_interval_size_from(const char *interval);
 float THD_interval_size_rate(const char *interval, int n, int *at);
 
 // With n below the interval's size: one warning naming the program, the
-// interval, both sizes and the least share measured at or below n; returns
-// 1 when it warned, else 0.
+// interval, both sizes and the least share measured at or below n (and,
+// where the size was measured for width, how much wider than needed the
+// limits were); returns 1 when it warned, else 0.
 int THD_interval_size_warn(const char *program, const char *interval, int n);

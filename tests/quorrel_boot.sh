@@ -161,7 +161,7 @@ EOF
 has szn.out "Quorrel: -loo -bootstrap limits (neighbour rule) held the truth in 90% of simulated studies only from 16 subjects; this group has 6"
 "$BIN" -mask atlas.nii -dataTableFile table.txt -model ak score:annak -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset \
   -quiet -prefix sza > sza.out 2>&1 || { echo "FAIL run sza"; fail=1; }
-grep -q "simulated studies" sza.out && { echo "FAIL the AnnaK -loo limits are warned"; fail=1; }
+grep -q "loo -bootstrap limits" sza.out && { echo "FAIL the AnnaK -loo limits are warned"; fail=1; }
 mkdir -p csz && "$PY" - <<'EOF' || exit 1
 import numpy as np, nibabel as nib
 rng = np.random.default_rng(4)

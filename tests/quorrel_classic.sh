@@ -29,7 +29,7 @@ run() {  # run PREFIX ARGS...: one classic run that must succeed
 run c1.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -noise_ceiling
 "$PY" "$ORACLE" classic "$W" c1.nii nc || fail=1
 grep -q "using 64 relabelings (from -nperm 5000)" err.txt || { echo "FAIL sign-flip count notice"; fail=1; }
-grep -q "6 x 6 matrices, 2 models, 5000 permutations, models tested separately" err.txt ||
+grep -q "6 x 6 matrices, 2 models, 64 permutations, models tested separately" err.txt ||
   { echo "FAIL run summary"; fail=1; }
 grep -q "ordinary angle-based condition RDMs use raw, uncentered" err.txt || { echo "FAIL centring notice"; fail=1; }
 grep -q "# noise ceiling: Tavri subject LOO lower / inclusive upper on same-data condition-pattern RDMs" c1.nii.rsa.1D ||

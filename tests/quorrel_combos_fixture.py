@@ -7,7 +7,8 @@ every combination's outputs must pass.
                              is and classic also get atlas7.nii with tiny ROIs
   check DIR PREFIX [nodset] [-mask M] [-searchlight]
                              report rows have as many fields as the column
-                             header has names; p/q/pfwe columns are finite;
+                             header has names; p/q/pfwe columns are finite
+                             where their statistic is;
                              the result dataset PREFIX opens in nibabel with
                              as many sub-bricks as its brick-label list, and
                              a brick named like a report column holds that
@@ -168,8 +169,13 @@ def check(d, prefix, nodset=False, mask=None, searchlight=False):
         # p, q and pfwe columns: sc_p, fA_cvPfwe, sc_looQ, ...
         if not re.fullmatch(r"(cv|loo)?(p|q|pfwe)", name.split("_")[-1].lower()):
             continue
+        # A location without a statistic holds no test: its p, q and pfwe are NaN with it.
+        stem = name.rsplit("_", 1)[0]
+        own = [k for k in range(j) if head[k] == stem or head[k].startswith(stem + "_")]
         for row in data:
             if j >= len(row):
+                continue
+            if own and own[0] < len(row) and row[own[0]].lower() == "nan":
                 continue
             try:
                 v = float(row[j])

@@ -94,13 +94,13 @@ grep -q "Quorrel: searchlight memory preflight: estimated peak" err.txt || { ech
 for want in "# estimator: crossnobis (shrinkage noise normalization)" \
   "# condition centering: not applied; crossnobis uses within-run condition contrasts (common offsets cancel)" \
   "# runwise condition mapping: ConditionFile; repeated labels averaged; pair-specific valid-run denominators" \
-  "# condition order: cA cB cC cD cE cF"; do
+  "# condition order: cA cB cC cD cE cF (every run's sub-bricks by its condition mapping)"; do
   grep -qxF "$want" shr.rsa.1D || { echo "FAIL report line: $want"; fail=1; }
 done
 grep -qxF "# estimator: crossnobis (unwhitened)" m_trial_none.rsa.1D &&
   grep -q "^# trial-beta descriptor: TrialFile" m_trial_none.rsa.1D || { echo "FAIL TrialFile report lines"; fail=1; }
 grep -q "^# runwise condition mapping" m_plain_diag.rsa.1D && { echo "FAIL mapping line without a mapping"; fail=1; }
 grep -qxF "# condition estimator: crossnobis (diagonal noise normalization)" so_cond_diag.rsa.1D &&
-  grep -qxF "# condition order: cA cB cC cD cE cF" so_cond_diag.rsa.1D || { echo "FAIL second-order report lines"; fail=1; }
+  grep -qxF "# condition order: cA cB cC cD cE cF (every run's sub-bricks by its condition mapping)" so_cond_diag.rsa.1D || { echo "FAIL second-order report lines"; fail=1; }
 
 exit $fail

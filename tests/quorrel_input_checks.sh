@@ -114,7 +114,7 @@ done <<EOT
 ++ Quorrel: model 'p' -> positive means similar behavior goes with DISsimilar brains (a similarity mixed with a distance)\n|$A models.txt -model p score,,other:euclid -neural_metric euclid $S
 ++ Quorrel: model 'p' -> positive means similar behavior goes with similar brains\n|$A models.txt -model p score,,other:euclid $S
 ++ Quorrel: mean model correlations over 3 ROIs (vary per ROI) --\n|$A models.txt -model p score:nn -model_mat mm mm.1D -model_dset d Mod $S
-++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 2 runs (12 table rows)\n|$A runs.txt -run_column r -model a r:absdiff $S
+++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 2 runs (12 table rows);\n       subject order for -model_mat: sub0 sub1 sub2 sub3 sub4 sub5\n|$A runs.txt -run_column r -model a r:absdiff $S
 EOT
 # Selected labels the atlas does not hold are named once (0 is background,
 # and a long list is cut after 20); a selection of labels it holds is not

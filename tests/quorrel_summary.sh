@@ -54,7 +54,7 @@ same() {  # same FILE EXPECTED: the whole file
 # follows the run summary at the end of stage 3; the report gives the 720
 # relabelings the group holds, and the -nperm asked for.
 run a.nii $RUN $TWO -model_contrast sc-grp -contrast_hypothesis alignment
-SUM="++ Quorrel: 6 x 6 matrices, 2 models, 5000 permutations, models tested separately"
+SUM="++ Quorrel: 6 x 6 matrices, 2 models, 720 permutations, models tested separately"
 CON="++ Quorrel: contrast 'sc-grp' = sc - grp (shared-relabeling alignment)"
 has err.txt "$SUM"
 has err.txt "$CON"
@@ -99,9 +99,12 @@ has err.txt "$CON0"
 hasblock err.txt "$SUM0\n$WARN$CON0\n"
 has n0.nii.rsa.1D "# nperm    : 0   seed: 11"
 
-# -quiet: no summary, no contrast list, no banners, hints or completion line.
+# -quiet: no summary, no contrast list, no banners, hints or completion line;
+# the warnings of a group below the size its limits were measured from stay.
 run q.nii $RUN $TWO -model_contrast sc-grp -contrast_hypothesis superiority -nperm 20 -bootstrap 20 -quiet
-same err.txt "$BANNER\n"
+SMALL="*+ WARNING: Quorrel: IS-RSA -bootstrap limits of a model's r were measured in simulated studies from 8 subjects; this group has 6 (at 6 subjects as few as 0.95 held the truth, and the limits were up to 2.1 times wider than needed)
+*+ WARNING: Quorrel: IS-RSA -bootstrap limits of a -model_contrast difference were measured in simulated studies from 8 subjects; this group has 6 (at 6 subjects as few as 0.94 held the truth, and the limits were up to 2.2 times wider than needed)"
+same err.txt "$BANNER\n$SMALL\n"
 same out.txt ""
 
 # -progress off: no banners, progress lines or completion line, but the
@@ -138,7 +141,7 @@ run fs.nii $RUN -model_mat a m0.1D -model_mat b m1.1D -model_mat c m2.1D -metric
   -model_fit fB=b,c -model_contrast fA-fB -contrast_hypothesis superiority -nperm 800 -progress off
 before err.txt "800 centered paired outer-subject bootstrap draws for fitted-model superiority" \
   "using 720 relabelings (from -nperm 800)"
-before err.txt "using 720 relabelings (from -nperm 800)" "6 x 6 matrices, 3 models, 800 permutations, models tested separately"
+before err.txt "using 720 relabelings (from -nperm 800)" "6 x 6 matrices, 3 models, 720 permutations, models tested separately"
 hasnot err.txt "Quorrel: contrast 'fA-fB'"
 
 # Model series: the summary names the time points; the hint is the long-form note.
@@ -152,7 +155,7 @@ hasnot out.txt "skerrow.py"
 mkdir cl && cd cl && "$PY" "$SRC/quorrel_classic_oracle.py" make "$W/cl" > /dev/null || exit 1
 run c.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_mat cat cat.1D -model_mat grad grad.1D -seed 3 \
   -model_contrast cat-grad -contrast_hypothesis superiority -nperm 100
-before err.txt "matrices, 2 models, 100 permutations, models tested separately" \
+before err.txt "matrices, 2 models, 64 permutations, models tested separately" \
   "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)"
 before err.txt "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)" "Quorrel [4/5] Inference"
 has c.nii.rsa.1D "# nperm    : 64   seed: 3   requested: 100 (exact group enumerated)"

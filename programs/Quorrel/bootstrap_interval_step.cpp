@@ -5,6 +5,7 @@
 // bricks.
 #include <cstdio>
 
+#include "analysis/interval_sizes.h"
 #include "programs/Quorrel/bootstrap_maps.h"
 #include "programs/Quorrel/feature_steps.h"
 
@@ -12,14 +13,32 @@ namespace {
 
 class bootstrap_step : public rsa_feature {
  public:
-  void prepare(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_intervals(run, lp.block_code, lp.boot, maps_); }
+  void prepare(rsa_run &run, rsa_loop &lp) override {
+    rsa_boot_prepare_intervals(run, lp.block_code, lp.boot, maps_);
+    if (lp.boot.subj == nullptr) return;
+    // Each kind of limit was measured from a group size; below it the run says what was measured there.
+    const rsa_opts &o = *run.opts;
+    THD_interval_size_warn("Quorrel",
+                           o.model_joint || !o.ortvec.empty() ? "IS-RSA -bootstrap limits of a -model_joint b"
+                                                              : "IS-RSA -bootstrap limits of a model's r",
+                           run.nsubj);
+    if (!run.contrasts.empty())
+      THD_interval_size_warn("Quorrel", "IS-RSA -bootstrap limits of a -model_contrast difference", run.nsubj);
+    if (!run.comm.empty()) {
+      THD_interval_size_warn("Quorrel", "IS-RSA -bootstrap limits of -model_commonality unique parts and partial R2",
+                             run.nsubj);
+      THD_interval_size_warn("Quorrel", "IS-RSA -bootstrap limits of a -model_commonality common part", run.nsubj);
+    }
+  }
 
   // The resamples share their scratch (lp.boot).
   bool concurrent(const rsa_run &, const rsa_loop &lp) const override { return lp.boot.subj == nullptr; }
 
   // While the location's own models exist.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    rsa_boot_intervals_location(run, lp.boot, maps_, l, lp.neural, lp.mrdm.data(), lp.work);
+    // Under a temporal null a model without variance here (null) leaves every model untested: no limits either.
+    const bool none = lp.temporal.ndraw > 0 && !rsa_loop_all_models(lp);
+    rsa_boot_intervals_location(run, lp.boot, maps_, l, none ? nullptr : lp.neural, lp.mrdm.data(), lp.work);
   }
 
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {

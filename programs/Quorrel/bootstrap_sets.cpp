@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
@@ -121,26 +122,59 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
   const rsa_opts &o = *run.opts;
   const int M = (int)run.models.size(), Q = (int)run.nuisance.size();
   const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
-  if (neural == nullptr) return;  // the maps keep their bounds of 0
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Where there is no test (no neural matrix, or a model without variance: null) the limits are NaN; limits of 0
+  // read as an interval around no effect.
+  auto blank = [nan, l](std::vector<float> &lo, std::vector<float> &hi) { lo[l] = hi[l] = nan; };
+  bool all = neural != nullptr;
+  for (int m = 0; m < M; m++) all = all && mrdm[m] != nullptr;
   if (regression_design(run) && M > 0) {
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
-    rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
-                    set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
-                    lo.data(), hi.data(), l, bs.mranks.data());
+    if (all) {
+      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha,
+                      o.model_joint ? 1 : 0, set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(),
+                      bs.coef_out.data(), bs.flag.data(), lo.data(), hi.data(), l, bs.mranks.data());
+    } else {
+      // The joint fit needs every model; each model beside the nuisances alone is fitted by itself.
+      for (int m = 0; m < M; m++) {
+        if (neural == nullptr || mrdm[m] == nullptr || o.model_joint) {
+          blank(maps.mlo[m], maps.mhi[m]);
+          continue;
+        }
+        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, 0, set, work,
+                        bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
+                        lo.data() + m, hi.data() + m, l, bs.mranks.data() + m);
+      }
+    }
   } else {
-    for (int m = 0; m < M; m++)
+    for (int m = 0; m < M; m++) {
+      if (neural == nullptr || mrdm[m] == nullptr) {
+        blank(maps.mlo[m], maps.mhi[m]);
+        continue;
+      }
       rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
                         &maps.mlo[m][l], &maps.mhi[m][l], bs.mranks[m]);
+    }
   }
   for (size_t c = 0; c < run.contrasts.size(); c++) {
     const rsa_contrast &ct = run.contrasts[c];
+    if (neural == nullptr || mrdm[ct.a] == nullptr || mrdm[ct.b] == nullptr) {
+      blank(maps.clo[c], maps.chi[c]);
+      continue;
+    }
     rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l], bs.cranks_a[c],
                          bs.cranks_b[c]);
   }
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
+    bool have = neural != nullptr;
+    for (int k = 0; k < req.nmodel; k++) have = have && mods[k] != nullptr;
+    if (!have) {
+      for (size_t k = 0; k < req.names.size() && k < 10; k++) blank(maps.klo[req.first + k], maps.khi[req.first + k]);
+      continue;
+    }
     THD_boot_ranks *ranks[3] = {bs.mranks[req.m[0]], bs.mranks[req.m[1]],
                                 req.nmodel == 3 ? bs.mranks[req.m[2]] : nullptr};
     float lo[10], hi[10];
@@ -160,15 +194,20 @@ void rsa_boot_reduce_superiority(rsa_family &f, int L, int N) {
     std::fill(f.q.begin(), f.q.end(), -1.0f);
     return;
   }
-  THD_fdr_qvalues(L, f.p.data(), f.q.data());
+  // A location without a contrast (a model without variance there) holds no test: NaN p, q and family-wise p, and
+  // the others' q values formed over the tested locations.
+  std::vector<unsigned char> tested((size_t)L);
+  for (int l = 0; l < L; l++) tested[(size_t)l] = std::isfinite(f.effect[l]) ? 1 : 0;
+  THD_fdr_qvalues_mask(L, f.p.data(), tested.data(), f.q.data());
   std::vector<float> row = f.maxnull;
   for (float &v : row)
     if (v == kLowest) v = 0.0f;
   qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     const float s = f.effect[l];
-    if (!std::isfinite(s)) {  // never extreme
-      f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+    if (!std::isfinite(s)) {  // no test: never extreme
+      const float nan = std::numeric_limits<float>::quiet_NaN();
+      f.p[l] = f.q[l] = f.pfwe[l] = nan, f.zfwe[l] = 0.0f;
       continue;
     }
     // Ties with the observed magnitude count as exceedances.

@@ -76,7 +76,7 @@ rsa_input_conditions brick_conditions(const rsa_run &run, const std::vector<THD_
       lab[s].emplace_back(l != nullptr ? l : "");
     }
   }
-  return rsa_input_condition_orders(*run.opts, who, file, lab);
+  return rsa_input_condition_orders(*run.opts, who, file, lab, true);
 }
 
 // Every analysed value must be finite.

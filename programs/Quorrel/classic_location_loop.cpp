@@ -10,6 +10,7 @@
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_summary.h"
+#include "runtime/messages.h"
 
 void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   rsa_classic_state &cs = *run.classic;
@@ -29,10 +30,17 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   rsa_progress prog;
   rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 4, "Inference", lp.L,
                      run.searchlight ? "searchlights" : "ROIs");
+  int single = 0;  // locations of one voxel without condition RDMs
   for (int l = 0; l < lp.L; l++) {
     // A subject without a condition RDM here leaves the fits untested.
     lp.cond_vectors = rsa_classic_location_vectors(run, l, cw) ? cs.tri.data() : nullptr;
+    if (lp.cond_vectors == nullptr && run.loc[l].nvox < 2) single++;
     for (auto &f : fs.steps) f->location(run, lp, l);
     rsa_progress_step(&prog);
   }
+  if (single > 0)
+    WARNING_message("Quorrel: %d of %d %s hold%s one voxel, and a condition RDM needs at least 2:\n"
+                    "       %s statistics are NaN (r or b, p, q, family-wise p, limits)",
+                    single, lp.L, run.searchlight ? "searchlight spheres" : "ROIs", single == 1 ? "s" : "",
+                    single == 1 ? "its" : "their");
 }

@@ -36,7 +36,9 @@ class commonality_step : public rsa_feature {
     for (const auto &c : run.comm) {
       const int S = (int)c.names.size();
       int bad = 1;
-      if (lp.neural != nullptr) {
+      bool all = lp.neural != nullptr;  // a model without variance here (null): no parts
+      for (int k = 0; k < c.nmodel; k++) all = all && lp.mrdm[c.m[k]] != nullptr;
+      if (all) {
         THD_rdm *A = lp.mrdm[c.m[0]], *B = lp.mrdm[c.m[1]];
         float *kn = set ? w.knull.data() : nullptr;
         bad = c.nmodel == 2 ? THD_commonality2_permtest(lp.neural, A, B, lp.rank_mode, set, lp.work, w.kval.data(),

@@ -4,6 +4,7 @@
 #include "programs/Quorrel/condition_rdm_report.h"
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/condition_long_table.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/crossnobis_rdm.h"
 
@@ -16,6 +17,35 @@ const char *crossnobis_name(int noise_norm) {
 }
 
 }  // namespace
+
+void rsa_report_condition_order(FILE *fp, const rsa_run &run, const std::vector<std::string> &labels) {
+  const rsa_classic_state *cs = run.classic.get();
+  bool labelled = !labels.empty();
+  for (size_t k = 0; k < labels.size(); k++)
+    labelled = labelled && !labels[k].empty() && labels[k] != "#" + std::to_string(k);
+  int moved = 0, inputs = 0;
+  if (cs != nullptr) {
+    inputs = (int)cs->input_brick.size();
+    for (const auto &b : cs->input_brick) moved += !b.empty();
+  }
+  fprintf(fp, "# condition order:");
+  if (labels.empty())
+    for (int k = 0; cs != nullptr && k < cs->K; k++) fprintf(fp, " #%d", k);
+  for (const auto &c : labels) fprintf(fp, " %s", c.c_str());
+  const rsa_condition_layout *lay = rsa_condition_layout_get();
+  if (lay != nullptr)
+    fprintf(fp, " (every subject's datasets by the table's %s column)\n", lay->condname);
+  else if (run.runwise != nullptr && run.runwise->has_map)
+    fprintf(fp, " (every run's sub-bricks by its condition mapping)\n");
+  else if (run.opts->mode != RSA_MODE_CLASSIC)  // inputs in other orders were refused
+    fprintf(fp, " (every input's sub-bricks in this order)\n");
+  else if (moved > 0)
+    fprintf(fp, " (every input by its sub-brick labels; %d of %d hold them in another order)\n", moved, inputs);
+  else if (labelled)
+    fprintf(fp, " (every input's sub-bricks in this order)\n");
+  else
+    fprintf(fp, " (every input's sub-bricks by position: they carry no labels)\n");
+}
 
 void rsa_report_estimator_lines(FILE *fp, const rsa_run &run) {
   const rsa_opts &o = *run.opts;
@@ -34,6 +64,7 @@ void rsa_report_estimator_lines(FILE *fp, const rsa_run &run) {
     rsa_runwise_report_lines(fp, run);  // condition mapping and order
     return;
   }
+  if (classic) rsa_report_condition_order(fp, run, run.classic->cond_label);
   const int cm = classic ? o.neural_metric : o.condition_metric;
   if (o.center_subject && cm == RDM_NEURAL_EUCLID)
     fprintf(fp, "# condition centering: subject requested; Euclidean distances are invariant (exact legacy "

@@ -3,8 +3,16 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "programs/Quorrel/run_record.h"
+
+// The "# condition order:" line: the conditions in the order every input
+// was taken into (labels: the run's; none: by position) and how each input
+// was taken (in this order, by its sub-brick labels, by a condition column
+// or mapping, by position).
+void rsa_report_condition_order(FILE *fp, const rsa_run &run, const std::vector<std::string> &labels);
 
 // Estimator and condition-centering lines (classic RSA, or IS-RSA with
 // -featuretype rdm); nothing otherwise.

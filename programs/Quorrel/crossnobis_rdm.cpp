@@ -11,6 +11,7 @@
 #include "analysis/crossnobis_subject.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/run_record.h"
 #include "programs/Quorrel/series_conditions.h"
@@ -143,7 +144,7 @@ THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa
                                run.classic != nullptr ? &run.classic->input_brick : nullptr);
 }
 
-rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt) {
+rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt, bool reorder) {
   if (rt->has_map) return {rsa_runwise_cond_labels(rt), {}};
   std::vector<std::string> who, file;
   std::vector<std::vector<std::string>> lab((size_t)rt->nrow);
@@ -156,7 +157,7 @@ rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise
       lab[(size_t)r].emplace_back(l != nullptr ? l : "");
     }
   }
-  return rsa_input_condition_orders(o, who, file, lab);
+  return rsa_input_condition_orders(o, who, file, lab, reorder);
 }
 
 std::vector<std::string> rsa_runwise_cond_labels(const THD_runwise_table *rt) {
@@ -185,9 +186,7 @@ void rsa_runwise_report_lines(FILE *fp, const rsa_run &run) {
   else if (rt->has_map)
     fprintf(fp, "# trial-beta descriptor: TrialFile (Subj/Run inherited); trial IDs unique within subject; condition "
                 "trials averaged within run; pair-specific valid-run denominators\n");
-  fprintf(fp, "# condition order:");
-  for (const auto &c : rsa_runwise_cond_labels(rt)) fprintf(fp, " %s", c.c_str());
-  fprintf(fp, "\n");
+  rsa_report_condition_order(fp, run, rsa_runwise_cond_labels(rt));
 }
 
 double rsa_crossnobis_worker_bytes(const rsa_run &run, double pmax) {

@@ -51,10 +51,12 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
                                rsa_noise_work &noise, const std::vector<std::vector<int>> *brick);
 
 // Every row's sub-brick labels (no condition mapping), matched to a series
-// manifest's conditions row by row (rsa_input_condition_orders); with a
-// mapping, its labels in condition order.
+// manifest's conditions row by row, or to the first row's labels without
+// one (rsa_input_condition_orders: rows whose labels disagree are taken by
+// them when reorder is set, else refused); with a mapping, its labels in
+// condition order.
 struct rsa_input_conditions;
-rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt);
+rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt, bool reorder);
 
 // The condition labels of a run-wise table in condition order: the mapped
 // labels, else the first run dataset's sub-brick labels ("c%d" where one

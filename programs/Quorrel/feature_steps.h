@@ -70,6 +70,14 @@ struct rsa_loop {
   rsa_loop_part *part = nullptr;  // several workers: the current part's maxima (null: the families' own)
 };
 
+// True when every model has its RDM at the current location (a dataset
+// model without variance there has none).
+inline bool rsa_loop_all_models(const rsa_loop &lp) {
+  for (const THD_rdm *r : lp.mrdm)
+    if (r == nullptr) return false;
+  return true;
+}
+
 // Raises the maximum null of family f by the R null values at the current
 // location: into f itself on one worker, else into the current part's
 // partial maxima, which the loop combines in part order (the parts are

@@ -31,7 +31,9 @@ class fitted_step : public rsa_feature {
 
   // Before the location's dataset-model RDMs go.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    rsa_fitted_location(run, maps_, loop_, l, lp.cond_vectors, lp.neural, lp.mrdm.data());
+    // A model without variance at this location (null) leaves the fits untested there.
+    rsa_fitted_location(run, maps_, loop_, l, lp.cond_vectors, rsa_loop_all_models(lp) ? lp.neural : nullptr,
+                        lp.mrdm.data());
   }
 
   void reduce(rsa_run &run) override { rsa_fitted_reduce(run, maps_); }

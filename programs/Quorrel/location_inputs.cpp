@@ -1,11 +1,13 @@
 // The shared inputs of the IS-RSA location loop.
 #include "programs/Quorrel/location_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "analysis/mantel.h"
 #include "analysis/matfile.h"
@@ -144,20 +146,43 @@ THD_rdm *rsa_location_neural(rsa_run &run, int l, rsa_neural_scratch &scr) {
   return neural;
 }
 
-// Dataset models are rebuilt from their own data at every location.
-bool rsa_location_dataset_models(const rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr) {
+THD_rdm *rsa_dataset_model_rdm(const rsa_run &run, int m, int l, std::vector<float> &tri) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj;
+  const auto &ms = run.models[m].loc_series[l];
+  const int p = run.loc[l].nvox, nf = (int)(ms.size() / (size_t)n);
+  return o.featuretype == RSA_FEAT_RDM ? rsa_second_order_from_patterns(n, p > 0 ? nf / p : 0, p, ms.data(),
+                                                                       o.condition_metric, o.neural_metric,
+                                                                       o.center_subject, tri)
+                                       : THD_rdm_from_patterns(n, nf, ms.data(), o.neural_metric);
+}
+
+bool rsa_rdm_varies(const THD_rdm *r) {
+  if (r == nullptr || r->n < 2) return false;
+  const float first = r->mat[1];
+  for (int i = 0; i < r->n; i++)
+    for (int j = i + 1; j < r->n; j++)
+      if (r->mat[(size_t)i * r->n + j] != first) return true;
+  return false;
+}
+
+// Dataset models are rebuilt from their own data at every location.  One
+// without variance there (its second modality holds no data in the
+// location: every pair alike) correlates with nothing: it is left out
+// (null), so every test it enters is NaN at the location, and the location
+// is marked for the run's warning.
+bool rsa_location_dataset_models(rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr) {
   bool all_models = true;
   for (int m = 0; m < lp.M; m++)
     if (run.models[m].kind == RSA_MODEL_DSET) {
-      const auto &ms = run.models[m].loc_series[l];
-      const int p = run.loc[l].nvox, nf = (int)(ms.size() / (size_t)n);
-      lp.mrdm[m] = o.featuretype == RSA_FEAT_RDM
-                       ? rsa_second_order_from_patterns(n, p > 0 ? nf / p : 0, p, ms.data(), o.condition_metric,
-                                                        o.neural_metric, o.center_subject, scr.tri2)
-                       : THD_rdm_from_patterns(n, nf, ms.data(), o.neural_metric);
-      if (lp.mrdm[m] == nullptr) all_models = false;
+      lp.mrdm[m] = rsa_dataset_model_rdm(run, m, l, scr.tri2);
+      if (lp.mrdm[m] == nullptr) {
+        all_models = false;
+      } else if (!rsa_rdm_varies(lp.mrdm[m])) {
+        THD_rdm_free(lp.mrdm[m]);
+        lp.mrdm[m] = nullptr;
+        if ((size_t)l < run.models[m].flat.size()) run.models[m].flat[l] = 1;  // each location is one worker's
+      }
     }
   return all_models;
 }
@@ -191,6 +216,29 @@ THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp) {
 void rsa_loop_work(rsa_run &run, rsa_loop &lp) {
   lp.work = rsa_loop_new_work(run, lp);
   if (run.opts->noise_ceiling) run.reliability.assign(lp.L, -2.0f);
+}
+
+void rsa_loop_report_flat(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  const int L = (int)run.loc.size();
+  const bool temporal = o.null_kind != RSA_NULL_LABELS && o.nperm > 0;
+  size_t d = 0;  // the dataset models come in -model_dset order
+  for (const auto &m : run.models) {
+    if (m.kind != RSA_MODEL_DSET) continue;
+    const char *column = o.dset_column[d++];
+    const int count = (int)std::count(m.flat.begin(), m.flat.end(), (unsigned char)1);
+    if (count == 0) continue;
+    // Tests that need every model's matrix have none there.
+    std::string more;
+    if (o.model_joint || temporal)
+      more.append(";\n       under ").append(o.model_joint ? "-model_joint" : o.null_kind == RSA_NULL_TIMESHIFT ? "-null timeshift" : "-null phase")
+          .append(" so are every model's");
+    if (!o.fits.empty()) more.append(more.empty() ? ";\n       " : ", ").append("so are the fitted models'");
+    WARNING_message("Quorrel: model '%s' (-model_dset %s) has no variance at %d of %d %s (every subject\n"
+                    "       pair equally alike there): its statistics there are NaN (r or b, p, q, family-wise p,\n"
+                    "       limits, and the contrasts and commonality parts it enters)%s",
+                    m.name.c_str(), column, count, L, run.searchlight ? "searchlight centres" : "ROIs", more.c_str());
+  }
 }
 
 void rsa_loop_report_kept(const rsa_run &run, const rsa_neural_scratch &scr) {

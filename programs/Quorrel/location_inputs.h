@@ -38,15 +38,28 @@ void rsa_loop_work(rsa_run &run, rsa_loop &lp);
 // than 3 valid points.
 THD_rdm *rsa_location_neural(rsa_run &run, int l, rsa_neural_scratch &scr);
 
+// The RDM of dataset model m at location l from its features (caller
+// frees; null when it cannot be built); tri: second-order scratch.
+THD_rdm *rsa_dataset_model_rdm(const rsa_run &run, int m, int l, std::vector<float> &tri);
+// True when some pair of r differs from another (an RDM whose pairs are all
+// alike correlates with nothing).
+bool rsa_rdm_varies(const THD_rdm *r);
+
 // Rebuilds the dataset models' RDMs of location l into lp.mrdm; false when
-// one of them cannot be built (the location then has no test).
-bool rsa_location_dataset_models(const rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr);
+// one of them cannot be built (the location then has no test).  One
+// without variance at l is left null (the tests it enters are NaN there)
+// and marked in its model's flat map.
+bool rsa_location_dataset_models(rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr);
 // Frees the dataset models' RDMs of the current location.
 void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp);
 
 // Another comparison scratch of the size rsa_loop_work made (caller frees
 // with THD_rdm_work_free; fatal when it cannot be allocated).
 THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp);
+
+// One warning per dataset model that had no variance at some locations,
+// with their count (its statistics there are NaN).
+void rsa_loop_report_flat(const rsa_run &run);
 
 // Under -zcensor (unless quiet) the information line of every location:
 // the fewest TRs a subject pair kept there.

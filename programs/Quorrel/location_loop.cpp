@@ -167,5 +167,6 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
       for (auto &e : part.max) THD_float_max_into((int)e.second.size(), e.first->maxnull.data(), e.second.data());
   }
   rsa_loop_report_kept(run, scr);
+  rsa_loop_report_flat(run);
   rsa_loop_release(run, lp);
 }

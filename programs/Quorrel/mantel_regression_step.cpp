@@ -173,14 +173,16 @@ class mantel_step : public rsa_feature {
       }
     };
     float *pv = set ? w.pvs.data() : nullptr, *nt = set ? w.nulltab.data() : nullptr;
+    // A model without variance at the location (null) leaves every fit it enters untested: the joint fit needs
+    // every model.
     if (o.model_joint) {
-      const bool ok = lp.neural != nullptr &&
+      const bool ok = lp.neural != nullptr && rsa_loop_all_models(lp) &&
                       THD_rdm_joint_permtest(lp.neural, M, lp.mrdm.data(), Q, Q ? run.nuisance.data() : nullptr,
                                              lp.rank_mode, set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
       fill(0, M, ok);
     } else {
       for (int m = 0; m < M; m++) {
-        const bool ok = lp.neural != nullptr &&
+        const bool ok = lp.neural != nullptr && lp.mrdm[m] != nullptr &&
                         THD_rdm_joint_permtest(lp.neural, 1, lp.mrdm.data() + m, Q, run.nuisance.data(), lp.rank_mode,
                                                set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
         fill(m, 1, ok);
@@ -255,9 +257,10 @@ class mantel_step : public rsa_feature {
         continue;
       }
       const bool split = split_model(lp, m);
-      if (lp.neural != nullptr && split && split_rows(run, lp, m, nullrow, t)) {
+      const bool here = lp.neural != nullptr && lp.mrdm[m] != nullptr;  // null: no variance at this location
+      if (here && split && split_rows(run, lp, m, nullrow, t)) {
         tested = true;
-      } else if (lp.neural != nullptr) {
+      } else if (here) {
         t = lp.mantel_slot[m] >= 0
                 ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.mantel_cache, lp.mantel_slot[m], lp.work, nullrow)
                 : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow : nullptr);

@@ -37,7 +37,9 @@ class contrast_step : public rsa_feature {
     const bool temporal = lp.temporal.ndraw > 0;
     for (int c = 0; c < lp.K && (!temporal || lp.boot.superiority); c++) {  // temporal contrasts: the worker
       if (lp.boot.superiority) {  // paired subject-bootstrap test of equal performance
-        rsa_boot_superiority_location(run, lp.boot, c, l, lp.neural, lp.mrdm.data(), lp.work);
+        const rsa_contrast &ct = run.contrasts[c];
+        const bool both = lp.mrdm[ct.a] != nullptr && lp.mrdm[ct.b] != nullptr;  // null: no variance here
+        rsa_boot_superiority_location(run, lp.boot, c, l, both ? lp.neural : nullptr, lp.mrdm.data(), lp.work);
         continue;
       }
       relabelled(run, lp, c, l);
@@ -64,8 +66,9 @@ class contrast_step : public rsa_feature {
     THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
     bool tested = false;
     float *nullrow = nullrow_[lp.worker].data();
-    if (lp.neural != nullptr) {
-      const rsa_contrast &ct = run.contrasts[c];
+    const rsa_contrast &ct = run.contrasts[c];
+    // A model without variance at this location (null) leaves its contrasts untested there.
+    if (lp.neural != nullptr && lp.mrdm[ct.a] != nullptr && lp.mrdm[ct.b] != nullptr) {
       // A model of the other sense enters negated (as in every contrast route): rA - rB mixed or reversed senses.
       const THD_rdm *A = rsa_contrast_a(ct, lp.mrdm.data()), *B = rsa_contrast_b(ct, lp.mrdm.data());
       const int sa = lp.mantel_slot[ct.a], sb = lp.mantel_slot[ct.b];

@@ -50,6 +50,16 @@ THD_rdm *match_rdm(const THD_datatable *dt, int col) {
 
 namespace {
 
+// True when the model named is a component of a -model_fit.
+bool fit_component(const rsa_run &run, const std::string &name) {
+  for (const char *fit : run.opts->fits) {
+    const char *eq = strchr(fit, '=');
+    for (const std::string &c : rsa_split_columns(eq != nullptr ? eq + 1 : ""))
+      if (c == name) return true;
+  }
+  return false;
+}
+
 // A model whose dissimilarities are all equal correlates with nothing
 // (r = 0, p = 1 at every location): refused rather than reported.  A
 // component of -model_fit keeps its defined outcome (invalid folds), with a
@@ -61,14 +71,10 @@ void refuse_constant_model(const rsa_run &run, const rsa_model &m, const char *f
   for (int i = 0; i < r->n; i++)
     for (int j = i + 1; j < r->n; j++)
       if (r->mat[(size_t)i * r->n + j] != first) return;
-  for (const char *fit : run.opts->fits) {
-    const char *eq = strchr(fit, '=');
-    for (const std::string &c : rsa_split_columns(eq != nullptr ? eq + 1 : ""))
-      if (c == m.name) {
-        WARNING_message("Quorrel: model '%s' (%s) is constant: every dissimilarity is %g", m.name.c_str(), from,
-                        (double)first);
-        return;
-      }
+  if (fit_component(run, m.name)) {
+    WARNING_message("Quorrel: model '%s' (%s) is constant: every dissimilarity is %g", m.name.c_str(), from,
+                    (double)first);
+    return;
   }
   ERROR_exit("Quorrel: model '%s' (%s) is constant: every dissimilarity is %g,\n"
              "       so it cannot be compared with the neural matrices",
@@ -76,6 +82,19 @@ void refuse_constant_model(const rsa_run &run, const rsa_model &m, const char *f
 }
 
 }  // namespace
+
+void rsa_refuse_flat_dataset_model(const rsa_run &run, const rsa_model &m, const char *column, int nloc) {
+  const char *where = run.searchlight ? "searchlight centre" : "ROI";
+  if (fit_component(run, m.name)) {
+    WARNING_message("Quorrel: model '%s' (-model_dset %s) is constant at every %s: its dissimilarities are all\n"
+                    "       equal in each of the %d",
+                    m.name.c_str(), column, where, nloc);
+    return;
+  }
+  ERROR_exit("Quorrel: model '%s' (-model_dset %s) is constant at every %s: its dissimilarities are all\n"
+             "       equal in each of the %d, so it cannot be compared with the neural matrices",
+             m.name.c_str(), column, where, nloc);
+}
 
 void build_column_model(rsa_run &run, const char *label, const char *text) {
   const THD_datatable *dt = run.opts->table;

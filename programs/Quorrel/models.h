@@ -14,6 +14,10 @@ void build_column_model(rsa_run &run, const char *label, const char *text);
 void build_matrix_models(rsa_run &run, int items);
 // Stops when an analysis would compare matrices of fewer than 6 items.
 void rsa_check_item_count(int items);
+// A -model_dset model (from the data-table column named) whose matrix has
+// no variance at any of the nloc locations is refused as a constant model
+// is; a -model_fit component is warned of.
+void rsa_refuse_flat_dataset_model(const rsa_run &run, const rsa_model &m, const char *column, int nloc);
 // Stops when a covariance-weighted comparison metric is asked of RDMs that
 // are not balanced crossnobis estimates.
 void rsa_refuse_covariance_metric(const rsa_opts &o);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,15 +34,10 @@ std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rs
 
 }  // namespace
 
-// calibrated: q-values exist without a null (classic RSA models); by_second:
-// the family-wise tail uses the second map (the classic group statistic);
-// a family with a pivotal statistic (the joint tests) is read at that.
-void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_second) {
-  if (R > 0 || calibrated)
-    THD_fdr_qvalues(L, f.p.data(), f.q.data());
-  else
-    std::fill(f.q.begin(), f.q.end(), -1.0f);
-  if (R <= 0) return;
+namespace {
+
+// The family-wise p and z of every location from the family's maximum null of R rows.
+void family_wise(rsa_family &f, int L, int R, bool by_second) {
   std::vector<float> row = f.maxnull;
   bool nan = false;
   for (float &v : row) {
@@ -71,6 +67,34 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
     }
     f.pfwe[l] = THD_perm_tail_fraction(row.data(), R, std::fabs(s));
     f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
+  }
+}
+
+}  // namespace
+
+// calibrated: q-values exist without a null (classic RSA models); by_second:
+// the family-wise tail uses the second map (the classic group statistic);
+// a family with a pivotal statistic (the joint tests) is read at that.
+void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_second) {
+  // A location without a statistic (a model without variance there, a matrix that cannot be formed) holds no
+  // test: its p, q and family-wise p are NaN, and the others' q values are formed over the tested locations.
+  std::vector<unsigned char> tested((size_t)L);
+  bool every = true;
+  for (int l = 0; l < L; l++) {
+    tested[(size_t)l] = std::isfinite(f.effect[l]) ? 1 : 0;
+    every = every && tested[(size_t)l] != 0;
+  }
+  if (R > 0 || calibrated)
+    THD_fdr_qvalues_mask(L, f.p.data(), every ? nullptr : tested.data(), f.q.data());
+  else
+    std::fill(f.q.begin(), f.q.end(), -1.0f);
+  if (R > 0) family_wise(f, L, R, by_second);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int l = 0; l < L && !every; l++) {
+    if (tested[(size_t)l]) continue;
+    if (f.p[l] != -1.0f) f.p[l] = nan;
+    if (f.q[l] != -1.0f) f.q[l] = nan;
+    if (R > 0) f.pfwe[l] = nan, f.zfwe[l] = 0.0f;
   }
 }
 

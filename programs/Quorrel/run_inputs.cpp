@@ -21,10 +21,12 @@
 #include "programs/Quorrel/crossnobis_rdm.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/leave_one_subject_out.h"
+#include "programs/Quorrel/location_inputs.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_workers.h"
 #include "runtime/messages.h"
@@ -77,18 +79,25 @@ void domain_summary(const rsa_run &run) {
   const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
   const char *mask = o.mask != nullptr ? o.mask : "(whole surface mesh)";
   const rsa_condition_layout *cl = rsa_condition_layout_get();
-  if (run.runs.design != nullptr)
-    INFO_message("Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows)", (int)run.loc.size(), what, mask,
-                 run.runs.design->nsubj, run.runs.design->nrun, run.runs.design->nrow);
-  else if (cl != nullptr)
+  if (run.runs.design != nullptr) {
+    // A -model_mat is taken in the subjects' order, as the condition long table says its conditions'.
+    std::string subjects;
+    for (const std::string &s : run.runs.design->subj_label) subjects.append(subjects.empty() ? "" : " ").append(s);
+    INFO_message(
+        "Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows);\n"
+        "       subject order for -model_mat: %s",
+        (int)run.loc.size(), what, mask, run.runs.design->nsubj, run.runs.design->nrun, run.runs.design->nrow,
+        subjects.c_str());
+  } else if (cl != nullptr) {
     INFO_message(
         "Quorrel: %d %s in '%s', %d subjects x %d conditions (%d table rows);\n"
         "       condition order for -model_mat: %s",
         (int)run.loc.size(), what, mask, cl->nsubj, cl->ncond, cl->full ? cl->full->nrow : 0,
         o.condition_order ? o.condition_order : "");
-  else
+  } else {
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(), what, mask,
                  run.opts->table->nrow);
+  }
 }
 
 // One input per table row, every one with the sub-brick count of the first.
@@ -105,6 +114,25 @@ int open_plain_inputs(const rsa_run &run, THD_3DIM_DATASET *mask, std::vector<TH
                  rows[q].file, DSET_NVALS(d), dt->inputfile[0], nvals0);
   });
   return nvals0;
+}
+
+// Second-order IS-RSA compares the subjects' condition triangles by
+// position: subjects whose sub-brick labels put the conditions in another
+// order are refused, naming the first.
+void check_condition_labels(const rsa_run &run, const subject_inputs &si) {
+  if (!si.rdmfeat) return;
+  const THD_datatable *dt = run.opts->table;
+  std::vector<std::string> who, file;
+  std::vector<std::vector<std::string>> lab(si.in.size());
+  for (size_t s = 0; s < si.in.size(); s++) {
+    who.push_back(std::string("Subj ").append(dt->rowlabel[s]));
+    file.emplace_back(dt->inputfile[s]);
+    for (int k = 0; k < DSET_NVALS(si.in[s]); k++) {
+      const char *l = DSET_BRICK_LAB(si.in[s], k);
+      lab[s].emplace_back(l != nullptr ? l : "");
+    }
+  }
+  (void)rsa_input_condition_orders(*run.opts, who, file, lab, false);
 }
 
 // The subjects' series, the locations and the options must fit the
@@ -502,6 +530,29 @@ void load_dataset_model_features(rsa_run &run, bool pattern, rsa_progress &prog)
   }
 }
 
+// A dataset model without variance at every location correlates with
+// nothing anywhere: refused before the tests.  The search stops at the
+// first location where it varies; the loop marks the others it meets.
+void check_dataset_model_variance(rsa_run &run) {
+  const int L = (int)run.loc.size();
+  std::vector<float> tri;
+  size_t d = 0;  // the dataset models come in -model_dset order
+  for (size_t k = 0; k < run.models.size(); k++) {
+    rsa_model &m = run.models[k];
+    if (m.kind != RSA_MODEL_DSET) continue;
+    const char *column = run.opts->dset_column[d++];
+    m.flat.assign((size_t)L, 0);
+    bool varies = false, flat = false;
+    for (int l = 0; l < L && !varies; l++) {
+      THD_rdm *r = rsa_dataset_model_rdm(run, (int)k, l, tri);
+      varies = rsa_rdm_varies(r);
+      flat = flat || (r != nullptr && !varies);
+      THD_rdm_free(r);
+    }
+    if (!varies && flat) rsa_refuse_flat_dataset_model(run, m, column, L);
+  }
+}
+
 // The seed model: the subjects' geometry at the seed ROI.
 void build_seed_model(rsa_run &run, subject_inputs &si) {
   const rsa_opts &o = *run.opts;
@@ -566,6 +617,7 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
     load_features(run, si, prog);
   }
   load_dataset_model_features(run, si.pattern, prog);
+  check_dataset_model_variance(run);
   if (si.pattern) run.T = -1;
   if (run.have_seed) build_seed_model(run, si);
 }
@@ -590,6 +642,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   si.rdmfeat = o.featuretype == RSA_FEAT_RDM;
   si.pattern = o.featuretype == RSA_FEAT_PATTERN || si.rdmfeat;
   check_inputs(run, si);
+  check_condition_labels(run, si);
   build_models(run, DSET_NVOX(mask), si.rdmfeat);
   read_subject_features(run, si);
 

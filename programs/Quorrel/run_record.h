@@ -37,6 +37,7 @@ struct rsa_model {
   std::vector<float> rank_values;                 // annak and nn column models: the column the ranks come from
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
+  std::vector<unsigned char> flat;                // dataset model: per location 1 where it has no variance
   std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
 };
 

@@ -35,7 +35,8 @@ void rsa_print_contrast_list(const rsa_run &run) {
 
 void rsa_print_isrsa_summary(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
-  const int items = run.nsubj, M = (int)run.models.size(), N = o.nperm;
+  // The count the run uses: a whole group smaller than -nperm is enumerated.
+  const int items = run.nsubj, M = (int)run.models.size(), N = o.nperm > 0 ? run.nrelabel : o.nperm;
   if (!run.runs.resolved) {
     if (!o.quiet && (o.series_flag || o.mss_mode != 0)) {
       const int ntime = o.ntime > 0 ? o.ntime : M;
@@ -53,12 +54,12 @@ void rsa_print_isrsa_summary(const rsa_run &run) {
                                            : "models tested separately");
     }
     // A run without null draws has nothing calibrated: said also under -quiet.
-    if (N <= 0 && !o.run_contrast.empty())
+    if (o.nperm <= 0 && !o.run_contrast.empty())
       WARNING_message("Quorrel: -nperm 0 with run contrasts does NO inference -- the dyads\n"
                       "       are not independent. p/q are -1; MEAN/run _FZ maps are\n"
                       "       uncalibrated Fisher transforms and contrast _U maps are raw,\n"
                       "       uncalibrated effect differences. Use -nperm > 0 for reporting.");
-    else if (N <= 0)
+    else if (o.nperm <= 0)
       WARNING_message("Quorrel: -nperm 0 with IS-RSA does NO inference -- the dyads\n"
                       "       are not independent, so there is no valid parametric\n"
                       "       p/z.  p/q columns are -1 and the z sub-brick is an\n"
@@ -71,15 +72,17 @@ void rsa_print_isrsa_summary(const rsa_run &run) {
 void rsa_print_classic_summary(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   const int K = run.classic->K, M = (int)run.models.size();
+  // The count the run uses: a whole group smaller than -nperm is enumerated.
+  const int N = o.nperm > 0 ? run.nrelabel : o.nperm;
   if (!o.quiet && (o.series_flag || o.mss_mode != 0))
     INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
                  "       %s primary effects with joint time x space FDR/FWE",
-                 K, K, M, o.nperm, o.nperm == 1 ? "" : "s",
+                 K, K, M, N, plural(N),
                  o.mss_mode == 1   ? "paired subject-specific"
                  : o.mss_mode == 2 ? "leave-one-subject-out template"
                                    : "fixed-model");
   else if (!o.quiet)
-    INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
-                 o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
+    INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, plural(M), N, plural(N),
+                 o.model_joint ? "joint regression" : "models tested separately");
   rsa_print_contrast_list(run);
 }

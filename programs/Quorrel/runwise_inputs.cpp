@@ -266,10 +266,15 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     auto cs = std::make_shared<rsa_classic_state>();
     cs->K = rt->ncond;
     cs->P = rt->ncond * (rt->ncond - 1) / 2;
-    rsa_input_conditions c = rsa_runwise_conditions(o, rt);
+    // Classic RSA takes each run into the run's order by its labels.
+    rsa_input_conditions c = rsa_runwise_conditions(o, rt, true);
     cs->cond_label = std::move(c.labels);
     cs->input_brick = std::move(c.brick);
     run.classic = cs;
+  } else {
+    // Second-order IS-RSA compares the subjects' condition triangles by position: runs whose labels disagree
+    // are refused.
+    (void)rsa_runwise_conditions(o, rt, false);
   }
   rsa_check_item_count(n);
   check_covariance_metric(o, rt);

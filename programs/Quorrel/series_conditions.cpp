@@ -1,5 +1,7 @@
 #include "programs/Quorrel/series_conditions.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "analysis/rdm.h"
@@ -40,7 +42,8 @@ std::vector<std::string> run_condition_labels(const rsa_run &run, int K) {
 
 // Why an input's sub-brick labels cannot be matched to the manifest's
 // conditions; empty when each manifest condition labels one sub-brick.
-std::string label_fault(const std::vector<std::string> &man, const std::vector<std::string> &lab) {
+std::string label_fault(const std::vector<std::string> &man, const std::vector<std::string> &lab,
+                        const char *ref = "the manifest") {
   const int K = (int)lab.size();
   for (int k = 0; k < K; k++)
     if (no_label(lab[k], k)) return "sub-brick " + std::to_string(k) + " has no label";
@@ -49,11 +52,38 @@ std::string label_fault(const std::vector<std::string> &man, const std::vector<s
     if (j != k) return "'" + lab[k] + "' labels sub-bricks " + std::to_string(j) + " and " + std::to_string(k);
   }
   for (const std::string &l : lab)
-    if (index_in(man, l) < 0) return "'" + l + "' is missing from the manifest";
+    if (index_in(man, l) < 0) return "'" + l + "' is missing from " + ref;
   for (const std::string &m : man)
     if (index_in(lab, m) < 0) return "'" + m + "' is missing from these sub-bricks";
   return {};
 }
+
+// True for a comment that reads as the condition line written otherwise:
+// "#", blanks, "condition" in any case, an underscore, blanks or a dash (or
+// none), "order" in any case, blanks and ":".
+bool near_condition_line(const char *p) {
+  auto space = [](char c) { return c == ' ' || c == '\t'; };
+  while (space(*p)) p++;
+  if (*p++ != '#') return false;
+  while (space(*p)) p++;
+  if (strncasecmp(p, "condition", 9) != 0) return false;
+  p += 9;
+  while (*p == '_' || *p == '-' || space(*p)) p++;
+  if (strncasecmp(p, "order", 5) != 0) return false;
+  p += 5;
+  while (space(*p)) p++;
+  return *p == ':';
+}
+
+// An input's labels as the messages show them ("#k" where a sub-brick has none).
+std::vector<std::string> shown_labels(std::vector<std::string> lab) {
+  for (size_t k = 0; k < lab.size(); k++)
+    if (lab[k].empty()) lab[k] = std::string(1, '#').append(std::to_string(k));
+  return lab;
+}
+
+rsa_input_conditions taken_by_label(const rsa_opts &o, const std::vector<std::string> &who,
+                                    const std::vector<std::vector<std::string>> &labels);
 
 }  // namespace
 
@@ -68,6 +98,15 @@ std::vector<std::string> rsa_series_words(const char *opt, const char *name, int
 void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int line, const char *text) {
   std::vector<std::string> lab;
   const int k = THD_manifest_condition_line(text, lab);
+  // A hand-edited condition line written otherwise would be read as a comment, and the matrices by position.
+  if (k == 0 && near_condition_line(text)) {
+    std::string shown(text);
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+    ERROR_exit("Quorrel: %s '%s' line %d is not the condition line, but close to it:\n"
+               "       %s\n"
+               "       write it as '# condition_order: LABEL ...' (a list without one is read by position)",
+               opt, name, line, shown.c_str());
+  }
   if (k == 0) return;
   if (k < 0) ERROR_exit("Quorrel: %s '%s' line %d has a quote that is not closed", opt, name, line);
   if (!o.series_conditions.empty() || lab.empty())
@@ -126,15 +165,44 @@ void rsa_series_reorder(THD_rdm *r, const std::vector<int> &map) {
 
 rsa_input_conditions rsa_input_condition_orders(const rsa_opts &o, const std::vector<std::string> &who,
                                                 const std::vector<std::string> &file,
-                                                const std::vector<std::vector<std::string>> &labels) {
+                                                const std::vector<std::vector<std::string>> &labels, bool reorder) {
   rsa_input_conditions out;
   if (labels.empty()) return out;
   const std::vector<std::string> &man = o.series_conditions;
-  if (man.empty()) {  // the conditions are taken by position
-    for (const auto &l : labels)
-      if (l != labels[0]) return out;
-    out.labels = labels[0];
-    return out;
+  if (man.empty()) {
+    // Without a condition line the first input's labels are the run's order.  Taken by position, inputs whose
+    // labels put the conditions in another order would pair one condition with another's pattern: each is taken
+    // by its own labels where every one of the first input's labels labels one of its sub-bricks, else refused.
+    size_t first = 0;
+    while (first < labels.size() && labels[first] == labels[0]) first++;
+    if (first == labels.size()) {
+      out.labels = labels[0];
+      return out;
+    }
+    std::string fault = label_fault(labels[0], labels[0]);
+    const bool lead = !fault.empty();  // the first input's own labels cannot order the others
+    if (!lead) fault = label_fault(labels[0], labels[first], "the first input's labels");
+    if (!reorder || !fault.empty()) {
+      if (!lead && fault.empty()) fault = "the same conditions in another order";
+      ERROR_exit("Quorrel: the sub-brick labels of %s ('%s') differ from those of %s ('%s'),\n"
+                 "       and no condition line says which order holds:\n       %s: %s\n       %s: %s\n       (%s%s%s)%s",
+                 who[first].c_str(), file[first].c_str(), who[0].c_str(), file[0].c_str(), who[0].c_str(),
+                 joined(shown_labels(labels[0])).c_str(), who[first].c_str(), joined(shown_labels(labels[first])).c_str(),
+                 lead ? who[0].c_str() : "", lead ? ": " : "", fault.c_str(),
+                 reorder ? "" : "\n       this analysis takes every input's conditions by position: give every input its\n"
+                                "       sub-bricks in one order");
+    }
+    for (size_t i = first + 1; i < labels.size(); i++) {
+      const std::string f =
+          labels[i] == labels[0] ? std::string() : label_fault(labels[0], labels[i], "the first input's labels");
+      if (f.empty()) continue;
+      ERROR_exit("Quorrel: the sub-brick labels of %s ('%s') differ from those of %s ('%s'),\n"
+                 "       and no condition line says which order holds:\n       %s: %s\n       %s: %s\n       (%s)",
+                 who[i].c_str(), file[i].c_str(), who[0].c_str(), file[0].c_str(), who[0].c_str(),
+                 joined(shown_labels(labels[0])).c_str(), who[i].c_str(), joined(shown_labels(labels[i])).c_str(),
+                 f.c_str());
+    }
+    return taken_by_label(o, who, labels);
   }
   bool any = false;
   for (const auto &l : labels)
@@ -151,8 +219,17 @@ rsa_input_conditions rsa_input_condition_orders(const rsa_opts &o, const std::ve
                series_option(o), who[i].c_str(), file[i].c_str(), joined(man).c_str(), joined(shown).c_str(),
                fault.c_str());
   }
-  // The first input's order is the run's; every other input is taken into
-  // it by its own labels, so no condition lands in another's place.
+  return taken_by_label(o, who, labels);
+}
+
+namespace {
+
+// The first input's order is the run's; every other input is taken into it
+// by its own labels, so no condition lands in another's place (said unless
+// -quiet).  Every input labels each of the first input's conditions once.
+rsa_input_conditions taken_by_label(const rsa_opts &o, const std::vector<std::string> &who,
+                                    const std::vector<std::vector<std::string>> &labels) {
+  rsa_input_conditions out;
   out.labels = labels[0];
   out.brick.resize(labels.size());
   std::vector<std::string> moved;
@@ -172,3 +249,5 @@ rsa_input_conditions rsa_input_condition_orders(const rsa_opts &o, const std::ve
   }
   return out;
 }
+
+}  // namespace

@@ -47,9 +47,12 @@ struct rsa_input_conditions {
 // Each input's sub-brick labels (labels[i], K each; empty or "#k" where a
 // sub-brick has none) against the manifest's condition line; who[i] names
 // the input in messages ("Subj s01", "Subj s01, Run r2"), file[i] its
-// dataset.  Without a condition line
-// the run's labels are the ones every input shares (none when they differ)
-// and nothing is reordered.  With one: no labels when no input has any;
+// dataset.  Without a condition line the run's labels are the first
+// input's; inputs whose labels differ from them are taken into that order
+// by their own labels when reorder is set and each labels every one of the
+// first input's conditions once (said unless -quiet), and are refused,
+// naming the first such input, both orders and the fault, otherwise (never
+// taken by position).  With one: no labels when no input has any;
 // otherwise every input must label each manifest condition once, and the
 // run's order is the first input's, the others taken into it by their own
 // labels (said unless -quiet).  Fatal, naming the input, the manifest's
@@ -57,4 +60,4 @@ struct rsa_input_conditions {
 // one is not in the manifest or a manifest condition is missing.
 rsa_input_conditions rsa_input_condition_orders(const rsa_opts &o, const std::vector<std::string> &who,
                                                 const std::vector<std::string> &file,
-                                                const std::vector<std::vector<std::string>> &labels);
+                                                const std::vector<std::vector<std::string>> &labels, bool reorder);

@@ -75,7 +75,9 @@ void rsa_temporal_location(rsa_run &run, rsa_loop &lp, int l, rsa_temporal_scrat
   const int M = (int)run.models.size(), K = superiority ? 0 : (int)run.contrasts.size(), D = td.ndraw;
   const int Q = (int)run.nuisance.size();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  if (neural == nullptr) {  // no test at this location: never extreme
+  // No test at this location (also where a model has no variance: the draws' profile is made from every model):
+  // never extreme.
+  if (neural == nullptr || !rsa_loop_all_models(lp)) {
     for (int m = 0; m < M; m++) {
       rsa_family &f = run.families.mfam[m];
       f.effect[l] = f.second[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
