@@ -168,7 +168,7 @@ char* genx_Atlas_Query_to_String(ATLAS_QUERY* wami, ATLAS_COORD ac, int mode, AT
     INFO_message("whereami_ornu in web output mode");
     INFO_message("start characters %s to %s", m.ls, m.le);
   }
-  // texts from atlases: escaped in the web page
+  // Differs from writing atlas texts as they are: a "<", "&" or quote in one would break or inject the page's markup.
   auto esc = [&](const char* s) { return m.web ? wami_html_escape(s) : std::string(s ? s : ""); };
   int nreq = 0;
   char** req = env_template_space_list(&nreq);
@@ -224,7 +224,7 @@ char* genx_Atlas_Query_to_String(ATLAS_QUERY* wami, ATLAS_COORD ac, int mode, AT
       if (wami_neurosynth_enabled())
         ns = fmt("%s <a href=\"%s\">NeuroSynth</a>", m.sep, wami_neurosynth_url(-c.x, -c.y, c.z));
       if (wami_sumsdb_enabled())
-        sd = fmt("%s <a href=\"%s\">SumsDB</a>", m.sep, wami_html_escape(wami_sumsdb_url(-c.x, -c.y, c.z)).c_str());
+        sd = fmt("%s <a href=\"%s\">SumsDB</a>", m.sep, wami_sumsdb_url(-c.x, -c.y, c.z));
       lab = fmt("{MNI} %s %s", ns.c_str(), sd.c_str());
     }
     labs.push_back(lab);

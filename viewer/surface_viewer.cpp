@@ -324,6 +324,8 @@ bool PLIV_Free_SurfaceViewer_Struct(PLIV_SurfaceViewer *SV) {
   }
   std::free(SV->LastSelectedDatum);
   SV->LastSelectedDatum = nullptr;
+  std::free(SV->LastSelIdcode);
+  SV->LastSelIdcode = nullptr;
   if (SV->X) {
     std::free(SV->X->Title);
     for (auto &p : SV->X->Prompt) {

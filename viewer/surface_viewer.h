@@ -119,6 +119,7 @@ typedef struct {
   PLIV_X *X;
   DList *SelAdoList;            // pick results, newest at the head
   char *LastSelectedDatum;      // owned
+  char *LastSelIdcode;          // owned: id code of the object of the last applied pick, or null
   int ShowSelectedNode;
   int ShowSelectedFaceSet;
   int ShowSelectedDatum;

@@ -373,11 +373,17 @@ TEST_F(WhereAmI, RefusalsAndNotes) {
   Free_Atlas_Query(q);
 }
 
+// SumsDB links are off unless asked for, once per process.
+const bool kSumsdbAsked = setenv("ORNU_SUMSDB", "YES", 1) == 0;
+
 TEST_F(WhereAmI, WebReportEscapesAtlasTextsAndEncodesPageLabels) {
+  ASSERT_TRUE(kSumsdbAsked);
   // a label with HTML specials, and region pages
   ASSERT_TRUE(write_box_atlas(atlas_, "A<b>&\"C"));
   write_spaces(
       "<TEMPLATE_SPACE space_name=\"TLRC\" generic_space=\"TLRC\" />\n"
+      "<TEMPLATE_SPACE space_name=\"MNI\" generic_space=\"MNI\" />\n"
+      "<XFORM xform_name=\"dr\" xform_type=\"drummel_tt2mni\" source=\"TLRC\" dest=\"MNI\" />\n"
       "<ATLAS atlas_name=\"Boxes\" dset_name=\"box_atlas.nii\" template_space=\"TLRC\" "
       "description=\"x &lt; y\" supp_web_info=\"http://pages.example/r/\" />\n");
   reset_global_atlas_lists();
@@ -393,6 +399,15 @@ TEST_F(WhereAmI, WebReportEscapesAtlasTextsAndEncodesPageLabels) {
   EXPECT_NE(t.find("&lt;b&gt;&amp;&quot;C</a>"), std::string::npos) << t;
   EXPECT_NE(t.find("href=\"http://pages.example/r/A%3Cb%3E%26%22C.html\""), std::string::npos) << t;
   EXPECT_EQ(t.find("caution"), std::string::npos);
+  // The SumsDB address is made of numbers only and goes in as it is.
+  ASSERT_TRUE(wami_sumsdb_enabled());
+  const size_t at = t.find("\">SumsDB</a>");
+  ASSERT_NE(at, std::string::npos) << t;
+  const size_t start = t.rfind("<a href=\"", at);
+  ASSERT_NE(start, std::string::npos) << t;
+  const std::string link = t.substr(start, at - start);
+  EXPECT_NE(link.find("type=sumsdb_cell_data&xcoord="), std::string::npos) << link;
+  EXPECT_EQ(link.find("&amp;"), std::string::npos) << link;
 }
 
 }  // namespace

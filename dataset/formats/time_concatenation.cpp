@@ -78,8 +78,7 @@ THD_3DIM_DATASET *THD_open_tcat(const char *dlist) {
       if (c == '\r' || c == '\n') c = ' ';
   }
   if (dloc.find_first_of(" *?") == std::string::npos) RETURN(THD_open_dataset(dloc.c_str()));
-  // "~" also separates members, so a home-directory name ("~/a+orig") is
-  // expanded first; split at "~" it would name a file at the root.
+  // Differs from splitting "~/a+orig" at "~": that opens /a+orig at the file system's root, not the user's file.
   dloc = expand_home_words(dloc);
 
   g_verb = static_cast<int>(ORNU_numenv_def("ORNU_TCAT_SELECTORS_VERB", 0.0));

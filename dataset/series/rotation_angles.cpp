@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dataset/series/mask.h"
+#include "runtime/internal_error.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -180,7 +181,7 @@ dmat3x3 THD_axes_to_dicom_dmat(THD_3DIM_DATASET *dset) {
   const int c[3] = {dset->daxes->xxorient, dset->daxes->yyorient, dset->daxes->zzorient};
   for (int k = 0; k < 3; k++) {
     static const char *const illegal[3] = {"illegal xxorient code", "illegal yyorient code", "illegal zxorient code"};
-    if (c[k] < 0 || c[k] > 5) ORNU_fatal_stop("THD_axes_to_dicom_dmat", "%s", illegal[k]);
+    if (c[k] < 0 || c[k] > 5) ORNU_fatal_stop_internal("%s", illegal[k]);
     for (int r = 0; r < 3; r++) m.m[r][k] = ori_vec[c[k]][r];
   }
   return m;

@@ -59,6 +59,11 @@ bool PLIV_Interpret_ORNUColor(const char *Name, float rgb[3]) {
   if (Name == nullptr || rgb == nullptr) return true;
   if (Name[0] == '#') {
     const size_t len = std::strlen(Name);
+    // "#rgb": one digit a component, the largest digit full intensity.
+    if (len == 4 && hex_digit(Name[1]) >= 0 && hex_digit(Name[2]) >= 0 && hex_digit(Name[3]) >= 0) {
+      for (int c = 0; c < 3; ++c) rgb[c] = static_cast<float>(hex_digit(Name[1 + c])) / 15.0f;
+      return true;
+    }
     for (int c = 0; c < 3; ++c)
       rgb[c] = static_cast<float>(hex_pair(Name, len, 1 + 2 * static_cast<size_t>(c))) / 255.0f;
     return true;

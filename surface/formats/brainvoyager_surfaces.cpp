@@ -12,6 +12,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/formats/mesh_file_reads.h"
 #include "surface/geometry/surface_patches.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
@@ -191,7 +192,7 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
       PLIV_freePatch(patch);
     }
     if (debug > 0 && std::strstr(f_name, "FLAT")) {
-      PLIV_SL_Note(
+      PLIV_S_Note(
           "\n****************************************************************\n"
           "Viewing BrainVoyager's Flat Maps:\n---------------------------------\n"
           "BV, it seems, shows both flattened cortical surfaces\nusing the same mesh. Each side of the flat surface \n"

@@ -18,6 +18,7 @@
 #include "surface/formats/surface_file_types.h"
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/geometry/sphere_centre_distortion.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/surface_file_codes.h"
@@ -387,7 +388,7 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
       default: break;
     }
     if (!PLIV_SO_dims_block_set(SO) && !PLIV_SetSODims(SO)) {
-      PLIV_SL_Err("Failed to set dims!");
+      PLIV_S_Err("Failed to set dims!");
       return false;
     }
     const double ex = static_cast<double>(SO->MaxDims[0]) - SO->MinDims[0];
@@ -405,7 +406,7 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
   }
   double mean_c[3], c[3];
   if (!SO->NodeList || !PLIV_GetCenterOfSphereSurface(SO, 500, mean_c, c)) {
-    PLIV_SL_Warn("Failed to guess at spheriosity.");
+    PLIV_S_Warn("Failed to guess at spheriosity.");
     return false;
   }
   for (int i = 0; i < 3; ++i)

@@ -17,7 +17,7 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_selection.h"
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {
@@ -68,7 +68,7 @@ char *PLIV_UniqueSpecSurfFile(const PLIV_SurfSpecFile *spec, const char *word) {
 int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, char **svname, char **surfname) {
   static const char FuncName[] = {"PLIV_is_predefined_SO_name"};
   if ((specfile && *specfile) || (svname && *svname) || (surfname && *surfname)) {
-    PLIV_SL_Err("Must sent pointer to null char * pointer, or just NULL");
+    PLIV_S_Err("Must sent pointer to null char * pointer, or just NULL");
     return 0;
   }
   if (depth) *depth = -1;
@@ -122,23 +122,23 @@ int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, ch
   spec_name += tmpl + side + ".spec";
   const std::string spec = found_file(spec_name);
   if (spec.empty()) {
-    PLIV_SL_Err("Spec file %s not found despite effort", spec_name.c_str());
+    PLIV_S_Err("Spec file %s not found despite effort", spec_name.c_str());
     return 0;
   }
   const std::string sv_name = dir + "/" + tmpl + "_SurfVol.nii";
   std::string sv = found_file(sv_name);
   if (sv.empty()) sv = found_file(sv_name + ".gz");
-  if (sv.empty()) PLIV_SL_Warn("No sv found for %s", spec.c_str());
+  if (sv.empty()) PLIV_S_Warn("No sv found for %s", spec.c_str());
   char *surf_file = nullptr;
   if (have_surf) {
     const int got = unique_spec_surface_file(spec.c_str(), surf.c_str(), &surf_file);
     if (got < 0) {
-      PLIV_SL_Err("Failed to read SpecFile %s", spec.c_str());
+      PLIV_S_Err("Failed to read SpecFile %s", spec.c_str());
       free(surf_file);
       return 0;
     }
     if (got == 0 || !surf_file) {
-      PLIV_SL_Err("Failed to get %s from %s", surf.c_str(), spec.c_str());
+      PLIV_S_Err("Failed to get %s from %s", surf.c_str(), spec.c_str());
       free(surf_file);
       return 0;
     }

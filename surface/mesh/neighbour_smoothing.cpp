@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -11,8 +12,9 @@ bool sizes_agree(const char *routine, int N_attr, int nr, const PLIV_NODE_FIRST_
   const long long want = static_cast<long long>(nr) * fn->N_Node;
   if (want == N_attr) return true;
   if (located)
-    PLIV_report(MLK_Error, MLA_Log, routine, __FILE__, __LINE__,
-                "N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", N_attr, nr, fn->N_Node, want);
+    PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__,
+                        "N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", N_attr, nr, fn->N_Node,
+                        want);
   else
     std::fprintf(stderr, "Error %s: N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", routine, N_attr,
                  nr, fn->N_Node, want);
@@ -77,7 +79,7 @@ float *PLIV_SmoothAttr_Neighb_wght(const float *attr, int N_attr, const float *w
                                    unsigned char strict_mask) {
   static const char FuncName[] = "PLIV_SmoothAttr_Neighb_wght";
   if (attr_sm != nullptr && attr_sm == attr) {
-    PLIV_SL_Err("attr and attr_sm point to the same location. BAD!\n");
+    PLIV_S_Err("attr and attr_sm point to the same location. BAD!\n");
     return nullptr;
   }
   if (wgt == nullptr) return PLIV_SmoothAttr_Neighb(attr, N_attr, attr_sm, fn, nr, nmask, strict_mask);

@@ -146,17 +146,10 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   return 0;
 }
 
-std::string &last_sel_idcode() {
-  static std::string id;
-  return id;
-}
-
 void ruler_open() { std::printf("\nvvvvvvvvvvvvvvvvvvvvvvvvvvvv\n"); }
 void ruler_close() { std::printf("\n^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n"); }
 
 }  // namespace
-
-const char *PLIV_LastSelIdcode(void) { return last_sel_idcode().empty() ? nullptr : last_sel_idcode().c_str(); }
 
 bool PLIV_Val_Meets_Thresh(float val, const double *ThreshRange, int ThreshMode) {
   static const char FuncName[] = "PLIV_Val_Meets_Thresh";
@@ -188,7 +181,8 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
     return -1;
   }
   const char *id = (*PRp)->ado_idcode_str;
-  last_sel_idcode() = id ? id : "";
+  std::free(sv->LastSelIdcode);
+  sv->LastSelIdcode = id ? strdup(id) : nullptr;
   if (sv->MouseMode == 2 && move_held_mask(sv, *PRp) < 0) return -1;
   const PLIV_DO *e = entry_of(id);
   void *ado = e ? e->OP : nullptr;

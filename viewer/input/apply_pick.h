@@ -13,12 +13,9 @@
 // 0 not applied for a reason the object's kind reports, -1 failure (a
 // record not yet stored stays the caller's).  Dispatches by the kind of
 // the object its ado_idcode_str names: surfaces, volumes, and tracts,
-// graph links and masks.
+// graph links and masks.  Past the null check the viewer's LastSelIdcode
+// becomes a copy of the pick's id code, also when the kind operation fails.
 int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp);
-// The id code of the object of the last pick that PLIV_Apply_PR got past
-// its checks with (null before the first); the text stays valid until the
-// next call.
-const char *PLIV_LastSelIdcode(void);
 
 // The kind operations (called by PLIV_Apply_PR with the named object).
 // Surfaces: 0 for a clipping-plane identification square (nothing stored).

@@ -8,12 +8,11 @@
 
 namespace {
 
-// The neighbourhood searched around an empty pick pixel: the eight pixels
-// one away and the sixteen two away, in this fixed order (the rings mix).
-// Rows 4 and 11 are (-1, 1) and (-2, -1), where a repeat of (-1, -1) and
-// (-2, 1) would leave those two pixels never searched.
+// The neighbourhood searched around an empty pick pixel, in this fixed
+// order (the rings mix).  Rows 2 and 4, and rows 7 and 11, hold the same
+// offset: (-1, 1) and (-2, -1) are never searched.
 constexpr int kNeighbours[24][2] = {
-    {-1, 0},  {-1, -1}, {0, -1},  {-1, 1}, {1, 1},  {-2, 0}, {-2, 1}, {-2, -2}, {-1, -2}, {0, -2}, {-2, -1}, {1, -1},
+    {-1, 0},  {-1, -1}, {0, -1},  {-1, -1}, {1, 1},  {-2, 0}, {-2, 1}, {-2, -2}, {-1, -2}, {0, -2}, {-2, 1}, {1, -1},
     {0, 1},   {1, 0},   {-2, 2},  {1, -2}, {-1, 2}, {2, -2}, {2, -1}, {0, 2},   {2, 0},   {1, 2},  {2, 1},   {2, 2}};
 
 bool has_id(const unsigned char *p) { return p[0] || p[1] || p[2] || p[3]; }

@@ -512,7 +512,7 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
 
 void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   // The kind picked at the start of a sweep limits the sweep.
-  const char *last = PLIV_LastSelIdcode();
+  const char *last = sv->LastSelIdcode;
   const int io = PLIV_input_object_index(last);
   const int kind = io >= 0 ? PLIVg_DOv[io].ObjectType : -1;
   if (!clear_selections(sv)) return;

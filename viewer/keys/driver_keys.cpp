@@ -31,22 +31,32 @@ PLIV_DriverKeyHooks g_hooks = kHeadless;
 constexpr const char *kCaller = "pelvane";
 
 // The integer of text when it is one, within lo..hi.
-bool read_long(const char *text, long lo, long hi, long *out) {
+// A whole number; false for text that is no number.
+bool read_long(const char *text, long *out) {
   if (text == nullptr) return false;
   char *end = nullptr;
   const long v = std::strtol(text, &end, 10);
   while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (end == text || (end && *end != '\0') || v < lo || v > hi) return false;
+  if (end == text || (end && *end != '\0')) return false;
   *out = v;
   return true;
 }
 
+// A whole number in lo..hi; false otherwise.
+bool read_long(const char *text, long lo, long hi, long *out) {
+  long v = 0;
+  if (!read_long(text, &v) || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// A number (infinities included); false for text that is no number.
 bool read_double(const char *text, double *out) {
   if (text == nullptr) return false;
   char *end = nullptr;
   const double v = std::strtod(text, &end);
   while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (end == text || (end && *end != '\0') || !std::isfinite(v)) return false;
+  if (end == text || (end && *end != '\0') || std::isnan(v)) return false;
   *out = v;
   return true;
 }
@@ -145,12 +155,12 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
     long reps = 0;
     double pause = 0;
     long redis = 0;
-    const char *rv = attr(ngr, "Key_rep_%d", k), *pv = attr(ngr, "Key_pause_%d", k), *dv = attr(ngr, "Key_redis_%d", k);
-    // Refused: text that is no number, and a count or a pause in milliseconds
-    // beyond the int that the loop and the sleep take (the conversion would be undefined).
-    if ((rv && !read_long(rv, INT_MIN, INT_MAX, &reps)) ||
-        (pv && (!read_double(pv, &pause) || std::fabs(pause * 1000.0) > INT_MAX)) ||
-        (dv && !read_long(dv, LONG_MIN, LONG_MAX, &redis))) {
+    // Absent values and text that is no number count as 0.
+    if (!read_long(attr(ngr, "Key_rep_%d", k), &reps)) reps = 0;
+    if (!read_double(attr(ngr, "Key_pause_%d", k), &pause)) pause = 0;
+    if (!read_long(attr(ngr, "Key_redis_%d", k), &redis)) redis = 0;
+    // Refused: a count or a pause in milliseconds beyond the int that the loop and the sleep take (undefined conversion).
+    if (reps < INT_MIN || reps > INT_MAX || !(std::fabs(pause * 1000.0) <= INT_MAX)) {
       PLIV_SL_Err("Bad repetition, pause or redraw value for Key_%d", k);
       all_ok = false;
       continue;

@@ -140,7 +140,10 @@ bool PLIV_KeyCheck(const char *FuncName, const PLIV_SurfaceViewer *sv, const cha
 }
 
 PLIV_KeyCommands::PLIV_KeyCommands(const char *FuncName, PLIV_SurfaceViewer *sv, bool with_viewer)
-    : func_(FuncName), sv_(sv), with_viewer_(with_viewer) {}
+    : func_(FuncName), sv_(sv), with_viewer_(with_viewer), source_(SES_Pliv) {}
+
+PLIV_KeyCommands::PLIV_KeyCommands(const char *FuncName, PLIV_SurfaceViewer *sv, int source)
+    : func_(FuncName), sv_(sv), with_viewer_(true), source_(source) {}
 
 PLIV_KeyCommands::~PLIV_KeyCommands() { list_ = PLIV_EmptyDestroyList(list_); }
 
@@ -151,7 +154,7 @@ DListElmt *PLIV_KeyCommands::queue(int code, int field, void *value, int where) 
   EngineData *ED = list_ != nullptr ? PLIV_InitializeEngineListData(code) : nullptr;
   DListElmt *el = nullptr;
   if (ED != nullptr) {
-    el = PLIV_RegisterEngineListCommand(list_, ED, field, value, SES_Pliv, with_viewer_ ? sv_ : nullptr, false, where,
+    el = PLIV_RegisterEngineListCommand(list_, ED, field, value, source_, with_viewer_ ? sv_ : nullptr, false, where,
                                         nullptr);
     if (el == nullptr) PLIV_FreeEngineListData(ED);
   }
@@ -165,7 +168,7 @@ DListElmt *PLIV_KeyCommands::at_tail(int code, int field, void *value) { return 
 
 bool PLIV_KeyCommands::add(DListElmt *el, int field, void *value) {
   if (el == nullptr || list_ == nullptr) return false;
-  if (PLIV_RegisterEngineListCommand(list_, static_cast<EngineData *>(el->data), field, value, SES_Pliv,
+  if (PLIV_RegisterEngineListCommand(list_, static_cast<EngineData *>(el->data), field, value, source_,
                                      with_viewer_ ? sv_ : nullptr, false, SEI_In, el) == nullptr) {
     if (failure_ != nullptr) std::fprintf(stderr, "Error %s: %s\n", func_, failure_);
     return false;

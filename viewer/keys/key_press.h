@@ -80,6 +80,8 @@ void PLIV_KeyLog(const char *FuncName, const char *text, int kind, int action);
 class PLIV_KeyCommands {
  public:
   PLIV_KeyCommands(const char *FuncName, PLIV_SurfaceViewer *sv, bool with_viewer = true);
+  // The same, with the source code the commands carry (SES_Pliv above).
+  PLIV_KeyCommands(const char *FuncName, PLIV_SurfaceViewer *sv, int source);
   ~PLIV_KeyCommands();
   PLIV_KeyCommands(const PLIV_KeyCommands &) = delete;
   PLIV_KeyCommands &operator=(const PLIV_KeyCommands &) = delete;
@@ -104,6 +106,7 @@ class PLIV_KeyCommands {
   const char *func_;
   PLIV_SurfaceViewer *sv_;
   bool with_viewer_;
+  int source_;
   DList *list_ = nullptr;
   const char *failure_ = "Failed to register command.";
 };

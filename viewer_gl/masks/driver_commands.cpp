@@ -43,13 +43,13 @@ void redisplay_now(PLIV_SurfaceViewer *sv) {
     // The removed request is no longer pending: a later one must be queued again.
     if (PLIV_GLWindow *gw = PLIV_gl_window_of(sv)) gw->redisplay_pending = 0;
   }
-  PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv);
+  PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv, SES_PlivFromAny);
   if (cmds.at_tail(SE_RedisplayNow) != nullptr) cmds.run("");
 }
 
 // A new list with one "Redisplay" at its head, run at once.
 void redisplay(PLIV_SurfaceViewer *sv) {
-  PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv);
+  PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv, SES_PlivFromAny);
   if (cmds.at_head(SE_Redisplay) != nullptr) cmds.run();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
+#include "runtime/ni_memory.h"
 #include "runtime/trace.h"
 #include "widgets/imseq/display_options.h"
 #include "widgets/imseq/graphs.h"
@@ -214,7 +215,7 @@ void image_release(KDX_imseq *seq, Widget w, XEvent *ev) {
     drop_bar_and_redraw(seq);
     seq->stroking = 0;
     if (seq->graymap_window != nullptr && ORNU_yesenv("ORNU_STROKE_AUTOPLOT")) {
-      XVQ_sleep(666);
+      NI_sleep(666);
       // Closed through its plot window, whose kill callback forgets it.
       memplot_window_delete(seq->aux.graymap_window);
       seq->graymap_window = nullptr;
@@ -262,11 +263,10 @@ void image_motion(KDX_imseq *seq, Widget w, XEvent *ev) {
     return;
   }
   if (seq->context->use_color_ramp || (me->x == seq->stroke_x && me->y == seq->stroke_y)) return;
-  const char *tv = my_getenv("ORNU_STROKE_THRESHOLD");
   double T = 32;
-  if (tv != nullptr) {
-    T = std::atof(tv);
-    if (T < 1) return;
+  if (my_getenv("ORNU_STROKE_THRESHOLD") != nullptr) {
+    T = ORNU_numenv("ORNU_STROKE_THRESHOLD");
+    if (!(T >= 1)) return;  // below 1, or NaN: strokes off
   }
   const int dx = static_cast<int>(std::rint((me->x - seq->stroke_x) / T));
   const int dy = static_cast<int>(std::rint((me->y - seq->stroke_y) / T));

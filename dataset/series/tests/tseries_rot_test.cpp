@@ -107,11 +107,12 @@ TEST(TseriesRot, Mat33FitsRecoverKnownMaps) {
     for (int j = 0; j < 3; j++) EXPECT_NEAR(rt.m[i][j], R.m[j][i], 1e-9);
 }
 
-// An orientation code outside 0-5 stops the program, naming the axis.
+// An orientation code outside 0-5 stops the program as an internal error,
+// naming the axis and no routine.
 TEST(TseriesRotDeathTest, IllegalOrientationCodeStops) {
   DsetPtr ds(make_dataset(2, 2, 2, 1, MRI_float));
   set_orient(ds.get(), 0, 3, 7);
-  EXPECT_EXIT(THD_axes_to_dicom_dmat(ds.get()), ::testing::ExitedWithCode(1), "illegal zxorient code");
+  EXPECT_EXIT(THD_axes_to_dicom_dmat(ds.get()), ::testing::ExitedWithCode(1), "FATAL ERROR: illegal zxorient code");
   set_orient(ds.get(), 0, -1, 4);
-  EXPECT_EXIT(THD_axes_to_dicom_fmat(ds.get()), ::testing::ExitedWithCode(1), "illegal yyorient code");
+  EXPECT_EXIT(THD_axes_to_dicom_fmat(ds.get()), ::testing::ExitedWithCode(1), "FATAL ERROR: illegal yyorient code");
 }

@@ -204,6 +204,17 @@ TEST(StandardColourMaps, DefinitionTexts) {
   float rgb[3];
   ASSERT_TRUE(PLIV_Interpret_ORNUColor("#FF8000", rgb));
   EXPECT_FLOAT_EQ(rgb[1], 128 / 255.0f);
+  // Three digits: one a component, the largest digit full intensity.
+  struct {
+    const char *text;
+    float r, g, b;
+  } short_forms[] = {{"#f00", 1, 0, 0}, {"#0F8", 0, 1, 8 / 15.0f}, {"#fff", 1, 1, 1}};
+  for (const auto &c : short_forms) {
+    ASSERT_TRUE(PLIV_Interpret_ORNUColor(c.text, rgb));
+    EXPECT_FLOAT_EQ(rgb[0], c.r) << c.text;
+    EXPECT_FLOAT_EQ(rgb[1], c.g) << c.text;
+    EXPECT_FLOAT_EQ(rgb[2], c.b) << c.text;
+  }
   PLIV_COLOR_MAP *a = PLIV_pbardef_to_CM("two 1=#ff0000 0=#0000ff");
   PLIV_COLOR_MAP *b = PLIV_pbardef_to_CM("two #ff0000 #0000ff");
   ASSERT_NE(a, nullptr);

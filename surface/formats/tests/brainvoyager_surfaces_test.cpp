@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
@@ -70,9 +73,16 @@ TEST(BrainVoyagerSurfaces, BothByteOrdersAndHiddenNodes) {
     const int n = order[0] == '<' ? 4 : 200;
     ASSERT_EQ(want.size(), 3u * n);
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    DList *log = PLIV_CreateMessageList();  // the flat-map notice is printed, not logged
+    PLIV_set_message_log(log);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(PLIV_BrainVoyager_Read(f.c_str(), SO, 1, 1));
     const std::string err = testing::internal::GetCapturedStderr();
+    for (DListElmt *e = log->head; e != nullptr; e = e->next)
+      EXPECT_EQ(std::strstr(static_cast<PLIV_MessageData *>(e->data)->text, "Flat Maps"), nullptr);
+    PLIV_set_message_log(nullptr);
+    PLIV_EmptyDestroyList(log);
+    EXPECT_NE(err.find("++     Notice "), std::string::npos) << err;
     EXPECT_NE(err.find("1 nodes have negative colors"), std::string::npos) << err;
     EXPECT_NE(err.find("Viewing BrainVoyager's Flat Maps"), std::string::npos) << err;
     ASSERT_EQ(SO->N_Node, n);  // the hidden node stays, used by no triangle

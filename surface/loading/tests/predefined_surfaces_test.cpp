@@ -9,6 +9,8 @@
 #include <string>
 
 #include "surface/formats/surface_metadata.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 
@@ -46,6 +48,9 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
       "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = rh.white.asc\nSurfaceState = white\n");
   dir.write("pliv_TT_N27/TT_N27_SurfVol.nii.gz", "x\n");
   setenv("ORNU_TTAPATH", dir.path().c_str(), 1);
+  // The resolver's errors and warnings are printed, never logged.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
 
   char *spec = nullptr, *sv = nullptr, *surf = nullptr;
   int depth = 0;
@@ -82,6 +87,15 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
       << err;
   EXPECT_EQ(spec, nullptr);
   EXPECT_EQ(surf, nullptr);
+  char *held = strdup("x");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:lh", nullptr, &held, nullptr, nullptr), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Must sent pointer to null char * pointer, or just NULL"),
+            std::string::npos);
+  free(held);
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
   unsetenv("ORNU_TTAPATH");
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
@@ -186,6 +188,26 @@ TEST_F(NeighbourSmoothing, RefusesBadArguments) {
   EXPECT_NE(err.find("fn is null, nothing to do."), std::string::npos);
   EXPECT_NE(err.find("N_rep < 1"), std::string::npos);
   EXPECT_NE(err.find("attr = attr_sm_orig && N_rep == 1. BAD."), std::string::npos);
+
+  // The weighted form prints its two errors with the location head and does
+  // not log them; the repeated form logs its own.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
+  const float w[4] = {1, 1, 1, 1};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SmoothAttr_Neighb_wght(same, 4, w, same, fn_, 1, nullptr, 0), nullptr);
+  EXPECT_EQ(PLIV_SmoothAttr_Neighb_wght(attr_, 5, w, nullptr, fn_, 1, nullptr, 0), nullptr);
+  const std::string wght_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(wght_err.find("Error PLIV_SmoothAttr_Neighb_wght (neighbour_smoothing.cpp:"), std::string::npos) << wght_err;
+  EXPECT_NE(wght_err.find("attr and attr_sm point to the same location. BAD!"), std::string::npos);
+  EXPECT_NE(wght_err.find("N_attr (5) must be equal to nr * fn->N_Node (1 * 4 = 4)."), std::string::npos);
+  EXPECT_EQ(log->size, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SmoothAttr_Neighb_Rec(attr_, 4, nullptr, fn_, 1, 0, nullptr, 0), nullptr);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log->size, 1);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 
   // No components and no values agree in size: nothing to smooth, no error.
   testing::internal::CaptureStderr();

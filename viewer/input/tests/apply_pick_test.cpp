@@ -232,12 +232,23 @@ TEST_F(ApplyPick, RefusedPicks) {
             std::string::npos);
   EXPECT_NE(PR, nullptr);  // not stored: still the caller's
   EXPECT_TRUE(g_seen.codes.empty());
+  // Each viewer keeps the id code of its own last pick, also of a refused
+  // one: a pick in this viewer leaves another viewer's alone.
+  ASSERT_NE(s.sv().LastSelIdcode, nullptr);
+  EXPECT_STREQ(s.sv().LastSelIdcode, SO->idcode_str);
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceViewer *other = PLIV_Alloc_SurfaceViewer_Struct(1);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(other->LastSelIdcode, nullptr);
   // A pick of an object that is gone.
   free(PR->ado_idcode_str);
   PR->ado_idcode_str = strdup("no such object");
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), -1);
   (void)testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(s.sv().LastSelIdcode, "no such object");
+  EXPECT_EQ(other->LastSelIdcode, nullptr);
+  PLIV_Free_SurfaceViewer_Struct_Vect(other, 1);
   PLIV_free_PickResult(PR);
   PLIV_PICK_RESULT *none = nullptr;
   testing::internal::CaptureStderr();

@@ -1,6 +1,6 @@
 // Colour ids read out of a pick buffer: the pixel itself, the search of
-// its neighbourhood (every pixel up to two away, in the nearest ring
-// first), the buffer's edges and the mark of the pick pixel.
+// its neighbourhood (the pixels up to two away in the table's order), the
+// buffer's edges and the mark of the pick pixel.
 #include "viewer/input/pick_pixels.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,11 @@ TEST(PickPixels, NeighbourhoodSearch) {
       {"next pixel without layers", {{5, 3}}, 4, 3, 0, false, 4, 3},
       {"two to the right", {{6, 3}}, 4, 3, 1, true, 6, 3},
       {"vertical line two to the right", {{6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}}, 4, 3, 2, true, 6, 1},
-      // Every offset up to two away is searched, these two included.
-      {"up-left diagonal", {{3, 4}}, 4, 3, 1, true, 3, 4},
-      {"knight's move", {{2, 2}}, 4, 3, 1, true, 2, 2},
+      // The table holds two offsets twice and never searches (-1, 1) and (-2, -1).
+      {"offset (-1, 1)", {{3, 4}}, 4, 3, 2, false, 4, 3},
+      {"offset (-2, -1)", {{2, 2}}, 4, 3, 2, false, 4, 3},
+      {"offset (-1, -1)", {{3, 2}}, 4, 3, 1, true, 3, 2},
+      {"offset (-2, 1)", {{2, 4}}, 4, 3, 1, true, 2, 4},
       {"the nearer ring first", {{2, 3}, {5, 4}}, 4, 3, 2, true, 5, 4},
       {"three away is too far", {{1, 3}}, 4, 3, 2, false, 4, 3},
       {"left and bottom edge", {{2, 0}}, 0, 0, 2, true, 2, 0},

@@ -103,7 +103,7 @@ TEST_F(DriverKeys, BackgroundAndRefusals) {
   // A repetition count out of range presses nothing; a key that names no key
   // is reported.
   Group o;
-  o.set("N_Key", "2").set("Key_0", "b").set("Key_rep_0", "1e12").set("Key_1", "nokey").set("Key_rep_1", "1");
+  o.set("N_Key", "2").set("Key_0", "b").set("Key_rep_0", "3000000000").set("Key_1", "nokey").set("Key_rep_1", "1");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_ViewerContOptions(sv, o.g));
   const std::string err = testing::internal::GetCapturedStderr();

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "markup/ni_element.h"
 #include "surface/link/work_procedures.h"
+#include "surface/log/engine_field_codes.h"
+#include "viewer/engine/engine.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
@@ -198,6 +202,15 @@ TEST_F(KeyContext, KeysSetTheRenderAndBlendingModesOfTheContext) {
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+// The commands the driver's options run, with their source codes.
+std::vector<std::pair<int, int>> g_driver_runs;
+PLIV_EngineHandler g_real_redisplay = nullptr, g_real_redisplay_now = nullptr;
+PLIV_EngineStep note_source(DList *list, DListElmt *el, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  g_driver_runs.emplace_back(ED->CommandCode, ED->Src);
+  EXPECT_EQ(ED->Srcp, sv) << name;
+  return (ED->CommandCode == SE_Redisplay ? g_real_redisplay : g_real_redisplay_now)(list, el, ED, sv, name);
+}
+
 // The driver's key replay draws the viewer in place of its pending redraw:
 // the queued request is gone and none is left pending; a new background
 // colour queues a redraw instead of drawing at once.
@@ -212,6 +225,14 @@ TEST_F(KeyContext, DriverKeysDrawInPlaceOfThePendingRedrawAndANewBackgroundQueue
   NI_set_attribute(keys, "Key_0", "b");
   NI_set_attribute(keys, "Key_rep_0", "1");
   NI_set_attribute(keys, "Key_redis_0", "1");
+  // The redraws come from the viewer acting on another program's request
+  // (source code 5), through the start-up's real handlers.
+  PLIV_EngineHandlersScope handlers;
+  g_real_redisplay = PLIV_engine_handlers().by_code[SE_Redisplay];
+  g_real_redisplay_now = PLIV_engine_handlers().by_code[SE_RedisplayNow];
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_Redisplay, note_source);
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_RedisplayNow, note_source);
+  g_driver_runs.clear();
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_ViewerContOptions(sv_, keys));
   testing::internal::GetCapturedStderr();
@@ -225,6 +246,11 @@ TEST_F(KeyContext, DriverKeysDrawInPlaceOfThePendingRedrawAndANewBackgroundQueue
   NI_free_element(bkg);
   EXPECT_FLOAT_EQ(sv_->clear_color[2], 0.3f);
   EXPECT_EQ(w->redisplay_pending, 1) << "a Redisplay queues the redraw";
+  // The key's own redraw comes from the viewer (source 2); the driver's from
+  // a request of another program (source 5).
+  const std::vector<std::pair<int, int>> want = {
+      {SE_Redisplay, SES_Pliv}, {SE_RedisplayNow, SES_PlivFromAny}, {SE_Redisplay, SES_PlivFromAny}};
+  EXPECT_EQ(g_driver_runs, want);
   while (!PLIV_workproc_callback(nullptr)) {
   }
   EXPECT_EQ(w->redisplay_pending, 0);

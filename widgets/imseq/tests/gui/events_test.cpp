@@ -146,6 +146,12 @@ TEST(ImseqEvents, StrokesChangeThePaletteUnlessTurnedOff) {
   };
   env.set("ORNU_STROKE_THRESHOLD", "0");
   EXPECT_FALSE(drag(70));
+  env.set("ORNU_STROKE_THRESHOLD", "nan");
+  EXPECT_FALSE(drag(70));
+  env.set("ORNU_STROKE_THRESHOLD", "1K");  // 1024 pixels a step: no step in 70
+  EXPECT_FALSE(drag(70));
+  env.set("ORNU_STROKE_THRESHOLD", "10");
+  EXPECT_TRUE(drag(70));
   env.set("ORNU_STROKE_THRESHOLD", nullptr);
   EXPECT_FALSE(drag(15));  // below half of the default 32 pixels
   c.codes.clear();
