@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -240,6 +242,18 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
   return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;
 }
 
+// True when none of the n values is infinite or NaN (an exponent of all
+// ones), tested as integers so that the loop runs in vector lanes.
+bool all_finite(const float *v, int n) {
+  uint32_t hit = 0;
+  for (int k = 0; k < n; k++) {
+    uint32_t b;
+    std::memcpy(&b, v + k, sizeof b);
+    hit |= uint32_t((b & 0x7f800000u) == 0x7f800000u);
+  }
+  return hit == 0;
+}
+
 // Gathers unit u into unit (nd x T' retained points, condition-major) and
 // applies the -missing policy: the number of time points Tv kept, or -1 for
 // a unit that is not analysed (counted as invalid).
@@ -250,8 +264,12 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
   const int Tr = int(in.retained.size());
   auto &maps = x.res.maps;
   const isc_map_layout &lay = x.res.lay;
-  // Gather, condition-major.
+  // Gather, condition-major: each series copied whole (every time point
+  // kept) or by its retained points, then checked for non-finite values in
+  // one pass without a branch per value; only a series that holds one is
+  // searched for its first.
   bool bad = false;
+  const int *ret = in.retained.data();
   for (int c = 0; c < nc; c++)
     for (int s = 0; s < n; s++) {
       const int dd = s * nc + c;
@@ -262,15 +280,15 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
         in.store.series(dd, u, w.full.data());
       else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
-      for (int k = 0; k < Tr; k++) {
-        const float v = src[in.retained[k]];
-        dst[k] = v;
-        if (x.cfg.missing == 0 && !std::isfinite(v)) {
-          bad = true;
-          const long long pos = ((long long)(u)*d.nd + (long long)c * n + s) * T + in.retained[k];
-          if (pos < w.bad_pos) w.bad_pos = pos;
-        }
-      }
+      if (Tr == T) std::memcpy(dst, src, sizeof(float) * size_t(T));
+      else
+        for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
+      if (x.cfg.missing != 0 || all_finite(dst, Tr)) continue;
+      bad = true;
+      int k = 0;
+      while (std::isfinite(dst[k])) k++;
+      const long long pos = ((long long)(u)*d.nd + (long long)c * n + s) * T + ret[k];
+      if (pos < w.bad_pos) w.bad_pos = pos;
     }
   if (bad) {
     w.invalid += (long long)nc * ng;
