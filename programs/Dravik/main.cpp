@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
   const isc_map_layout layout = isc_make_layout(cfg, d);
   isc_memory_preflight(cfg, d, in, layout.M, draws.perm.nrow, cfg.want_boot ? cfg.nboot : 0, draws.swaps.nrow, layout.E);
   isc_load_store(cfg, d, in);
+  isc_warn_condition_swaps(cfg, int(in.retained.size()));
   isc_draw_temporal_sets(cfg, d, int(in.retained.size()), draws);
   isc_check_stationarity(cfg, d, in);
 
