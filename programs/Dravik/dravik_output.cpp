@@ -339,10 +339,11 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
   const int lo = res.used_lo >= 0 ? res.used_lo : int(in.retained.size()), hi = std::max(res.used_hi, lo);
   const std::string used = lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
   if (!cfg.quiet)
-    INFO_message("Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %s retained time points%s",
-                 cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
-                 cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", used.c_str(),
-                 lo == hi ? "" : " (each unit's count in ValidTR)");
+    INFO_message(
+        "Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %s retained time points%s",
+        cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
+        cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", used.c_str(),
+        lo == hi ? "" : " (each unit's count in ValidTR)");
   if (res.invalid > 0) WARNING_message("Dravik: %lld group estimates were invalid and stored as zero", res.invalid);
   if (res.short_boot > 0)
     WARNING_message("Dravik: %lld bootstrap intervals had fewer than 10 usable draws", res.short_boot);
