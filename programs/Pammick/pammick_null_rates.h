@@ -78,10 +78,10 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
 // holds (for the pooled test it also quotes -unpooled's row).  A block
 // misses where its ratio's t is beyond the two-sided 0.001 level and the
 // nearest row at its ratio misses the level; the part is sizeable when
-// more blocks miss than chance makes miss in one run of a thousand (two of
-// 2-45 blocks, three of up to 230, ...).  The ratio quoted is that of the
-// missing blocks on the side that holds more of their voxels.  Returns 1
-// when it warned.
+// more blocks miss than chance makes miss in one run of a thousand (one of
+// one block, two of 2-45, three of 46-191, four of 192-429, ...).  The
+// ratio quoted is that of the missing blocks on the side that holds more of
+// their voxels.  Returns 1 when it warned.
 int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
                         const pammick_spread_blocks &spread, const pammick_outliers &outliers);
 

@@ -28,9 +28,9 @@ struct pammick_mean_se {
 // the maps are, where one from neighbouring voxels takes smooth symmetric
 // data for skewed.
 struct pammick_skew {
-  int nvox = 0;            // voxels with a spread
-  double mean = 0.0;       // mean skewness
-  pammick_mean_se error;   // of the mean (dof n - 1)
+  int nvox = 0;           // voxels with a spread
+  double mean = 0.0;      // mean skewness
+  pammick_mean_se error;  // of the mean (dof n - 1)
 };
 
 // The sample skewness of one voxel's n values; NaN without a spread, with
@@ -151,8 +151,8 @@ pammick_skew pammick_measure_skew(int n, int nA, const std::vector<int64_t> &vox
 // common mean).
 struct pammick_spread {
   int nA = 0, nB = 0;
-  int nvox = 0;            // voxels with both spreads
-  double global = 0.0;     // mask-wide log variance ratio A/B (bias corrected)
+  int nvox = 0;         // voxels with both spreads
+  double global = 0.0;  // mask-wide log variance ratio A/B (bias corrected)
   // Standard deviation of A over that of B, mask-wide.
   double sd_ratio() const;
 };
@@ -174,13 +174,13 @@ struct pammick_spread {
 // spreads, each over a pooled variance the subject is part of, understate
 // it).  Blocks of fewer than 32 voxels with a spread are not judged.
 struct pammick_spread_block {
-  int nvox = 0;             // voxels with a spread
-  double log_ratio = 0.0;   // log variance ratio A/B (of the summed variances)
-  double t = 0.0;           // the t of the groups' log spreads, of nA + nB - 2 degrees of freedom
+  int nvox = 0;            // voxels with a spread
+  double log_ratio = 0.0;  // log variance ratio A/B (of the summed variances)
+  double t = 0.0;          // the t of the groups' log spreads, of nA + nB - 2 degrees of freedom
 };
 struct pammick_spread_blocks {
   int nA = 0, nB = 0;
-  int mask_voxels = 0;                      // every masked voxel
+  int mask_voxels = 0;                       // every masked voxel
   std::vector<pammick_spread_block> blocks;  // the judged blocks, in block order
 };
 pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int nA, const float *const *B, int nB,
