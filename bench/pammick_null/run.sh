@@ -11,8 +11,9 @@
 #             1, 1.5, 2 or 3 times the second's; t3 and skewed noise, one
 #             outlying subject in either group; every other voxel with
 #             spreads 3 and 1 and the rest with 1 and 1 (at 5 and 60 also 3
-#             and 1/3); the first half of the volume with spreads 3 and 1
-#             and the other half with 1 and 3;
+#             and 1/3); the first group 3 times as spread as the second in
+#             the first half of the volume (slices z < 5) and a third as
+#             spread in the other half;
 #   pairmaps  Dravik's within-group pair maps of two groups of 8 as Pammick's
 #             two groups (pure noise; a shared signal that every subject
 #             carries at one loading; at loadings of their own).
