@@ -87,7 +87,7 @@ double log_apart(double a, double b) { return std::fabs(std::log(a) - std::log(b
 
 // A measured row stands for a design within this factor of its group sizes
 // and spread ratio; a run farther from every row lies beyond them.
-const double kRowReach = std::log(1.5);
+const double kRowReach = std::log(1.5) + 1e-9;  // a factor of 1.5 itself is within reach
 
 // The rows of the two-sample tests were measured two-sided.
 int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sided : PAMMICK_2SIDED; }
