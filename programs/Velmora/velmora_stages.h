@@ -47,6 +47,12 @@ velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_sur
 velmora_domain_info velmora_domain_summary(const velmora_domain *d);
 void velmora_free_domain(velmora_domain *d);
 
+// Stops the run when the adaptive mode cannot estimate a FWHM on the
+// domain (8 nodes or fewer, or fewer than 36 edges with both ends in it),
+// naming the sizes and what to give instead.  Called by
+// velmora_prepare_smoothing before the bandwidth is chosen.
+void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts);
+
 // Chooses the kernel bandwidth (in the autocorrelation mode also the ladder
 // centre: opts->n_passes without -Niter) and makes the kernel weights.
 void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts);
