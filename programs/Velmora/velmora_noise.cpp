@@ -1046,7 +1046,9 @@ bool velmora_make_unit_rows(velmora_domain *d, const velmora_opts *opts, velmora
       return false;
     }
   }
-  return velmora_take_unit_rows(d, opts, w, rows, sd);
+  if (!velmora_take_unit_rows(d, opts, w, rows, sd)) return false;
+  velmora_add_row_squares(b->squares, rows, sd);
+  return true;
 }
 
 void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int unit, velmora_worker *w,
@@ -1100,5 +1102,6 @@ bool velmora_rescale_block(velmora_domain *d, const velmora_opts *, velmora_bloc
     rescale_failure(d);
     return false;
   }
+  velmora_add_field_squares(b->squares, ptr.data(), b->n, d->n_nodes);
   return true;
 }

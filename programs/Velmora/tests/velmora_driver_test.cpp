@@ -48,7 +48,7 @@ double grid_area(int sim, int i, int m) {
   return 0.5 * double((h >> 7) % 97u) / double(i + 1);
 }
 
-velmora_domain_info test_info() { return velmora_domain_info{4, 3, 12.5, 10, 1.25, "test_surface", 1.0}; }
+velmora_domain_info test_info() { return velmora_domain_info{4, 3, 12.5, 10, 1.25, "test_surface", 1.0, nullptr}; }
 
 std::vector<std::string> directory_names(const std::string &dir) {
   std::vector<std::string> names;
