@@ -17,7 +17,9 @@
       entry, with its standard error; and, as a check of this pipeline
       against Velmora's, the same share for NMAPS fields rescaled as
       Velmora rescales them (one standard deviation over the domain; numpy
-      seed 20270103), which should be near 0.05.
+      seed 20270103), which should be near 0.05; and the share of
+      Velmora's own simulated maxima above the printed entry ('own'), at
+      most 0.05 by the README's rule.
   node_variance.py uniform BIN WORK [NSIM] [SEEDS]
       Velmora's node-variance warning on the predefined even spheres (-i
       ldN), no mask, adaptive and fixed smoothing, seeds 1..SEEDS: how many
@@ -178,8 +180,8 @@ DESIGNS = [  # name, mesh, mask, sigma, passes (or the adaptive mode's target FW
 def designs(binary, work, nsim, nmaps):
     print('== %d-node spheres of radius %g; Velmora -sigma 2, %d simulations (seed 20270101); %d unit-variance null '
           'maps (numpy seed 20270102); 1sided p 0.05, alpha 0.05' % (10 * 4 ** DEPTH + 2, RADIUS, nsim, nmaps))
-    print('%-52s %6s %6s %6s %7s %6s  %-7s %s' % ('design', 'nodes', 'spread', 'corr', 'warned', 'rate', '(se)',
-                                                 'fields'))
+    print('%-56s %6s %6s %6s %7s %6s  %-7s %6s %s' % ('design', 'nodes', 'spread', 'corr', 'warned', 'rate', '(se)',
+                                                     'fields', 'own'))
     for name, kind, mk, sigma, passes in DESIGNS:
         xyz, tri = mesh(kind)
         mask = mask_of(xyz, mk)
@@ -190,12 +192,14 @@ def designs(binary, work, nsim, nmaps):
         smooth = ['-fixed', '-Niter', str(passes)] if isinstance(passes, int) else ['-blur', passes[4:]]
         args = ['-i_fs', tag + '.asc', '-sigma', '%g' % sigma] + smooth + ['-niter', str(nsim), '-seed', '20270101',
                                                                          '-1sided', '-pthr', '0.05', '-athr', '0.05',
-                                                                         '-prefix', prefix]
+                                                                         '-maxarea_1D', '-prefix', prefix]
         if mk != 'none':
             args += ['-surf_mask', tag + '.mask.1D']
         (spread, corr), warned = velmora(binary, args, work)
         table = open(os.path.join(work, prefix + '.1sided.1D')).read().splitlines()
         entry = float([l for l in table if not l.startswith('#')][0].split()[1])
+        raw = np.loadtxt(os.path.join(work, prefix + '.1sided.max.area.0.05')).astype(np.float32).astype(float)
+        above = np.mean(raw > entry)
         if not isinstance(passes, int):  # the maps get the middle of the adaptive blocks' pass counts
             lo, hi = map(int, re.search(r'Niter range=(\d+)\.\.(\d+)', '\n'.join(table)).groups())
             passes = (lo + hi) // 2
@@ -204,9 +208,10 @@ def designs(binary, work, nsim, nmaps):
         mx = map_maxima(area, adj, k, passes, node_sd(k, passes), nmaps, 20270102)
         rate = np.mean(mx > entry)
         own = np.mean(map_maxima(area, adj, k, passes, None, nmaps, 20270103) > entry)
-        print('%-52s %6d %6.3f %6.2f %7s %6.3f  (%.3f) %.3f' % (name, mask.sum(), spread, corr,
-                                                               'yes' if warned else 'no', rate,
-                                                               np.sqrt(rate * (1 - rate) / nmaps), own), flush=True)
+        print('%-56s %6d %6.3f %6.2f %7s %6.3f  (%.3f) %6.3f %.3f' % (name, mask.sum(), spread, corr,
+                                                                     'yes' if warned else 'no', rate,
+                                                                     np.sqrt(rate * (1 - rate) / nmaps), own, above),
+              flush=True)
 
 
 def uniform(binary, work, nsim, seeds):

@@ -7,6 +7,9 @@
 # the share of null maps whose largest 1sided cluster at p 0.05 is above
 # the printed alpha 0.05 entry; then the warning's false alarms on the
 # predefined even spheres -i ldN (no mask, adaptive and fixed smoothing).
+# The designs' last column is the share of Velmora's own simulated maxima
+# above the printed entry (at most 0.05 by the README's rule; a build
+# before entries were rounded up gives up to 0.22 there).
 # Usage: bench/velmora/node_variance/run.sh BINDIR [WORKDIR]   (a Release build)
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
