@@ -143,7 +143,7 @@ void velmora_node_sums(const velmora_node_squares &acc, std::vector<uint64_t> *t
 double velmora_trigamma(double x) {
   if (!(x > 0.0)) return NAN;
   double t = 0.0;
-  for (; x < 6.0; x += 1.0) t += 1.0 / (x * x);
+  for (; x < 10.0; x += 1.0) t += 1.0 / (x * x);
   const double z = 1.0 / (x * x);
   // The asymptotic series: 1/x + 1/(2x^2) + 1/(6x^3) - 1/(30x^5) + 1/(42x^7) - 1/(30x^9).
   return t + 1.0 / x + z / 2.0 + (z / x) * (1.0 / 6.0 - z * (1.0 / 30.0 - z * (1.0 / 42.0 - z / 30.0)));
