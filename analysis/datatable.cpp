@@ -11,6 +11,7 @@
 
 #include "analysis/datatable_alloc.h"
 #include "analysis/failure_text.h"
+#include "image/files/mri_read_1D.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -139,7 +140,11 @@ int THD_datatable_is_number(const char *s, double *val) {
 THD_datatable *THD_datatable_read(const char *path) {
   dt_alloc::clear_error();
   if (!path) return fail("can't open dataTable file '%s'", "(null)");
-  FILE *fp = fopen(path, "r");
+  // As the 1-D readers: a named pipe or a process substitution is read
+  // whole first, within their byte limit (a writer that never ends would
+  // otherwise fill the memory; the reader names the pipe it refuses), and
+  // a directory or a device is refused.
+  FILE *fp = mri_1D_open_for_reading(path);
   if (!fp) return fail("can't open dataTable file '%s'", path);
   std::vector<Row> rows;
   std::string logical;
