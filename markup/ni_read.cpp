@@ -314,6 +314,11 @@ header_stuff *parse_header_stuff(int ndat, const char *dat, int *nused) {
 // Set when a scan dropped a header longer than the buffer may grow.
 static thread_local bool header_dropped = false;
 
+static void say_header_dropped(NI_stream ns, int bytes) {
+  fprintf(stderr, "** ERROR: ZARL stream '%s': a record whose header is longer than the %d bytes a record may fill "
+          "in the stream's buffer is dropped\n", ns->name, bytes);
+}
+
 int scan_for_angles(NI_stream ns, int msec) {
   if (ns == nullptr) return -1;
   NI_debug_print("ENTER scan_for_angles\n");
@@ -354,9 +359,7 @@ int scan_for_angles(NI_stream ns, int msec) {
         // that is dropped here, as it could never be kept whole.  (A
         // bounded read says so once it knows it cannot put it back.)
         if (!room_for_input(ns)) {
-          if (!NI_stream_bounded(ns))
-            fprintf(stderr, "** ERROR: ZARL stream '%s': a record whose header is longer than the %d bytes a record may "
-                    "fill in the stream's buffer is dropped\n", ns->name, ns->bufsize);
+          if (!NI_stream_bounded(ns)) say_header_dropped(ns, ns->bufsize);
           header_dropped = true;
           ns->nbuf = ns->read_pos = 0;
           return -1;
@@ -902,8 +905,7 @@ void *NI_read_element_within(NI_stream ns, int msec, int instruction_msec) {
     // would be read again by every later read.
     if (!stream_gone(ns)) ns->nbuf = ns->read_pos = 0;
   } else if (header_dropped && !(cut && kept)) {
-    fprintf(stderr, "** ERROR: ZARL stream '%s': a record whose header is longer than the %d bytes a record may fill "
-            "in the stream's buffer is dropped\n", ns->name, std::max(cap_bytes, ns->bufsize));
+    say_header_dropped(ns, std::max(cap_bytes, ns->bufsize));
   }
   header_dropped = false;
   int skip = 0;
