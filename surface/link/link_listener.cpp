@@ -1,5 +1,6 @@
 #include "surface/link/link_listener.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,6 +96,7 @@ bool PLIV_zarl_workproc(void *sv) {
   int seen = 0;
   const long long pass_start = NI_clock_time();
   const int first = g_first_link;
+  bool read_one = false;  // every pass serves one link at least, whatever its start took
   for (int k = 0; k < PLIV_N_LINKS; k++) {
     const int c = (first + k) % PLIV_N_LINKS;
     if (c == 1) continue;
@@ -144,11 +146,12 @@ bool PLIV_zarl_workproc(void *sv) {
       }
     }
     if (NI_stream_hasinput(cf->OpenStream[c], 1) > 0) {
-      const long long left = kPassInstructionTime - (NI_clock_time() - pass_start);
-      if (left <= 0) {
+      const long long left = std::max(0LL, kPassInstructionTime - (NI_clock_time() - pass_start));
+      if (read_one && left == 0) {
         g_first_link = c;  // this pass has had its time: this link comes first in the next
         break;
       }
+      read_one = true;
       g_first_link = (c + 1) % PLIV_N_LINKS;
       // Not NI_read_element: it gives each part of a group 9999 ms, so a slow peer would hold the event loop.
       // Never waits past its 1 ms: a record still arriving is kept for the next pass.
