@@ -233,10 +233,11 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
-    // A node selected without its triangle (a peer's cross hair, a typed
-    // index) drops a selected triangle that does not hold it: kept, the Tri
-    // field and the triangle's marker went on showing an earlier pick's.
-    if (kind == SO_type) drop_other_triangle(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
+    // A node from a peer's cross hair (its group in ngr) comes without a
+    // triangle: a selected triangle that does not hold it is dropped.  Kept,
+    // the Tri field and the triangle's marker went on showing an earlier
+    // pick's triangle beside the peer's node.
+    if (kind == SO_type && ED->ngr != nullptr) drop_other_triangle(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
     // The callbacks watching the current plane's dataset learn of the new
     // datum and run.
     PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
