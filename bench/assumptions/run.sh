@@ -34,7 +34,7 @@
 # the studies and the seed; lines starting '#' are the programs' warnings
 # or the bench's checks.  Every cell has a seed of its own (printed), so a
 # part or a cell can be run again alone: the lines of WORK/cells.txt are
-# the scripts' command lines.
+# the cells' seeds and the scripts' command lines.
 #   bench/assumptions/run.sh BINDIR WORKDIR [PART...]
 # BINDIR: a Release build's bin.  ASSUME_SCALE (default 1) multiplies every
 # cell's studies (or runs); ASSUME_JOBS cells run at once (default 4), each
@@ -60,7 +60,7 @@ cell() {  # script mode-and-arguments... (SEED is put in place of @)
   seed=$((seed + 1))
   script=$1
   shift
-  echo "$script $(echo "$*" | sed "s/@/$seed/g")" >> "$CELLS"
+  echo "$seed $script $(echo "$*" | sed "s/@/$seed/g")" >> "$CELLS"
 }
 for part in $PARTS; do
   case $part in
@@ -123,12 +123,24 @@ for part in $PARTS; do
   *) echo "run.sh: no part $part" >&2; exit 1 ;;
   esac
 done
-# One cell a line: the script, then its arguments (BIN and WORK filled in).
+# One cell a line: its seed, the script, then its arguments (BIN and WORK
+# filled in).
 export BIN WORK
 sed -e "s|\$BIN|$BIN|g" -e "s|\$WORK|$WORK|g" "$CELLS" > "$CELLS.tmp" && mv "$CELLS.tmp" "$CELLS"
 ASSUME_THREADS=${ASSUME_THREADS:-2}
 export ASSUME_THREADS
-# A cell's lines are printed together when it ends.
-xargs -P "$JOBS" -L 1 sh -c 'py=$0 here=$1; shift; s=$1; shift
-  o=$(nice -n 10 "$py" "$here/$s" "$@"); st=$?; printf "%s\n" "$o"; exit $st' \
-  "$PY" "$HERE" < "$CELLS" | tee "$WORK/results.txt"
+# A cell's lines are printed together when it ends, and kept in
+# WORK/out/SEED.txt: a run again with the same WORK prints a finished cell's
+# lines without running it (a cell cut short, by a full disk say, runs
+# again; a failed cell is tried three times, a minute apart).
+mkdir -p "$WORK/out"
+xargs -P "$JOBS" -L 1 sh -c 'py=$0 here=$1 work=$2; shift 2; seed=$1 s=$2; shift 2; out=$work/out/$seed.txt
+  if [ ! -s "$out" ]; then
+    for try in 1 2 3; do
+      if nice -n 10 "$py" "$here/$s" "$@" > "$out.part"; then mv "$out.part" "$out"; break; fi
+      echo "run.sh: cell $seed failed (try $try of 3)" >&2
+      [ $try -lt 3 ] && sleep 60
+    done
+  fi
+  [ -s "$out" ] && cat "$out"' \
+  "$PY" "$HERE" "$WORK" < "$CELLS" | tee "$WORK/results.txt"
