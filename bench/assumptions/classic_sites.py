@@ -163,7 +163,7 @@ def null(bindir, work, seed, studies, n, nsites, kv):
         f, fse = sites.share(fw, studies)
         print("classic signflip n=%d sites=%d %s h=%s regions=%d model %s: p<0.05 %.3f (se %.3f)  fwe %.3f (se %.3f) "
               "[%d studies, seed %d]%s" % (n, nsites, unit, c["h"], R, m, p, se, f, fse, studies, seed,
-                                           "  cat z skewness %.2f" % np.mean(skew) if m == "cat" else ""), flush=True)
+                                           "  cat z skewness %.2f" % np.nanmean(skew) if m == "cat" else ""), flush=True)
     for ln in sorted(set(coverage.WARNED.get(work, [])))[:5]:
         print("#   %s" % ln)
 

@@ -63,7 +63,7 @@ def main(argv):
         warned += int(any("WARNING" in ln and "switches to -mode exact" not in ln for ln in log.splitlines()))
     p, se = sites.clustered_share(hits, tests)
     f, fse = sites.share(fw, studies)
-    print("pammick onesample n=%d blocks=%d %s c=%s: p<=0.05 %.3f (se %.3f)  fwe %.3f (se %.3f)  warned %.2f "
+    print("pammick onesample n=%d blocks=%d %s c=%s: p<=0.05 %.3f (se %.4f)  fwe %.3f (se %.3f)  warned %.2f "
           "[%d studies, seed %d]" % (n, nblocks, "block means" if means else "subjects", o["c"], p, se, f, fse,
                                      warned / studies, studies, seed), flush=True)
     shutil.rmtree(work, ignore_errors=True)

@@ -29,7 +29,7 @@
 #   maps          each subject's leave-one-out ISC within its own group fed
 #                 to Pammick -stat twosample (pooled and -unpooled), and the
 #                 remedies (maps against all the other subjects; Dravik
-#                 -nperm): two groups of 8, 1,000 studies (500 for Dravik)
+#                 -nperm): two groups of 8, 2,000 studies (1,000 for Dravik)
 # Each line gives the design, the rate or coverage with its standard error,
 # the studies and the seed; lines starting '#' are the programs' warnings
 # or the bench's checks.  Every cell has a seed of its own (printed), so a
@@ -115,9 +115,9 @@ for part in $PARTS; do
     ;;
   maps)
     for l in equal own; do
-      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 8 loading=$l maps=within
-      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 8 loading=$l maps=all
-      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 500)" 8 loading=$l maps=dravik
+      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 8 loading=$l maps=within
+      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 8 loading=$l maps=all
+      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 8 loading=$l maps=dravik
     done
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;

@@ -138,7 +138,7 @@ def main(argv):
     for t, (hits, tests_, fw) in tally.items():
         p, se = sites.clustered_share(hits, tests_)
         f, fse = sites.share(fw, studies)
-        print("shared maps %s n=%d+%d T=%d loading=%s %s: p<=0.05 %.3f (se %.3f)  fwe %.3f (se %.3f) "
+        print("shared maps %s n=%d+%d T=%d loading=%s %s: p<=0.05 %.3f (se %.4f)  fwe %.3f (se %.3f) "
               "[%d studies, seed %d]" % (o["maps"], n, n, T, o["loading"], t, p, se, f, fse, studies, seed),
               flush=True)
     shutil.rmtree(work, ignore_errors=True)
