@@ -1,7 +1,9 @@
 #include "analysis/datatable.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "analysis/datatable_alloc.h"
 #include "analysis/failure_text.h"
+#include "image/files/mri_read_1D.h"  // the byte limit of pipes
 #include "runtime/messages.h"
 
 namespace {
@@ -51,12 +54,15 @@ struct Row {
 // the caller then refuses the line), so a line without an end (a device,
 // a huge file without newlines) never grows memory; a comment of any
 // length is passed over.
-bool read_physical_line(FILE *fp, std::string &text) {
+// `left` counts down the bytes the input may still give (a pipe's limit):
+// below 0, the line ends there.
+bool read_physical_line(FILE *fp, std::string &text, long long &left) {
   text.clear();
   std::string blanks;  // trailing white space, kept once more text follows
   bool comment = false, any = false;
   int c;
   while ((c = getc(fp)) != EOF) {
+    if (--left < 0) break;
     any = true;
     if (c == '\n') break;
     if (comment) continue;
@@ -141,6 +147,13 @@ THD_datatable *THD_datatable_read(const char *path) {
   if (!path) return fail("can't open dataTable file '%s'", "(null)");
   FILE *fp = fopen(path, "r");
   if (!fp) return fail("can't open dataTable file '%s'", path);
+  // As the 1-D readers: what is not a regular file (a named pipe, a process
+  // substitution, a device) gives at most their byte limit, which a writer
+  // that never ends would otherwise pass until the memory is full.
+  struct stat st;
+  const bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
+  const long long limit = mri_1D_pipe_byte_limit();
+  long long left = regular ? LLONG_MAX : limit;
   std::vector<Row> rows;
   std::string logical;
   bool pending = false;
@@ -156,7 +169,13 @@ THD_datatable *THD_datatable_read(const char *path) {
     pending = false;
   };
 
-  while (read_physical_line(fp, text)) {
+  auto too_long = [&]() {
+    fclose(fp);
+    if (S_ISFIFO(st.st_mode)) return fail("named pipe %s is not read: it holds more than %lld bytes", path, limit);
+    return fail("%s is not read: it holds more than %lld bytes", path, limit);
+  };
+  while (read_physical_line(fp, text, left)) {
+    if (left < 0) return too_long();
     lineno++;
     bool cont = false;
     if (!text.empty() && text.back() == '\\') {
@@ -173,6 +192,7 @@ THD_datatable *THD_datatable_read(const char *path) {
     pending = true;
     if (!cont) complete();
   }
+  if (left < 0) return too_long();
   // A row continued by a backslash on the last line is still a row: the
   // user wrote it, and dropping it would silently lose data.
   if (pending) complete();

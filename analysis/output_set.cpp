@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/directory_entries.h"
+#include "analysis/lock_file_access.h"
 #include "dataset/compression.h"
 #include "dataset/temporary_output.h"
 #include "dataset/write.h"
@@ -800,33 +801,22 @@ void put_back(const char *P, std::vector<Placement> &done) {
   }
 }
 
-// The mode a lock file is made with in a folder of mode `folder_mode`
-// (the umask still applies): read and write for each class of users the
-// folder lets write into it, none for the others.  The lock file holds no
-// data, unlike a temporary (made for its owner only): a lock needs only a
-// descriptor, so every user who may write the folder must be able to open
-// it, or a second user's commit would not take turns with the first's.
-mode_t lock_file_mode(mode_t folder_mode) {
-  mode_t m = 0;
-  if (folder_mode & S_IWUSR) m |= S_IRUSR | S_IWUSR;
-  if (folder_mode & S_IWGRP) m |= S_IRGRP | S_IWGRP;
-  if (folder_mode & S_IWOTH) m |= S_IROTH | S_IWOTH;
-  return m;
-}
-
-// Opens lock file `path` in a folder described by `folder` without
+// Opens lock file `path` in folder `dir` described by `folder` without
 // following a link or waiting on a FIFO: made when missing (with the
 // folder's group, which a folder with the set-group-id bit gives it
-// already), else opened for reading and writing, or for reading only
-// where writing is refused (another user's lock file, made under a umask
-// that leaves its group reading only).  -1 with errno set on failure.
-int open_lock_file(const std::string &path, const struct stat &folder) {
+// already, and open to every user who may write the folder: see
+// analysis/lock_file_access.h; where that fails, `shared` says why), else
+// opened for reading and writing, or for reading only where writing is
+// refused (another user's lock file, made under a umask that leaves its
+// group reading only).  -1 with errno set on failure.
+int open_lock_file(const std::string &path, const std::string &dir, const struct stat &folder, std::string *shared) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, lock_file_mode(folder.st_mode));
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, ORNU_lock_file_mode(folder.st_mode));
     if (fd >= 0) {
       struct stat made;
       if (fstat(fd, &made) == 0 && made.st_gid != folder.st_gid) (void)!fchown(fd, (uid_t)-1, folder.st_gid);
+      (void)ORNU_open_lock_file_to_writers(fd, dir, folder, shared);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -837,15 +827,21 @@ int open_lock_file(const std::string &path, const struct stat &folder) {
   }
 }
 
-// Takes the lock of the commits into the folder of lock file `path`,
-// waiting for another run's commit there to end: the file is opened as
-// open_lock_file says and locked, and taken again when the run that held
-// it removed it meanwhile (the lock is then on a name no other run opens).
-// The descriptor, registered so that an ending signal removes the file
-// while the run still holds it; -1 with `why` when no lock can be taken.
-int take_folder_lock(const std::string &path, const struct stat &folder, int *slot, std::string *why) {
+// Takes the lock of the commits into folder `dir` (lock file `path`),
+// waiting for another run's commit there to end, which program P says
+// once, naming the folder: the file is opened as open_lock_file says and
+// locked, and taken again when the run that held it removed it meanwhile
+// (the lock is then on a name no other run opens).  The descriptor,
+// registered so that an ending signal removes the file while the run
+// still holds it; -1 with `why` when no lock can be taken.  A lock taken
+// on a file that other users who may write the folder cannot open gives
+// the reason in `shared`.
+int take_folder_lock(const char *P, const std::string &path, const std::string &dir, const struct stat &folder,
+                     int *slot, std::string *why, std::string *shared) {
+  bool told = false;
   for (;;) {
-    const int fd = open_lock_file(path, folder);
+    shared->clear();
+    const int fd = open_lock_file(path, dir, folder, shared);
     if (fd < 0) {
       *why = strerror(errno);
       return -1;
@@ -856,8 +852,12 @@ int take_folder_lock(const std::string &path, const struct stat &folder, int *sl
       close(fd);
       return -1;
     }
-    int rc;
-    while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    int rc = flock(fd, LOCK_EX | LOCK_NB);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+      if (!told) INFO_message("%s: waiting for another run's commit into '%s' to end", P, dir.c_str());
+      told = true;
+      while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
     }
     if (rc != 0) {  // ENOLCK, EOPNOTSUPP ...: a file system without locks
       *why = strerror(errno);
@@ -877,7 +877,7 @@ int take_folder_lock(const std::string &path, const struct stat &folder, int *sl
 // into one folder take turns: each run locks the lock file ".ornulock" in
 // the folder (a name no output may have), which it can open whenever it may
 // write the folder, also one it may not list or whose lock file another
-// user made (see lock_file_mode); in the order of the folders'
+// user made (see analysis/lock_file_access.h); in the order of the folders'
 // identities, so that two runs never wait for each other, and each folder
 // once however its name is written.  Waits for a commit of another run to
 // end.  A folder whose lock cannot be taken is named in one warning before
@@ -929,13 +929,14 @@ FolderLocks::FolderLocks(const THD_output_set *os) {
             [](const Folder &a, const Folder &b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
   for (const auto &t : todo) {
     const std::string path = t.final_dir + kLockName;
-    std::string why;
+    std::string why, shared;
     int slot = -1;
-    const int fd = take_folder_lock(path, t.st, &slot, &why);
+    const int fd = take_folder_lock(os->program.c_str(), path, dir_part(path), t.st, &slot, &why, &shared);
     if (fd >= 0)
       held.push_back({path, fd, slot});
     else
       failed.emplace_back(dir_part(path), "cannot lock '" + path + "': " + why);
+    if (fd >= 0 && !shared.empty()) failed.emplace_back(dir_part(path), "'" + path + "': " + shared);
   }
   if (failed.empty()) return;
   std::string others;

@@ -82,6 +82,7 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
   install_upcalls();
   ORNU_prefilter_args(argc, argv);
   ORNU_startup_init();
+  DBG_setup_from_settings();
   print_banner(setup, ORNU_BANNER_AFTER_ENVIRONMENT);
   if (setup.stdin_arguments) {
     int nargc = 0;

@@ -111,7 +111,7 @@ int NI_handle_do(NI_stream ns, NI_element *nel) {
       return -1;
     }
     const int t0 = NI_clock_time();
-    NI_stream nsnew = NI_stream_open(obj_s.c_str(), "r");
+    NI_stream nsnew = NI_stream_open_asked(obj_s.c_str(), ns);
     if (nsnew == nullptr) return -1;
     // The present stream is closed only once the new one is joined: closed first, a failed move lost the link.
     if (!joined(nsnew, ns, t0)) {

@@ -311,6 +311,14 @@ header_stuff *parse_header_stuff(int ndat, const char *dat, int *nused) {
   return hs;
 }
 
+// Set when a scan dropped a header longer than the buffer may grow.
+static thread_local bool header_dropped = false;
+
+static void say_header_dropped(NI_stream ns, int bytes) {
+  fprintf(stderr, "** ERROR: ZARL stream '%s': a record whose header is longer than the %d bytes a record may fill "
+          "in the stream's buffer is dropped\n", ns->name, bytes);
+}
+
 int scan_for_angles(NI_stream ns, int msec) {
   if (ns == nullptr) return -1;
   NI_debug_print("ENTER scan_for_angles\n");
@@ -347,7 +355,12 @@ int scan_for_angles(NI_stream ns, int msec) {
       } else {
         NI_debug_print("  scan_for_angles failed to find goal '>' -- expand buffer and retry");
         epos = ns->nbuf;
-        if (ns->bufsize > 1000000000 || NI_stream_setbufsize(ns, 2 * ns->bufsize) < 0) {
+        // Never past the cap a kept record may fill: a header longer than
+        // that is dropped here, as it could never be kept whole.  (A
+        // bounded read says so once it knows it cannot put it back.)
+        if (!room_for_input(ns)) {
+          if (!NI_stream_bounded(ns)) say_header_dropped(ns, ns->bufsize);
+          header_dropped = true;
           ns->nbuf = ns->read_pos = 0;
           return -1;
         }
@@ -614,6 +627,7 @@ bool closing_tag_follows(NI_stream ns, const char *name, int msec) {
 constexpr int kInstructionTime = 100;
 thread_local long long instruction_ms = 0;      // spent in this read's instructions
 thread_local long long instruction_budget = 0;  // what they may take
+thread_local long long given_budget = -1;       // what a bounded read's caller gives them (-1: the rule above)
 
 // Carries out an instruction read from ns and releases it.  A bounded read
 // does not repeat it: at the top level what came before is done with; inside
@@ -663,7 +677,8 @@ void *NI_read_element(NI_stream ns, int msec) {
   if (msec < 0) msec = 999999999;
   if (group_depth == 0) {
     instruction_ms = 0;
-    instruction_budget = std::max(msec, kInstructionTime);
+    instruction_budget = given_budget >= 0 ? given_budget : std::max(msec, kInstructionTime);
+    given_budget = -1;
   }
   if (ns->state != 0 && NI_stream_goodcheck(ns, msec) <= 0) RETURN(nullptr);
   long long deadline = (long long)t0 + msec;
@@ -854,10 +869,14 @@ bool kept_record_waits(NI_stream ns) {
 }
 }  // namespace
 
-void *NI_read_element_within(NI_stream ns, int msec) {
+void *NI_read_element_within(NI_stream ns, int msec, int instruction_msec) {
   if (ns == nullptr || stream_gone(ns) || msec < 0 ||
-      (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE && ns->kind != NI_FD_TYPE))
-    return NI_read_element(ns, msec);
+      (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE && ns->kind != NI_FD_TYPE)) {
+    given_budget = instruction_msec;
+    void *nini = NI_read_element(ns, msec);
+    given_budget = -1;
+    return nini;
+  }
   // An unfinished record kept by the last read is read again only once
   // input that could end it has come (or the peer has gone: it then ends as
   // it stands), also when that input came during the read that kept it,
@@ -866,7 +885,11 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   // a record kept before, read again from the buffer's first byte
   const bool was_kept = ns->kept_bytes > 0 && ns->read_pos == 0;
   NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
+  given_budget = instruction_msec;
+  header_dropped = false;
+  const int cap_bytes = ns->bufsize;
   void *nini = NI_read_element(ns, msec);
+  given_budget = -1;
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
   const int64_t cut_at = NI_stream_bound_cut_offset(ns);
   if (cut && nini != nullptr) {
@@ -875,9 +898,16 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   }
   const bool moved = NI_stream_bound_restarted(ns);
   const bool kept = NI_stream_bound_end(ns, cut);
-  if (cut && !kept)
+  if (cut && !kept) {
     fprintf(stderr, "** ERROR: ZARL stream '%s': a record that had not all arrived within %d ms is dropped\n",
             ns->name, msec);
+    // What the buffer still holds is the unfinished record: left there, it
+    // would be read again by every later read.
+    if (!stream_gone(ns)) ns->nbuf = ns->read_pos = 0;
+  } else if (header_dropped && !(cut && kept)) {
+    say_header_dropped(ns, std::max(cap_bytes, ns->bufsize));
+  }
+  header_dropped = false;
   int skip = 0;
   if (cut && kept && !stream_gone(ns)) {
     // Bytes before the first tag are never part of a record (the reader

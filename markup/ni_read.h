@@ -22,9 +22,13 @@ void *NI_read_element(NI_stream ns, int msec);
 // a group (whose parts NI_read_element gives 9999 ms each).  On a link (TCP,
 // shared memory, descriptor) a record that has not all arrived by then is
 // kept in the stream's buffer and read again, whole, by a later call once
-// more input has come; one too large to keep is dropped with a message.
-// Other streams are read as by NI_read_element.
-void *NI_read_element_within(NI_stream ns, int msec);
+// more input has come; one too large to keep is dropped with a message,
+// and with it the bytes of it that came.  Other streams are read as by
+// NI_read_element.  The instructions the read carries out take at most
+// instruction_msec together (negative: msec or 100 ms, whichever is
+// longer); the read stops after the one that uses that time up, leaving
+// what follows for a later read.
+void *NI_read_element_within(NI_stream ns, int msec, int instruction_msec = -1);
 void *NI_read_element_fromstring(const char *nstr);
 void *NI_read_element_fromfile(const char *fname);
 // The first record of the regular file fname, of which at most max_bytes

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "markup/ni_peer_socket.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_strings.h"
 #include "runtime/ni_memory.h"
@@ -182,6 +183,17 @@ int SHM_attach(NI_shm_channel *ioc) {
       return -1;
     }
   }
+  if (ioc->asker_socket != 0) {
+    // A channel a peer asked for is that peer's to join: a segment whose
+    // creator does not hold the asking link was made for another pair.
+    struct shmid_ds ds;
+    if (shmctl(ioc->id, IPC_STAT, &ds) != 0 || !NI_process_holds_socket(ds.shm_cpid, ioc->asker_socket)) {
+      fprintf(stderr, "** SHM_attach: segment '%s' was not made by the peer that asked for it; refused\n",
+              ioc->key_name);
+      ioc->state = SHM_IS_DEAD;
+      return -1;
+    }
+  }
   if (!held_by_creator_alone(ioc->id)) {
     fprintf(stderr, "** SHM_attach: segment '%s' is held by other processes; refused\n", ioc->key_name);
     ioc->state = SHM_IS_DEAD;
@@ -233,13 +245,14 @@ int SHM_attach(NI_shm_channel *ioc) {
   return 1;
 }
 
-NI_shm_channel *SHM_init(const char *name, const char *mode) {
+NI_shm_channel *SHM_init(const char *name, const char *mode, unsigned long asker_socket) {
   if (name == nullptr || strlen(name) > 127 || mode == nullptr) return nullptr;
   if (strncmp(name, "shm:", 4) != 0) return nullptr;
   char m = mode[0];
   if (m != 'r' && m != 'w' && m != 'a') return nullptr;
   NI_shm_channel *ioc = NI_new(NI_shm_channel);
   ioc->id = -1;
+  ioc->asker_socket = asker_socket;
   const char *kp = name + 4;
   size_t kl = strcspn(kp, ":");
   if (kl > 127) kl = 127;

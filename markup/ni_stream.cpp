@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_peer_socket.h"
 #include "markup/ni_strings.h"
 #include "markup/ni_url.h"
 #include "runtime/ni_memory.h"
@@ -496,6 +497,40 @@ char *NI_hostname_to_address(const char *host) {
   return a.empty() ? nullptr : NI_strdup(a.c_str());
 }
 
+namespace {
+NI_stream open_shm(const char *name, const char *mode, unsigned long asker_socket, int bufsize) {
+  NI_shm_channel *ioc = SHM_init(name, mode, asker_socket);
+  if (ioc == nullptr) return nullptr;
+  NI_stream ns = new_stream(NI_SHM_TYPE, name);
+  ns->direction = mode[0] != 'r' ? NI_OUTPUT_MODE : NI_INPUT_MODE;
+  ns->shm = ioc;
+  ns->bufsize = bufsize;
+  ns->buf = NI_malloc(char, bufsize);
+  copy_name(ns->name, name);
+  return ns;
+}
+}  // namespace
+
+NI_stream NI_stream_open_asked(const char *name, NI_stream ns) {
+  if (name == nullptr || ns == nullptr || strncmp(name, "shm:", 4) != 0 || ns->kind != NI_TCP_TYPE)
+    return NI_stream_open(name, "r");
+  // (Over a shared-memory link the asking partner is this user's own
+  // process: its segment was checked as this user's alone.)
+  const unsigned long asker = NI_tcp_peer_socket_inode(ns->socket);
+  if (asker == 0) {
+    fprintf(stderr, "** NI_stream_open: '%.200s' refused: the peer that asked for it is not found on this machine\n",
+            name);
+    return nullptr;
+  }
+  NI_alloc_check();
+  setup_debug_output();
+  if (!atexit_registered) {
+    atexit_registered = true;
+    atexit(ni_streams_atexit);
+  }
+  return open_shm(name, "r", asker, stream_bufsize());
+}
+
 NI_stream NI_stream_open(const char *name, const char *mode) {
   NI_alloc_check();
   setup_debug_output();
@@ -513,14 +548,7 @@ NI_stream NI_stream_open(const char *name, const char *mode) {
   if (strncmp(name, "tcp:", 4) == 0) {
     ns = open_tcp(name, writer, bufsize);
   } else if (strncmp(name, "shm:", 4) == 0) {
-    NI_shm_channel *ioc = SHM_init(name, mode);
-    if (ioc == nullptr) return nullptr;
-    ns = new_stream(NI_SHM_TYPE, name);
-    ns->direction = writer ? NI_OUTPUT_MODE : NI_INPUT_MODE;
-    ns->shm = ioc;
-    ns->bufsize = bufsize;
-    ns->buf = NI_malloc(char, bufsize);
-    copy_name(ns->name, name);
+    ns = open_shm(name, mode, 0, bufsize);
   } else if (strncmp(name, "file:", 5) == 0) {
     const char *path = name + 5;
     if (strlen(name) > 255 || *path == '\0') return nullptr;

@@ -46,6 +46,9 @@ typedef struct {
   int *start2, *end2;
   int last_check;
   int partner_gone;  // the partner left while bytes for us were still in the ring
+  // For a channel a peer asked a link to move to: the inode of that peer's
+  // socket, which the segment's creator must hold (0: no such check).
+  unsigned long asker_socket;
 } NI_shm_channel;
 
 // Where the follower of a record kept by a bounded read stands in its
@@ -152,6 +155,14 @@ int64_t NI_stream_bytes_left(NI_stream ns);
 // open-stream list entry of oldp is removed and newp is listed instead.
 void NI_stream_list_replace(NI_stream oldp, NI_stream newp);
 
+// Opens, for reading, the stream a peer asked the link ns to move to.  A
+// shared-memory channel asked for over TCP is joined only when the asking
+// peer's process made it: another process (of another user above all),
+// asking first over another link, would otherwise take the channel a pair
+// made for itself.  Null when the stream cannot be opened or the asking
+// peer is not found on this machine.
+NI_stream NI_stream_open_asked(const char *name, NI_stream ns);
+
 // A bounded read of one record from ns (NI_read_element_within): while it
 // runs, no wait on ns goes past the deadline (an NI_clock_time value), and
 // the bytes that enter the stream's buffer are kept (up to keep_limit
@@ -161,6 +172,8 @@ void NI_stream_bound_begin(NI_stream ns, int64_t deadline, int64_t keep_limit);
 // msec, shortened to what is left of a bounded read on ns; *limited (when
 // given) tells whether it was shortened.  Other streams get msec as it is.
 int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
+// True while a bounded read on ns runs.
+bool NI_stream_bounded(NI_stream ns);
 // True once a wait of the bounded read on ns ended at its deadline with
 // less input than was asked for.
 bool NI_stream_bound_cut(NI_stream ns);
@@ -226,8 +239,10 @@ char *NI_hostname_to_address(const char *host);  // NI allocation
 // The back-off pause of waiting loops: next pause after p milliseconds.
 int NI_backoff_next(int p);
 
-// Shared-memory transport beneath "shm:" streams.
-NI_shm_channel *SHM_init(const char *name, const char *mode);
+// Shared-memory transport beneath "shm:" streams.  A channel joined for a
+// move that a peer asked for names that peer's socket (asker_socket, an
+// inode): its segment is joined only when its creator holds that socket.
+NI_shm_channel *SHM_init(const char *name, const char *mode, unsigned long asker_socket = 0);
 int SHM_attach(NI_shm_channel *ioc);
 char *SHM_map_segment(int shmid);
 int SHM_find_segment(const char *key_name);

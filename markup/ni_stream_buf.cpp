@@ -63,6 +63,8 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited) {
   return (int)left;
 }
 
+bool NI_stream_bounded(NI_stream ns) { return bounded(ns); }
+
 bool NI_stream_bound_cut(NI_stream ns) { return bounded(ns) && bound.cut; }
 
 void NI_stream_bound_mark_cut(NI_stream ns) {

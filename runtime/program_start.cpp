@@ -21,5 +21,6 @@ void ORNU_print_version_banner(const char* prog) {
 void ORNU_main_startup(const char* prog, int* argc, char*** argv) {
   ORNU_prefilter_args(argc, argv);
   ORNU_startup_init();
+  DBG_setup_from_settings();
   if (!ORNU_quiet_startup()) ORNU_print_version_banner(prog);
 }

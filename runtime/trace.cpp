@@ -347,17 +347,35 @@ void DBG_set_command_line(const char* cmd) {
   DBG_command_line = cmd ? ::strdup(cmd) : nullptr;
 }
 
+namespace {
+bool trace_set_at_start = false, trace_file_set_at_start = false;
+
+void apply_trace_level(const char* t) {
+  if (t == nullptr) return;
+  if (t[0] == 'y') DBG_trace = 1;
+  else if (t[0] == 'Y') DBG_trace = 2;
+}
+
+void apply_trace_file(const char* f) {
+  if (f == nullptr || f[0] == '\0') return;
+  FILE* fp = std::fopen(f, "w");
+  if (fp != nullptr) DBG_fp = fp;
+}
+}  // namespace
+
 void DBG_setup_from_environ(void) {
   // plain getenv: the resource files must not be loaded before the
   // argument pre-filter has had a chance to see -skip_ornurc
   const char* t = std::getenv("ORNU_TRACE");
-  if (t != nullptr) {
-    if (t[0] == 'y') DBG_trace = 1;
-    else if (t[0] == 'Y') DBG_trace = 2;
-  }
+  trace_set_at_start = t != nullptr;
+  apply_trace_level(t);
   const char* f = std::getenv("ORNU_TRACE_FILE");
-  if (f != nullptr && f[0] != '\0') {
-    FILE* fp = std::fopen(f, "w");
-    if (fp != nullptr) DBG_fp = fp;
-  }
+  trace_file_set_at_start = f != nullptr;
+  apply_trace_file(f);
+}
+
+void DBG_setup_from_settings(void) {
+  if (!trace_set_at_start) apply_trace_level(std::getenv("ORNU_TRACE"));
+  if (!trace_file_set_at_start) apply_trace_file(std::getenv("ORNU_TRACE_FILE"));
+  trace_set_at_start = trace_file_set_at_start = true;
 }

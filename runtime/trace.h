@@ -60,6 +60,11 @@ void DBG_set_command_line(const char* cmd);
 // Sets DBG_trace from ORNU_TRACE (y -> 1, Y -> 2) and opens ORNU_TRACE_FILE
 // for writing as DBG_fp when it is set.  Program mains call this first.
 void DBG_setup_from_environ(void);
+// After the environment start-up, which loads the resource files
+// (~/.ornurc, unless -skip_ornurc): ORNU_TRACE and ORNU_TRACE_FILE that
+// only a resource file gives take effect now, so that the settings a user
+// puts there count for tracing too.  Those the environment gave stay.
+void DBG_setup_from_settings(void);
 
 // The three steps, as plain calls (the macros below use them).
 // DBG_entry_step returns 1 when it pushed the name.

@@ -8,7 +8,7 @@ PKGS="build-essential cmake ninja-build pkg-config ccache libgtest-dev libgmock-
  libgl-dev libglu1-mesa-dev libglw1-mesa-dev freeglut3-dev
  qhull-bin gzip bzip2 pigz ncompress python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil
  xvfb xauth xfonts-base libxtst-dev xdotool libgl1-mesa-dri ghostscript netpbm hershey-fonts-data
- libjpeg-turbo-progs"
+ libjpeg-turbo-progs acl"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Dravik's subject-bootstrap limits, pairwise (symmetric studentised) and
-# leave-one-out, at voxels with and without shared signal against an
-# independent numpy computation of the same seeded draws and rules; on null
+# Dravik's subject-bootstrap limits, pairwise (symmetric studentised: the
+# median and the Fisher mean, one group and two) and leave-one-out, at voxels
+# with and without shared signal against an independent numpy computation of
+# the same seeded draws and rules; on null
 # data over many voxels and two seeds a 95% limit excludes 0 no more often
 # than its level allows, and the leave-one-out interval holds its estimate
 # as the pairwise one does; where subjects share a fixed stimulus the

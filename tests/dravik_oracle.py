@@ -1210,12 +1210,12 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
     return min(lo, est), max(hi, est)  # the limits hold the estimate
 
 
-def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):
+def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha, shape=(3, 2, 2)):
     """Bootstrap limits at voxels with and without shared signal against the
     same draws (the seeded table) and the same quantile rule here."""
     rng = np.random.default_rng(23 + ngroups)
-    n, shape, T, B, seed = 9, (3, 2, 2), 24, 150, 4321
-    amp = np.where(np.arange(12).reshape(shape) % 2 == 0, 0.0, 0.9)
+    n, T, B, seed = 9, 24, 150, 4321
+    amp = np.where(np.arange(int(np.prod(shape))).reshape(shape) % 2 == 0, 0.0, 0.9)
     data = boot_study(rng, n, shape, T, amp)
     groups = (["pat"] * 5 + ["ctl"] * 4) if ngroups == 2 else None
     members = [list(range(n))] if ngroups == 1 else [list(range(5)), list(range(5, 9))]
@@ -1471,10 +1471,17 @@ def main():
     elif case == "zcensor":
         bad += check_zcensor_boot(bin_dir, work)
     elif case == "boot":
-        for method, correlation, kind, ng, alpha in (("loo", "pearson", "median", 1, 0.05),
-                                                     ("loo", "spearman", "fisher_mean", 2, 0.1),
-                                                     ("pairwise", "pearson", "median", 2, 0.05)):
-            b = check_boot(bin_dir, work, method, correlation, kind, ng, alpha)
+        # The pairwise rows hold the Fisher mean's jackknife (its (m-1)/m
+        # factor) and, for the median of one group over 48 voxels, the rule
+        # that its error is at least the Fisher mean's (which sets it at
+        # several of them).
+        for method, correlation, kind, ng, alpha, shape in (("loo", "pearson", "median", 1, 0.05, (3, 2, 2)),
+                                                            ("loo", "spearman", "fisher_mean", 2, 0.1, (3, 2, 2)),
+                                                            ("pairwise", "pearson", "median", 2, 0.05, (3, 2, 2)),
+                                                            ("pairwise", "pearson", "median", 1, 0.05, (4, 4, 3)),
+                                                            ("pairwise", "pearson", "fisher_mean", 1, 0.05, (3, 2, 2)),
+                                                            ("pairwise", "spearman", "fisher_mean", 2, 0.1, (3, 2, 2))):
+            b = check_boot(bin_dir, work, method, correlation, kind, ng, alpha, shape)
             if b:
                 print("FAILED", method, correlation, kind, ng)
             bad += b

@@ -12,7 +12,8 @@ differ, counted over small null studies at fixed seeds:
 Each case counts the tests with p <= 0.05 over its studies and fails when
 the count passes the level by more than 2.5 binomial standard errors; the
 run's warning gives the family-wise rates measured where the test still
-exceeds its level (bench/dravik_null), for each estimator.
+exceeds its level (bench/dravik_null), for each estimator; the condition
+test's, at the nearest number of retained time points.
 
 Usage: dravik_relabel_null.py BIN WORKDIR [CASE...]
 """
@@ -74,8 +75,43 @@ CASES = {"group": (group_study, 700), "condition": (condition_study, 800)}
 WARNINGS = {
     "group": ("family-wise p was <= 0.05 in up to 0.085 of studies",
               "in up to 0.13 with 40 time points and 0.09 with 100-400 of studies"),
-    "condition": ("the condition test's family-wise p was <= 0.05 in up to 0.09 of studies",) * 2,
+    # 60 time points: the rates measured at 45, the nearest row, for the Fisher mean.
+    "condition": ("(300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was <= 0.05 "
+                  "in up to 0.065 of studies (p <= 0.05 in at most 0.056 of tests) under -isc_method pairwise",
+                  "(300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was <= 0.05 "
+                  "in up to 0.055 of studies (p <= 0.05 in at most 0.062 of tests) under -isc_method loo"),
 }
+
+
+def condition_rows(bindir, work):
+    """The condition test's warning quotes the rates measured at the nearest
+    number of retained time points: 200 points, and 180 of them kept by
+    -censor (the row of 180 retained of 200)."""
+    d = os.path.join(work, "rows")
+    os.makedirs(d, exist_ok=True)
+    rng = np.random.default_rng(5)
+    rows = ["Subj Condition InputFile"]
+    for s in range(6):
+        for c in range(2):
+            save(os.path.join(d, "s%d_c%d.nii" % (s, c)), rng.standard_normal((4, 1, 1, 200)))
+            rows.append("sub%d C%d s%d_c%d.nii" % (s, c + 1, s, c))
+    with open(os.path.join(d, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    keep = np.ones(200, int)
+    keep[::11] = 0  # 19 censored, and one more: 180 kept
+    keep[1] = 0
+    np.savetxt(os.path.join(d, "censor.1D"), keep, fmt="%d")
+    args = ["-condition_contrast", "C1", "C2", "-ncondperm", "20", "-summary", "fisher_mean"]
+    bad = 0
+    for extra, text in (([], "(300 voxels, 200 time points; this run keeps 200), the condition test's family-wise p "
+                              "was <= 0.05 in up to 0.100 of studies"),
+                        (["-censor", "censor.1D"], "(300 voxels, 180 of 200 time points retained; this run keeps 180),"
+                                                   " the condition test's family-wise p was <= 0.05 in up to 0.100")):
+        said = " ".join(run(bindir, d, args + extra, 3).stderr.split())
+        if text not in said:
+            print("FAIL condition rows: no warning '%s' in: %s" % (text, said))
+            bad += 1
+    return bad
 
 
 def brick(path, label, VOX):
@@ -114,11 +150,13 @@ def count(bindir, work, name):
             # the measured rates, said under each estimator
             for method, text in zip(("pairwise", "loo"), WARNINGS[name]):
                 said = run(bindir, d, args + ["-isc_method", method], seed).stderr if method == "loo" else r.stderr
-                if text not in said.replace("\n", " "):
+                if text not in " ".join(said.split()):
                     print("FAIL %s: no warning '%s' under -isc_method %s" % (name, text, method))
                     bad += 1
         hits += int((p <= 0.05 * (1 + 1e-6)).sum())  # p is stored in single precision: 10/200 reads 0.0500000007
         tests += p.size
+    if name == "condition":
+        bad += condition_rows(bindir, work)
     most = tests * 0.05 + 2.5 * np.sqrt(tests * 0.05 * 0.95)
     ok = hits <= most
     print("%s %s: p <= 0.05 in %d of %d null tests (%.3f; at most %d)" %

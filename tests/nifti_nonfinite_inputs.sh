@@ -1,7 +1,8 @@
 #!/bin/sh
 # NaN and infinities in NIfTI inputs reach each volume program's own
 # policy: Pammick leaves such voxels out and counts them, Dravik's
-# "-missing error" stops and "-missing common" drops the time point, and
+# "-missing error" stops naming the time point (counted from 1) and
+# "-missing common" drops it and reports the count of time points used, and
 # Quorrel refuses non-finite data in its locations.  Integer atlas labels
 # that float cannot hold (above 2^24) are refused naming the value instead
 # of merging two regions.  Fixtures are written with nibabel.
@@ -51,6 +52,9 @@ for s in 'abc':
     if s == 'b': x[1, 0, 0, 7] = np.inf
     nib.save(nib.Nifti1Image(x, aff), 'v_%s.nii' % s)
     qf.write_native('.', 'nv_%s' % s, x)   # the same in the native format
+    u = np.where(np.isfinite(x), x, np.float32(0.5))
+    if s == 'a': u[..., 10] = np.nan   # time 11 of every voxel of a: 23 used everywhere
+    nib.save(nib.Nifti1Image(u, aff), 'u_%s.nii' % s)
 atlas = np.zeros(shape, np.int32)
 atlas[0, :, :] = 1; atlas[1, :, :] = 2; atlas[2, :, :] = 3
 nib.save(nib.Nifti1Image(atlas, aff), 'atlas.nii')
@@ -61,7 +65,7 @@ PY
 T="-dataTable Subj InputFile a v_a.nii b v_b.nii c v_c.nii -progress off"
 "$ORNU_BIN/Dravik" $T -prefix err > err.log 2>&1
 rc=$?
-if [ $rc -ne 1 ] || ! grep -q "Dravik: nonfinite retained input at voxel 0, time 6" err.log; then
+if [ $rc -ne 1 ] || ! grep -q "Dravik: nonfinite retained input at voxel 0, time 6 (counted from 1), Subj a" err.log; then
   echo "FAIL Dravik -missing error (rc=$rc)"; cat err.log; fail=1
 fi
 "$ORNU_BIN/Dravik" -dataTable Subj InputFile a nv_a+orig.HEAD b nv_b+orig.HEAD c nv_c+orig.HEAD -progress off \
@@ -72,6 +76,14 @@ if [ $rc -ne 1 ] || ! grep -q "Dravik: nonfinite retained input at voxel 0, time
 fi
 "$ORNU_BIN/Dravik" $T -missing common -prefix common > common.log 2>&1 ||
   { echo "FAIL Dravik -missing common"; cat common.log; fail=1; }
+# The closing line gives the time points used: 23 at two voxels, 24 elsewhere;
+# 23 everywhere when one time point is dropped at every voxel.
+grep -q "1 condition, 23-24 retained time points (each unit's count in ValidTR)" common.log ||
+  { echo "FAIL Dravik -missing common: the closing line's count"; cat common.log; fail=1; }
+"$ORNU_BIN/Dravik" -dataTable Subj InputFile a u_a.nii b u_b.nii c u_c.nii -progress off -missing common \
+  -prefix every > every.log 2>&1 || { echo "FAIL Dravik -missing common"; cat every.log; fail=1; }
+grep -q "1 condition, 23 retained time points" every.log ||
+  { echo "FAIL Dravik -missing common at every voxel: the closing line's count"; cat every.log; fail=1; }
 "$PY" - <<'PY' || { echo "FAIL Dravik ValidTR after -missing common"; fail=1; }
 import glob, numpy as np, nibabel as nib
 names = sorted(glob.glob('common*.HEAD'))

@@ -2,10 +2,14 @@
 """Pammick says where the data break its tests' assumptions, and only there:
 a warning with measured rates for values skewed across subjects under sign
 flips (one-sample, 1sided in the skew's short tail, paired, each group
-against 0 in a two-sample run), for unequal group spreads and an outlying
-subject under the pooled two-sample test, and for Dravik's pair maps given
-as samples; none for symmetric data, equal spreads, -unpooled where it
-holds, an outlying subject in a balanced design, or plain maps.
+against 0 in a two-sample run, -unpooled's residuals), for unequal group
+spreads (over the whole mask, or in one part of it with the opposite in
+another) and an outlying subject under the pooled two-sample test, and for
+Dravik's pair maps given as samples; none for symmetric data, smooth or
+not, equal spreads, smooth or not, -unpooled where it holds, an outlying
+subject in a balanced design, or plain maps.  The rates quoted are those of
+the measured design nearest by group sizes and spread ratio, or the warning
+says the run lies beyond the measured designs.
 
 Usage: pammick_assumptions.py BINDIR WORKDIR
 """
@@ -15,6 +19,8 @@ import sys
 
 import nibabel as nib
 import numpy as np
+from scipy import stats
+from scipy.ndimage import gaussian_filter
 
 SHAPE = (10, 10, 10)
 
@@ -29,6 +35,22 @@ def skewed(rng, n, s):
     k = 4.0 / (s * s)
     x = (rng.gamma(k, 1.0, (n,) + SHAPE) - k) / np.sqrt(k)
     return x if s > 0 else -x
+
+
+def smooth(rng, n, fwhm, pad=8):
+    """n unit-variance normal maps smoothed by a Gaussian of FWHM fwhm voxels
+    (made wider by pad on every side and cut to SHAPE)."""
+    big = rng.standard_normal((n,) + tuple(d + 2 * pad for d in SHAPE))
+    cut = tuple(slice(pad, pad + d) for d in SHAPE)
+    x = np.stack([gaussian_filter(b, fwhm / np.sqrt(8.0 * np.log(2.0)))[cut] for b in big])
+    return x / x.std()
+
+
+def smooth_skewed(rng, n, fwhm, s):
+    """Smooth maps whose values keep a skewness s: each voxel's normal value
+    carried to a standardised gamma through its quantile."""
+    k = 4.0 / (s * s)
+    return (stats.gamma.ppf(stats.norm.cdf(smooth(rng, n, fwhm)), k) - k) / np.sqrt(k)
 
 
 def bricks(work, name, x):
@@ -109,6 +131,26 @@ def main():
     out13[0] *= 5.0
     outlier13 = bricks(work, "o13.nii", out13)
 
+    # smooth symmetric maps of a seed whose skewness a standard error from
+    # neighbouring voxels took for skew (FWHM 4 voxels)
+    smooth13 = bricks(work, "sm13.nii", smooth(np.random.default_rng(149), 13, 4.0))
+    rs = np.random.default_rng(143)
+    skewed13 = bricks(work, "sk13.nii", smooth_skewed(rs, 13, 3.0, 2.0))
+    # groups of 5 and 60: the first 3 times as spread in the volume's first
+    # half (slices z < 5) and a third as spread in the other
+    halves = np.ones(SHAPE)
+    halves[:, :, :5] = 3.0
+    halves[:, :, 5:] = 1.0 / 3.0
+    halves5 = bricks(work, "h5.nii", rs.standard_normal((5,) + SHAPE) * halves)
+    normal60 = bricks(work, "n60.nii", rs.standard_normal((60,) + SHAPE))
+    wide5 = bricks(work, "w5.nii", 2.0 * rs.standard_normal((5,) + SHAPE))
+    smooth5 = bricks(work, "sm5.nii", smooth(rs, 5, 3.0))
+    smooth60 = bricks(work, "sm60.nii", smooth(rs, 60, 3.0))
+    wide4 = bricks(work, "w4.nii", 3.0 * rs.standard_normal((4,) + SHAPE))
+    normal100 = bricks(work, "n100.nii", rs.standard_normal((100,) + SHAPE))
+    skew5 = bricks(work, "k5.nii", skewed(rs, 5, 2.0))
+    skew60 = bricks(work, "k60.nii", skewed(rs, 60, 2.0))
+
     one = ["-conditions", "1", "-stat", "onesample", "-input"]
     skew = "skewed across subjects"
     spread = "spreads differ"
@@ -131,6 +173,18 @@ def main():
         ("pooled, an outlying subject in the group of 5", two(outlier5, normal20), outlier, True,
          "subject 1 of A has"),
         ("pooled, an outlying subject in a balanced design", two(outlier13, b13), outlier, False, None),
+        ("one-sample, smooth symmetric values", one + [smooth13], skew, False, None),
+        ("one-sample, smooth values of skewness 2", one + [skewed13], skew, True, "cond1: the values are skewed"),
+        ("pooled, 5 and 60, spreads 3 and 1 in one half and 1/3 and 1 in the other", two(halves5, normal60), spread,
+         True, "times that of B in 4 of 8 blocks of neighbouring voxels, 500 of the mask's 1000 voxels"),
+        ("pooled, 5 and 60, spreads 1 and 1 on smooth maps", two(smooth5, smooth60), spread, False, None),
+        ("pooled, 5 and 60, spreads 2 and 1", two(wide5, normal60), spread, True,
+         "On null data with groups of 5 and 60 whose spreads were 2 and 1, "),
+        ("pooled, 4 and 100, spreads 3 and 1", two(wide4, normal100), spread, True,
+         "groups of 5 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
+         "at a ratio of "),
+        ("-unpooled, 5 and 60, skewed residuals", two(skew5, skew60, ["-unpooled"]), skew, True,
+         "On null data of skewness +2 (groups of 5 and 60, 2sided, 1,000 voxels)"),
     ]
     fail = 0
     logs = {}

@@ -4,7 +4,8 @@
 # texts list what the programs take (the OpenInventor
 # and predefined surface inputs in Velmora's, what -stat twosample needs in
 # Pammick's, the least number of items in Quorrel's); and, as the README
-# says, Velmora refuses -trace after its trace warning, and a bad -np value
+# says, Velmora refuses -trace and -TRACE after its trace warning (-TRACE after
+# tracing its start-up), and a bad -np value
 # is ignored with a message.
 set -u
 BIN=${ORNU_BIN:?}
@@ -47,8 +48,33 @@ Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL 
 Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|** FATAL ERROR: dataTable (given on the command line): no 'InputFile' column found in the header.
 Velmora, -trace: its warning|-|$BIN/Velmora -trace -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in I/O trace mode.
 Velmora, -trace: then refused|-|$BIN/Velmora -trace -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-trace'
+Velmora, -TRACE: its warning|-|$BIN/Velmora -TRACE -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in detailed I/O trace mode.
+Velmora, -TRACE: then refused|-|$BIN/Velmora -TRACE -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-TRACE'
 Pammick, -np 12x is ignored|-|$BIN/Pammick -np 12x -help|0|   -np was ignored
 EOF
+
+# What the README says of Velmora's -trace and -TRACE is what the runs show:
+# each warning it quotes, then the refusal; -TRACE alone traces the start-up
+# on standard output.
+"$BIN/Velmora" -trace -i ld5 -prefix v > trace_out.txt 2> trace_err.txt
+"$BIN/Velmora" -TRACE -i ld5 -prefix v > TRACE_out.txt 2> TRACE_err.txt
+[ -s trace_out.txt ] && bad "Velmora -trace: standard output holds $(wc -l < trace_out.txt) lines"
+grep -q "{ENTRY (file=main.cpp" TRACE_out.txt || bad "Velmora -TRACE: no start-up trace on standard output"
+"$PY" - "${ORNU_SOURCE_ROOT:?}/README.md" <<'PYEOF' || fail=1
+import re, sys
+text = ' '.join(open(sys.argv[1]).read().split())
+m = re.search(r"No program takes `-trace` or `-TRACE`:.*?(?=Settings may be given)", text)
+if not m:
+    sys.exit("FAIL: the README's sentence on -trace and -TRACE is missing")
+said = m.group(0)
+for opt, err in (('-trace', 'trace_err.txt'), ('-TRACE', 'TRACE_err.txt')):
+    lines = open(err).read().splitlines()
+    warning = [l.split(': ', 1)[1] for l in lines if l.startswith('Warning PLIV_ParseInput_basics_eng: ')]
+    if len(warning) != 1 or '`%s` prints `%s`' % (opt, warning[0]) not in said:
+        sys.exit('FAIL: the README does not quote what Velmora %s prints (%s): %s' % (opt, warning, said))
+if 'traces its start-up' not in said.split('`-TRACE` prints')[1]:
+    sys.exit('FAIL: the README does not say that -TRACE traces the start-up: ' + said)
+PYEOF
 
 # program | a line of its -help, whole
 while IFS='|' read -r prog line; do

@@ -79,6 +79,7 @@ endless FIFO, -model_mat|comments|m.fifo|$Q $QARGS -model_mat k PIPE -prefix o|1
 endless standard input, -model_mat|comments|-|$Q $QARGS -model_mat k stdin -prefix o|1|** ERROR: mri_read_1D_pipe: standard input is not read: it holds more than 268435456 bytes
 short rows on standard input|short|-|$Q $QARGS -model_mat k stdin -prefix o|1|standard input is not read: its table holds more than 67108864 values
 endless FIFO, Oskern InputFile|comments|osk/d/m2.1D|$O $OARGS -prefix osk/out/r|1|** ERROR: named pipe osk/d/m2.1D is not read: it holds more than 268435456 bytes
+endless FIFO, -dataTableFile|comments|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: it holds more than 268435456 bytes
 a FIFO that ends, -model_mat|matrix|m.fifo|$Q $QARGS -model_mat k PIPE -prefix o|0|
 EOF
 

@@ -3,7 +3,7 @@
 # against rings counted independently, the node mask (in-mask count, a
 # silent self-check, a mask of another length, an empty mask; masks given
 # as 1-D files, GIFTI and markup surface datasets, by node index when the
-# file has one)
+# file has one), a domain too small for the adaptive mode
 # and surfaces that cannot be used, also as OpenInventor files; nodes of
 # no triangle left out as by a mask; every
 # refused run exits 1 and writes nothing.
@@ -141,6 +141,25 @@ grep -qx "# Nodes: 25 total, 24 in mask; total area: 16; noise domain: surface" 
 for t in tables.*.txt; do
   cmp -s tables.half.1D.fs.txt "$t" || { echo "FAIL: $t differs from the 1-D mask's tables"; fail=1; }
 done
+
+# A domain too small for the adaptive mode's FWHM estimate (more than 8
+# nodes and 36 edges inside) is refused once, before any simulation, with
+# its sizes and what to give: the 12-node icosahedron, and the grid's half
+# mask (15 nodes, 30 edges); the whole grid (25 nodes, 56 edges) runs.
+while IFS='|' read -r sizes args; do
+  rm -f Velmora.*
+  "$BIN" $args -niter 200 -itersize 2 > out.txt 2> err.txt; rc=$?
+  [ $rc = 1 ] && ! ls Velmora.* > /dev/null 2>&1 && ! grep -q -e "Running" -e "Adaptive smoothing failed" err.txt &&
+    [ "$(grep -c "cannot measure the FWHM" err.txt)" = 1 ] &&
+    grep -qF "at least 36 edges with both ends in the noise domain, and the domain has $sizes.  Give -fixed -sigma S -Niter K" err.txt ||
+    { echo "FAIL: [$args] a domain too small for the FWHM estimate: rc=$rc"; cat err.txt; fail=1; }
+done <<SMALL
+12 nodes and 30 such edges|-i ld1 -blur 100
+15 nodes and 30 such edges|-i_fs grid.asc -blur 3 -surf_mask half.1D
+SMALL
+rm -f Velmora.*
+"$BIN" -i_fs grid.asc -blur 3 -niter 200 -itersize 2 -1sided > out.txt 2> err.txt ||
+  { echo "FAIL: the adaptive mode on the whole 5 x 5 grid"; cat err.txt; fail=1; }
 
 # Nodes of no triangle, scattered among a 20 x 20 grid's, are left out of
 # the noise domain with a notice: the tables equal those of a mask that

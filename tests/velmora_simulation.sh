@@ -61,7 +61,7 @@ for m in ['1sided', '2sided', 'bisided', 'legacy']:
     for c in range(1, len(athr)): t[:, c] = np.maximum(t[:, c], t[:, c - 1])
     rows = [l.split() for l in open('%s/Velmora.%s.1D' % (d, m)) if not l.startswith('#') and l.strip()]
     got = np.array([[float(v) for v in r[1:]] for r in rows])
-    if got.shape != t.shape or np.max(np.abs(got - t)) > 0.0051:
+    if got.shape != t.shape or not (np.all(got >= t) and np.all(got - t < 0.01 + 1e-9)):
         print('FAIL: table rule of %s:\n%s\nvs\n%s' % (m, got, t)); bad = 1
 
 n = 10

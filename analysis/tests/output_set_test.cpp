@@ -30,9 +30,19 @@
 #include "runtime/exclusive_rename.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
+#include "runtime/program_lookup.h"
+#include "tests/support/deadline.h"
 #include "tests/support/oracle.h"
 
 namespace {
+
+// Writes `text` into output k of set os.
+bool OutputSetPut(THD_output_set *os, int k, const char *text) {
+  FILE *fp = THD_outset_open(os, k);
+  if (fp == nullptr) return false;
+  fputs(text, fp);
+  return THD_outset_close(os, k, fp) != 0;
+}
 
 class OutputSet : public ::testing::Test {
  protected:
@@ -51,12 +61,7 @@ class OutputSet : public ::testing::Test {
   // Names in the directory that a set made as temporaries.
   std::vector<std::string> temporaries() const { return THD_dir_entries_starting(tmp_.path(), ".ornutmp"); }
   // Writes `text` into output k through the set.
-  static bool put(THD_output_set *os, int k, const char *text) {
-    FILE *fp = THD_outset_open(os, k);
-    if (fp == nullptr) return false;
-    fputs(text, fp);
-    return THD_outset_close(os, k, fp) != 0;
-  }
+  static bool put(THD_output_set *os, int k, const char *text) { return OutputSetPut(os, k, text); }
   // A small header-and-brick dataset (written as such under any name
   // without a known ending).
   static THD_3DIM_DATASET *small_dataset(float value) {
@@ -567,15 +572,35 @@ TEST_F(OutputSet, EveryPrefixFormNamesTheFilesItsCommitReplaces) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// What a run that waits for another run's commit says, naming the folder.
+std::string waiting_line(const char *program, const std::string &dir) {
+  return "++ " + std::string(program) + ": waiting for another run's commit into '" + dir + "' to end\n";
+}
+
+// The first of two overlapping runs holds its commit at the middle name
+// until the second has said that it waits for the first's lock (in its
+// standard error, the file g_second_err) or has ended (g_done_fd readable),
+// so that the second's commit begins while the first's is half done.
+std::string g_middle, g_second_err;
+int g_mid_fd = -1, g_done_fd = -1;
+void hold_for_the_second(const char *final_name, void *) {
+  if (g_middle != final_name) return;
+  if (write(g_mid_fd, "m", 1) != 1) _exit(6);
+  ornu_test::wait_until([] {
+    struct pollfd p = {g_done_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 || ornu_test::read_file(g_second_err).find("waiting for another run") != std::string::npos;
+  });
+}
+
 // Two -overwrite commits into one folder take turns: a run whose commit
-// begins while another's is half done waits for it, and the set left is
-// one run's whole set, also in a folder the runs may write and enter but
-// not list (mode 0333, as a user other than the superuser, who could list
-// it).  Without -overwrite the later run, once its turn comes, finds its
-// names taken and moves nothing.  No lock file is left in the folder.
+// begins while another's is half done says once that it waits, naming the
+// folder, and waits for it, and the set left is one run's whole set, also
+// in a folder the runs may write and enter but not list (mode 0333, as a
+// user other than the superuser, who could list it).  Without -overwrite
+// the later run, once its turn comes, finds its names taken and moves
+// nothing.  No lock file is left in the folder.
 TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
   constexpr int kFiles = 10;
-  static int mid_fd, done_fd;  // the first run says it is half done; the second, that it has ended
   const bool root = geteuid() == 0;
   const uid_t user = 65534;  // the runs' user in the drop-box when the test runs as the superuser
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
@@ -591,14 +616,17 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
       ASSERT_EQ(chmod(dir.c_str(), 0333), 0);
     }
     const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
+    const std::string errs[2] = {tmp_.file(what + "_first.txt"), tmp_.file(what + "_second.txt")};
     int mid[2], done[2], checked[2];
     ASSERT_EQ(pipe(mid), 0);
     ASSERT_EQ(pipe(done), 0);
     ASSERT_EQ(pipe(checked), 0);
     // One run writing its own text into every file.  The first begins its
     // commit once the second has checked its names (both find them free),
-    // and holds it at the middle name until the second has ended, or 2 s.
+    // and holds it at the middle name (hold_for_the_second).
     const auto run = [&](const char *text, bool first) {
+      const int efd = open(errs[first ? 0 : 1].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (efd < 0 || dup2(efd, 2) < 0) _exit(3);
       if (k.drop_box && root && (setgid(user) != 0 || setuid(user) != 0)) _exit(3);
       if (k.drop_box && open(dir.c_str(), O_RDONLY | O_DIRECTORY) >= 0) _exit(9);  // the folder must be unlistable
       THD_set_overwrite(k.ow ? 1 : 0);
@@ -610,19 +638,12 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
       char c;  // (a second run that died leaves the first a closed pipe, not a wait)
       if (first) close(checked[1]);
       if (first ? read(checked[0], &c, 1) != 1 : write(checked[1], "c", 1) != 1) _exit(8);
-      mid_fd = mid[1];
-      done_fd = done[0];
       if (first) {
-        static std::string middle;
-        middle = name(kFiles / 2);
-        THD_outset_commit_hook(
-            [](const char *final_name, void *) {
-              if (middle != final_name) return;
-              if (write(mid_fd, "m", 1) != 1) _exit(6);
-              struct pollfd p = {done_fd, POLLIN, 0};
-              (void)poll(&p, 1, 2000);
-            },
-            nullptr);
+        g_middle = name(kFiles / 2);
+        g_second_err = errs[1];
+        g_mid_fd = mid[1];
+        g_done_fd = done[0];
+        THD_outset_commit_hook(hold_for_the_second, nullptr);
       } else if (read(mid[0], &c, 1) != 1) {
         _exit(7);
       }
@@ -640,9 +661,9 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
     close(checked[1]);
     int codes[2];
     for (int r = 0; r < 2; r++) {
-      int st = 0;
-      ASSERT_EQ(waitpid(pids[r], &st, 0), pids[r]);
-      codes[r] = WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+      ornu_test::ChildProcess child(pids[r]);
+      const int st = child.wait();
+      codes[r] = st == -1 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
     }
     for (int fd : {mid[0], mid[1], done[0], done[1], checked[0]}) close(fd);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // listed again for the checks
@@ -656,121 +677,172 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".", ".."})) << what;
     EXPECT_EQ(outputs.size(), static_cast<size_t>(kFiles)) << what;
+    // the second said once that it waited, naming the folder; the first waited for nobody
+    const std::string said = ornu_test::read_file(errs[1]), line = waiting_line("Second", dir);
+    EXPECT_EQ(said.substr(0, line.size()), line) << what;
+    EXPECT_EQ(said.find("waiting", line.size()), std::string::npos) << what << ": " << said;
+    EXPECT_EQ(ornu_test::read_file(errs[0]), "") << what;
   }
+}
+
+// Two users' overlapping -overwrite commits into one folder they may both
+// write leave one run's whole set, or each run says it could not take
+// turns.  `setup` makes the folder `dir` for users a and b; `a_first`: the
+// run of user a commits first.  Each run's standard error goes to its file
+// in errs (a's, then b's).
+struct TwoUsers {
+  uid_t uid[2];
+  gid_t gid[2];
+  std::vector<gid_t> groups;  // the supplementary groups both users have
+};
+
+void two_users_commit(const std::string &dir, const TwoUsers &users, bool a_first, const std::string errs[2],
+                      int codes[2]) {
+  constexpr int kFiles = 10;
+  const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
+  int mid[2], done[2], checked[2];
+  ASSERT_EQ(pipe(mid), 0);
+  ASSERT_EQ(pipe(done), 0);
+  ASSERT_EQ(pipe(checked), 0);
+  const auto run = [&](int u, bool first) {
+    const int efd = open(errs[u].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (efd < 0 || dup2(efd, 2) < 0) _exit(3);
+    if (setgroups(users.groups.size(), users.groups.data()) != 0 || setgid(users.gid[u]) != 0 ||
+        setuid(users.uid[u]) != 0)
+      _exit(3);
+    umask(022);
+    THD_set_overwrite(1);
+    THD_output_set *os = THD_outset_new(u == 0 ? "UserA" : "UserB");
+    for (int i = 0; i < kFiles; i++) (void)THD_outset_add_file(os, name(i).c_str());
+    if (!THD_outset_check(os)) _exit(4);
+    const std::string text = u == 0 ? "a\n" : "b\n";
+    for (int i = 0; i < kFiles; i++)
+      if (!OutputSetPut(os, i, text.c_str())) _exit(5);
+    char c;
+    if (first) close(checked[1]);
+    if (first ? read(checked[0], &c, 1) != 1 : write(checked[1], "c", 1) != 1) _exit(8);
+    if (first) {
+      g_middle = name(kFiles / 2);
+      g_second_err = errs[1 - u];
+      g_mid_fd = mid[1];
+      g_done_fd = done[0];
+      THD_outset_commit_hook(hold_for_the_second, nullptr);
+    } else if (read(mid[0], &c, 1) != 1) {
+      _exit(7);
+    }
+    const int ok = THD_outset_commit(os);
+    if (!first) (void)!write(done[1], "d", 1);
+    THD_outset_free(os);
+    _exit(ok == 1 ? 0 : 1);
+  };
+  pid_t pids[2];
+  for (int r = 0; r < 2; r++) {  // r = 0 is the first run
+    const int u = (r == 0) == a_first ? 0 : 1;
+    pids[u] = fork();
+    ASSERT_GE(pids[u], 0);
+    if (pids[u] == 0) run(u, r == 0);
+  }
+  close(checked[1]);
+  for (int u = 0; u < 2; u++) {
+    ornu_test::ChildProcess child(pids[u]);
+    const int st = child.wait();
+    codes[u] = st == -1 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+  }
+  for (int fd : {mid[0], mid[1], done[0], done[1], checked[0]}) close(fd);
+}
+
+// Checks what two_users_commit left in `dir`: one run's whole set (the
+// later run's), the first run silent and the second saying only that it
+// waited; or, where they could not take turns, each run saying so.
+void expect_turns_taken(const std::string &dir, const std::string &what, bool a_first, const std::string errs[2],
+                        const int codes[2]) {
+  constexpr int kFiles = 10;
+  const std::string said[2] = {ornu_test::read_file(errs[0]), ornu_test::read_file(errs[1])};
+  EXPECT_EQ(codes[0], 0) << what << ": " << said[0];
+  EXPECT_EQ(codes[1], 0) << what << ": " << said[1];
+  std::string texts, all_a, all_b;
+  for (int i = 0; i < kFiles; i++) {
+    texts += ornu_test::read_file(dir + "/f" + std::to_string(i) + ".1D");
+    all_a += "a\n";
+    all_b += "b\n";
+  }
+  const bool whole = texts == all_a || texts == all_b;
+  const bool both_said = said[0].find("cannot take turns") != std::string::npos &&
+                         said[1].find("cannot take turns") != std::string::npos;
+  EXPECT_TRUE(whole || both_said) << what << ": a mix of both runs' files: " << texts << "\nA: " << said[0]
+                                  << "\nB: " << said[1];
+  // Here the runs can take turns: the later commit's set, and no warning.
+  const int first = a_first ? 0 : 1, second = 1 - first;
+  EXPECT_EQ(said[first], "") << what;
+  EXPECT_EQ(said[second], waiting_line(second == 0 ? "UserA" : "UserB", dir)) << what;
+  EXPECT_EQ(texts.substr(0, 2), second == 0 ? "a\n" : "b\n") << what;
+  EXPECT_FALSE(THD_name_exists((dir + "/.ornulock").c_str())) << what;
 }
 
 // Two users who share a folder through a group (mode 2775: the group may
 // write, new files take the folder's group) take turns too: a lock file
 // that one user's run made, under a umask that leaves the group reading
-// only, the other user's run opens for reading, and locks.  Their
-// overlapping -overwrite commits leave one run's whole set, or each run
-// says it could not take turns.  In the second folder a lock file that
-// the first user left (a run killed during its commit leaves it) is there
-// when the other user's run commits first.
+// only, the other user's run opens for reading, and locks.  In the second
+// folder a lock file that the first user left (a run killed during its
+// commit leaves it) is there when the other user's run commits first.
 TEST_F(OutputSet, TwoUsersInASharedFolderTakeTurns) {
   if (geteuid() != 0) GTEST_SKIP() << "two users of one group can only be made by the superuser";
-  constexpr int kFiles = 10;
   constexpr gid_t kGroup = 65530;  // the group the two users share
-  struct User {
-    uid_t uid;
-    gid_t gid;
-  } users[2] = {{65534, 65534}, {65533, 65533}};
-  static int mid_fd, done_fd;
+  const TwoUsers users{{65534, 65533}, {65534, 65533}, {kGroup}};
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
   struct Case {
     const char *folder;
-    mode_t mode;
-    int first;        // the user whose run commits first
-    bool left_lock;  // a lock file of user 0 is there (0640: the group may read it)
-  } cases[] = {{"group", 02775, 0, false}, {"left", 02775, 1, true}};
+    bool a_first;    // the run of user A commits first
+    bool left_lock;  // a lock file of user A is there (0640: the group may read it)
+  } cases[] = {{"group", true, false}, {"left", false, true}};
   for (const Case &k : cases) {
     const std::string dir = tmp_.file(k.folder), lock = dir + "/.ornulock", what = k.folder;
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(chown(dir.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(chmod(dir.c_str(), k.mode), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 02775), 0);
     if (k.left_lock) {
       const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
       ASSERT_GE(fd, 0);
-      ASSERT_EQ(fchown(fd, users[0].uid, kGroup), 0);
+      ASSERT_EQ(fchown(fd, users.uid[0], kGroup), 0);
       ASSERT_EQ(fchmod(fd, 0640), 0);
       close(fd);
     }
-    const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
-    int mid[2], done[2], checked[2];
-    ASSERT_EQ(pipe(mid), 0);
-    ASSERT_EQ(pipe(done), 0);
-    ASSERT_EQ(pipe(checked), 0);
-    // One user's run writing its own text into every file, as in
-    // TwoCommitsIntoOneFolderTakeTurns: the first holds its commit at the
-    // middle name until the second has ended, or 2 s.
-    const auto run = [&](int u, bool first, const std::string &err_file) {
-      const int efd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (efd < 0 || dup2(efd, 2) < 0) _exit(3);
-      if (setgroups(1, &kGroup) != 0 || setgid(users[u].gid) != 0 || setuid(users[u].uid) != 0) _exit(3);
-      umask(022);
-      THD_set_overwrite(1);
-      THD_output_set *os = THD_outset_new(u == 0 ? "UserA" : "UserB");
-      for (int i = 0; i < kFiles; i++) (void)THD_outset_add_file(os, name(i).c_str());
-      if (!THD_outset_check(os)) _exit(4);
-      const std::string text = u == 0 ? "a\n" : "b\n";
-      for (int i = 0; i < kFiles; i++)
-        if (!put(os, i, text.c_str())) _exit(5);
-      char c;
-      if (first) close(checked[1]);
-      if (first ? read(checked[0], &c, 1) != 1 : write(checked[1], "c", 1) != 1) _exit(8);
-      mid_fd = mid[1];
-      done_fd = done[0];
-      if (first) {
-        static std::string middle;
-        middle = name(kFiles / 2);
-        THD_outset_commit_hook(
-            [](const char *final_name, void *) {
-              if (middle != final_name) return;
-              if (write(mid_fd, "m", 1) != 1) _exit(6);
-              struct pollfd p = {done_fd, POLLIN, 0};
-              (void)poll(&p, 1, 2000);
-            },
-            nullptr);
-      } else if (read(mid[0], &c, 1) != 1) {
-        _exit(7);
-      }
-      const int ok = THD_outset_commit(os);
-      if (!first) (void)!write(done[1], "d", 1);
-      THD_outset_free(os);
-      _exit(ok == 1 ? 0 : 1);
-    };
-    pid_t pids[2];
-    std::string errs[2];
-    for (int r = 0; r < 2; r++) {  // r = 0 is the first run
-      const int u = r == 0 ? k.first : 1 - k.first;
-      errs[r] = tmp_.file(what + "_err" + std::to_string(u) + ".txt");
-      pids[r] = fork();
-      ASSERT_GE(pids[r], 0);
-      if (pids[r] == 0) run(u, r == 0, errs[r]);
-    }
-    close(checked[1]);
+    const std::string errs[2] = {tmp_.file(what + "_errA.txt"), tmp_.file(what + "_errB.txt")};
     int codes[2];
-    for (int r = 0; r < 2; r++) {
-      int st = 0;
-      ASSERT_EQ(waitpid(pids[r], &st, 0), pids[r]);
-      codes[r] = WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+    two_users_commit(dir, users, k.a_first, errs, codes);
+    expect_turns_taken(dir, what, k.a_first, errs, codes);
+  }
+}
+
+// A folder of user A that A shares with user B through its ACL only
+// (`setfacl -m u:B:rwx`, no default ACL: new files get none of its
+// entries, and B is in none of A's groups): the runs of both users take
+// turns, whichever commits first, as the lock file a run makes lets the
+// other user open it.
+TEST_F(OutputSet, TwoUsersOfAFolderSharedByItsACLTakeTurns) {
+  if (geteuid() != 0) GTEST_SKIP() << "two users can only be made by the superuser";
+  const char *setfacl = THD_find_executable("setfacl");
+  if (setfacl == nullptr) GTEST_SKIP() << "setfacl (Debian's acl package) is not installed";
+  const TwoUsers users{{65534, 65533}, {65534, 65533}, {}};
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  for (const bool a_first : {true, false}) {
+    const std::string what = a_first ? "acl_a_first" : "acl_b_first", dir = tmp_.file(what);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chown(dir.c_str(), users.uid[0], users.gid[0]), 0);
+    const std::string entry = "u:" + std::to_string(users.uid[1]) + ":rwx";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl(setfacl, setfacl, "-m", entry.c_str(), dir.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
     }
-    for (int fd : {mid[0], mid[1], done[0], done[1], checked[0]}) close(fd);
-    EXPECT_EQ(codes[0], 0) << what << ": " << ornu_test::read_file(errs[0]);
-    EXPECT_EQ(codes[1], 0) << what << ": " << ornu_test::read_file(errs[1]);
-    std::string texts;
-    for (int i = 0; i < kFiles; i++) texts += ornu_test::read_file(name(i));
-    std::string all_a, all_b;
-    for (int i = 0; i < kFiles; i++) all_a += "a\n", all_b += "b\n";
-    const bool whole = texts == all_a || texts == all_b;
-    bool both_said = true;
-    for (const auto &e : errs) both_said = both_said && ornu_test::read_file(e).find("cannot take turns") != std::string::npos;
-    EXPECT_TRUE(whole || both_said) << what << ": a mix of both runs' files: " << texts << "\nfirst: "
-                                    << ornu_test::read_file(errs[0]) << "\nsecond: " << ornu_test::read_file(errs[1]);
-    // Here the runs can take turns: no warning, and the later commit's set.
-    for (const auto &e : errs) EXPECT_EQ(ornu_test::read_file(e), "") << what;
-    EXPECT_EQ(texts.substr(0, 2), k.first == 0 ? "b\n" : "a\n") << what;
-    EXPECT_FALSE(THD_name_exists(lock.c_str())) << what;
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) GTEST_SKIP() << "this file system takes no ACL";
+    const std::string errs[2] = {tmp_.file(what + "_errA.txt"), tmp_.file(what + "_errB.txt")};
+    int codes[2];
+    two_users_commit(dir, users, a_first, errs, codes);
+    expect_turns_taken(dir, what, a_first, errs, codes);
   }
 }
 

@@ -34,7 +34,19 @@ KEYs (defaults in brackets):
              [pairwise/median,pairwise/fisher_mean,loo/median,loo/fisher_mean]
   nperm      relabellings, swaps, temporal or edge draws [500]
   vox        voxels (regions for edges) per study, one family [32]
+  burst      FRAC,SD: the noise's standard deviation is SD times larger at
+             FRAC of the time points, in bursts of blen points at the same
+             times in every subject and voxel of a study (new times each
+             study) [none]
+  blen       points a burst lasts [5]
+  censor     FRAC: that share of the time points censored (-censor; the
+             same points for every subject, new ones each study) [0]
   extra      more Dravik options, '+' for a blank
+
+With a temporal null each line also gives the share of studies in which the
+run warned that the noise is not stationary in time, and the mean over
+studies of the measure the run's warning uses (burst_excess, averaged over
+the voxels).
 
 Every study draws new subjects; every voxel has its own stimulus (unit
 variance exactly, so that gains alone set the population ISC), gains, AR
@@ -52,6 +64,7 @@ LEVEL = 0.05 * (1 + 1e-6)  # 0.05 and its single-precision form
 ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
 DEFAULTS = dict(test="perm", n1="6", n2="20", T="100", ar1="0,0", ar2="0,0", gain="0", gsd1="0", gsd2="0",
                 noise="normal", outlier="0", stim="", nperm="500", vox="32", extra="", null="phase",
+                burst="", blen="5", censor="0",
                 methods="pairwise/median,pairwise/fisher_mean,loo/median,loo/fisher_mean")
 
 
@@ -130,8 +143,24 @@ def uniform(rng, text, shape):
     return rng.uniform(lo, hi, shape)
 
 
+def burst_profile(rng, c, T):
+    """The noise's standard deviation at each time point: 1, and SD in
+    bursts of blen points covering about FRAC of the series (never
+    overlapping)."""
+    sd = np.ones(T)
+    if not c["burst"]:
+        return sd
+    frac, amp = (float(v) for v in c["burst"].split(","))
+    L = int(c["blen"])
+    nb = max(1, int(round(frac * T / L)))
+    free = np.arange(T // L)
+    for b in rng.choice(free, size=min(nb, free.size), replace=False):
+        sd[b * L:(b + 1) * L] = amp
+    return sd
+
+
 def make_study(rng, work, c, summary):
-    """Writes the study's inputs and table; returns the table's name."""
+    """Writes the study's inputs and table (and censor file)."""
     n1, n2, T, V = int(c["n1"]), int(c["n2"]), int(c["T"]), int(c["vox"])
     n = n1 + n2
     gain, gsd1, gsd2 = float(c["gain"]), float(c["gsd1"]), float(c["gsd2"])
@@ -151,21 +180,59 @@ def make_study(rng, work, c, summary):
     shape = (V, 1, 1)
     if c["test"] == "edges":
         save(os.path.join(work, "atlas.nii"), np.arange(1, V + 1).reshape(shape))
+    sd = burst_profile(rng, c, T)
+    if float(c["censor"]) > 0:
+        keep = np.ones(T, int)
+        keep[rng.choice(T, size=int(round(float(c["censor"]) * T)), replace=False)] = 0
+        np.savetxt(os.path.join(work, "censor.1D"), keep, fmt="%d")
     rows = ["Subj Group Condition InputFile" if two else "Subj Group InputFile"]
+    series = {}
     for s in range(n):
         grp = "A" if s < n1 else "B"
         for k in range(nc):
-            noise = ar_noise(rng, c["noise"], phi[s], T)
+            noise = ar_noise(rng, c["noise"], phi[s], T) * sd
             if c["outlier"] == "1" and s == 0:
                 noise *= 5.0
             data = (g[s][:, None] * stim[int(s >= n1) if own else k] + noise).reshape(shape + (T,))
             name = "s%02d_c%d.nii" % (s, k + 1)
             save(os.path.join(work, name), data)
+            if k == 0:
+                series.setdefault("All" if c["n2"] == "0" else grp, []).append(data.reshape(V, T).astype(np.float32))
             rows.append("sub%02d %s %s%s" % (s, grp, ("C%d " % (k + 1)) if two else "", name))
     if c["n2"] == "0":
         rows = [" ".join(w for w in r.split() if w not in ("Group", "A")) for r in rows]
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
+    return series
+
+
+def burst_excess(x):
+    """The run's measure of noise variance that changes alike in every
+    subject, formed here from the written series x (subjects x T) of one
+    voxel: each standardised, the subjects in disjoint pairs, each pair's
+    halved squared difference D_p(t); the mean over pairs p < q of
+    cov_t(D_p, D_q) over the square of D's mean.  None with fewer than 2
+    pairs."""
+    x = np.asarray(x, np.float64)
+    K = x.shape[0] // 2
+    if K < 2:
+        return None
+    z = (x - x.mean(1, keepdims=True)) / x.std(1, keepdims=True)
+    D = 0.5 * (z[0:2 * K:2] - z[1:2 * K:2]) ** 2
+    Dc = D - D.mean(1, keepdims=True)
+    C = Dc @ Dc.T / x.shape[1]
+    return C[np.triu_indices(K, 1)].mean() / D.mean() ** 2
+
+
+def study_excess(series):
+    """Per group: the mean over voxels of burst_excess."""
+    out = {}
+    for grp, rows in series.items():
+        v = np.stack(rows)  # subjects x V x T
+        vals = [burst_excess(v[:, j]) for j in range(v.shape[1])]
+        if vals and vals[0] is not None:
+            out[grp] = float(np.mean(vals))
+    return out
 
 
 def read_out(path):
@@ -212,6 +279,8 @@ def dravik_args(c, method, summary, seed):
         args += ["-temporal_null", c["null"], "-nnull", N]
     elif t == "edges":
         args += ["-atlas", "atlas.nii", "-edges", "-edges_nnull", N]
+    if float(c["censor"]) > 0:
+        args += ["-censor", "censor.1D"]
     if c["extra"]:
         args += c["extra"].replace("+", " ").split()
     return args
@@ -226,7 +295,7 @@ def cell(bindir, work, seed, studies, kv):
         c[k] = v
     os.makedirs(work, exist_ok=True)
     methods = [m.split("/") for m in c["methods"].split(",")]
-    tally = {}
+    tally, warned, excess = {}, {}, {}
     for s in range(studies):
         rng = np.random.default_rng([seed, s])
         summaries = sorted({sm for _, sm in methods})
@@ -236,10 +305,14 @@ def cell(bindir, work, seed, studies, kv):
         for method, summary in methods:
             key = summary if per_summary else "all"
             if made != key:
-                make_study(np.random.default_rng([seed, s, summaries.index(summary) if per_summary else 0]),
-                           work, c, summary)
+                series = make_study(np.random.default_rng([seed, s, summaries.index(summary) if per_summary else 0]),
+                                    work, c, summary)
+                if c["test"] == "temporal":
+                    for grp, e in study_excess(series).items():
+                        excess[grp] = excess.get(grp, 0.0) + e / studies
                 made = key
-            run([os.path.join(bindir, "Dravik")] + dravik_args(c, method, summary, 1 + s), work)
+            r = run([os.path.join(bindir, "Dravik")] + dravik_args(c, method, summary, 1 + s), work)
+            warned[(method, summary)] = warned.get((method, summary), 0) + int("stationary in time" in r.stderr)
             fams = edge_families(os.path.join(work, "out.edge.1D")) if c["test"] == "edges" else \
                 families(c, read_out(os.path.join(work, "out.nii")))
             for name, p, pf in fams:
@@ -249,13 +322,16 @@ def cell(bindir, work, seed, studies, kv):
                 t[1] += p.size
                 t[2] += int(pf.min() <= LEVEL)
     head = " ".join("%s=%s" % (k, c[k]) for k in ("test", "n1", "n2", "T", "ar1", "ar2", "gain", "gsd1", "gsd2",
-                                                   "noise", "outlier", "stim", "null", "nperm", "vox", "extra")
+                                                   "noise", "outlier", "stim", "null", "nperm", "vox", "burst",
+                                                   "blen", "censor", "extra")
                     if c[k] != DEFAULTS[k] or k in ("test", "n1", "n2", "T"))
     for (method, summary, name), (rej, tests, fw) in sorted(tally.items()):
         p, f = rej / tests, fw / studies
-        print("%s %s/%s %s: p<=0.05 %.3f (%.3f)  fwe %.3f (%.3f)  [%d studies]" %
+        said = "  warned %.3f excess %.3f" % (warned[(method, summary)] / studies, excess.get(name, np.nan)) \
+            if c["test"] == "temporal" else ""
+        print("%s %s/%s %s: p<=0.05 %.3f (%.3f)  fwe %.3f (%.3f)%s  [%d studies]" %
               (head, method, summary, name, p, np.sqrt(p * (1 - p) / tests), f, np.sqrt(f * (1 - f) / studies),
-               studies), flush=True)
+               said, studies), flush=True)
 
 
 def main(argv):

@@ -13,8 +13,14 @@
 # group of 10-20, subjects alike or not, an outlying subject), temporal
 # (-temporal_null phase and timeshift, each group's family-wise rate at 6
 # against 20) and edges (-edges_nnull below and at the number of
-# alignments); all four when none is given.  At most 6 cells run at once,
-# under nice.
+# alignments), bursts (-temporal_null phase and timeshift where the noise's
+# variance bursts at the same times in every subject, true ISC 0, 6-60
+# subjects, and -nperm on such data; with the share of studies the run warned
+# of it), stationary (the share of stationary null studies, autocorrelated,
+# heavy-tailed and skewed noise and real ISC among them, that the run warns
+# of bursts) and cond300 (the condition test over families of 300 voxels, 45,
+# 100 and 200 time points and with censoring); the first four when none is
+# given.  At most 6 cells run at once, under nice.
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART...]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART...]}
@@ -75,6 +81,48 @@ for part in $PARTS; do
     cell test=edges n1=10 n2=0 T=40 nperm=20 vox=12 methods=pairwise/median
     cell test=edges n1=10 n2=0 T=40 nperm=1000 vox=12 methods=pairwise/median
     cell test=edges n1=6 n2=20 T=40 nperm=1000 vox=12 methods=pairwise/median
+    ;;
+  bursts)
+    # A tenth of the time points in bursts of 5 whose noise s.d. is 2.6 or
+    # 1.8 times the rest's (every subject and voxel alike).
+    for null in phase timeshift; do
+      for n in 6 20 60; do
+        for b in 0.1,2.6 0.1,1.8; do cell test=temporal null=$null nperm=200 n1=$n n2=0 burst=$b; done
+      done
+      cell test=temporal null=$null nperm=200 n1=60 n2=0
+    done
+    for T in 45 200; do cell test=temporal null=phase nperm=200 n1=20 n2=0 T=$T burst=0.1,2.6; done
+    cell test=perm n1=13 n2=13 burst=0.1,2.6
+    cell test=perm n1=6 n2=20 burst=0.1,2.6
+    ;;
+  stationary)
+    # Only the warning is counted: the fewest draws and one estimator.
+    SW="test=temporal nperm=20 methods=loo/fisher_mean n2=0"
+    for n in 6 20 60; do
+      for T in 45 100 200; do cell $SW n1=$n T=$T ar1=0.6,0.9; done
+    done
+    for x in noise=normal noise=t3 noise=skew "gain=0.6 gsd1=0.5" "vox=1 ar1=0.6,0.9" "vox=1 noise=t3"; do
+      cell $SW n1=6 T=45 $x
+    done
+    cell $SW n1=60 T=100 gain=0.6 gsd1=0.5
+    cell $SW n1=60 T=100 noise=t3
+    cell $SW n1=20 T=100 gain=1.0 gsd1=0.5 ar1=0.6,0.9
+    ;;
+  cond300)
+    # Subjects alike or whose gains spread, with and without a tenth of the
+    # time points censored; 20 subjects; t3 and autocorrelated noise; two
+    # groups whose noise and gains differ.
+    C3="test=cond n2=0 vox=300 gain=0.6"
+    for T in 45 100 200; do
+      for cen in 0 0.1; do
+        cell $C3 n1=10 T=$T censor=$cen
+        cell $C3 n1=10 T=$T censor=$cen gsd1=0.5 gsd2=0.5
+      done
+      cell test=cond n1=20 n2=0 vox=300 gain=0.4 T=$T
+    done
+    cell $C3 n1=10 T=45 noise=t3
+    cell $C3 n1=10 T=45 ar1=0.6,0.9
+    cell test=cond n1=13 n2=13 vox=300 gain=0.6 gsd1=0.5 gsd2=0.1 $AR T=45
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;
   esac

@@ -20,11 +20,19 @@ DESIGN is one of
 NOISE: normal, skew:S (standardised gamma of skewness S, negated for S < 0),
 t3 (Student t with 3 degrees of freedom), outlier (normal, subject 1 of the
 first group with 5 times the spread), outlierB (the same in the second
-group).  SD: the first group's spread over the
-second's (1), or A/B for half the voxels at A and half at B (voxels whose
-Welch t's have different degrees of freedom).
+group); any of normal, skew:S and t3 followed by @F is smooth: a normal
+field smoothed by a Gaussian of FWHM F voxels (made on a grid 8 voxels
+wider on every side, cut to size and scaled to unit variance), each
+voxel's value then carried to the kind's distribution through its normal
+quantile, so the values keep their skewness.  SD: the first group's spread
+over the second's (1), A/B for every other voxel at A and the rest at B
+(voxels whose Welch t's have different degrees of freedom), or
+halves:A:B for the first half of the volume (its slices z < 5) at A and
+the other half at B.  A last word shape:S makes each study's volume S x S x
+S voxels (default 10); such cells and smooth ones give the warnings' rates
+and are left out of the summary's table.
 
-Each study: 1,000 independent voxels (10 x 10 x 10), 499 random relabelings
+Each study: 1,000 voxels (10 x 10 x 10, independent unless smooth), 499 random relabelings
 besides the observed one (-mode random -niter 499: p = k/500, so p <= 0.05
 has size 0.05 exactly), a seed of its own.  A cell's line gives the share of
 voxels with p_unc <= 0.05, the share of studies with some voxel at
@@ -42,9 +50,12 @@ import sys
 
 import nibabel as nib
 import numpy as np
+from scipy import stats
+from scipy.ndimage import gaussian_filter
 from scipy.special import digamma
 
 SHAPE = (10, 10, 10)
+PAD = 8
 NITER = 499
 LEVEL = 0.05
 
@@ -55,8 +66,32 @@ def save(path, data):
     nib.save(img, path)
 
 
+def smooth_normal(rng, shape, fwhm):
+    """Unit-variance normal maps (shape: subjects first) smoothed by a
+    Gaussian of FWHM fwhm voxels, made wider by PAD and cut to size."""
+    n, dims = shape[0], shape[1:]
+    big = rng.standard_normal((n,) + tuple(d + 2 * PAD for d in dims))
+    cut = tuple(slice(PAD, PAD + d) for d in dims)
+    x = np.stack([gaussian_filter(b, fwhm / math.sqrt(8.0 * math.log(2.0)))[cut] for b in big])
+    return x / x.std()
+
+
 def noise(rng, kind, shape):
     """Unit-variance values of the named kind."""
+    if "@" in kind:
+        kind, fwhm = kind.split("@")
+        z = smooth_normal(rng, shape, float(fwhm))
+        if kind == "normal":
+            return z
+        u = stats.norm.cdf(z)
+        if kind == "t3":
+            return stats.t.ppf(u, 3) / math.sqrt(3.0)
+        if kind.startswith("skew:"):
+            s = float(kind[5:])
+            k = 4.0 / (s * s)
+            x = (stats.gamma.ppf(u if s > 0 else 1.0 - u, k) - k) / math.sqrt(k)
+            return x if s > 0 else -x
+        raise SystemExit("unknown smooth noise " + kind)
     if kind in ("normal", "outlier", "outlierB"):
         return rng.standard_normal(shape)
     if kind == "t3":
@@ -82,7 +117,13 @@ def group(rng, kind, n, sd, second=False):
 
 
 def sd_map(spec):
-    """'3' or '3/1': the first group's spread, per voxel."""
+    """'3', '3/1' or 'halves:3:0.333333': the first group's spread, per voxel."""
+    if spec.startswith("halves:"):
+        a, b = (float(p) for p in spec.split(":")[1:])
+        m = np.empty(SHAPE)
+        m[:, :, :SHAPE[2] // 2] = a
+        m[:, :, SHAPE[2] // 2:] = b
+        return m
     parts = [float(p) for p in spec.split("/")]
     if len(parts) == 1:
         return parts[0]
@@ -216,6 +257,10 @@ WARNINGS = {"skew": "skewed across subjects", "spread": "spreads differ", "outli
 
 
 def cell(bindir, work, seed, studies, design):
+    global SHAPE
+    if design[-1].startswith("shape:"):
+        SHAPE = (int(design[-1][6:]),) * 3
+        design = design[:-1]
     kind = design[0]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -244,6 +289,8 @@ def cell(bindir, work, seed, studies, design):
             warned[w] += int(text in log)
     f = fwe / studies
     seen = np.array(seen)
+    if SHAPE != (10, 10, 10):
+        design = design + ["shape:%d" % SHAPE[0]]
     print("%-34s per_test %.4f  fwe %.3f (se %.3f)  skew %+.3f  sd %.3f  warned %s  studies %d"
           % (" ".join(design), rej / nvox, f, math.sqrt(f * (1 - f) / studies), seen[:, 0].mean(), seen[:, 1].mean(),
              ",".join("%s=%.2f" % (w, warned[w] / studies) for w in WARNINGS), studies), flush=True)
@@ -251,6 +298,8 @@ def cell(bindir, work, seed, studies, design):
 
 
 NOISE_CODES = {"normal": 0, "t3": 1, "outlier": 2, "outlierB": 3}
+# a two-sample row's noise code for spreads that differ across the mask
+SD_CODES = {"/": 4, "halves": 5}
 SIDED_CODES = {"2sided": 0, "1sided": 1, "bisided": 2}
 KIND_CODES = {"signflip": 0, "paired": 0, "pooled": 1, "unpooled": 2, "pairmaps": 3}
 SIGNAL_CODES = {"noise": 0, "equal": 1, "loading": 2}
@@ -267,6 +316,8 @@ def summary(files):
             w = line.split()
             if not w or w[0] not in KIND_CODES:
                 continue
+            if any("@" in x or x.startswith("shape:") for x in w[:w.index("per_test")]):
+                continue  # a warning-rate cell
             vals = dict(zip(w, w[1:]))
             key = tuple(w[:w.index("per_test")])
             st = int(vals["studies"])
@@ -288,10 +339,14 @@ def summary(files):
             sd = float(SIGNAL_CODES[w[3]])
         else:
             sided, n1, n2, nk = "2sided", int(w[1]), int(w[2]), w[4]
-            parts = w[3].split("/")
-            sd = float(parts[0])
-            if len(parts) > 1:
-                noise = 4
+            if w[3].startswith("halves:"):
+                sd = float(w[3].split(":")[1])
+                noise = SD_CODES["halves"]
+            else:
+                parts = w[3].split("/")
+                sd = float(parts[0])
+                if len(parts) > 1:
+                    noise = SD_CODES["/"]
         if nk.startswith("skew:"):
             skew = float(nk[5:])
             if kind == "paired":  # A's skewed noise less B's normal noise, both of variance 1

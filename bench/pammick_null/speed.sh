@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times Pammick's two-sample contrast against another build (the commit
 # before a change): the files of bench/pammick (20 + 20 inputs, 50,000
-# voxels), 10,000 random relabelings, pooled and -unpooled, at 1 and 8
+# voxels), 10,000 random relabelings, pooled and -unpooled, and its
+# one-sample test (16 inputs, 20,000 random sign flips), at 1 and 8
 # threads; each side run REPEATS times (default 3), alternating, and the
 # fastest kept.  Both sides include the two groups' sign-flip tests and the
 # loading of the inputs.
@@ -19,22 +20,30 @@ mkdir -p "$WORK" && cd "$WORK"
 "$PY" "$HERE/../pammick/pammick_bench.py" make "$WORK" > /dev/null
 GA=$(ls ga_[0-9][0-9].nii | tr '\n' ' ')
 GB=$(ls gb_[0-9][0-9].nii | tr '\n' ' ')
+ONE=$(ls one_[0-9][0-9].nii | tr '\n' ' ')
 now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
 one() {  # bin threads extra...: seconds of one run
   bin=$1; th=$2; shift 2
   rm -f speed_out.nii
   t0=$(now)
-  # shellcheck disable=SC2086
-  ORNU_NUM_THREADS=$th "$bin" -conditions 2 -input $GA -input $GB -stat twosample -method shuffle -contrast 1 2 \
-    -mode random -niter 10000 "$@" -prefix speed_out.nii > speed.log 2>&1
+  if [ "${1:-}" = onesample ]; then
+    # shellcheck disable=SC2086
+    ORNU_NUM_THREADS=$th "$bin" -conditions 1 -stat onesample -input $ONE -mode random -niter 20000 \
+      -prefix speed_out.nii > speed.log 2>&1
+  else
+    # shellcheck disable=SC2086
+    ORNU_NUM_THREADS=$th "$bin" -conditions 2 -input $GA -input $GB -stat twosample -method shuffle -contrast 1 2 \
+      -mode random -niter 10000 "$@" -prefix speed_out.nii > speed.log 2>&1
+  fi
   t1=$(now)
   rm -f speed_out.nii
   "$PY" -c "print('%.3f' % ($t1 - $t0))"
 }
 for th in 1 8; do
-  for form in pooled unpooled; do
+  for form in onesample pooled unpooled; do
     extra=""
     [ $form = unpooled ] && extra=-unpooled
+    [ $form = onesample ] && extra=onesample
     bn=1e9 bo=1e9
     r=0
     while [ $r -lt "$REPEATS" ]; do

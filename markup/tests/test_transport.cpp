@@ -601,8 +601,8 @@ TEST(MarkupTransport, MoveRequestsInOneWriteAreCarriedOutOneReadAtATime) {
 // A process of another user that asks a listening side to move onto the
 // channel two processes of this user already hold (its name is built from
 // the public user id and port) gets nothing: the move is refused before
-// attaching, so the pair's segment stays under its name and the pair goes
-// on.  And a side that did not create a segment never removes it: once the
+// attaching (the asker did not make the channel), so the pair's segment
+// stays under its name and the pair goes on.  And a side that did not create a segment never removes it: once the
 // acceptor has closed, the segment is still there until its creator closes.
 TEST(MarkupTransport, AnotherUsersMoveOntoALivePairsChannelEndsNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "the asking peer runs as another user, which needs root";
@@ -652,7 +652,7 @@ TEST(MarkupTransport, AnotherUsersMoveOntoALivePairsChannelEndsNothing) {
   EXPECT_STREQ(after->name, "after");
   NI_free_element(after);
   EXPECT_EQ(v->kind, NI_TCP_TYPE);
-  EXPECT_NE(err.find("is held by other processes; refused"), std::string::npos) << err;
+  EXPECT_NE(err.find("was not made by the peer that asked for it; refused"), std::string::npos) << err;
   EXPECT_EQ(shmget(k, 0, 0600), id) << "the pair's segment was removed";
   // the pair goes on, both ways
   for (NI_stream from : {a, b}) {

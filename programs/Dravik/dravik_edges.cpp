@@ -116,8 +116,9 @@ void region_series(edge_run &x) {
         }
       }
   if (bad_roi >= 0)
-    ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", x.lab[bad_roi],
-               x.d.subj[bad_s].c_str(), x.d.cond[bad_c].c_str(), bad_t + 1);
+    // The time is said to count from 1 (the message did not say so).
+    ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
+               x.lab[bad_roi], x.d.subj[bad_s].c_str(), x.d.cond[bad_c].c_str(), bad_t + 1);
 }
 
 // Keeps the frames finite in every series, z-scores each series there and

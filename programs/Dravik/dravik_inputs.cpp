@@ -763,8 +763,9 @@ void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<lo
                                          : "Dravik: cannot allocate the voxel store"));
       case 3: {
         const int s = dd / d.nc, c = dd % d.nc;
-        ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", in.roi_label[ls.bad_r],
-                   d.subj[s].c_str(), d.cond[c].c_str(), ls.bad_t + 1);
+        // The time is said to count from 1 (the message did not say so).
+        ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
+                   in.roi_label[ls.bad_r], d.subj[s].c_str(), d.cond[c].c_str(), ls.bad_t + 1);
       }
       case 4: ERROR_exit("Dravik: cannot allocate the 16-bit voxel store");
       case 5: ERROR_exit("Dravik: -float16 cannot represent %d values of this dataset; omit -float16", ls.overflow);

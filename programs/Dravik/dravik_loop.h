@@ -39,6 +39,8 @@ struct isc_results {
   long long flat_boot = 0;  // bootstrap limits left blank: the group's pairs do not vary
   long long invalid_temporal = 0;
   long long invalid_effects = 0;
+  // The fewest and most time points an analysed unit used (isc_note_used_time_points; -1 before).
+  int used_lo = -1, used_hi = -1;
 };
 
 isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d);

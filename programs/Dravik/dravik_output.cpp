@@ -320,11 +320,30 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
   EXRETURN;
 }
 
+void isc_note_used_time_points(const isc_inputs &in, isc_results &res) {
+  const int Tr = int(in.retained.size());
+  res.used_lo = res.used_hi = Tr;
+  if (res.lay.validtr < 0) return;
+  int lo = Tr, hi = -1;
+  for (float v : res.maps[size_t(res.lay.validtr)])
+    if (v >= 3.0f) {  // fewer: the unit was not analysed
+      lo = std::min(lo, int(v));
+      hi = std::max(hi, int(v));
+    }
+  if (hi >= 0) res.used_lo = lo, res.used_hi = hi;
+}
+
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res) {
+  // The count is the one the units used: -missing common drops time points
+  // beyond the retained ones (a range when it dropped different numbers).
+  const int lo = res.used_lo >= 0 ? res.used_lo : int(in.retained.size()), hi = std::max(res.used_hi, lo);
+  const std::string used = lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
   if (!cfg.quiet)
-    INFO_message("Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %d retained time points",
-                 cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
-                 cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", int(in.retained.size()));
+    INFO_message(
+        "Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %s retained time points%s",
+        cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
+        cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", used.c_str(),
+        lo == hi ? "" : " (each unit's count in ValidTR)");
   if (res.invalid > 0) WARNING_message("Dravik: %lld group estimates were invalid and stored as zero", res.invalid);
   if (res.short_boot > 0)
     WARNING_message("Dravik: %lld bootstrap intervals had fewer than 10 usable draws", res.short_boot);

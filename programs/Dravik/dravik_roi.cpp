@@ -148,8 +148,9 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
         isc_region_means(in.store, s * nc + c, units, in.retained, dst, valid.data());
         for (int k = 0; k < Tr; k++)
           if (!valid[k] && cfg.missing == 0)
-            ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", dom.label[r],
-                       d.subj[s].c_str(), d.cond[c].c_str(), in.retained[k] + 1);
+            // The time is said to count from 1 (the message did not say so).
+            ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
+                       dom.label[r], d.subj[s].c_str(), d.cond[c].c_str(), in.retained[k] + 1);
       }
     int Tv = Tr;
     if (cfg.missing == 1) {

@@ -1,6 +1,7 @@
 #include "programs/Dravik/dravik_sets.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "analysis/resample_sets.h"
 #include "runtime/messages.h"
@@ -41,11 +42,50 @@ void isc_draw_subject_sets(const isc_config &cfg, const isc_design &d, isc_draws
     if (!cfg.quiet)
       INFO_message("Dravik: using %d %s within-subject condition swaps", out.swaps.nrow,
                    out.swaps.exact ? "exact" : "sampled");
-    WARNING_message("Dravik: on null data of two conditions with different stimuli, the condition test's family-wise "
-                    "p was <= 0.05 in up to 0.09 of studies (p <= 0.05 in at most 0.065 of tests)");
   }
   if (cfg.want_boot && !isc_build_boot(d.n, d.gcode.data(), cfg.nboot, cfg.seed, out.boot))
     ERROR_exit("Dravik: cannot build bootstrap draws");
+}
+
+namespace {
+
+// The condition test's null rates where the two conditions have stimuli of
+// their own and equal ISC (bench/dravik_null/run.sh, part cond300: 300
+// voxels a study, 500 sign patterns, 200 studies a cell; subjects alike or
+// whose gains spread, 10 or 20 subjects, t3 and autocorrelated noise, two
+// groups whose noise and gains differ): at each number of retained time
+// points, the largest share of studies with a family-wise p <= 0.05 and of
+// tests with p <= 0.05 over those designs, for the pairwise median, the
+// pairwise Fisher mean, the leave-one-out median and its Fisher mean.
+struct swap_row {
+  int T;           // retained time points
+  const char *as;  // how the bench had them
+  float fwe[4], p05[4];
+};
+const swap_row kSwapRows[] = {
+    {41, "41 of 45 time points retained", {0.040f, 0.085f, 0.105f, 0.025f}, {0.058f, 0.065f, 0.069f, 0.069f}},
+    {45, "45 time points", {0.095f, 0.065f, 0.175f, 0.055f}, {0.058f, 0.056f, 0.072f, 0.062f}},
+    {90, "90 of 100 time points retained", {0.030f, 0.070f, 0.095f, 0.060f}, {0.062f, 0.064f, 0.069f, 0.070f}},
+    {100, "100 time points", {0.055f, 0.080f, 0.100f, 0.085f}, {0.054f, 0.057f, 0.059f, 0.060f}},
+    {180, "180 of 200 time points retained", {0.060f, 0.100f, 0.150f, 0.075f}, {0.060f, 0.065f, 0.061f, 0.072f}},
+    {200, "200 time points", {0.060f, 0.100f, 0.105f, 0.120f}, {0.054f, 0.055f, 0.056f, 0.058f}},
+};
+
+}  // namespace
+
+void isc_warn_condition_swaps(const isc_config &cfg, int T) {
+  if (!cfg.want_condswap) return;
+  const swap_row *r = &kSwapRows[0];
+  for (const swap_row &row : kSwapRows)
+    if (std::abs(row.T - T) < std::abs(r->T - T)) r = &row;
+  const int k = (cfg.estimator == 1 ? 0 : 2) + (cfg.summary == 1 ? 0 : 1);
+  WARNING_message(
+      "Dravik: on null data of two conditions with different stimuli (300 voxels, %s; this run\n"
+      "       keeps %d), the condition test's family-wise p was <= 0.05 in up to %.3f of studies (p <= 0.05\n"
+      "       in at most %.3f of tests) under -isc_method %s -summary %s; families of more voxels were not\n"
+      "       measured",
+      r->as, T, double(r->fwe[k]), double(r->p05[k]), cfg.estimator == 1 ? "pairwise" : "loo",
+      cfg.summary == 1 ? "median" : "fisher_mean");
 }
 
 void isc_draw_temporal_sets(const isc_config &cfg, const isc_design &d, int T, isc_draws &out) {

@@ -35,6 +35,11 @@ struct isc_draws {
 // unless -quiet.  Fatal when a set cannot be built.
 void isc_draw_subject_sets(const isc_config &cfg, const isc_design &d, isc_draws &out);
 
+// With the condition swaps: the warning of their null rates where the two
+// conditions have stimuli of their own, measured at the nearest number of
+// retained time points to T, for the run's estimator and summary.
+void isc_warn_condition_swaps(const isc_config &cfg, int T);
+
 // Draws the temporal-null sets over T retained time points: circular
 // shifts or phase randomisations.  Fatal when a set cannot be built.
 void isc_draw_temporal_sets(const isc_config &cfg, const isc_design &d, int T, isc_draws &out);

@@ -1,7 +1,8 @@
 // Dravik: inter-subject synchrony of aligned subject time series, voxel by
 // voxel, with bootstrap limits and group-permutation inference.
 // Stages: start-up and options, design, subject resampling sets, inputs and
-// output checks, temporal-null sets, unit loop, outputs.
+// output checks, temporal-null sets and the check of their stationarity,
+// unit loop, outputs.
 #include <cstring>
 
 #include "analysis/program_startup.h"
@@ -16,6 +17,7 @@
 #include "programs/Dravik/dravik_resample.h"
 #include "programs/Dravik/dravik_roi.h"
 #include "programs/Dravik/dravik_sets.h"
+#include "programs/Dravik/dravik_stationarity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -49,10 +51,13 @@ int main(int argc, char **argv) {
   const isc_map_layout layout = isc_make_layout(cfg, d);
   isc_memory_preflight(cfg, d, in, layout.M, draws.perm.nrow, cfg.want_boot ? cfg.nboot : 0, draws.swaps.nrow, layout.E);
   isc_load_store(cfg, d, in);
+  isc_warn_condition_swaps(cfg, int(in.retained.size()));
   isc_draw_temporal_sets(cfg, d, int(in.retained.size()), draws);
+  isc_check_stationarity(cfg, d, in);
 
   isc_results res;
   isc_run_units(cfg, d, in, draws.sets(cfg), res);
+  isc_note_used_time_points(in, res);
   draws.free_phase();
   // The store is read again only by the atlas summaries and edge analysis.
   const bool keep_store = !cfg.roi_only && (!cfg.atlas.empty() || cfg.edge.edges || cfg.edge.rss || cfg.edge.events);

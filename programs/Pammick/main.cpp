@@ -35,6 +35,7 @@ int pammick_run(int argc, char **argv) {
   pammick_families fam = pammick_allocate_families(opts, data.nvox);
   const uint8_t *mask = data.mask.data();
   const float *const *samples = data.samples.data();
+  const int dims[3] = {DSET_NX(data.tmpl), DSET_NY(data.tmpl), DSET_NZ(data.tmpl)};
   for (size_t k = 0; k < opts.tests.size(); k++) {
     const pammick_test &t = opts.tests[k];
     pammick_warn_pair_maps(opts, t, data.pair_map);
@@ -44,7 +45,7 @@ int pammick_run(int argc, char **argv) {
     else if (opts.stat == PAMMICK_PAIRED)
       pammick_signflip_test(opts, A, samples + opts.offsets[t.cond_b], opts.nsubj, mask, data.nvox, *fam[k], t.name);
     else
-      pammick_shuffle_test(opts, t, samples, mask, data.nvox, *fam[3 * k], *fam[3 * k + 1], *fam[3 * k + 2]);
+      pammick_shuffle_test(opts, t, samples, mask, data.nvox, dims, *fam[3 * k], *fam[3 * k + 1], *fam[3 * k + 2]);
   }
 
   pammick_write_result(out, data.tmpl, fam, argc, argv);

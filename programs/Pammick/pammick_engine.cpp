@@ -596,7 +596,7 @@ long long sign_flip_count(const pammick_opts &opts, int n, const std::string &la
 // relabeling 0 (no flip) is the observed t's.
 void residual_flip_contrast(const pammick_opts &opts, const std::string &label, const std::string &nameA,
                             const std::string &nameB, const float *const *XA, int nA, const float *const *XB, int nB,
-                            const uint8_t *mask, int64_t nvox, pammick_family &famC) {
+                            const uint8_t *mask, int64_t nvox, const int dims[3], pammick_family &famC) {
   const int n = nA + nB;
   const bool random = opts.mode == PAMMICK_RANDOM;
   const long long K = sign_flip_count(opts, n, label);
@@ -613,9 +613,8 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
   const pammick_spread spread = pammick_measure_spread(XA, nA, XB, nB, W.vox);
   std::vector<double> centre(static_cast<size_t>(nvox), 0.0);
   float *mean = famC.arr[pammick_family::MEAN], *tarr = famC.arr[pammick_family::T];
-  std::vector<double> skew(W.vox.size());
   pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
-    std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0), r(static_cast<size_t>(n));
+    std::vector<double> e(static_cast<size_t>(n)), ones(static_cast<size_t>(n), 1.0);
     for (size_t q = first; q < end; q++) {
       const int64_t v = W.vox[q];
       double sa = 0.0, sb = 0.0;
@@ -627,14 +626,16 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
       for (int i = 0; i < n; i++) e[i] = double(X[i][v]) - c;
       tarr[v] = pammick_twosample_t(X.data(), n, nA, observed.data(), v, 1, &mean[v]);
       W.observe(v, welch_flip_z(e.data(), nA, nB, ones.data()));
-      // the residuals about each group's own mean, whose symmetry the flips assume
-      for (int i = 0; i < n; i++) r[i] = double(X[i][v]) - (i < nA ? ma : mb);
-      skew[q] = pammick_voxel_skewness(r.data(), n);
     }
   });
   W.infinite_warning(label, tarr);
-  pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided, pammick_skew_summary(skew));
-  pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB, spread, pammick_find_outliers(XA, nA, XB, nB, W.vox));
+  // the residuals about each group's own mean, whose symmetry the flips assume
+  pammick_warn_skew(label, PAMMICK_RATES_UNPOOLED, nA, nB, opts.sided,
+                    pammick_measure_skew(
+                        n, nA, W.vox, [&](int i, int64_t v) { return double(X[i][v]); }, [](int64_t) { return true; }));
+  pammick_warn_spread(label, PAMMICK_RATES_UNPOOLED, nameA, nameB,
+                      pammick_measure_spread_blocks(XA, nA, XB, nB, W.vox, dims),
+                      pammick_find_outliers(XA, nA, XB, nB, W.vox));
 
   // the thresholds that settle most relabelings' counts from their t alone
   std::vector<float> no_thr(static_cast<size_t>(nvox), 0.0f), yes_thr(static_cast<size_t>(nvox), 0.0f);
@@ -880,17 +881,13 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
                     label.c_str(), noverflow, noverflow == 1 ? " has" : "s have");
   W.infinite_warning(label, tarr);
   // the skewness of the values across subjects, whose symmetry the flips assume
-  std::vector<double> skew(W.vox.size());
-  pammick_voxel_runs(W.vox.size(), [&](size_t first, size_t end) {
-    if (B)
-      pammick_run_skewness(n, W.vox, first, end, [&](int i, int64_t v) { return double(A[i][v] - B[i][v]); },
-                           skew.data());
-    else
-      pammick_run_skewness(n, W.vox, first, end, [&](int i, int64_t v) { return double(A[i][v]); }, skew.data());
-    for (size_t q = first; q < end; q++)
-      if (std::isnan(W.stat[W.vox[q]])) skew[q] = std::numeric_limits<double>::quiet_NaN();
-  });
-  pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, pammick_skew_summary(skew));
+  const auto analysed = [&](int64_t v) { return !std::isnan(W.stat[v]); };
+  const pammick_skew skew =
+      B ? pammick_measure_skew(
+              n, n, W.vox, [&](int i, int64_t v) { return double(A[i][v] - B[i][v]); }, analysed)
+        : pammick_measure_skew(
+              n, n, W.vox, [&](int i, int64_t v) { return double(A[i][v]); }, analysed);
+  pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, skew);
 
   Progress prog(K);
   W.prog = &prog;
@@ -937,8 +934,8 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
 }
 
 void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, const float *const *samples,
-                          const uint8_t *mask, int64_t nvox, pammick_family &famA, pammick_family &famB,
-                          pammick_family &famC) {
+                          const uint8_t *mask, int64_t nvox, const int dims[3], pammick_family &famA,
+                          pammick_family &famB, pammick_family &famC) {
   ENTRY("pammick_shuffle_test");
   const int ca = test.cond_a, cbd = test.cond_b;
   const int nA = opts.counts[ca], nB = opts.counts[cbd], n = nA + nB;
@@ -950,7 +947,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
   const std::string label = "contrast " + test.name;
   const bool random = opts.mode == PAMMICK_RANDOM;
   if (opts.unpooled) {
-    residual_flip_contrast(opts, label, opts.labels[ca], opts.labels[cbd], XA, nA, XB, nB, mask, nvox, famC);
+    residual_flip_contrast(opts, label, opts.labels[ca], opts.labels[cbd], XA, nA, XB, nB, mask, nvox, dims, famC);
     EXRETURN;
   }
   long long K = 0;
@@ -980,7 +977,8 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
   }
   W.infinite_warning(label, tarr);
   pammick_warn_spread(label, PAMMICK_RATES_POOLED, opts.labels[ca], opts.labels[cbd],
-                      pammick_measure_spread(XA, nA, XB, nB, W.vox), pammick_find_outliers(XA, nA, XB, nB, W.vox));
+                      pammick_measure_spread_blocks(XA, nA, XB, nB, W.vox, dims),
+                      pammick_find_outliers(XA, nA, XB, nB, W.vox));
 
   // Relabelings are made chunk by chunk, so no table of all K labellings
   // is ever held: exact mode carries its combination across chunks.

@@ -51,10 +51,12 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
 
 // One two-sample contrast: the group sign-flip tests of A and B, then the
 // label-shuffle test of A-B (with -unpooled, sign flips of the residuals
-// about the common mean), into the three families.
+// about the common mean), into the three families.  dims: the grid's axis
+// sizes (nvox voxels), by which the groups' spreads are judged block by
+// block.
 void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, const float *const *samples,
-                          const uint8_t *mask, int64_t nvox, pammick_family &famA, pammick_family &famB,
-                          pammick_family &famC);
+                          const uint8_t *mask, int64_t nvox, const int dims[3], pammick_family &famA,
+                          pammick_family &famB, pammick_family &famC);
 
 // Counts and null extremes to p_unc, p_fwe, z_unc and z_fwe (sorts the null
 // arrays in place).  negmin and sign are used for bisided tests only.

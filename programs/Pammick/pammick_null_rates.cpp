@@ -58,12 +58,36 @@ std::string sizes_words(const pammick_null_row &r) {
 }
 
 // Whether a mean over the mask differs from 0 beyond its sampling noise: at
-// the two-sided 0.003 level of Student's t over its batches.
-bool beyond_noise(double mean, const pammick_batch_se &e) {
-  if (e.batches < 4 || !(e.se > 0.0)) return false;
-  const float dof = float(e.batches - 1);
+// the two-sided 0.003 level of Student's t of its degrees of freedom.
+bool beyond_noise(double mean, const pammick_mean_se &e) {
+  if (e.dof < 3 || !(e.se > 0.0)) return false;
+  const float dof = float(e.dof);
   return std::fabs(mean) > double(THD_pval_to_stat(0.003f, 3, &dof)) * e.se;
 }
+
+// A block's spread ratio is beyond its noise at the two-sided 0.001 level
+// of its t; a part of the mask is sizeable when more of its blocks miss
+// than chance would make miss in one run of a thousand (at least one).
+constexpr double kBlockLevel = 0.001;
+
+int sizeable_blocks(int nblocks) {
+  // the upper tail of the binomial count of nblocks at kBlockLevel
+  const double p = kBlockLevel, q = 1.0 - p;
+  double pmf = std::pow(q, nblocks), below = 0.0;
+  for (int k = 0; k < nblocks; k++) {
+    below += pmf;
+    if (1.0 - below <= 0.001 + 1e-12) return k + 1;
+    pmf *= double(nblocks - k) / double(k + 1) * p / q;
+  }
+  return nblocks;
+}
+
+// Log distance between two positive numbers.
+double log_apart(double a, double b) { return std::fabs(std::log(a) - std::log(b)); }
+
+// A measured row stands for a design within this factor of its group sizes
+// and spread ratio; a run farther from every row lies beyond them.
+const double kRowReach = std::log(1.5) + 1e-9;  // a factor of 1.5 itself is within reach
 
 // The rows of the two-sample tests were measured two-sided.
 int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sided : PAMMICK_2SIDED; }
@@ -93,18 +117,20 @@ const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, in
   return best;
 }
 
-const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd) {
+const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd, bool *beyond) {
   const pammick_null_row *best = nullptr;
   double bd = std::numeric_limits<double>::infinity();
-  for (const pammick_null_row *r : nearest_sizes(n1, n2, [&](const pammick_null_row &x) {
-         return x.kind == kind && x.sided == PAMMICK_2SIDED && x.noise == PAMMICK_NOISE_NORMAL && x.skew == 0.0;
-       })) {
-    const double d = std::fabs(std::log(r->seen_sd) - std::log(sd));
+  for (const pammick_null_row &r : kRows) {
+    if (r.kind != kind || r.sided != PAMMICK_2SIDED || r.noise != PAMMICK_NOISE_NORMAL || r.skew != 0.0) continue;
+    const double d = size_distance(r, n1, n2) + log_apart(r.seen_sd, sd);
     if (d < bd) {
       bd = d;
-      best = r;
+      best = &r;
     }
   }
+  if (beyond != nullptr)
+    *beyond = best != nullptr && (log_apart(best->n1, n1) > kRowReach || log_apart(best->n2, n2) > kRowReach ||
+                                  log_apart(best->seen_sd, sd) > kRowReach);
   return best;
 }
 
@@ -132,7 +158,7 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
 }
 
 int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
-                        const pammick_spread &spread, const pammick_outliers &outliers) {
+                        const pammick_spread_blocks &spread, const pammick_outliers &outliers) {
   // Rows hold the smaller group first and its spread over the other's.
   const bool swap = spread.nA > spread.nB;
   const int n1 = swap ? spread.nB : spread.nA, n2 = swap ? spread.nA : spread.nB;
@@ -157,29 +183,58 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
                     sizes_words(*row).c_str(), 100.0 * row->per_test, 100.0 * row->fwe, row->studies, other.c_str());
     return 1;
   }
-  if (!beyond_noise(spread.global, spread.error)) return 0;
-  const double ratio = swap ? 1.0 / spread.sd_ratio() : spread.sd_ratio();
-  const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio);
+  // The blocks whose ratio is beyond their noise and whose nearest row (at
+  // the block's ratio, smaller group first) misses the level, on either side.
+  const float dof = float(spread.nA + spread.nB - 2);
+  const double bound = double(THD_pval_to_stat(float(kBlockLevel), 3, &dof));
+  int nmiss = 0, side_blocks[2] = {0, 0}, side_voxels[2] = {0, 0};
+  double side_sum[2] = {0.0, 0.0};  // voxel-weighted log variance ratios A/B
+  for (const pammick_spread_block &b : spread.blocks) {
+    if (!(std::fabs(b.t) > bound)) continue;
+    const double ratio = std::exp(0.5 * (swap ? -b.log_ratio : b.log_ratio));
+    const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio, nullptr);
+    if (row == nullptr || pammick_row_holds(*row)) continue;
+    const int side = ratio > 1.0 ? 1 : 0;
+    nmiss++;
+    side_blocks[side]++;
+    side_voxels[side] += b.nvox;
+    side_sum[side] += b.nvox * b.log_ratio;
+  }
+  if (nmiss == 0 || nmiss < sizeable_blocks(int(spread.blocks.size()))) return 0;
+  // the side holding more of the missing voxels is quoted
+  const int side = side_voxels[1] >= side_voxels[0] ? 1 : 0;
+  const double sd_ab = std::exp(0.5 * side_sum[side] / side_voxels[side]);
+  const double ratio = swap ? 1.0 / sd_ab : sd_ab;
+  bool beyond = false;
+  const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio, &beyond);
   if (row == nullptr || pammick_row_holds(*row)) return 0;
-  const std::string seen =
-      "standard deviation of " + nameA + " " + format_number("%.2f", spread.sd_ratio()) + " times that of " + nameB;
+  const std::string seen = "standard deviation of " + nameA + " " + format_number("%.2f", sd_ab) + " times that of " +
+                           nameB + " in " + std::to_string(side_blocks[side]) + " of " +
+                           std::to_string(spread.blocks.size()) + " blocks of neighbouring voxels, " +
+                           std::to_string(side_voxels[side]) + " of the mask's " +
+                           std::to_string(spread.mask_voxels) + " voxels";
+  const std::string design =
+      sizes_words(*row) + " whose spreads were " + format_number("%.2g", row->sd) + " and 1" +
+      (beyond ? " (the nearest measured design: this run's groups of " + std::to_string(n1) + " and " +
+                    std::to_string(n2) + " at a ratio of " + format_number("%.2f", ratio) +
+                    " lie beyond the measured ones)"
+              : std::string());
   if (pooled) {
-    const pammick_null_row *alt = pammick_nearest_spread_row(PAMMICK_RATES_UNPOOLED, n1, n2, ratio);
+    const pammick_null_row *alt = pammick_nearest_spread_row(PAMMICK_RATES_UNPOOLED, n1, n2, ratio, nullptr);
     const std::string other =
         alt == nullptr ? std::string()
                        : " (-unpooled: " + format_number("%.1f%%", 100.0 * alt->per_test) + " and " +
                              format_number("%.1f%%", 100.0 * alt->fwe) + ")";
-    WARNING_message("%s: the groups' spreads differ (%s over %d voxels), and the pooled two-sample test assumes "
-                    "equal spreads.\n   On null data with %s whose spreads were %.2g and 1, %.1f%% of the voxels had "
-                    "p < 0.05 and %.1f%% of %d studies a family-wise p < 0.05%s: use -unpooled.",
-                    label.c_str(), seen.c_str(), spread.nvox, sizes_words(*row).c_str(), row->sd,
-                    100.0 * row->per_test, 100.0 * row->fwe, row->studies, other.c_str());
+    WARNING_message("%s: the groups' spreads differ (%s), and the pooled two-sample test assumes equal spreads.\n"
+                    "   On null data with %s, %.1f%% of the voxels had p < 0.05 and %.1f%% of %d studies a "
+                    "family-wise p < 0.05%s: use -unpooled.",
+                    label.c_str(), seen.c_str(), design.c_str(), 100.0 * row->per_test, 100.0 * row->fwe,
+                    row->studies, other.c_str());
   } else {
-    WARNING_message("%s: the groups' spreads differ (%s over %d voxels).\n   On null data with %s whose spreads "
-                    "were %.2g and 1, -unpooled gave p < 0.05 in %.1f%% of the voxels and a family-wise p < 0.05 in "
-                    "%.1f%% of %d studies.",
-                    label.c_str(), seen.c_str(), spread.nvox, sizes_words(*row).c_str(), row->sd,
-                    100.0 * row->per_test, 100.0 * row->fwe, row->studies);
+    WARNING_message("%s: the groups' spreads differ (%s).\n   On null data with %s, -unpooled gave p < 0.05 in "
+                    "%.1f%% of the voxels and a family-wise p < 0.05 in %.1f%% of %d studies.",
+                    label.c_str(), seen.c_str(), design.c_str(), 100.0 * row->per_test, 100.0 * row->fwe,
+                    row->studies);
   }
   return 1;
 }

@@ -33,49 +33,52 @@ double pammick_skewness_from_moments(int n, double m, double m2, double m3) {
   return m3 / (m2 * std::sqrt(m2));
 }
 
+namespace {
+constexpr size_t kRun = 2048;
+}  // namespace
+
+size_t pammick_voxel_run_count(size_t nvox) { return (nvox + kRun - 1) / kRun; }
+size_t pammick_voxel_run_of(size_t q) { return q / kRun; }
+
 void pammick_voxel_runs(size_t nvox, const std::function<void(size_t first, size_t end)> &fn) {
-  constexpr size_t kRun = 2048;
-  const int nruns = int((nvox + kRun - 1) / kRun);
+  const int nruns = int(pammick_voxel_run_count(nvox));
   ORNU_parallel_for(nruns, std::max(1, ORNU_thread_count()), [&](int item, int) {
     const size_t first = size_t(item) * kRun;
     fn(first, std::min(nvox, first + kRun));
   });
 }
 
-pammick_batch_se pammick_batch_mean_se(const std::vector<double> &values) {
-  pammick_batch_se r;
-  const size_t n = values.size();
-  if (n < 16) return r;
-  const size_t B = std::min<size_t>(32, n / 4);
-  std::vector<double> means(B);
-  for (size_t b = 0; b < B; b++) {
-    const size_t lo = b * n / B, hi = (b + 1) * n / B;
-    double s = 0.0;
-    for (size_t i = lo; i < hi; i++) s += values[i];
-    means[b] = s / double(hi - lo);
-  }
-  double m = 0.0;
-  for (double x : means) m += x;
-  m /= double(B);
-  double ss = 0.0;
-  for (double x : means) ss += (x - m) * (x - m);
-  r.se = std::sqrt(ss / double(B - 1) / double(B));
-  r.batches = int(B);
-  return r;
-}
-
-pammick_skew pammick_skew_summary(const std::vector<double> &all) {
-  std::vector<double> g;
-  g.reserve(all.size());
-  for (double x : all)
-    if (!std::isnan(x)) g.push_back(x);
+pammick_skew pammick_skew_from_parts(int n, const std::vector<pammick_skew_part> &parts) {
   pammick_skew r;
-  r.nvox = int(std::min<size_t>(g.size(), size_t(std::numeric_limits<int>::max())));
-  if (g.empty()) return r;
-  double s = 0.0;
-  for (double x : g) s += x;
-  r.mean = s / double(g.size());
-  r.error = pammick_batch_mean_se(g);
+  double sum = 0.0;
+  long long count = 0;
+  std::vector<double> sw(size_t(std::max(n, 0)), 0.0);
+  std::vector<long long> cw(size_t(std::max(n, 0)), 0);
+  for (const pammick_skew_part &p : parts) {
+    sum += p.sum;
+    count += p.count;
+    for (size_t i = 0; i < p.sum_without.size() && i < sw.size(); i++) {
+      sw[i] += p.sum_without[i];
+      cw[i] += p.count_without[i];
+    }
+  }
+  r.nvox = int(std::min<long long>(count, std::numeric_limits<int>::max()));
+  if (count == 0) return r;
+  r.mean = sum / double(count);
+  // the jackknife's error of the mean over the subjects left out in turn
+  if (n < 4) return r;
+  std::vector<double> without(sw.size());
+  double m = 0.0;
+  for (size_t i = 0; i < sw.size(); i++) {
+    if (cw[i] == 0) return r;
+    without[i] = sw[i] / double(cw[i]);
+    m += without[i];
+  }
+  m /= n;
+  double ss = 0.0;
+  for (double x : without) ss += (x - m) * (x - m);
+  r.error.se = std::sqrt(ss * double(n - 1) / double(n));
+  r.error.dof = n - 1;
   return r;
 }
 
@@ -165,17 +168,16 @@ pammick_spread pammick_measure_spread(const float *const *A, int nA, const float
     for (size_t q = 0; q < len; q++)
       all[first + q] = log_var_ratio_of(qa[q] / (nA - 1), qb[q] / (nB - 1), ma[q], mb[q]);
   });
-  std::vector<double> lrs;
+  size_t used = 0;
   double sum = 0.0;
   for (double lr : all) {
     if (std::isnan(lr)) continue;
     sum += lr;
-    lrs.push_back(lr);
+    used++;
   }
-  s.nvox = int(std::min<size_t>(lrs.size(), size_t(std::numeric_limits<int>::max())));
-  if (lrs.empty()) return s;
-  s.global = sum / double(lrs.size()) - bias;
-  s.error = pammick_batch_mean_se(lrs);
+  s.nvox = int(std::min<size_t>(used, size_t(std::numeric_limits<int>::max())));
+  if (used == 0) return s;
+  s.global = sum / double(used) - bias;
   return s;
 }
 
@@ -191,14 +193,13 @@ pammick_outliers pammick_find_outliers(const float *const *A, int nA, const floa
   const int n = nA + nB;
   if (nA < 2 || nB < 2 || vox.size() < 20) return out;
   // per run of voxels, then added up run by run
-  constexpr size_t kRun = 2048;
-  const size_t nruns = (vox.size() + kRun - 1) / kRun;
+  const size_t nruns = pammick_voxel_run_count(vox.size());
   std::vector<double> part(nruns * size_t(n), 0.0);
   std::vector<long long> part_used(nruns, 0);
   // each subject's values read in voxel order; each voxel's sums, and each
   // subject's over the run's voxels, in the order of a voxel-by-voxel pass
   pammick_voxel_runs(vox.size(), [&](size_t first, size_t end) {
-    double *u = part.data() + (first / kRun) * size_t(n);
+    double *u = part.data() + pammick_voxel_run_of(first) * size_t(n);
     const size_t len = end - first;
     const int64_t *vx = vox.data() + first;
     std::vector<double> ma, mb, pooled(len, 0.0);
@@ -218,7 +219,7 @@ pammick_outliers pammick_find_outliers(const float *const *A, int nA, const floa
       pooled[q] /= (n - 2);
       if (pooled[q] > 0.0 && std::isfinite(pooled[q])) {
         inv[q] = 1.0 / pooled[q];
-        part_used[first / kRun]++;
+        part_used[pammick_voxel_run_of(first)]++;
       }
     }
     for (int i = 0; i < n; i++) {

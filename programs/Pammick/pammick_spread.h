@@ -6,27 +6,31 @@
 // about).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
-// The standard error of a mean over the mask's voxels from the means of up
-// to 32 runs of neighbouring voxels (in voxel order), so that smooth data,
-// whose neighbours agree, do not make it look smaller than it is; batches
-// is the number of runs (0 for fewer than 16 voxels: no standard error).
-struct pammick_batch_se {
+// A mean over the mask's voxels and its standard error, with the degrees of
+// freedom of a Student t for it (0: no standard error).
+struct pammick_mean_se {
   double se = 0.0;
-  int batches = 0;
+  int dof = 0;
 };
-pammick_batch_se pammick_batch_mean_se(const std::vector<double> &values);
 
 // Skewness of the values across subjects, summarised over the mask: the
-// sample skewness m3 / m2^1.5 (moments about the voxel's mean) of each
-// voxel with a spread, their mean and its standard error.
+// sample skewness m3 / m2^1.5 (moments about the voxel's mean, or about
+// each group's mean for two groups) of each voxel with a spread, their
+// mean and its standard error.  The error is the jackknife's over the
+// subjects (each left out in turn, the mean over the mask formed again):
+// subjects are the independent units, so the error holds however smooth
+// the maps are, where one from neighbouring voxels takes smooth symmetric
+// data for skewed.
 struct pammick_skew {
-  int nvox = 0;            // voxels with a spread
-  double mean = 0.0;       // mean skewness
-  pammick_batch_se error;  // of the mean
+  int nvox = 0;           // voxels with a spread
+  double mean = 0.0;      // mean skewness
+  pammick_mean_se error;  // of the mean (dof n - 1)
 };
 
 // The sample skewness of one voxel's n values; NaN without a spread, with
@@ -37,31 +41,27 @@ double pammick_voxel_skewness(const double *x, int n);
 // deviations about it, m2 and m3.
 double pammick_skewness_from_moments(int n, double m, double m2, double m3);
 
-// The skewness of the voxels at positions [first, end) of vox into
-// out[first..end), each as pammick_voxel_skewness gives it from the n
-// values value(i, v), i = 0..n-1: the values are read subject by subject,
-// each subject's in voxel order, rather than voxel by voxel across the
-// subjects' arrays, with each voxel's sums taken in the same order.
-template <class Value>
-void pammick_run_skewness(int n, const std::vector<int64_t> &vox, size_t first, size_t end, Value value, double *out) {
-  const size_t len = end - first;
-  const int64_t *vx = vox.data() + first;
-  std::vector<double> m(len, 0.0), m2(len, 0.0), m3(len, 0.0);
-  for (int i = 0; i < n; i++)
-    for (size_t q = 0; q < len; q++) m[q] += value(i, vx[q]);
-  for (size_t q = 0; q < len; q++) m[q] /= n;
-  for (int i = 0; i < n; i++)
-    for (size_t q = 0; q < len; q++) {
-      const double e = value(i, vx[q]) - m[q];
-      m2[q] += e * e;
-      m3[q] += e * e * e;
-    }
-  for (size_t q = 0; q < len; q++) out[first + q] = pammick_skewness_from_moments(n, m[q], m2[q], m3[q]);
+// One group's sums of squared and cubed deviations about its mean (m2, m3)
+// less value x (d = x - its mean, of a group of g values): the sums of the
+// g - 1 others about their own mean.
+inline void pammick_moments_without(int g, double d, double m2, double m3, double *m2_out, double *m3_out) {
+  const double rest = g - 1;
+  const double shift = -d / rest;
+  *m2_out = m2 - d * d * (g / rest);
+  *m3_out = (m3 - d * d * d) - 3.0 * shift * (m2 - d * d) - 3.0 * shift * shift * d - rest * shift * shift * shift;
 }
 
-// The summary of the voxels' skewness values in voxel order (NaN ones
-// skipped).
-pammick_skew pammick_skew_summary(const std::vector<double> &g);
+// Per run of voxels (in run order): each voxel's skewness summed, their
+// count, and for each subject the sum and count of the skewness without it.
+struct pammick_skew_part {
+  double sum = 0.0;
+  long long count = 0;
+  std::vector<double> sum_without;
+  std::vector<long long> count_without;
+};
+
+// The summary of the runs' parts, added up in run order.
+pammick_skew pammick_skew_from_parts(int n, const std::vector<pammick_skew_part> &parts);
 
 // Work on the masked voxels vox in fixed runs of neighbouring voxels,
 // spread over the workers: fn(first, end) for each run of positions
@@ -69,18 +69,122 @@ pammick_skew pammick_skew_summary(const std::vector<double> &g);
 // results combined run by run do not either.
 void pammick_voxel_runs(size_t nvox, const std::function<void(size_t first, size_t end)> &fn);
 
+// The number of runs pammick_voxel_runs makes of nvox voxels, and the run
+// holding position q.
+size_t pammick_voxel_run_count(size_t nvox);
+size_t pammick_voxel_run_of(size_t q);
+
+// The skewness summary of the masked voxels vox for which keep(v) holds,
+// from the n values value(i, v): one group (nA == n) or two, the first nA
+// values and the rest, whose residuals about their own group's mean are
+// judged.  The values are read subject by subject, each subject's in voxel
+// order, rather than voxel by voxel across the subjects' arrays.
+template <class Value, class Keep>
+pammick_skew pammick_measure_skew(int n, int nA, const std::vector<int64_t> &vox, Value value, Keep keep) {
+  std::vector<pammick_skew_part> parts(pammick_voxel_run_count(vox.size()));
+  if (n < 3) return pammick_skew_from_parts(n, parts);
+  const int nB = n - nA;
+  pammick_voxel_runs(vox.size(), [&](size_t first, size_t end) {
+    const size_t len = end - first;
+    const int64_t *vx = vox.data() + first;
+    pammick_skew_part &part = parts[pammick_voxel_run_of(first)];
+    part.sum_without.assign(size_t(n), 0.0);
+    part.count_without.assign(size_t(n), 0);
+    // each group's mean and sums of squared and cubed deviations
+    std::vector<double> ma(len, 0.0), mb(len, 0.0), a2(len, 0.0), a3(len, 0.0), b2(len, 0.0), b3(len, 0.0);
+    std::vector<double> mall(len), g(len);
+    for (int i = 0; i < n; i++) {
+      std::vector<double> &m = i < nA ? ma : mb;
+      for (size_t q = 0; q < len; q++) m[q] += value(i, vx[q]);
+    }
+    for (size_t q = 0; q < len; q++) {
+      mall[q] = (ma[q] + mb[q]) / n;
+      ma[q] /= nA;
+      if (nB > 0) mb[q] /= nB;
+    }
+    for (int i = 0; i < n; i++) {
+      const bool inA = i < nA;
+      const std::vector<double> &m = inA ? ma : mb;
+      std::vector<double> &s2 = inA ? a2 : b2, &s3 = inA ? a3 : b3;
+      for (size_t q = 0; q < len; q++) {
+        const double e = value(i, vx[q]) - m[q];
+        s2[q] += e * e;
+        s3[q] += e * e * e;
+      }
+    }
+    for (size_t q = 0; q < len; q++) {
+      g[q] = keep(vx[q]) ? pammick_skewness_from_moments(n, mall[q], a2[q] + b2[q], a3[q] + b3[q])
+                         : std::numeric_limits<double>::quiet_NaN();
+      if (std::isnan(g[q])) continue;
+      part.sum += g[q];
+      part.count++;
+    }
+    // each subject left out in turn
+    for (int i = 0; i < n; i++) {
+      const bool inA = i < nA;
+      const int size = inA ? nA : nB;
+      const std::vector<double> &m = inA ? ma : mb;
+      const std::vector<double> &s2 = inA ? a2 : b2, &s3 = inA ? a3 : b3, &o2 = inA ? b2 : a2, &o3 = inA ? b3 : a3;
+      double sum = 0.0;
+      long long count = 0;
+      for (size_t q = 0; q < len; q++) {
+        if (std::isnan(g[q])) continue;
+        double w2, w3;
+        pammick_moments_without(size, value(i, vx[q]) - m[q], s2[q], s3[q], &w2, &w3);
+        const double gw = pammick_skewness_from_moments(n - 1, mall[q], w2 + o2[q], w3 + o3[q]);
+        if (std::isnan(gw)) continue;
+        sum += gw;
+        count++;
+      }
+      part.sum_without[size_t(i)] = sum;
+      part.count_without[size_t(i)] = count;
+    }
+  });
+  return pammick_skew_from_parts(n, parts);
+}
+
+
 // The groups' spreads of a contrast of nA against nB samples over the mask:
 // the log ratio of their variances (A over B) at each voxel with both
 // spreads, corrected for the bias of a log variance of nA-1 and nB-1
-// degrees of freedom, and its mask-wide mean.
+// degrees of freedom, and its mask-wide mean (which weighs -unpooled's
+// common mean).
 struct pammick_spread {
   int nA = 0, nB = 0;
-  int nvox = 0;            // voxels with both spreads
-  double global = 0.0;     // mask-wide log variance ratio A/B (bias corrected)
-  pammick_batch_se error;  // of the global ratio
+  int nvox = 0;         // voxels with both spreads
+  double global = 0.0;  // mask-wide log variance ratio A/B (bias corrected)
   // Standard deviation of A over that of B, mask-wide.
   double sd_ratio() const;
 };
+
+// The groups' spreads judged where they may differ: in blocks of
+// neighbouring voxels (cubes of 5 voxels a side on a grid; squares of 11,
+// or runs of 125 voxels or nodes, on grids of two axes or one), so that a
+// part of the mask where one group is the more spread and a part where it
+// is the less cannot cancel.  In each block every subject's spread is the
+// mean over the block's voxels of its squared residual about its group's
+// mean (times g / (g - 1) for a group of g) over the voxel's pooled
+// variance.  The block's t is the difference of the groups' mean log
+// spreads over its standard error from the subjects' log spreads (pooled
+// over both groups: a log spread varies alike at any scale), each group's
+// mean of them taken as from g - 1 subjects (their residuals about a
+// shared mean are correlated).  Its noise is thus the block's own, from the
+// subjects, whatever the maps' smoothness.  The ratio it stands for is
+// that of the groups' variances summed over the block's voxels (the log
+// spreads, each over a pooled variance the subject is part of, understate
+// it).  Blocks of fewer than 32 voxels with a spread are not judged.
+struct pammick_spread_block {
+  int nvox = 0;            // voxels with a spread
+  double log_ratio = 0.0;  // log variance ratio A/B (of the summed variances)
+  double t = 0.0;          // the t of the groups' log spreads, of nA + nB - 2 degrees of freedom
+};
+struct pammick_spread_blocks {
+  int nA = 0, nB = 0;
+  int mask_voxels = 0;                       // every masked voxel
+  std::vector<pammick_spread_block> blocks;  // the judged blocks, in block order
+};
+pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int nA, const float *const *B, int nB,
+                                                    const std::vector<int64_t> &vox, const int dims[3]);
 
 // Subjects of a two-sample contrast whose values vary far more than the
 // others' at every voxel: each subject's mean over the mask of its squared

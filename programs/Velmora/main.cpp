@@ -48,6 +48,7 @@ int velmora_run(int argc, char **argv) {
 
   velmora_results results;
   velmora_run_blocks(domain, &opts, info, &results, crew);
+  velmora_report_spread(&opts, results.spread);
   const int status = velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug);
   velmora_report_ceiling(info.sigma, info.avg_edge, velmora_summarise_ceiling(&opts, results.short_fwhm));
 

@@ -369,6 +369,7 @@ velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
   info.n_links = d->graph->n_links;
   info.sigma = d->sigma;
   info.surface_label = (d->surf_a->Label != nullptr && d->surf_a->Label[0] != '\0') ? d->surf_a->Label : "surface";
+  info.node_areas = d->node_areas.size() >= size_t(d->n_nodes) ? d->node_areas.data() : nullptr;
   info.avg_edge = d->surf_a->EL != nullptr ? double(d->surf_a->EL->AvgLe) : 0.0;
   return info;
 }

@@ -350,6 +350,8 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
     ERROR_exit("Out of memory allocating simulation scratch");
   const int nthreads = int(workers.size());
   res->threads = nthreads;
+  std::vector<velmora_node_squares> squares(static_cast<size_t>(nthreads));
+  for (int k = 0; k < nthreads; k++) blocks[size_t(k)].squares = &squares[size_t(k)];
   if (o->verbosity != 0) {
     INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
                  info.total_area, double(o->rmm), info.n_links);
@@ -404,8 +406,18 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
     r.done = true;
     report_ready();
   });
+  for (velmora_block &b : blocks) b.squares = nullptr;
   own.reset();
   if (failed > 0) ERROR_exit("A simulation worker failed");
+  // The workers' sums are whole numbers: their total is the same whichever
+  // worker took which unit.
+  std::vector<uint64_t> node_sums(size_t(info.n_nodes), 0);
+  long long fields = 0;
+  for (const velmora_node_squares &q : squares) {
+    velmora_node_sums(q, &node_sums);
+    fields += q.fields;
+  }
+  res->spread = velmora_node_spread(node_sums, fields, info.node_areas);
 }
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,

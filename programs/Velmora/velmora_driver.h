@@ -31,6 +31,8 @@ struct velmora_results {
   // block that stopped at -max_Niter below the target, else 0.
   std::vector<float> short_fwhm;
   int threads = 1;  // worker threads used
+  // How evenly the fields' variance lies over the nodes, from every field.
+  velmora_spread spread;
 };
 
 // The run's output names in writing order (the ACF diagnostic file first
@@ -65,7 +67,8 @@ velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *opts, in
 // at its global simulation index, so the results are those of a one-thread
 // run.  Each block's messages and the progress lines are printed in block
 // order.  A failed block is counted and the loop goes on.  Stops with "A
-// simulation worker failed" after the last block when any failed.
+// simulation worker failed" after the last block when any failed.  Every
+// field's squared values go into res->spread (the same at any thread count).
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
                         velmora_results *res, velmora_crew *crew = nullptr);
 

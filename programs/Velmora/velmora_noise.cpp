@@ -907,7 +907,22 @@ bool acf_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
 
 }  // namespace
 
+void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts) {
+  if (!opts->compat_mode || opts->acf_mode || d->surf_a == nullptr || d->surf_a->EL == nullptr) return;
+  const fwhm_domain fd = make_fwhm_domain(d->surf_a, d->mask());
+  const long long m = static_cast<long long>(fd.nodes.size());
+  // Refused here, not block by block: on so small a domain every block's
+  // estimate fails alike, and each would print its own error.
+  if (m > 8 && fd.k >= 36) return;
+  const char *label = d->surf_a->Label != nullptr && d->surf_a->Label[0] != '\0' ? d->surf_a->Label : "surface A";
+  ERROR_exit("The adaptive mode cannot measure the FWHM of %s: its estimate needs more than 8 nodes and at least 36 "
+             "edges with both ends in the noise domain, and the domain has %lld node%s and %lld such edge%s.  Give "
+             "-fixed -sigma S -Niter K (K passes of bandwidth S) or a larger mesh or mask",
+             label, m, m == 1 ? "" : "s", fd.k, fd.k == 1 ? "" : "s");
+}
+
 void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
+  velmora_check_fwhm_domain(d, opts);
   const float avg = d->surf_a->EL->AvgLe;
   if (opts->acf_mode) {
     double effective = 0.0, kernel_fwhm = 0.0;
@@ -1031,7 +1046,9 @@ bool velmora_make_unit_rows(velmora_domain *d, const velmora_opts *opts, velmora
       return false;
     }
   }
-  return velmora_take_unit_rows(d, opts, w, rows, sd);
+  if (!velmora_take_unit_rows(d, opts, w, rows, sd)) return false;
+  velmora_add_row_squares(b->squares, rows, sd);
+  return true;
 }
 
 void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int unit, velmora_worker *w,
@@ -1085,5 +1102,6 @@ bool velmora_rescale_block(velmora_domain *d, const velmora_opts *, velmora_bloc
     rescale_failure(d);
     return false;
   }
+  velmora_add_field_squares(b->squares, ptr.data(), b->n, d->n_nodes);
   return true;
 }

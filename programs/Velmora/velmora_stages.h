@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "programs/Velmora/velmora_opts.h"
+#include "programs/Velmora/velmora_spread.h"
 
 // The surface-input options (-spec, -surf_A/-surf_B, -i_TYPE, -sv ...),
 // taken before the program's own scan.
@@ -40,12 +41,25 @@ struct velmora_domain_info {
   double sigma;               // the kernel bandwidth in use
   std::string surface_label;  // surface A's label
   double avg_edge;            // surface A's average edge length
+  const float *node_areas;    // n_nodes node areas (the domain's; null when not known)
 };
 
 // Loads the surfaces and builds areas, masks, graph and z thresholds.
 velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_surface_input *in);
 velmora_domain_info velmora_domain_summary(const velmora_domain *d);
 void velmora_free_domain(velmora_domain *d);
+
+// Stops the run when the adaptive mode cannot estimate a FWHM on the
+// domain (8 nodes or fewer, or fewer than 36 edges with both ends in it),
+// naming the sizes and what to give instead.  Called by
+// velmora_prepare_smoothing before the bandwidth is chosen.
+void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts);
+
+// Stops the run when the adaptive mode cannot estimate a FWHM on the
+// domain (8 nodes or fewer, or fewer than 36 edges with both ends in it),
+// naming the sizes and what to give instead.  Called by
+// velmora_prepare_smoothing before the bandwidth is chosen.
+void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts);
 
 // Chooses the kernel bandwidth (in the autocorrelation mode also the ladder
 // centre: opts->n_passes without -Niter) and makes the kernel weights.
@@ -70,6 +84,9 @@ struct velmora_block {
   // Per field, the in-mask sum of its smoothed values in node order, when
   // the smoothing made it (empty otherwise).
   std::vector<double> sums;
+  // The worker's sums of squared rescaled values per node, which the
+  // rescaling adds each field to (none: not kept).
+  velmora_node_squares *squares = nullptr;
 };
 
 // The scratch one worker thread needs for its blocks (smoothing buffers for

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "markup/ni_columns.h"
@@ -71,6 +72,21 @@ std::string common_header(const velmora_header &h) {
   return s;
 }
 
+// v rounded up to two decimals: the least two-decimal value at or above v,
+// as the text "%.2f" of the result reads back (v itself when not finite).
+double round_up_cents(double v) {
+  if (!std::isfinite(v)) return v;
+  double r = v;
+  for (int k = 0; k < 4; k++) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.2f", r);
+    const double shown = strtod(buf, nullptr);
+    if (shown >= v) return shown;
+    r = shown + 0.01;
+  }
+  return r;
+}
+
 // Column heading and one row per p threshold.
 void append_body(std::string &s, const double *pthr, int n_pthr, const double *athr, int n_athr,
                  const std::vector<double> &table) {
@@ -81,7 +97,10 @@ void append_body(std::string &s, const double *pthr, int n_pthr, const double *a
   s += "\n";
   for (int i = 0; i < n_pthr; i++) {
     appendf(s, "%9.6f ", pthr[i]);
-    for (int j = 0; j < n_athr; j++) appendf(s, " %8.2f", table[size_t(i) * size_t(n_athr) + size_t(j)]);
+    // Entries are rounded up, not to nearest: where many simulations share one largest cluster, an entry
+    // printed below its value would put more than alpha of the simulated maxima above it.
+    for (int j = 0; j < n_athr; j++)
+      appendf(s, " %8.2f", round_up_cents(table[size_t(i) * size_t(n_athr) + size_t(j)]));
     s += "\n";
   }
 }

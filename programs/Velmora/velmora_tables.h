@@ -59,7 +59,8 @@ struct velmora_header {
 };
 
 // The text table "PREFIX.MODE.1D": seven header lines, the unit line, the
-// column heading and one row per p threshold.
+// column heading and one row per p threshold, each entry rounded up to two
+// decimals (as in the multi-threshold table).
 std::string velmora_table_text(const velmora_header &h, const double *pthr, int n_pthr, const double *athr,
                                int n_athr, const std::vector<double> &table);
 

@@ -1,10 +1,12 @@
 #include "surface/link/link_listener.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
+#include "runtime/ni_memory.h"
 #include "runtime/pliv_env.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
@@ -16,6 +18,12 @@
 
 namespace {
 int g_link0_failures = 0;
+// The link a pass looks at first: the one after the last link a pass read.
+int g_first_link = 0;
+// What the instructions of one pass's reads take together (ms), however
+// many links carry them: the rest waits for the next pass, which begins
+// with the next link, so that every link is served in turn.
+constexpr int kPassInstructionTime = 100;
 
 // Queues one engine command at the head of a new list and runs it.
 void run_command(const char *FuncName, int code, int *ival, void *sv) {
@@ -86,7 +94,11 @@ bool PLIV_zarl_workproc(void *sv) {
   PLIV_LinkFields *cf = PLIV_link_fields();
   if (!cf->WorkProcOn) cf->WorkProcOn = 1;
   int seen = 0;
-  for (int c = 0; c < PLIV_N_LINKS; c++) {
+  const long long pass_start = NI_clock_time();
+  const int first = g_first_link;
+  bool read_one = false;  // every pass serves one link at least, whatever its start took
+  for (int k = 0; k < PLIV_N_LINKS; k++) {
+    const int c = (first + k) % PLIV_N_LINKS;
     if (c == 1) continue;
     if ((c == 0 || c == 2) && cf->OpenStream[c] == nullptr) continue;
     if (cf->OpenStream[c] == nullptr) {
@@ -134,9 +146,16 @@ bool PLIV_zarl_workproc(void *sv) {
       }
     }
     if (NI_stream_hasinput(cf->OpenStream[c], 1) > 0) {
+      const long long left = std::max(0LL, kPassInstructionTime - (NI_clock_time() - pass_start));
+      if (read_one && left == 0) {
+        g_first_link = c;  // this pass has had its time: this link comes first in the next
+        break;
+      }
+      read_one = true;
+      g_first_link = (c + 1) % PLIV_N_LINKS;
       // Not NI_read_element: it gives each part of a group 9999 ms, so a slow peer would hold the event loop.
       // Never waits past its 1 ms: a record still arriving is kept for the next pass.
-      void *nini = NI_read_element_within(cf->OpenStream[c], 1);
+      void *nini = NI_read_element_within(cf->OpenStream[c], 1, static_cast<int>(left));
       if (nini != nullptr) {
         if (const NI_element *bad = incomplete_element(nini)) {
           PLIV_S_Err(

@@ -2,7 +2,10 @@
 // run as a work procedure (surface/link/work_procedures.h).  Each pass opens
 // the listening links (3-9; links 0 and 2 only while open, link 1 never),
 // notices new connections and links that went bad, and reads at most one
-// element per link for PLIV_process_ZARL_data.
+// element per link for PLIV_process_ZARL_data.  The instructions those
+// reads carry out (a move request waits for its peer) take 100 ms in all,
+// whatever the number of links: a pass ends after the read that used that
+// time up, and the next pass begins with the link after it.
 //
 //   PLIV_Assign_HostName(PLIV_link_fields(), nullptr, -1);
 //   PLIV_register_workproc(PLIV_zarl_workproc, viewer);

@@ -451,7 +451,8 @@ std::vector<Member> viewer_window_members() {
 
 std::vector<Member> standard_view_members() {
   using T = PLIV_StandardViewHooks;
-  return {M(T, gl_look_at, ViewerGLStartup, kViewerGL), M(T, gl_projection_mode, ViewerGLStartup, kViewerGL)};
+  return {M(T, gl_look_at, ViewerGLStartup, kViewerGL), M(T, gl_projection_mode, ViewerGLStartup, kViewerGL),
+          M(T, gl_viewer_current, ViewerGLStartup, kViewerGL)};
 }
 
 std::vector<Member> pick_result_members() {

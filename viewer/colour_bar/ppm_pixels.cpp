@@ -14,15 +14,9 @@ unsigned char *PLIV_read_ppm(const char *fname, int *width, int *height, int ver
     if (verbose) PLIV_SL_Err("NULL fname");
     return nullptr;
   }
-  char why[256] = {0};
-  if (mri_ppm_problem(fname, why, static_cast<int>(sizeof why))) {
-    PLIV_SL_Err("Failed to read %s: %s", fname, why);
-    return nullptr;
-  }
   MRI_IMAGE *im = mri_read_ppm(fname);
   if (im == nullptr || im->kind != MRI_rgb) {
-    // The file changed between the check and the reading.
-    PLIV_SL_Err("Failed to read %s", fname);
+    if (verbose) PLIV_SL_Err("Failed to read %s", fname);
     if (im != nullptr) mri_free(im);
     return nullptr;
   }

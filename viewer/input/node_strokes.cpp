@@ -34,6 +34,18 @@ DListElmt *first_traced(const DList *BS) {
   return nullptr;
 }
 
+// Whether a step from the current element's node onto N swings back round
+// the nodes just traced: onto the node two or three steps back (a loop of
+// three or four nodes), or straight back onto the previous node when the
+// walk has just come straight back from it (a second swing between the
+// same two nodes).  A single step straight back stays allowed.
+bool swings_back(const DListElmt *cur, int N) {
+  const DListElmt *p1 = cur->prev, *p2 = p1 != nullptr ? p1->prev : nullptr, *p3 = p2 != nullptr ? p2->prev : nullptr;
+  const int C = bs(cur)->SurfNode;
+  if (p1 != nullptr && N == bs(p1)->SurfNode) return p2 != nullptr && bs(p2)->SurfNode == C;
+  return (p2 != nullptr && N == bs(p2)->SurfNode) || (p3 != nullptr && N == bs(p3)->SurfNode);
+}
+
 bool append_node(PLIV_ROI_DATUM *d, int node) {
   int *p = static_cast<int *>(std::realloc(d->nPath, sizeof(int) * (d->N_n + 1)));
   if (p == nullptr) return false;
@@ -144,6 +156,10 @@ bool PLIV_BrushStrokeToNodeStroke(PLIV_SurfaceViewer *sv) {
       N = corner[closest];
       Tri = PLIV_whichTri(SO->EL, C, A, B, 0, true);
     }
+    // A step that swings back round the nodes just traced makes no progress: the ray has not left them.  Taken,
+    // the walk circled a few nodes (a loop of four repeated until "Path tracing oscillation") and the ROI kept
+    // every round.
+    if (N != C && !brute && swings_back(cur, N)) N = C;
     // A step back onto the pair a stuck walk was pushed between is still stuck: taken as progress, the walk swung
     // between the two, a back-and-forth pair in the ROI at each swing, until "Path tracing oscillation".
     const bool back = stuck > 0 && N != C && (N == pair[0] || N == pair[1]);

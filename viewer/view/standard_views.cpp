@@ -15,7 +15,9 @@ namespace {
 
 void no_look_at(const double *, const double *, const double *) {}
 void no_projection_mode() {}
-constexpr PLIV_StandardViewHooks kHeadless = {.gl_look_at = no_look_at, .gl_projection_mode = no_projection_mode};
+void no_viewer_current(const PLIV_SurfaceViewer *) {}
+constexpr PLIV_StandardViewHooks kHeadless = {
+    .gl_look_at = no_look_at, .gl_projection_mode = no_projection_mode, .gl_viewer_current = no_viewer_current};
 PLIV_StandardViewHooks g_hooks = kHeadless;
 
 }  // namespace
@@ -116,6 +118,10 @@ bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv) {
   }
   PLIV_GeomViewStruct *gv = &sv->GVS[sv->StdView];
   gv->translateVec[0] = gv->translateVec[1] = 0.0f;
+  // The viewer's own context first: the GL calls below would otherwise set
+  // the matrices of whatever drew last (a colour bar, another viewer), and
+  // this viewer would keep its old camera.
+  PLIV_standard_view_hooks().gl_viewer_current(sv);
   PLIV_standard_view_hooks().gl_projection_mode();
   PLIV_v3_copy(gv->ViewFromOrig, gv->ViewFrom);
   PLIV_v3_copy(gv->ViewCenterOrig, gv->ViewCenter);

@@ -23,6 +23,8 @@ typedef struct {
   PLIV_GL_LookAt_hook gl_look_at;
   // Called in place of glMatrixMode(GL_PROJECTION) when a viewer goes home.
   void (*gl_projection_mode)(void);
+  // Makes the viewer's own GL context current before the two calls above.
+  void (*gl_viewer_current)(const PLIV_SurfaceViewer *sv);
 } PLIV_StandardViewHooks;
 // Installs the hooks (copied); a null hook puts back
 // the headless one.
@@ -47,6 +49,7 @@ int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int 
 // gets its home rotation (identity, or half a turn about z for a left flat
 // map; a 3-D scene keeps its rotation), and the view in use (StdView) loses
 // its screen translation, takes its home eye and centre and reloads the
-// look-at transform.  False for a null viewer or one whose StdView is not
-// one of its N_GVS records.
+// look-at transform, in the viewer's own GL context (made current first).
+// False for a null viewer or one whose StdView is not one of its N_GVS
+// records.
 bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv);

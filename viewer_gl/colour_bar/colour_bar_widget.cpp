@@ -24,6 +24,7 @@
 
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
 #include "viewer_gl/render/glw_area.h"
+#include "viewer_gl/render/render_loop.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
 #include <X11/StringDefs.h>
@@ -56,12 +57,25 @@ bool make_current(PLIV_CmapRender *R, const char *caller, const char *label, con
   return false;
 }
 
-// Whether the current (bar) context draws into a back buffer: the bar's
-// own visual decides, whatever the viewers' windows have.
+// Whether the current (bar) context draws into a back buffer.  The bar's
+// own visual decides, not the first viewer's window: the two differ where
+// no double-buffered visual has the viewer's 8 alpha bits and stencil bit,
+// for the viewer then takes a single-buffered visual while the bar, which
+// asks for no stencil and retries without alpha, gets a double-buffered one
+// (viewer_gl/render/glw_area.cpp); a bar that went by the viewer's window
+// would be flushed but never swapped, and show nothing.
 bool bar_double_buffered() {
   GLboolean db = GL_FALSE;
   glGetBooleanv(GL_DOUBLEBUFFER, &db);
   return db == GL_TRUE;
+}
+
+// The bar has used the current context: the next viewer redraw makes its
+// own context current again, and no switch is skipped on the strength of
+// the bar's.
+void bar_done() {
+  PLIV_set_redisplay_flag();
+  PLIV_forget_current_context();
 }
 
 // A queued redraw names its object by identifier code: an object released
@@ -227,7 +241,9 @@ bool PLIV_cmap_wid_handleRedisplay(void *ado) {
     PLIV_SL_Err("NULL DO");
     return true;
   }
-  PLIV_CmapRender *R = render_of(ado);
+  // A closed controller is not drawn (drawing would open it again).
+  PLIV_X_SurfCont *K = PLIV_ADO_Cont(ado);
+  PLIV_CmapRender *R = K != nullptr && K->IsOpen ? K->CmapRender : nullptr;
   // A failed make-current ends the redraw here: drawing on would paint the
   // bar into whatever context is current, a viewer's picture.
   if (R == nullptr || !make_current(R, FuncName, "some cmap resize", "Failed in PLIV_glXMakeCurrent.\n \tContinuing ..."))
@@ -239,7 +255,7 @@ bool PLIV_cmap_wid_handleRedisplay(void *ado) {
   else
     glFlush();
   glFinish();
-  PLIV_forget_current_context();
+  bar_done();
   return true;
 }
 
@@ -250,15 +266,11 @@ unsigned char *PLIV_cmap_wid_grab(void *ado) {
   PLIV_cmap_wid_display(ado);
   glFinish();
   // Read before the swap: the back buffer is undefined after it.
-  auto *pixels = static_cast<unsigned char *>(std::malloc(3 * PLIV_CMAP_BAR_WIDTH * PLIV_CMAP_BAR_HEIGHT));
-  if (pixels != nullptr) {
-    glReadBuffer(bar_double_buffered() ? GL_BACK : GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, PLIV_CMAP_BAR_WIDTH, PLIV_CMAP_BAR_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-  }
+  glReadBuffer(bar_double_buffered() ? GL_BACK : GL_FRONT);
+  unsigned char *pixels = PLIV_grabPixels(3, PLIV_CMAP_BAR_WIDTH, PLIV_CMAP_BAR_HEIGHT);
   auto w = static_cast<Widget>(R->CmapWidget);
   if (bar_double_buffered()) glXSwapBuffers(XtDisplay(w), XtWindow(w));
-  PLIV_forget_current_context();
+  bar_done();
   return pixels;
 }
 
@@ -272,11 +284,23 @@ void PLIV_cmap_wid_resize(Widget, XtPointer ado, XtPointer) {
 void PLIV_cmap_wid_input(Widget w, XtPointer ado, XtPointer call_data) {
   static const char FuncName[] = {"PLIV_cmap_wid_input"};
   XEvent *ev = PLIV_glw_callback_event(call_data);
+  if (ado == nullptr) {
+    PLIV_SL_Err("NULL ado");
+    return;
+  }
+  // Every event of the bar needs the current plane's map, though only key
+  // presses act on it.
+  PLIV_OVERLAYS *P = PLIV_ADO_CurColPlane(ado);
+  const PLIV_COLOR_MAP *CM = P != nullptr ? PLIV_CmapOfPlane(P) : nullptr;
+  if (CM == nullptr || CM->N_Col < 1) {
+    PLIV_SL_Err("No Cmap");
+    return;
+  }
   PLIV_CmapRender *R = render_of(ado);
   if (R != nullptr && bar_ready(R) && !make_current(R, FuncName, "some cmap input", "Failed in PLIV_glXMakeCurrent.\n "))
     return;
   if (ev == nullptr || ev->type != KeyPress) {
-    PLIV_forget_current_context();
+    bar_done();
     return;
   }
   char buf[8] = {0};
@@ -295,7 +319,7 @@ void PLIV_cmap_wid_input(Widget w, XtPointer ado, XtPointer call_data) {
     case XK_Up: key = PLIV_CBK_UP; break;
     case XK_Down: key = PLIV_CBK_DOWN; break;
     default:
-      PLIV_forget_current_context();
+      bar_done();
       return;
   }
   const PLIV_ColourBarAction a = PLIV_ColourBarKeyPress(ado, key, shift, control, nullptr);
@@ -310,5 +334,5 @@ void PLIV_cmap_wid_input(Widget w, XtPointer ado, XtPointer call_data) {
       std::free(pixels);
     }
   }
-  PLIV_forget_current_context();
+  bar_done();
 }

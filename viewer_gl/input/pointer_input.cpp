@@ -17,6 +17,7 @@
 #include "viewer/objects/object_controller.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 #include "viewer_gl/render/pick_buffer.h"
@@ -162,6 +163,11 @@ void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
   }
   XEvent *xe = PLIV_glw_callback_event(call_data);
   if (xe == nullptr) return;
+  // The keys and the pointer work on this viewer's GL state (the home view,
+  // pictures, picks and strokes read or set its matrices): its context is
+  // made current first, since the colour bar or another viewer may have
+  // drawn last.
+  (void)PLIV_MakeViewerCurrent(sv, FuncName);
   const PLIV_InputEvent e = from_x(xe);
   if (PLIVg_CF != nullptr) PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
   if (PLIVg_CF != nullptr && PLIVg_CF->Echo_KeyPress) echo(e);

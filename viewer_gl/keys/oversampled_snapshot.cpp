@@ -83,6 +83,12 @@ using TileSink = std::function<void(int i, int j, const unsigned char *pixels, i
 // n = 1 the current picture is the one tile.  The window, the viewport and
 // the recorder's duplicate rule are as before afterwards.
 void draw_tiles(const char *FuncName, PLIV_SurfaceViewer *sv, int n, const TileSink &sink) {
+  // The pixels and the viewport are the viewer's: a colour bar drawn last
+  // would be read in its place.
+  if (!PLIV_MakeViewerCurrent(sv, FuncName)) {
+    sink(0, 0, nullptr, sv->X->WIDTH, sv->X->HEIGHT);
+    return;
+  }
   if (n < 2) {
     const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
     Pixels one(PLIV_SwapBuffers_grab(sv, 3, W, H, 0));

@@ -20,6 +20,7 @@ struct DialogState {
   int mode = PLIV_FILE_OPEN;
   PLIV_FileChosenRoutine chosen = nullptr;
   void *data = nullptr;
+  PLIV_FileNameRoutine file_of = nullptr;  // null: the routine takes the name as it stands
 };
 DialogState g;
 
@@ -67,7 +68,7 @@ Widget PLIV_CreateFileSelectionDialog(Widget shell) {
 }
 
 Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const char *filter,
-                              PLIV_FileChosenRoutine chosen, void *data) {
+                              PLIV_FileChosenRoutine chosen, void *data, PLIV_FileNameRoutine file_of) {
   Widget shell = shell_of(parent);
   if (shell == nullptr || chosen == nullptr) {
     std::fprintf(stderr, "Error PLIV_OpenFileSelection: %s\n", shell ? "No routine for the file" : "No parent window");
@@ -81,6 +82,7 @@ Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const 
   g.mode = mode;
   g.chosen = chosen;
   g.data = data;
+  g.file_of = file_of;
   XmString pattern = XmStringCreateLocalized(const_cast<char *>(filter && *filter ? filter : "*"));
   XmString dtitle = XmStringCreateLocalized(const_cast<char *>(title ? title : ""));
   XtVaSetValues(g.dialog, XmNpattern, pattern, XmNdialogTitle, dtitle, XmNmustMatch, False, nullptr);
@@ -94,17 +96,21 @@ Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const 
 bool PLIV_FileSelection_Accept(const char *fname) {
   if (g.dialog == nullptr || g.chosen == nullptr || fname == nullptr || *fname == '\0') return false;
   struct stat st {};
-  const bool exists = ::stat(fname, &st) == 0;
+  if (::stat(fname, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  // The file the routine takes: a reader that adds its ending opens
+  // "myview.zarl.vvs" for "myview", so that is the file that must exist.
+  const std::string file = g.file_of != nullptr ? g.file_of(fname) : std::string(fname);
+  const bool exists = ::stat(file.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return false;
   if (g.mode == PLIV_FILE_OPEN && !exists) {
-    std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s not found\n", fname);
+    std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s not found\n", file.c_str());
     return false;
   }
   // Only regular files: opening a named pipe would wait for a writer for
   // ever, and a device or socket is no file to read or replace.
   if (exists && !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s %s\n", fname,
-                 ORNU_regular_file_problem(fname).c_str());
+    std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s %s\n", file.c_str(),
+                 ORNU_regular_file_problem(file.c_str()).c_str());
     return false;
   }
   XtUnmanageChild(g.dialog);

@@ -105,6 +105,14 @@ long PLIV_glXMakeCurrent_calls(void) { return g_switches; }
 
 void PLIV_forget_current_context(void) { g_current.display = nullptr; }
 
+bool PLIV_MakeViewerCurrent(const PLIV_SurfaceViewer *sv, const char *caller) {
+  const PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
+  if (gw == nullptr || gw->display == nullptr || gw->drawable == 0 || gw->context == nullptr) return false;
+  char label[64];
+  std::snprintf(label, sizeof label, "GLXAREA of sv %d", static_cast<int>(sv - PLIVg_SVv));
+  return PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, caller, label, 0);
+}
+
 void PLIV_PrintTraceStack(void) {
   if (DBG_num < 0) {
     std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);

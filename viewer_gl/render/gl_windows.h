@@ -69,6 +69,14 @@ bool PLIV_glXMakeCurrent(void *display, unsigned long window, void *context, con
 long PLIV_glXMakeCurrent_calls(void);
 // Forgets the context made current last, so that the next switch is made.
 void PLIV_forget_current_context(void);
+// Makes viewer sv's own context current on its drawing area (label "GLXAREA
+// of sv N"), through PLIV_glXMakeCurrent without force.  Code that works
+// on a viewer's GL state outside its redraw (keys, pointer, the home view)
+// calls it first: a colour bar or another viewer drawn last holds the
+// current context otherwise.  False, after PLIV_glXMakeCurrent's messages,
+// when the switch fails; false in silence for a viewer without a window or
+// context yet.
+bool PLIV_MakeViewerCurrent(const PLIV_SurfaceViewer *sv, const char *caller);
 // Prints "<caller> (via PLIV_GL_ERRS): Looking for OpenGL errors ..." and
 // every pending GL error (or that there are none) to standard error.
 void PLIV_GL_ERRS(const char *caller);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "image/files/mri_write.h"
 #include "image/mri_image.h"
@@ -115,6 +116,40 @@ std::string take_automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *
   return "";  // the caller reports the failed write
 }
 
+// A folder of this run's own (mode 0700, made by mkdtemp beside the
+// picture's temporary, so that the finished picture is renamed within one
+// file system) in which the image writers make the picture's file by
+// name: nobody else can put a FIFO or a link at a name inside it, as
+// another user can in the folder a recording goes to.  Removed, with what
+// is left in it, when the object goes away.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::string &beside) {
+    const size_t slash = beside.rfind('/');
+    std::string tmpl = (slash == std::string::npos ? std::string(".") : beside.substr(0, slash)) + "/.ornu.frameXXXXXX";
+    if (mkdtemp(tmpl.data()) != nullptr) dir_ = tmpl;
+  }
+  ~PrivateFolder() {
+    if (dir_.empty()) return;
+    for (const std::string &f : made_) unlink(f.c_str());
+    rmdir(dir_.c_str());
+  }
+  PrivateFolder(const PrivateFolder &) = delete;
+  PrivateFolder &operator=(const PrivateFolder &) = delete;
+  bool ok() const { return !dir_.empty(); }
+  // A name inside the folder with the last part of `like` (the writers
+  // choose the format by the name's ending).
+  std::string file_like(const std::string &like) {
+    const size_t slash = like.rfind('/');
+    made_.push_back(dir_ + "/" + (slash == std::string::npos ? like : like.substr(slash + 1)));
+    return made_.back();
+  }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> made_;
+};
+
 }  // namespace
 
 const std::string &PLIV_last_snapshot_name(void) { return g_last; }
@@ -185,9 +220,20 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
     ok = PLIV_write_replacing(
         name, ext, FuncName,
         [&](const std::string &tmp) {
-          // the writers make their file themselves and refuse an existing one
-          std::remove(tmp.c_str());
-          const bool good = is_1d ? mri_write_1D(tmp.c_str(), im) != 0 : mri_write(tmp.c_str(), im) != 0;
+          // The writers make their file themselves and refuse an existing
+          // one: they write into a private folder, and the picture is moved
+          // over the temporary.  (Removing the temporary for them would free
+          // its name, in a folder others may write, for a FIFO whose open
+          // never returns or a link.)
+          PrivateFolder folder(tmp);
+          if (!folder.ok()) {
+            PLIV_S_Err("Cannot make a private folder beside %s (%s)", tmp.c_str(), std::strerror(errno));
+            write_failed = true;
+            return false;
+          }
+          const std::string inside = folder.file_like(tmp);
+          bool good = is_1d ? mri_write_1D(inside.c_str(), im) != 0 : mri_write(inside.c_str(), im) != 0;
+          good = good && std::rename(inside.c_str(), tmp.c_str()) == 0;
           write_failed = !good;
           return good;
         },

@@ -28,6 +28,7 @@
 #include "viewer/session/view_commands.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/controller_window_options.h"
 #include "viewer_gl/windows/selection_commands.h"
@@ -227,6 +228,7 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_StandardViewHooks views = PLIV_standard_view_hooks();
   views.gl_look_at = gl_look_at;
   views.gl_projection_mode = [] { glMatrixMode(GL_PROJECTION); };
+  views.gl_viewer_current = [](const PLIV_SurfaceViewer *sv) { (void)PLIV_MakeViewerCurrent(sv, "PLIV_SetGLHome"); };
   PLIV_install_standard_view_hooks(views);
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_state = PLIV_SwitchState;

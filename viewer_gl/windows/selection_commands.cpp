@@ -190,6 +190,18 @@ PLIV_EngineStep bind_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   return PLIV_ENGINE_NEXT;
 }
 
+// Clears the surface's selected triangle when it does not hold node n,
+// and shows that in the controller's triangle field.
+void drop_other_triangle(PLIV_SurfaceObject *SO, int n) {
+  const int f = SO->SelectedFaceSet;
+  if (f < 0 || f >= SO->N_FaceSet || SO->FaceSetList == nullptr || SO->FaceSetDim <= 0) return;
+  const int *tri = SO->FaceSetList + static_cast<size_t>(SO->FaceSetDim) * f;
+  for (int c = 0; c < SO->FaceSetDim; ++c)
+    if (tri[c] == n) return;
+  SO->SelectedFaceSet = -1;
+  PLIV_UpdateTriField(SO);
+}
+
 PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
   static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name) || !PLIV_Engine_Destined(ED, ED->ngr_destination, name) ||
@@ -221,6 +233,11 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
+    // A node from a peer's cross hair (its group in ngr) comes without a
+    // triangle: a selected triangle that does not hold it is dropped.  Kept,
+    // the Tri field and the triangle's marker went on showing an earlier
+    // pick's triangle beside the peer's node.
+    if (kind == SO_type && ED->ngr != nullptr) drop_other_triangle(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
     // The callbacks watching the current plane's dataset learn of the new
     // datum and run.
     PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);

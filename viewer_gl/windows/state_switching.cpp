@@ -153,6 +153,21 @@ void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *
   ch->ObjectIndex = found;
 }
 
+// A surface in focus that the switch unregistered hands the focus to its
+// relative in the new state (else to the state's first surface).  Kept,
+// the focus would stay on a surface no longer drawn, and the controller's
+// cross-hair fields, refreshed for the surface in focus, would go on
+// showing the old surface's cross hair and node.
+void move_focus(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *membs, int N_membs) {
+  const int f = sv->Focus_DO_ID;
+  if (f < 0 || f >= N_dov || dov[f].ObjectType != SO_type || N_membs <= 0 || PLIV_isRegisteredADO(sv, dov[f].OP))
+    return;
+  int next = PLIV_MapRefRelative(f, membs, N_membs, dov);
+  for (int k = 0; next < 0 && k < N_membs; ++k)
+    if (membs[k] >= 0 && membs[k] < N_dov && dov[membs[k]].ObjectType == SO_type) next = membs[k];
+  if (next >= 0) sv->Focus_DO_ID = next;
+}
+
 }  // namespace
 
 bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, const char *group) {
@@ -220,6 +235,7 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
     }
   }
   move_crosshair(dov, N_dov, sv, membs, N_membs, FuncName);
+  move_focus(dov, N_dov, sv, membs, N_membs);
   std::free(membs);
   if (sv->FOV[s] < 0 || sv->FOV[s] == sv->FOV_original) sv->FOV[s] = PLIV_sv_auto_fov(sv, dov, N_dov);
   if (sv->FreezeZoomXstates) sv->FOV[s] = ratio * PLIV_sv_auto_fov(sv, dov, N_dov);

@@ -26,8 +26,11 @@ PLIV_EngineStep open_dialog(const EngineData *ED, PLIV_SurfaceViewer *sv, const 
   Widget parent = static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name));
   if (parent == nullptr) return PLIV_ENGINE_NEXT;
   if (sv == nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
+  // The reader and the writer add ".zarl.vvs" unless the name ends with it:
+  // the dialog checks the file they take.
   PLIV_OpenFileSelection(parent, saves ? PLIV_FILE_SAVE : PLIV_FILE_OPEN, "Select Viewer Settings File", "*.vvs",
-                         saves ? save_chosen : load_chosen, sv);
+                         saves ? save_chosen : load_chosen, sv,
+                         [](const char *fname) { return PLIV_visual_state_file_name(fname); });
   return PLIV_ENGINE_NEXT;
 }
 

@@ -244,6 +244,38 @@ int first_only(DCM_CONDITION, const char *text) {
 }
 }  // namespace
 
+// The walk visits every entry, from the top down, with its own code and
+// text, for as long as the callback returns nonzero, and stops at the
+// first entry for which it returns 0; the stack stays as it was.
+int g_stop_at = -1;  // the text at which the walking callback returns 0 (-1: never)
+int walk_all(DCM_CONDITION code, const char *text) {
+  g_seen.push_back(std::to_string(code) + ":" + text);
+  return std::string(text) == "c" + std::to_string(g_stop_at) ? 0 : 1;
+}
+
+TEST(DicomConditions, TheWalkVisitsEveryEntryFromTheTopWhileTheCallbackAsks) {
+  (void)PopCondition(1);
+  const DCM_CONDITION codes[] = {DCM_ERR_FILE_OPEN, DCM_ERR_FILE_ACCESS, DCM_ERR_OBJECT_CREATE, DCM_ERR_NULL_OBJECT,
+                                 DCM_ERR_ORDER};
+  for (int i = 0; i < 5; i++) PushCondition(codes[i], "c%d", i);
+  auto entry = [&](int i) { return std::to_string(codes[i]) + ":c" + std::to_string(i); };
+  const struct {
+    int stop_at;
+    std::vector<int> want;  // the entries seen, in order
+  } cases[] = {{-1, {4, 3, 2, 1, 0}}, {2, {4, 3, 2}}, {4, {4}}, {0, {4, 3, 2, 1, 0}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("stop at c" + std::to_string(c.stop_at));
+    g_seen.clear();
+    g_stop_at = c.stop_at;
+    EXPECT_EQ(ForEachCondition(walk_all), DCM_COND_EMPTY);
+    std::vector<std::string> want;
+    for (int i : c.want) want.push_back(entry(i));
+    EXPECT_EQ(g_seen, want);
+    EXPECT_EQ(DCM_ConditionDepth(), 5);
+  }
+  (void)PopCondition(1);
+}
+
 TEST(DicomConditions, CallbacksWalkingPrintingAndTheMessageTable) {
   (void)PopCondition(1);
   g_seen.clear();

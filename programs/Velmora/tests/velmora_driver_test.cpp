@@ -48,7 +48,7 @@ double grid_area(int sim, int i, int m) {
   return 0.5 * double((h >> 7) % 97u) / double(i + 1);
 }
 
-velmora_domain_info test_info() { return velmora_domain_info{4, 3, 12.5, 10, 1.25, "test_surface", 1.0}; }
+velmora_domain_info test_info() { return velmora_domain_info{4, 3, 12.5, 10, 1.25, "test_surface", 1.0, nullptr}; }
 
 std::vector<std::string> directory_names(const std::string &dir) {
   std::vector<std::string> names;
@@ -261,17 +261,21 @@ TEST(VelmoraOutputs, TableOfTheWrittenSetAgreesWithNumpyOnTheRawMaxima) {
                            "smoothing=\"compat-adaptive\"", "iter=\"101\"", "smoothing_niter_range=\"7,7\""})
     EXPECT_NE(zarl.find(attr), std::string::npos) << attr;
 
-  // numpy: quantiles of each raw file at 1 - alpha, then the running maxima.
+  // numpy: quantiles of each raw file (the single-precision maxima) at 1 - alpha, then the running
+  // maxima, printed rounded up.
   auto r = run_python(R"(
 import sys, numpy as np
 pre, athr = sys.argv[1], [.1, .05, .02, .01]
 pthr = ['0.05', '0.02', '0.01', '0.005', '0.002', '0.001', '0.0005', '0.0002', '0.0001']
-x = np.array([np.loadtxt(pre + '.1sided.max.area.' + p) for p in pthr])
+x = np.array([np.loadtxt(pre + '.1sided.max.area.' + p).astype(np.float32).astype(np.float64) for p in pthr])
 t = np.array([[np.quantile(r, 1 - a, method='linear') for a in athr] for r in x])
 t = np.maximum.accumulate(t[::-1], axis=0)[::-1]
 t = np.maximum.accumulate(t, axis=1)
+def up(v):  # rounded up to two decimals
+    s = '%.2f' % v
+    return float(s) if float(s) >= v else float('%.2f' % (float(s) + 0.01))
 for p, row in zip(pthr, t):
-    print('%9.6f ' % float(p) + ''.join(' %8.2f' % v for v in row))
+    print('%9.6f ' % float(p) + ''.join(' %8.2f' % up(v) for v in row))
 )",
                       {dir.file("run")});
   ASSERT_TRUE(r.ok()) << r.out;

@@ -147,7 +147,7 @@ velmora_header fixture_header() {
 TEST(VelmoraTableText, LayoutOfTheTextTable) {
   const double pthr[] = {.05, .001};
   const double athr[] = {.10, .05};
-  const std::vector<double> t = {1.5, 2.25, 0.0, 123.456};
+  const std::vector<double> t = {1.5, 2.25, 0.0, 123.451};  // rounded up: 123.46
   EXPECT_EQ(velmora_table_text(fixture_header(), pthr, 2, athr, 2, t),
             "# Velmora -niter 3 'a b'\n"
             "# Velmora 0.3.0\n"

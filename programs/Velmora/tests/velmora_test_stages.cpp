@@ -25,7 +25,7 @@ velmora_domain *velmora_setup_domain(const velmora_opts *, const velmora_surface
   return new velmora_domain{4};
 }
 velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
-  return velmora_domain_info{d->n_nodes, 3, 12.5, 10, 1.25, "test_surface", 1.0};
+  return velmora_domain_info{d->n_nodes, 3, 12.5, 10, 1.25, "test_surface", 1.0, nullptr};
 }
 void velmora_free_domain(velmora_domain *d) { delete d; }
 void velmora_prepare_smoothing(velmora_domain *, velmora_opts *) {}

@@ -32,6 +32,12 @@ namespace {
 
 bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
 
+int count_of(const std::string &s, const std::string &w) {
+  int n = 0;
+  for (size_t at = s.find(w); at != std::string::npos; at = s.find(w, at + 1)) n++;
+  return n;
+}
+
 using ornu_test::kWaitMs;
 
 class Listener : public testing::Test {
@@ -248,6 +254,42 @@ TEST_F(Listener, PassesDoNotReadAKeptRecordAgainUntilItCanEnd) {
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(has(err, "refused")) << err;
+  EXPECT_EQ(cf->StreamFlags[3], 2);
+}
+
+// A record whose header fills the link's buffer to its cap (the storage
+// limit of one element, here made small) and goes on cannot be read: it is
+// dropped, once, with every byte of it that came, and the passes after that
+// neither read it again nor grow the buffer past the cap; the link goes on
+// with what comes next.
+TEST_F(Listener, AHeaderPastTheBufferCapIsDroppedOnceWithItsBytes) {
+  EnvGuard env;
+  const int cap = 2 * NI_BUFSIZE;
+  env.set("ORNU_ZARL_MAXBYTES", std::to_string(cap).c_str());
+  connect();
+  std::string head = "<w ni_type=\"int\" x=\"";
+  head += std::string(static_cast<size_t>(cap) + 1 - head.size(), 'a');
+  NI_stream &in = cf->OpenStream[3];
+  size_t sent = 0;
+  testing::internal::CaptureStderr();
+  const bool read = pump([&] {
+    if (sent < head.size()) {
+      const ssize_t k = ::send(sender->socket, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (k > 0) sent += static_cast<size_t>(k);
+    }
+    return sent == head.size() && link_test::all_read(sender, in);
+  });
+  EXPECT_TRUE(read) << link_test::unread_report(sender, in);
+  {
+    ornu_test::ReadCounter counter;
+    passes(20);
+    EXPECT_EQ(counter.reads, 0) << "the dropped record was read again";
+  }
+  EXPECT_LE(in->bufsize, cap);
+  send(element("underlay_array"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(err, "is dropped"), 1) << err;
+  EXPECT_TRUE(has(err, "Have underlay array!")) << err;
   EXPECT_EQ(cf->StreamFlags[3], 2);
 }
 

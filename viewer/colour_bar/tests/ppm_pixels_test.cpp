@@ -57,43 +57,49 @@ TEST(ReadPpm, PictureWrittenByNumpyComesBackBottomRowFirst) {
   std::free(px);
 }
 
-TEST(ReadPpm, HostileHeadersAndShortDataAreRefusedNamingTheFile) {
+// Hostile headers and short data are refused: null, no size; with the
+// verbose flag the error names the file, without it nothing is said.
+TEST(ReadPpm, HostileHeadersAndShortDataAreRefusedNamingTheFileWhenVerbose) {
   ornu_test::TempDir tmp;
   const std::string pixels(64, '\x7f');
   const struct {
     const char *name;
     std::string text;
-    const char *problem;
   } cases[] = {
-      {"pgm.ppm", "P5 2 2 255\n" + pixels, "not a binary PPM"},
-      {"empty.ppm", "", "not a binary PPM"},
-      {"zerow.ppm", "P6 0 2 255\n" + pixels, "width"},
-      {"hugew.ppm", "P6 99999999999 2 255\n" + pixels, "width"},
-      {"huge.ppm", "P6 2147483647 2147483647 255\n" + pixels, "more than a picture may hold"},
-      {"max0.ppm", "P6 2 2 0\n" + pixels, "maximum value"},
-      {"max16.ppm", "P6 2 2 65535\n" + pixels, "maximum value 65535 is outside 1..255"},
-      {"max70k.ppm", "P6 2 2 70000\n" + pixels, "outside 1..255"},
-      {"nomax.ppm", "P6 2 2", "ends before its maximum value"},
-      {"short.ppm", "P6 4 4 255\n" + std::string(47, 'x'), "pixel data are short: 47 bytes"},
-      {"nodata.ppm", "P6 3 3 255\n", "pixel data are short: 0 bytes"},
+      {"pgm.ppm", "P5 2 2 255\n" + pixels},
+      {"empty.ppm", ""},
+      {"zerow.ppm", "P6 0 2 255\n" + pixels},
+      {"hugew.ppm", "P6 99999999999 2 255\n" + pixels},
+      {"huge.ppm", "P6 2147483647 2147483647 255\n" + pixels},
+      {"max0.ppm", "P6 2 2 0\n" + pixels},
+      {"max16.ppm", "P6 2 2 65535\n" + pixels},
+      {"max70k.ppm", "P6 2 2 70000\n" + pixels},
+      {"nomax.ppm", "P6 2 2"},
+      {"short.ppm", "P6 4 4 255\n" + std::string(47, 'x')},
+      {"nodata.ppm", "P6 3 3 255\n"},
   };
   for (const auto &k : cases) {
-    SCOPED_TRACE(k.name);
     const std::string path = tmp.write(k.name, k.text);
-    int w = -1, h = -1;
-    testing::internal::CaptureStderr();
-    unsigned char *px = PLIV_read_ppm(path.c_str(), &w, &h, 0);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(px, nullptr);
-    std::free(px);
-    EXPECT_EQ(w, 0);
-    EXPECT_EQ(h, 0);
-    EXPECT_NE(err.find("Failed to read " + path), std::string::npos) << err;
-    EXPECT_NE(err.find(k.problem), std::string::npos) << err;
+    for (int verbose : {0, 1}) {
+      SCOPED_TRACE(std::string(k.name) + (verbose ? ", verbose" : ""));
+      int w = -1, h = -1;
+      testing::internal::CaptureStderr();
+      unsigned char *px = PLIV_read_ppm(path.c_str(), &w, &h, verbose);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(px, nullptr);
+      std::free(px);
+      EXPECT_EQ(w, 0);
+      EXPECT_EQ(h, 0);
+      if (verbose) {
+        EXPECT_NE(err.find("Failed to read " + path + "\n"), std::string::npos) << err;
+      } else {
+        EXPECT_EQ(err, "");
+      }
+    }
   }
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_read_ppm(tmp.file("missing.ppm").c_str(), nullptr, nullptr, 0), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be opened"), std::string::npos);
+  EXPECT_EQ(PLIV_read_ppm(tmp.file("missing.ppm").c_str(), nullptr, nullptr, 1), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read " + tmp.file("missing.ppm")), std::string::npos);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_read_ppm(nullptr, nullptr, nullptr, 1), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL fname"), std::string::npos);

@@ -206,7 +206,14 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   GlobalVector g(s);
   std::optional<PLIV_StandardViewHooksScope> look_at(std::in_place);
   look_at->set(&PLIV_StandardViewHooks::gl_look_at, record_lookat);
-  // the projection mode is chosen once, before the camera is sent
+  // the viewer's own context is made current first; the projection mode
+  // is chosen once, before the camera is sent
+  static const PLIV_SurfaceViewer *made_current = nullptr;
+  made_current = nullptr;
+  look_at->set(&PLIV_StandardViewHooks::gl_viewer_current, [](const PLIV_SurfaceViewer *sv) {
+    made_current = sv;
+    lookat_calls.push_back(-2);
+  });
   look_at->set(&PLIV_StandardViewHooks::gl_projection_mode, [] { lookat_calls.push_back(-1); });
   lookat_calls.clear();
   s.sv.StdView = PLIV_3D;
@@ -237,8 +244,9 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   expect_v3(cur.translateVec, 0, 0, 0, "translation");
   expect_v3(cur.ViewFrom, 1, 2, 303, "eye");
   expect_v3(cur.ViewCenter, 1, 2, 3, "centre");
-  const std::vector<double> call = {-1, 1, 2, 303, 1, 2, 3, 0, 1, 0};
+  const std::vector<double> call = {-2, -1, 1, 2, 303, 1, 2, 3, 0, 1, 0};
   EXPECT_EQ(lookat_calls, call);
+  EXPECT_EQ(made_current, &s.sv);
 
   EXPECT_FALSE(PLIV_SetGLHome(nullptr));
 }

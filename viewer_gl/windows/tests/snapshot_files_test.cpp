@@ -1,9 +1,11 @@
 // Snapshot files, without a display: a given name is only ever a file
 // name (never a program to run), a write that fails part way leaves
 // neither a truncated picture under the name nor a temporary beside it,
-// and an automatic name never replaces a dangling link nor a frame that
-// another program recording into the same folder wrote.
+// an automatic name never replaces a dangling link nor a frame that
+// another program recording into the same folder wrote, and a FIFO or a
+// link put at a frame's temporary name is never opened.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,8 +19,38 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deadline.h"
 #include "tests/support/oracle.h"
 #include "viewer_gl/render/snapshots.h"
+
+namespace {
+
+// Another user's program that watches a folder it may write and puts a
+// FIFO (or a link to a file of the user's) at each name the moment it is
+// freed, here the moment this process removes a temporary there.  Armed
+// by a test; the removal itself is the system's.
+struct Planter {
+  std::string dir;         // the folder watched
+  std::string link_to;     // "" for a FIFO, else the file a link points to
+  std::vector<std::string> planted;
+};
+Planter *g_planter = nullptr;
+
+}  // namespace
+
+extern "C" int remove(const char *path) noexcept {
+  static auto real = reinterpret_cast<int (*)(const char *)>(dlsym(RTLD_NEXT, "remove"));
+  const int rc = real(path);
+  Planter *p = g_planter;
+  const std::string name = path != nullptr ? path : "";
+  std::string folder = name.substr(0, name.rfind('/') == std::string::npos ? 0 : name.rfind('/'));
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  if (rc == 0 && p != nullptr && folder == p->dir) {
+    const bool made = p->link_to.empty() ? mkfifo(path, 0666) == 0 : symlink(p->link_to.c_str(), path) == 0;
+    if (made) p->planted.push_back(name);
+  }
+  return rc;
+}
 
 namespace {
 
@@ -209,6 +241,50 @@ TEST(SnapshotFiles, TwoProgramsRecordingIntoOneFolderKeepEveryFrame) {
   }
   EXPECT_EQ(dark, frames);
   EXPECT_EQ(light, frames);
+}
+
+// A recording into a folder that another user may write, who puts a FIFO
+// or a link at every name a frame's temporary frees: each frame is written
+// into a file of the run's own and renamed into place, so the recording
+// neither waits on the FIFO (its open would never return) nor loses a
+// frame, and the file the link points to keeps its bytes.  The frames are
+// recorded in a child process, so that a recording that hangs fails the
+// test at its deadline.
+TEST(SnapshotFiles, ARecordingNeitherWaitsOnNorWritesThroughWhatIsPutAtItsTemporaries) {
+  ornu_test::TempDir outside{"snapshot_planted_target"};
+  const std::string victim = outside.file("victim.txt");
+  ornu_test::write_file(victim, "keep");
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    ornu_test::TempDir dir{"snapshot_planted"};
+    const int frames = 3;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ornu_test::end_child_after(120);
+      Planter planter{dir.path(), fifo ? "" : victim, {}};
+      g_planter = &planter;
+      const std::vector<unsigned char> pixels(2 * 2 * 3, 90);
+      const std::string prefix = dir.file("autorecord.ppm");
+      for (int k = 0; k < frames; ++k)
+        if (!PLIV_PixelsToDisk(nullptr, 2, 2, pixels.data(), 3, 0, prefix.c_str(), 1, 0)) _exit(3);
+      g_planter = nullptr;
+      for (const std::string &p : planter.planted) unlink(p.c_str());
+      _exit(0);
+    }
+    ornu_test::ChildProcess recorder(pid);
+    const int status = recorder.wait();
+    EXPECT_FALSE(recorder.overran()) << "the recording waited on a FIFO put at its temporary";
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ornu_test::read_file(victim), "keep");
+    int pictures = 0;
+    for (const std::string &n : entries(dir.path())) {
+      struct stat st;
+      ASSERT_EQ(lstat(dir.file(n).c_str(), &st), 0);
+      if (S_ISREG(st.st_mode) && ornu_test::read_file(dir.file(n)).substr(0, 2) == "P6") pictures++;
+    }
+    EXPECT_EQ(pictures, frames);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
 #include "viewer_gl/render/gl_windows.h"
+#include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
 
@@ -245,6 +246,28 @@ TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
   testing::internal::GetCapturedStderr();
   for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(q[k], saved[k]);
   EXPECT_FLOAT_EQ(sv->FOV[sv->iState], 21.0f);
+  // Load View takes the name Save View was given: the reader adds the
+  // ending, so the dialog looks for the file it will read.
+  for (int k = 0; k < 4; ++k) q[k] = 0.0f;
+  sv->FOV[sv->iState] = 60.0f;
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(static_cast<Widget>(sv->X->FileMenu->mw[2]), XmNactivateCallback, nullptr);
+  answer_dialog(dir.file("kept"));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("not found"), std::string::npos) << err;
+  for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(q[k], saved[k]);
+  EXPECT_FLOAT_EQ(sv->FOV[sv->iState], 21.0f);
+  // A name whose file the reader would not find is refused, naming that
+  // file; the dialog stays up.
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(static_cast<Widget>(sv->X->FileMenu->mw[2]), XmNactivateCallback, nullptr);
+  Widget d = static_cast<Widget>(PLIV_view_file_dialog());
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(PLIV_FileSelection_Accept(dir.file("absent").c_str()));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("File " + dir.file("absent.zarl.vvs") + " not found"), std::string::npos) << err;
+  EXPECT_TRUE(XtIsManaged(d));
+  PLIV_FileSelection_Cancel();
 }
 
 // A view-file command from a widget with no viewer of its own opens its dialog over that widget

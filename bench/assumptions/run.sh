@@ -1,0 +1,146 @@
+#!/bin/sh
+# What the programs' tests and intervals give when subjects are not
+# independent (sites, families or blocks that share a component of their
+# data) and when per-subject maps share subjects: the designs no run can
+# see, measured through the real programs, each beside the remedy that
+# docs/methods.md recommends and beside a control that meets every
+# assumption.  Each script's head says how its studies are made.
+#   dravik_boot   Dravik -nboot limits (pairwise median and Fisher mean, loo
+#                 Fisher mean), 60 subjects in 4 and in 12 sites sharing a
+#                 noise series, and their site means: 3 runs of 1,000
+#                 voxels, each voxel a study
+#   dravik_perm   Dravik -nperm, 60 subjects (30 a group) in 4 and 12 sites,
+#                 sites split between the groups (mixed) or each site in one
+#                 group (opposite), and the means of each site and group:
+#                 800 studies of 50 voxels, 500 relabellings
+#   classic_boot  Quorrel -mode RSA -bootstrap (model r, _zDiff, -model_joint
+#                 b, unique part and partial R2), 60 and 20 subjects in 4
+#                 sites, 60 in 12, sharing a condition pattern, and their
+#                 site means: 3 runs of 1,000 regions, each region a study
+#   classic_null  Quorrel -mode RSA's default sign flips, 3 sites of 4 and
+#                 8 sites of 3 subjects, and their site means: 1,000 studies
+#                 of 30 regions, the exact group of sign flips
+#   oskern        Oskern -temporal_null subjects, 3 sites of 4 and 60
+#                 subjects in 6 sites, and each site pooled as one subject:
+#                 1,000 studies of 16 windows (500 at 60 subjects)
+#   pammick       Pammick one-sample sign flips, 32 subjects in 8 blocks
+#                 sharing a map, and the block means: 2,000 studies of
+#                 1,000 voxels
+#   maps          each subject's leave-one-out ISC within its own group fed
+#                 to Pammick -stat twosample (pooled and -unpooled), and the
+#                 remedies (maps against all the other subjects; Dravik
+#                 -nperm): two groups of 8, 2,000 studies (1,000 for Dravik)
+# Each line gives the design, the rate or coverage with its standard error,
+# the studies and the seed; lines starting '#' are the programs' warnings
+# or the bench's checks.  Every cell has a seed of its own (printed), so a
+# part or a cell can be run again alone: the lines of WORK/cells.txt are
+# the cells' seeds and the scripts' command lines.
+#   bench/assumptions/run.sh BINDIR WORKDIR [PART...]
+# BINDIR: a Release build's bin.  ASSUME_SCALE (default 1) multiplies every
+# cell's studies (or runs); ASSUME_JOBS cells run at once (default 4), each
+# program with ASSUME_THREADS threads (default 2), under nice.
+set -e
+BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [PART...]}" && pwd)
+WORK=${2:?usage: run.sh BINDIR WORKDIR [PART...]}
+[ $# -ge 2 ] && shift 2
+PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps}
+SCALE=${ASSUME_SCALE:-1}
+JOBS=${ASSUME_JOBS:-4}
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$WORK"
+WORK=$(cd "$WORK" && pwd)
+CELLS=$WORK/cells.txt
+: > "$CELLS"
+seed=7000
+n() {  # studies scaled, at least 1
+  echo "$1 $SCALE" | awk '{v = int($1 * $2 + 0.5); print v < 1 ? 1 : v}'
+}
+cell() {  # script mode-and-arguments... (SEED is put in place of @)
+  seed=$((seed + 1))
+  script=$1
+  shift
+  echo "$seed $script $(echo "$*" | sed "s/@/$seed/g")" >> "$CELLS"
+}
+for part in $PARTS; do
+  case $part in
+  dravik_boot)
+    R="runs=$(n 3) T=40 c=0.3"
+    cell dravik_sites.py boot "\$BIN" "\$WORK/c@" @ 60 4 $R c=0
+    cell dravik_sites.py boot "\$BIN" "\$WORK/c@" @ 60 4 $R
+    cell dravik_sites.py boot "\$BIN" "\$WORK/c@" @ 60 4 $R means=1
+    cell dravik_sites.py boot "\$BIN" "\$WORK/c@" @ 60 12 $R
+    cell dravik_sites.py boot "\$BIN" "\$WORK/c@" @ 60 12 $R means=1
+    ;;
+  dravik_perm)
+    S=$(n 800)
+    cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0 groups=opposite
+    for g in mixed opposite; do
+      cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0.3 groups=$g
+      cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 12 T=40 c=0.3 groups=$g
+      cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 12 T=40 c=0.3 groups=$g means=1
+    done
+    ;;
+  classic_boot)
+    R="runs=$(n 3) h=0.7"
+    cell classic_sites.py boot "\$BIN" "\$WORK/c@" @ 60 4 $R h=0
+    cell classic_sites.py boot "\$BIN" "\$WORK/c@" @ 60 4 $R
+    cell classic_sites.py boot "\$BIN" "\$WORK/c@" @ 20 4 $R
+    cell classic_sites.py boot "\$BIN" "\$WORK/c@" @ 60 4 $R means=1
+    cell classic_sites.py boot "\$BIN" "\$WORK/c@" @ 60 12 $R
+    cell classic_sites.py boot "\$BIN" "\$WORK/c@" @ 60 12 $R means=1
+    ;;
+  classic_null)
+    S=$(n 1000)
+    for d in "12 3" "24 8"; do
+      cell classic_sites.py null "\$BIN" "\$WORK/c@" @ "$S" $d h=0
+      cell classic_sites.py null "\$BIN" "\$WORK/c@" @ "$S" $d h=0.7
+      cell classic_sites.py null "\$BIN" "\$WORK/c@" @ "$S" $d h=0.7 means=1
+    done
+    ;;
+  oskern)
+    for d in "12 3 $(n 1000)" "60 6 $(n 500)"; do
+      set -- $d
+      cell oskern_sites.py "\$BIN" "\$WORK/c@" @ "$3" "$1" "$2" h=0
+      cell oskern_sites.py "\$BIN" "\$WORK/c@" @ "$3" "$1" "$2" h=0.5
+      cell oskern_sites.py "\$BIN" "\$WORK/c@" @ "$3" "$1" "$2" h=0.5 means=1
+    done
+    ;;
+  pammick)
+    S=$(n 2000)
+    cell pammick_blocks.py "\$BIN" "\$WORK/c@" @ "$S" 32 8 c=0
+    cell pammick_blocks.py "\$BIN" "\$WORK/c@" @ "$S" 32 8 c=0.1
+    cell pammick_blocks.py "\$BIN" "\$WORK/c@" @ "$S" 32 8 c=0.3
+    cell pammick_blocks.py "\$BIN" "\$WORK/c@" @ "$S" 32 8 c=0.3 means=1
+    ;;
+  maps)
+    for l in equal own; do
+      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 8 loading=$l maps=within
+      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 8 loading=$l maps=all
+      cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 8 loading=$l maps=dravik
+    done
+    ;;
+  *) echo "run.sh: no part $part" >&2; exit 1 ;;
+  esac
+done
+# One cell a line: its seed, the script, then its arguments (BIN and WORK
+# filled in).
+export BIN WORK
+sed -e "s|\$BIN|$BIN|g" -e "s|\$WORK|$WORK|g" "$CELLS" > "$CELLS.tmp" && mv "$CELLS.tmp" "$CELLS"
+ASSUME_THREADS=${ASSUME_THREADS:-2}
+export ASSUME_THREADS
+# A cell's lines are printed together when it ends, and kept in
+# WORK/out/SEED.txt: a run again with the same WORK prints a finished cell's
+# lines without running it (a cell cut short, by a full disk say, runs
+# again; a failed cell is tried three times, a minute apart).
+mkdir -p "$WORK/out"
+xargs -P "$JOBS" -L 1 sh -c 'py=$0 here=$1 work=$2; shift 2; seed=$1 s=$2; shift 2; out=$work/out/$seed.txt
+  if [ ! -s "$out" ]; then
+    for try in 1 2 3; do
+      if nice -n 10 "$py" "$here/$s" "$@" > "$out.part"; then mv "$out.part" "$out"; break; fi
+      echo "run.sh: cell $seed failed (try $try of 3)" >&2
+      [ $try -lt 3 ] && sleep 60
+    done
+  fi
+  [ -s "$out" ] && cat "$out"' \
+  "$PY" "$HERE" "$WORK" < "$CELLS" | tee "$WORK/results.txt"

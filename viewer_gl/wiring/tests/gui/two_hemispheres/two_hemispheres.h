@@ -1,0 +1,346 @@
+// The viewer as a new user opens it on a subject's two hemispheres, each
+// in a pial and an inflated form (the inflated surface's local domain
+// parent the pial one), through the real start-ups, with the README's
+// "Using the viewer" driven by real keys and pointer events (XTest): the
+// controller opened with ctrl+s, a map chosen from its "Cmp" menu, a
+// dataset loaded with "Load Dset" and its file dialog, states switched with
+// "." and ",".
+//
+// One viewer per process: each suite of this program runs in a process of
+// its own (EACH_SUITE), and its tests share the viewer in their order.
+//
+// Include it after GoogleTest and the viewer's headers: it brings in the X
+// headers, whose macros clash with both.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/loading/surface_list_file.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_registry_loading.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/objects/surface_object.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/menu_widget.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_setup.h"
+#include "viewer/surface_viewer.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/windows/viewer_window.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <Xm/FileSB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/controllers/controller_windows.h"
+
+namespace two_hemispheres {
+
+inline void settle() {
+  for (int i = 0; i < 3; ++i) PLIV_viewer_process_pending();
+}
+
+// A closed ellipsoid with the extents of a left pial surface (x -70..-2,
+// y -107..72, z -48..80) whose nodes crowd towards its top, in long thin
+// triangles there; `side` -1 gives it, +1 its mirror (x to -x, the
+// triangles turned to keep facing out); `inflate` > 0 pulls the nodes
+// towards a sphere about the box's middle by that fraction.
+inline std::string hemisphere(int side, double inflate) {
+  const int nu = 60, nv = 80;
+  const double lo[3] = {-70, -107, -48}, hi[3] = {-2, 72, 80};
+  std::vector<double> xyz;
+  for (int i = 0; i <= nu; ++i) {
+    const double th = M_PI * (double(i) / nu) * (double(i) / nu);
+    for (int j = 0; j < nv; ++j) {
+      const double ph = 2 * M_PI * j / nv;
+      const double p[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+      for (int c = 0; c < 3; ++c) {
+        const double mid = (hi[c] + lo[c]) / 2, half = (hi[c] - lo[c]) / 2;
+        double v = mid + p[c] * ((1 - inflate) * half + inflate * 60.0);
+        if (c == 0) v *= -side;
+        xyz.push_back(v);
+      }
+    }
+  }
+  std::vector<int> tri;
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const int a = i * nv + j, b = i * nv + (j + 1) % nv, c = (i + 1) * nv + j, d = (i + 1) * nv + (j + 1) % nv;
+      if (side < 0)
+        tri.insert(tri.end(), {a, c, b, b, c, d});
+      else
+        tri.insert(tri.end(), {a, b, c, b, d, c});
+    }
+  std::string out = "#!ascii hemisphere\n" + std::to_string(xyz.size() / 3) + " " + std::to_string(tri.size() / 3) + "\n";
+  char line[128];
+  for (size_t i = 0; i < xyz.size(); i += 3) {
+    std::snprintf(line, sizeof line, "%f %f %f 0\n", xyz[i], xyz[i + 1], xyz[i + 2]);
+    out += line;
+  }
+  for (size_t i = 0; i < tri.size(); i += 3)
+    out += std::to_string(tri[i]) + " " + std::to_string(tri[i + 1]) + " " + std::to_string(tri[i + 2]) + " 0\n";
+  return out;
+}
+
+// The surface list of the two hemispheres in both states, pial first.
+inline std::string spec_text() {
+  std::string s = "Group = subj\nStateDef = pial\nStateDef = inflated\n";
+  for (const char *h : {"lh", "rh"})
+    s += std::string("\nNewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = ") + h +
+         ".pial.asc\nSurfaceState = pial\nEmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = SAME\n";
+  for (const char *h : {"lh", "rh"})
+    s += std::string("\nNewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = ") + h +
+         ".inflated.asc\nSurfaceState = inflated\nEmbedDimension = 3\nAnatomical = N\nLocalDomainParent = " + h +
+         ".pial.asc\n";
+  return s;
+}
+
+// The README's program on the list: the start-ups, the list read and
+// loaded, a viewer opened at "10 10 420 360" and set up for it.
+struct Viewer {
+  ornu_test::TempDir dir{"two_hemispheres"};
+  PLIV_SurfaceViewer *sv = nullptr;
+  std::string errors;  // what the start-up printed
+  Viewer() {
+    if (!dir.ok() || ornu_test::private_display() == nullptr) return;
+    dir.write("lh.pial.asc", hemisphere(-1, 0));
+    dir.write("rh.pial.asc", hemisphere(1, 0));
+    dir.write("lh.inflated.asc", hemisphere(-1, 0.6));
+    dir.write("rh.inflated.asc", hemisphere(1, 0.6));
+    const std::string list = dir.write("subj.spec", spec_text());
+    setenv("PLIV_Position_Original", "10 10 420 360", 1);
+    if (!ornu_test::run_real_startups()) return;
+    PLIV_SurfSpecFile spec;
+    if (!PLIV_AllocSpecFields(&spec)) return;
+    testing::internal::CaptureStderr();
+    const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
+                       PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
+                       PLIV_X_SurfaceViewer_Create() &&
+                       PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+    PLIV_FreeSpecFields(&spec);
+    PLIV_viewer_process_pending();
+    settle();
+    errors = testing::internal::GetCapturedStderr();
+    unsetenv("PLIV_Position_Original");
+    if (shown) sv = &PLIVg_SVv[0];
+  }
+  static Viewer &get() {
+    static Viewer v;
+    return v;
+  }
+  // The surface of hemisphere "lh" or "rh" in state "pial" or "inflated".
+  static PLIV_SurfaceObject *surface(const char *hemi, const char *state) {
+    const std::string label = std::string(hemi) + "." + state + ".asc";
+    for (int i = 0; i < PLIVg_N_DOv; ++i) {
+      if (PLIVg_DOv[i].ObjectType != SO_type) continue;
+      auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP);
+      if (SO->Label != nullptr && label == SO->Label) return SO;
+    }
+    return nullptr;
+  }
+};
+
+// Standard error captured from now on: take() ends the capture and gives
+// what was printed; a capture not taken ends with the scope.
+struct Printed {
+  bool on = true;
+  Printed() { testing::internal::CaptureStderr(); }
+  Printed(const Printed &) = delete;
+  Printed &operator=(const Printed &) = delete;
+  std::string take() {
+    if (!on) return "";
+    on = false;
+    return testing::internal::GetCapturedStderr();
+  }
+  ~Printed() { take(); }
+};
+
+// Whether w (a gadget: its parent) is on the screen.
+inline bool mapped(Widget w) {
+  if (w != nullptr && !XtIsWidget(w)) w = XtParent(w);
+  if (w == nullptr || !XtIsRealized(w)) return false;
+  XWindowAttributes a{};
+  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+  return a.map_state == IsViewable;
+}
+
+// The root position of the point (fx, fy) of widget w, in fractions of its size.
+inline void on_root(Widget w, double fx, double fy, int *x, int *y) {
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position px = 0, py = 0;
+  XtTranslateCoords(w, static_cast<Position>(fx * wd), static_cast<Position>(fy * ht), &px, &py);
+  *x = px;
+  *y = py;
+}
+
+// The shells of w, outermost first, raised.
+inline void raise_shells(Widget w) {
+  std::vector<Widget> shells;
+  for (Widget s = w; s != nullptr; s = XtParent(s))
+    if (XtIsShell(s) && XtIsRealized(s)) shells.push_back(s);
+  for (auto s = shells.rbegin(); s != shells.rend(); ++s) XRaiseWindow(XtDisplayOfObject(w), XtWindow(*s));
+  settle();
+}
+
+// How a key is typed: the window raised first (a click-to-focus window
+// manager raises it) or not (one whose focus follows the pointer); the
+// pointer's arrival handled before the key, or the key typed at once, in
+// the same burst of events (a quick hand: the toolkit is not idle between).
+enum KeyWay : unsigned { RAISED_AND_IDLE = 0, UNRAISED = 1, AT_ONCE = 2 };
+
+// A key typed as a user types it, with the pointer over the middle of
+// widget w: real key events, the modifiers of `mods` (ShiftMask,
+// ControlMask) held meanwhile.  The events are queued; the caller pumps.
+inline void type_key_over(Widget w, KeySym key, unsigned mods, unsigned way = RAISED_AND_IDLE) {
+  Display *dpy = XtDisplay(w);
+  if ((way & UNRAISED) == 0) raise_shells(w);
+  int x = 0, y = 0;
+  on_root(w, 0.5, 0.5, &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  if ((way & AT_ONCE) == 0) {
+    XSync(dpy, False);
+    settle();
+  }
+  std::vector<KeyCode> held;
+  if (mods & ShiftMask) held.push_back(XKeysymToKeycode(dpy, XK_Shift_L));
+  if (mods & ControlMask) held.push_back(XKeysymToKeycode(dpy, XK_Control_L));
+  for (KeyCode k : held) XTestFakeKeyEvent(dpy, k, True, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(dpy, key);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(dpy, *k, False, CurrentTime);
+  XSync(dpy, False);
+}
+// A key typed in the viewer's drawing area.
+inline void type_key(PLIV_SurfaceViewer *sv, KeySym key, unsigned mods = 0, unsigned way = RAISED_AND_IDLE) {
+  type_key_over(static_cast<Widget>(sv->X->GLXAREA), key, mods, way);
+}
+
+// A click of button `button` (real events) at the fractions (fx, fy) of
+// widget w (a widget or a gadget), its windows raised first; the press
+// comes `pause_ms` after the pointer arrives.  Queued; the caller pumps.
+inline void click(Widget w, unsigned long pause_ms = 0, double fx = 0.5, double fy = 0.5, unsigned button = 1) {
+  Display *dpy = XtDisplayOfObject(w);
+  raise_shells(w);
+  int x = 0, y = 0;
+  on_root(w, fx, fy, &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, True, pause_ms);
+  XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// A node picked with button 3 at the fractions (fx, fy) of the drawing
+// area; the press comes well after what came before (no double click).
+inline void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
+  click(static_cast<Widget>(sv->X->GLXAREA), 600, fx, fy, 3);
+}
+
+// The controller of the surface in focus, opened with ctrl+s and on the
+// screen; null when it does not come up.
+inline PLIV_X_SurfCont *open_controller(PLIV_SurfaceViewer *sv, std::string *said) {
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
+  if (SO == nullptr) return nullptr;
+  Printed printed;
+  type_key(sv, XK_s, ControlMask);
+  PLIV_X_SurfCont *c = nullptr;
+  const bool up = ornu_test::wait_until(
+      [&] {
+        c = PLIV_ADO_Cont(SO);
+        return PLIV_ADO_Cont_Window(SO) && c != nullptr && c->TLS != nullptr && mapped(static_cast<Widget>(c->TLS));
+      },
+      10000, nullptr, settle);
+  if (said != nullptr) *said += printed.take();
+  return up ? c : nullptr;
+}
+
+// The pane of the controller's "Cmp" menu, with its entries.
+inline Widget cmap_pane(PLIV_X_SurfCont *c, WidgetList *kids, Cardinal *n) {
+  Widget pane = nullptr;
+  XtVaGetValues(static_cast<Widget>(c->SwitchCmapMenu->mw[0]), XmNsubMenuId, &pane, nullptr);
+  if (pane != nullptr) XtVaGetValues(pane, XmNchildren, kids, XmNnumChildren, n, nullptr);
+  return pane;
+}
+
+// The map named `name` chosen from the "Cmp" menu with the real pointer:
+// the menu opened with a click on its button, the entry clicked; true once
+// the menu has closed and the plane shows the map.
+inline bool choose_map(PLIV_X_SurfCont *c, const char *name, std::string *said) {
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  Widget pane = cmap_pane(c, &kids, &n);
+  Widget entry = nullptr;
+  for (Cardinal i = 0; pane != nullptr && i < n; ++i)
+    if (std::strcmp(XtName(kids[i]), name) == 0) entry = kids[i];
+  if (entry == nullptr) return false;
+  Printed printed;
+  click(XmOptionButtonGadget(static_cast<Widget>(c->SwitchCmapMenu->mw[0])));
+  const bool open = ornu_test::wait_until([&] { return mapped(XtParent(pane)); }, 10000, nullptr, settle);
+  settle();
+  click(entry, XtGetMultiClickTime(XtDisplayOfObject(entry)) + 100);
+  auto plane = [&] { return static_cast<PLIV_OVERLAYS *>(c->curColPlane); };
+  const bool chosen = open && ornu_test::wait_until(
+                                  [&] {
+                                    return !mapped(XtParent(pane)) && plane() != nullptr && plane()->cmapname != nullptr &&
+                                           std::strcmp(plane()->cmapname, name) == 0;
+                                  },
+                                  10000, nullptr, settle);
+  if (said != nullptr) *said += printed.take();
+  return chosen;
+}
+
+// The file dialog now up answered as a user answers it: the name typed in
+// its selection field, then a click on OK; true once the dialog is down.
+inline bool answer_file_dialog(const std::string &path) {
+  Widget d = nullptr;
+  if (!ornu_test::wait_until(
+          [&] {
+            d = PLIV_FileSelectionDialog();
+            return d != nullptr && XtIsManaged(d) && mapped(XmFileSelectionBoxGetChild(d, XmDIALOG_OK_BUTTON));
+          },
+          10000, nullptr, settle))
+    return false;
+  XmTextFieldSetString(XmFileSelectionBoxGetChild(d, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
+  click(XmFileSelectionBoxGetChild(d, XmDIALOG_OK_BUTTON));
+  return ornu_test::wait_until([&] { return !XtIsManaged(d); }, 10000, nullptr, settle);
+}
+
+// "Load Dset" clicked and its dialog answered with `path`; true once the
+// controller's current plane is the dataset's (its name holds `stem`).
+inline bool load_dset(PLIV_X_SurfCont *c, const std::string &path, const char *stem, std::string *said) {
+  Widget load = XtNameToWidget(static_cast<Widget>(c->TLS), "*Load Dset");
+  if (load == nullptr) return false;
+  Printed printed;
+  click(load);
+  const bool answered = answer_file_dialog(path);
+  const bool loaded = answered && ornu_test::wait_until(
+                                      [&] {
+                                        auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+                                        return plane != nullptr && plane->Name != nullptr &&
+                                               std::strstr(plane->Name, stem) != nullptr;
+                                      },
+                                      10000, nullptr, settle);
+  if (said != nullptr) *said += printed.take();
+  return loaded;
+}
+
+}  // namespace two_hemispheres
