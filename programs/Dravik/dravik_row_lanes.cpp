@@ -6,9 +6,9 @@ namespace {
 
 // The four lists' values of their pair (i, j), loaded one by one (a
 // gather instruction takes longer on some processors).
-__attribute__((target("avx2"))) inline __m256d pair_values(const double *z, const int *mem, const int *memn, int i,
-                                                           int j) {
-  const int *a = memn + 4 * i, *b = mem + 4 * j;
+__attribute__((target("avx2"))) inline __m256d pair_values(const double *z, const uint16_t *mem,
+                                                           const uint16_t *memn, int i, int j) {
+  const uint16_t *a = memn + 4 * i, *b = mem + 4 * j;
   return _mm256_set_pd(z[a[3] + b[3]], z[a[2] + b[2]], z[a[1] + b[1]], z[a[0] + b[0]]);
 }
 
@@ -19,8 +19,8 @@ __attribute__((target("avx2"))) inline __m256d ld(const double *rows, int k) { r
 __attribute__((target("avx2"))) inline void st(double *rows, int k, __m256d v) { _mm256_storeu_pd(rows + 4 * k, v); }
 
 // isc_stud_fisher_sums with every scalar a vector of the four lists' values.
-__attribute__((target("avx2"))) void sums_avx2(const double *z, int m, const int *mem, const int *memn, double *rowbuf,
-                                               double *S, double *Q, double *R2) {
+__attribute__((target("avx2"))) void sums_avx2(const double *z, int m, const uint16_t *mem, const uint16_t *memn,
+                                               double *rowbuf, double *S, double *Q, double *R2) {
   double *rows = rowbuf;
   const __m256d zero = _mm256_setzero_pd();
   for (int k = 0; k < m; k++) _mm256_storeu_pd(rows + 4 * k, zero);
@@ -159,8 +159,8 @@ bool isc_row_lanes_ok() {
   return avx2;
 }
 
-void isc_fisher_sums_lanes(const double *z, int m, const int *mem, const int *memn, double *rows, double *S,
-                           double *Q, double *R2) {
+void isc_fisher_sums_lanes(const double *z, int m, const uint16_t *mem, const uint16_t *memn, double *rows,
+                           double *S, double *Q, double *R2) {
   sums_avx2(z, m, mem, memn, rows, S, Q, R2);
 }
 

@@ -6,17 +6,20 @@
 // Local to Dravik.
 #pragma once
 
+#include <cstdint>
+
 inline constexpr int kIscRowLanes = 4;
 
 // True when the processor runs the lane forms below.
 bool isc_row_lanes_ok();
 
 // isc_stud_fisher_sums of four lists of m members each over the n x n
-// Fisher z matrix z: mem holds the lists' members lane by lane (m x 4:
-// member i of list l at mem[4 i + l]) and memn the same members times n;
-// rows: scratch of 4 m doubles.  S, Q and R2 receive list l's sums in lane l.
-void isc_fisher_sums_lanes(const double *z, int m, const int *mem, const int *memn, double *rows, double *S,
-                           double *Q, double *R2);
+// Fisher z matrix z (n at most 256): mem holds the lists' members lane by
+// lane (m x 4: member i of list l at mem[4 i + l]) and memn the same
+// members times n; rows: scratch of 4 m doubles.  S, Q and R2 receive list
+// l's sums in lane l.
+void isc_fisher_sums_lanes(const double *z, int m, const uint16_t *mem, const uint16_t *memn, double *rows,
+                           double *S, double *Q, double *R2);
 
 // isc_stud_fisher_from_sums of four lists of m members from their sums:
 // each lane's statistic and variance; the lanes whose variance is finite

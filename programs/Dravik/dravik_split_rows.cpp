@@ -18,17 +18,19 @@ void isc_split_rows_make(int n, const int *gcode, int nrow, const int *rows, isc
     for (int i = 0; i < n; i++) *(gcode[i] == 0 ? a++ : b++) = rows[size_t(r) * n + i];
   }
   const int nq = (nrow + kIscRowLanes - 1) / kIscRowLanes, L = kIscRowLanes;
+  sr.quads.clear();
+  if (n > 256) return;  // a member times n would not fit 16 bits
   sr.quads.resize(size_t(nq) * 2 * L * n);
   for (int q = 0; q < nq; q++) {
-    int *out = sr.quads.data() + size_t(q) * 2 * L * n;
+    uint16_t *out = sr.quads.data() + size_t(q) * 2 * L * n;
     for (int k = 0; k < 2; k++) {
       const int m = sr.m[k];
       for (int l = 0; l < L; l++) {
         const int r = std::min(q * L + l, nrow - 1);
         const int *list = sr.mem.data() + size_t(r) * n + (k == 0 ? 0 : sr.m[0]);
         for (int i = 0; i < m; i++) {
-          out[i * L + l] = list[i];
-          out[(m + i) * L + l] = list[i] * n;
+          out[i * L + l] = uint16_t(list[i]);
+          out[(m + i) * L + l] = uint16_t(list[i] * n);
         }
       }
       out += 2 * L * m;
@@ -53,7 +55,7 @@ bool rows_in_lanes(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair_ta
     double sa[L], va[L], sb[L], vb[L];
     int ok = 0;
     if (!median) {
-      const int *qa = sr.quads.data() + size_t(r0 / L) * 2 * L * n, *qb = qa + 2 * L * ma;
+      const uint16_t *qa = sr.quads.data() + size_t(r0 / L) * 2 * L * n, *qb = qa + 2 * L * ma;
       double s[3][L];
       isc_fisher_sums_lanes(u.z.data(), ma, qa, qa + L * ma, w.rowsum.data(), s[0], s[1], s[2]);
       ok = isc_fisher_stat_lanes(ma, s[0], s[1], s[2], sa, va);

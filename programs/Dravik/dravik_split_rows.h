@@ -7,6 +7,7 @@
 // row's two lists.  Local to Dravik.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "programs/Dravik/dravik_pair_summary.h"
@@ -18,10 +19,11 @@ struct isc_split_rows {
   int m[2] = {0, 0};      // the lists' sizes (the groups')
   int places[2][2] = {};  // each list's order-statistic places (isc_stud_spacing)
   std::vector<int> mem;   // nrow x n: row r's first list in the row's order, then its second
-  // The rows four at a time (isc_fisher_sums_lanes), the last four padded
-  // with the last row: per four rows the first lists' members lane by lane
-  // (m[0] x 4), the same times n, then the second lists' two (m[1] x 4 each).
-  std::vector<int> quads;  // ceil(nrow / 4) x 8 n
+  // The rows four at a time (isc_fisher_sums_lanes; up to 256 subjects),
+  // the last four padded with the last row: per four rows the first lists'
+  // members lane by lane (m[0] x 4), the same times n, then the second
+  // lists' two (m[1] x 4 each).
+  std::vector<uint16_t> quads;  // ceil(nrow / 4) x 8 n
 };
 
 // Forms sr from the nrow relabelling rows (nrow x n: position i takes
