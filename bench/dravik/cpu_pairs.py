@@ -6,13 +6,13 @@ pairs WORKDIR PAIRS THREADS CASES LABEL=BINDIR LABEL=BINDIR
     of each build, the outputs checked (the two builds' bytes the same apart
     from each run's identity code and dates, every build's 1-thread output
     the same as its 8-thread one), then PAIRS pairs, the two builds run in
-    turn (A B A B ...).  With DIFFER_OK set in the environment, outputs that
-    differ between the builds (a build that changed a statistic) are marked
-    DIFFER rather than failing the run.  A run's CPU time is the user and system time of the
+    turn (A B A B ...).  A run's CPU time is the user and system time of the
     whole process (all its threads, from wait4).  Printed per case: each
     build's median CPU and wall time and the median of the paired CPU ratios
     second / first, with their smallest and largest.  CASES is a list of the
-    case names below, or all.
+    case names in CASES below, or all.  With DIFFER_OK set in the
+    environment, outputs that differ between the builds (a build that
+    changed a statistic) are marked DIFFER instead of failing the run.
 callgrind WORKDIR CASE LABEL=BINDIR LABEL=BINDIR
     The instructions each build executes for CASE at one thread (valgrind's
     callgrind; the count does not depend on the machine's load) and their
@@ -86,6 +86,11 @@ CASES = {
     "perm26_mean": ("perm26", "-dataTable @FIX/table.txt -nperm 2000 -summary fisher_mean"),
     "loo_perm_median": ("small", "-dataTable @FIX/table.txt -isc_method loo -nperm 1000 -summary median"),
     "loo_perm_mean": ("small", "-dataTable @FIX/table.txt -isc_method loo -nperm 1000 -summary fisher_mean"),
+    # Shorter forms of the above for callgrind.
+    "perm1k_median": ("small", "-dataTable @FIX/table.txt -nperm 1000 -summary median"),
+    "perm1k_mean": ("small", "-dataTable @FIX/table.txt -nperm 1000 -summary fisher_mean"),
+    "loo_perm200_median": ("small", "-dataTable @FIX/table.txt -isc_method loo -nperm 200 -summary median"),
+    "loo_perm200_mean": ("small", "-dataTable @FIX/table.txt -isc_method loo -nperm 200 -summary fisher_mean"),
     # The other resampling paths.
     "boot_pairwise": ("small", "-dataTable @FIX/table.txt -nboot 1000"),
     "boot_loo": ("small", "-dataTable @FIX/table.txt -isc_method loo -nboot 1000"),
