@@ -131,6 +131,10 @@ void THD_rdm_profile_of_lanes(THD_rdm_lanes &lz, const THD_rdm_profile *pr);
 // Every lane's statistics, as THD_rdm_pivot_stats_temporal: out[b] receives
 // lane b's ntest values.
 void THD_rdm_pivot_stats_temporal_lanes(const THD_rdm_pivot &pv, THD_rdm_lanes &lz, float *const *out);
+// The widest vector instructions the lanes may use, at most cap (2 AVX-512,
+// 1 AVX2, 0 neither) and at most what the processor has; returns the level
+// then in force (tests compare every level's bits).
+int THD_rdm_lanes_level(int cap);
 
 // Prepares the statistic of the first ntest columns of the P x ncol design
 // X (standardised columns) whose pseudo-inverse is pinv.  false when

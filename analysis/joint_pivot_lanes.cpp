@@ -7,6 +7,7 @@
 // array, so the compiler takes every step as one vector operation; the
 // kernels are built for AVX2 too and chosen by the processor.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -342,11 +343,13 @@ __attribute__((target("avx2"))) void stats_avx2(const THD_rdm_pivot &pv, THD_rdm
 }
 void stats_plain(const THD_rdm_pivot &pv, THD_rdm_lanes &lz, float *const *out) { stats_body(pv, lz, out); }
 
-// 2: AVX-512, 1: AVX2, 0: neither.
-int vector_level() {
+// 2: AVX-512, 1: AVX2, 0: neither; cap_level lowers it (THD_rdm_lanes_level).
+std::atomic<int> cap_level{2};
+int cpu_level() {
   static const int level = __builtin_cpu_supports("avx512f") ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0;
   return level;
 }
+int vector_level() { return std::min(cpu_level(), cap_level.load(std::memory_order_relaxed)); }
 
 }  // namespace
 
@@ -402,4 +405,9 @@ void THD_rdm_pivot_stats_temporal_lanes(const THD_rdm_pivot &pv, THD_rdm_lanes &
     case 1: stats_avx2(pv, lz, out); break;
     default: stats_plain(pv, lz, out);
   }
+}
+
+int THD_rdm_lanes_level(int cap) {
+  cap_level.store(std::clamp(cap, 0, 2), std::memory_order_relaxed);
+  return vector_level();
 }

@@ -68,6 +68,55 @@ void THD_shift_set_lags_needed(const THD_shift_set *set, unsigned char *needed) 
   }
 }
 
+// A least-significant-digit radix sort of the values' ordered bit patterns,
+// each beside its position in one 64-bit word.  Any ascending order gives
+// the same runs of equal values, so THD_rdm_rank's ranks.
+void THD_temporal_rank(int P, float *v, uint64_t *scratch) {
+  if (P <= 0 || v == nullptr || scratch == nullptr) return;
+  uint64_t *a = scratch, *b = scratch + P;
+  uint32_t count[4][256] = {};
+  for (int i = 0; i < P; i++) {
+    uint32_t u;
+    std::memcpy(&u, v + i, sizeof u);
+    if ((u & 0x7f800000u) == 0x7f800000u) {  // infinite or NaN
+      std::fill(v, v + P, std::numeric_limits<float>::quiet_NaN());
+      return;
+    }
+    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);  // unsigned order of the floats (-0 before +0)
+    a[i] = (uint64_t)u << 32 | (uint32_t)i;
+    for (int d = 0; d < 4; d++) count[d][(u >> (8 * d)) & 255u]++;
+  }
+  uint64_t *src = a, *dst = b;
+  for (int d = 0; d < 4; d++) {
+    const int shift = 32 + 8 * d;
+    uint32_t *c = count[d];
+    if (c[(src[0] >> shift) & 255u] == (uint32_t)P) continue;  // one digit throughout: the order stands
+    uint32_t sum = 0;
+    for (int q = 0; q < 256; q++) {
+      const uint32_t k = c[q];
+      c[q] = sum;
+      sum += k;
+    }
+    for (int i = 0; i < P; i++) dst[c[(src[i] >> shift) & 255u]++] = src[i];
+    std::swap(src, dst);
+  }
+  auto value = [&](int q) {
+    uint32_t u = (uint32_t)(src[q] >> 32);
+    u = (u & 0x80000000u) ? (u & 0x7fffffffu) : ~u;
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+  };
+  for (int g = 0; g < P;) {
+    const float x = value(g);
+    int k = g + 1;
+    while (k < P && value(k) == x) k++;
+    const float r = (float)(g + 1 + k) / 2.0f;
+    for (int q = g; q < k; q++) v[(uint32_t)src[q]] = r;
+    g = k;
+  }
+}
+
 namespace {
 
 // The neutral result of a location whose temporal null could not be made.
@@ -123,57 +172,6 @@ void phase_draw(const THD_phase_set *ps, int k, int n, int T, int neural_metric,
   }
   if (ok && THD_rdm_fill_patterns(nr, T, buf->rseries, neural_metric, buf->mwork1, buf->mwork2) != 0) ok = false;
   if (!ok) std::memset(nr->mat, 0, sizeof(float) * (size_t)nr->n * (size_t)nr->n);
-}
-
-// THD_rdm_rank's ranks (ties take their mean rank; every value NaN when one
-// is not finite) in place, without its allocations: a least-significant-
-// digit radix sort of the values' ordered bit patterns, each beside its
-// position in one 64-bit word, in the caller's scratch a and b (P words
-// each).  Any ascending order gives the same runs of equal values, so the
-// same ranks.
-void rank_in_place(int P, float *v, uint64_t *a, uint64_t *b) {
-  if (P <= 0) return;
-  uint32_t count[4][256] = {};
-  for (int i = 0; i < P; i++) {
-    uint32_t u;
-    std::memcpy(&u, v + i, sizeof u);
-    if ((u & 0x7f800000u) == 0x7f800000u) {  // infinite or NaN
-      std::fill(v, v + P, std::numeric_limits<float>::quiet_NaN());
-      return;
-    }
-    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);  // unsigned order of the floats (-0 before +0)
-    a[i] = (uint64_t)u << 32 | (uint32_t)i;
-    for (int d = 0; d < 4; d++) count[d][(u >> (8 * d)) & 255u]++;
-  }
-  uint64_t *src = a, *dst = b;
-  for (int d = 0; d < 4; d++) {
-    const int shift = 32 + 8 * d;
-    uint32_t *c = count[d];
-    if (c[(src[0] >> shift) & 255u] == (uint32_t)P) continue;  // one digit throughout: the order stands
-    uint32_t sum = 0;
-    for (int q = 0; q < 256; q++) {
-      const uint32_t k = c[q];
-      c[q] = sum;
-      sum += k;
-    }
-    for (int i = 0; i < P; i++) dst[c[(src[i] >> shift) & 255u]++] = src[i];
-    std::swap(src, dst);
-  }
-  auto value = [&](int q) {
-    uint32_t u = (uint32_t)(src[q] >> 32);
-    u = (u & 0x80000000u) ? (u & 0x7fffffffu) : ~u;
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-  };
-  for (int g = 0; g < P;) {
-    const float x = value(g);
-    int k = g + 1;
-    while (k < P && value(k) == x) k++;
-    const float r = (float)(g + 1 + k) / 2.0f;
-    for (int q = g; q < k; q++) v[(uint32_t)src[q]] = r;
-    g = k;
-  }
 }
 
 // The triangle of a time-shift draw straight from the lag table: pair (i, j)
@@ -417,7 +415,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
           THD_rdm_to_vector(nr, y);
         }
       }
-      if (rank_mode == 1) rank_in_place(P, y, order.data(), order.data() + P);
+      if (rank_mode == 1) THD_temporal_rank(P, y, order.data());
       live[b] = THD_vec_standardize(P, y);  // no spread: nothing to count, every statistic 0
       if (live[b]) {
         THD_pair_item_sums(n, y, slane.data() + (size_t)b * n);
