@@ -33,6 +33,12 @@ run it under flock /tmp/bench.lock on a shared machine.  After the timing,
 NEW's report at every thread count is compared byte for byte with its
 report at the first, and, with --same, with REF_BINDIR's (the build before
 a change that must keep every byte).
+
+--callgrind N counts instructions instead, a measure that load does not
+move: each build runs each design once at one thread under valgrind's
+callgrind with -nperm N in place of the design's (valgrind runs no AVX-512,
+so the builds take their AVX2 or plain code), and each line prints both
+counts and their ratio.
 """
 import argparse
 import filecmp
@@ -64,9 +70,9 @@ def make(work):
                     "1", "1", "30", "design=mixed", "T=120"], check=True, stdout=subprocess.DEVNULL)
 
 
-def run(binary, work, args, threads, prefix):
+def run(binary, work, args, threads, prefix, wrap=()):
     """CPU and wall seconds of one run; its report is WORK/PREFIX.rsa.1D."""
-    cmd = [binary, "-mask", os.path.join(work, "atlas.nii"), "-dataTableFile", os.path.join(work, "table.txt"),
+    cmd = list(wrap) + [binary, "-mask", os.path.join(work, "atlas.nii"), "-dataTableFile", os.path.join(work, "table.txt"),
            "-seed", "3", "-no_dset", "-quiet", "-overwrite", "-prefix", os.path.join(work, prefix)] + MODELS + args
     env = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NUM_THREADS=str(threads))
     with open(os.path.join(work, prefix + ".log"), "w") as log:
@@ -89,6 +95,7 @@ def main():
     ap.add_argument("--threads", default="1,8")
     ap.add_argument("--designs", default=",".join(DESIGNS))
     ap.add_argument("--same", default=None)
+    ap.add_argument("--callgrind", type=int, default=0)
     a = ap.parse_args()
     old, new = (os.path.join(os.path.abspath(d), "Quorrel") for d in (a.old, a.new))
     work = os.path.abspath(a.work or "/tmp/quorrel_temporal_cost")
@@ -96,6 +103,8 @@ def main():
     make(work)
     threads = [int(t) for t in a.threads.split(",")]
     designs = a.designs.split(",")
+    if a.callgrind:
+        return callgrind(old, new, work, designs, a.callgrind)
     print("== load: %s" % open("/proc/loadavg").read().split()[:3], flush=True)
     print("   old %s\n   new %s" % (old, new), flush=True)
     for d in designs:
@@ -125,6 +134,23 @@ def main():
                                    os.path.join(work, "new_%s_%d.rsa.1D" % (d, th)), shallow=False)
                 print("  %-12s new and %s at %d thread(s): %s" % (d, a.same, th,
                                                                  "same bytes" if same else "** DIFFER"))
+
+
+def callgrind(old, new, work, designs, nperm):
+    """Instructions of each build on each design, one thread, -nperm NPERM."""
+    print("== instructions (callgrind, one thread, -nperm %d)" % nperm, flush=True)
+    for d in designs:
+        args = list(DESIGNS[d])
+        args[args.index("-nperm") + 1] = str(nperm)
+        count = []
+        for tag, b in (("old", old), ("new", new)):
+            prefix = "cg_%s_%s" % (tag, d)
+            out = os.path.join(work, prefix + ".callgrind")
+            run(b, work, args, 1, prefix, ("valgrind", "--tool=callgrind", "--callgrind-out-file=" + out))
+            with open(os.path.join(work, prefix + ".log")) as f:
+                got = [ln for ln in f if "Collected :" in ln]
+            count.append(int(got[-1].split()[-1]))
+        print("  %-12s old %14d  new %14d  new/old %.3f" % (d, count[0], count[1], count[1] / count[0]), flush=True)
 
 
 if __name__ == "__main__":
