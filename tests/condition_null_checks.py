@@ -13,8 +13,9 @@ conditions and the number of distinct relabellings of a model.
                  of 6 features: xn_unequal.txt, xn_equal.txt (crossnobis, 3
                  partitions), tr_unequal.txt (corr, 3 trials a condition),
                  one.txt (one observation a condition); six.txt with 6
-                 conditions, half.1D and mc6.txt
-  noise DIR TABLE ERR quorrel|oskern
+                 conditions, half.1D and mc6.txt; nb.txt, two
+                 neighbourhoods of 3 features
+  noise DIR TABLE ERR quorrel|oskern [NEIGHBORHOODS]
                  compares the warning in ERR (stderr of a run) with this
                  reading of the data: the locations that reject (at 0.001
                  over those tested) and the median of their ratios; a
@@ -88,6 +89,8 @@ def oskern(d):
         f.write("time_index time_value time_unit time_label\n" + "".join("%d %d s t%d\n" % (t, t, t) for t in range(T)))
     with open(os.path.join(d, "feat.txt"), "w") as f:
         f.write("feature_label\n" + "".join("f%d\n" % j for j in range(F)))
+    with open(os.path.join(d, "nb.txt"), "w") as f:
+        f.write("Neighborhood Feature\n" + "".join("%s f%d\n" % ("front" if j < 3 else "back", j) for j in range(F)))
     for K in (8, 6):
         conds = ["c%d" % c for c in range(K)]
         with open(os.path.join(d, "mc%d.txt" % K), "w") as f:
@@ -138,20 +141,27 @@ def quorrel_noise(d, table):
     return [two_way(y[:, k, :]) for k in range(y.shape[1])]
 
 
-def oskern_noise(d, table):
+def oskern_noise(d, table, nbfile=None):
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    groups = [None]
+    if nbfile:
+        nb = [ln.split() for ln in open(os.path.join(d, nbfile)).read().splitlines()[1:] if ln.strip()]
+        names = sorted(set(n for n, _ in nb))
+        groups = [[int(f[1:]) for n, f in nb if n == k] for k in names]
     subs = sorted(set(r[0] for r in rows))
     conds = sorted(set(r[2] for r in rows))
     part = len(set(r[3] for r in rows)) > 1
     mats = {r[4]: np.loadtxt(os.path.join(d, r[4]), ndmin=2) for r in rows}
     T = next(iter(mats.values())).shape[0]
     out = []
-    for t in range(T):
+    for t, cols in itertools.product(range(T), groups):
         y = []
         for s in subs:
             row = []
             for c in conds:
                 v = np.array([mats[r[4]][t] for r in rows if r[0] == s and r[2] == c])
+                if cols is not None:
+                    v = v[:, cols]
                 # crossnobis: one observation a partition here, so the
                 # partition means are the observations
                 var = v.var(0, ddof=1).mean()
@@ -183,8 +193,8 @@ def nearest(program, S, K, ratio):
     return best
 
 
-def noise(d, table, err, prog):
-    res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table)
+def noise(d, table, err, prog, nbfile=None):
+    res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table, nbfile)
     cut = 0.001 / len(res)
     hit = [r for p, r in res if p <= cut]
     text = open(err).read()
@@ -228,7 +238,7 @@ def main():
     elif cmd == "oskern":
         oskern(sys.argv[2])
     elif cmd == "noise":
-        noise(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
+        noise(*sys.argv[2:7])
     elif cmd == "distinct":
         distinct(int(sys.argv[2]), sys.argv[3])
     else:

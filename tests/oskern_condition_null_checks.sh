@@ -1,11 +1,12 @@
 #!/bin/sh
 # What Oskern's condition null (-temporal_null conditions) says of its own
 # assumptions, through the program: conditions whose estimates differ in
-# noise warn once, with the windows that reject and the ratio as numpy
-# reads the observations (crossnobis: across partitions; corr: the trials'
-# variance over their count), the nearest measured design's rates and the
-# sign flips to use; equal noise, the sign flips themselves and one
-# observation a condition (no noise to see) say nothing.  A 3-v-3 model of
+# noise warn once, with the windows (or neighbourhood windows) that reject
+# and the ratio as numpy reads the observations (crossnobis: across
+# partitions; corr: the trials' variance over their count), the nearest
+# measured design's rates and the sign flips to use; equal noise, the sign
+# flips themselves and one observation a condition (no noise to see) say
+# nothing.  A 3-v-3 model of
 # 6 conditions names its 10 distinct relabellings and its smallest p 0.1,
 # below which no window's p goes.
 set -u
@@ -21,25 +22,30 @@ mkdir out
 fail=0
 WARN="the conditions' noise differs"
 
-# table | metric | null | warnings wanted
-while read -r t metric null want; do
-  p=out/${t%.txt}_$null
-  "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat.txt -metric $metric -model_mat split.1D \
-    -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no -prefix $p \
-    > /dev/null 2> $p.err || { echo "FAIL $t $metric $null: status $?"; cat $p.err; fail=1; continue; }
+# table | metric | null | warnings wanted | neighbourhoods
+while read -r t metric null want nb; do
+  p=out/${t%.txt}_$null${nb:+_nb}
+  "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat.txt ${nb:+-feature_neighborhoods $nb} -metric $metric \
+    -model_mat split.1D -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no \
+    -prefix $p > /dev/null 2> $p.err || { echo "FAIL $t $metric $null $nb: status $?"; cat $p.err; fail=1; continue; }
   n=$(grep -c "$WARN" $p.err)
   [ "$n" = "$want" ] || { echo "FAIL $t $metric $null: $n noise warnings, want $want"; cat $p.err; fail=1; continue; }
+  # The sign flips take crossnobis patterns of any size, corr ones of 3
+  # features a condition (24 here: the axis has 6).
   if [ "$want" = 1 ]; then
-    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qF "Use the default sign flips (-temporal_null subjects)." ||
+    flips="Use the default sign flips (-temporal_null subjects)."
+    [ $metric = corr ] && flips="Use the default sign flips (-temporal_null subjects) with -metric crossnobis (with -metric corr they need 24 features a pattern here)."
+    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qF "$flips" ||
       { echo "FAIL $t: the warning does not name the sign flips"; cat $p.err; fail=1; }
   fi
   if [ "$null" = conditions ] && [ "$t" != one.txt ]; then
-    "$PY" "$ORACLE" noise "$W" $t $p.err oskern || fail=1
+    "$PY" "$ORACLE" noise "$W" $t $p.err oskern $nb || fail=1
   fi
 done <<TABLE
 xn_unequal.txt crossnobis conditions 1
 xn_equal.txt crossnobis conditions 0
 xn_unequal.txt crossnobis subjects 0
+xn_unequal.txt crossnobis conditions 1 nb.txt
 tr_unequal.txt corr conditions 1
 one.txt corr conditions 0
 TABLE

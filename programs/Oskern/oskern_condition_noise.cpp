@@ -1,7 +1,9 @@
 #include "programs/Oskern/oskern_condition_noise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "analysis/condition_null_checks.h"
@@ -80,7 +82,15 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
   });
   THD_condition_noise_tally tally;
   for (const THD_condition_noise_test &t : tests) tally.add(t);
+  // The sign flips refuse patterns too small for the metric (the feature
+  // counts, as trdm_check_signflip_sizes reads them): crossnobis takes any.
+  int fewest = fx.n;
+  for (int k = 0; nb != nullptr && k < nb->n; k++) fewest = std::min(fewest, int(nb->members[(size_t)k].size()));
+  const int need = trdm_signflip_min_features(o.metric, o.compare, C);
+  std::string flips = "the default sign flips (-temporal_null subjects)";
+  if (fewest < need)
+    flips += " with -metric crossnobis\n       (with -metric " + o.metric_name + " they need " + std::to_string(need) +
+             " features a pattern here)";
   THD_condition_noise_warn(THD_CONDNULL_OSKERN, "Oskern", nb != nullptr ? "neighborhood windows" : "windows",
-                           "-temporal_null conditions", "the default sign flips (-temporal_null subjects)", S, C,
-                           tally);
+                           "-temporal_null conditions", flips.c_str(), S, C, tally);
 }
