@@ -3,6 +3,7 @@
 #include "analysis/condition_null_checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -113,11 +114,22 @@ int THD_condition_noise_warn(int program, const char *prog, const char *what, co
              r->subjects, r->conditions, (double)r->ratio, (double)r->seen, beyond, null, (double)r->per_test,
              (double)r->fwe, (double)r->flip_per_test, (double)r->flip_fwe);
   }
+  // Where the measured sign flips left their level too (the subjects' scores
+  // lean one way when distances of unequal noise are ranked), they are no
+  // remedy on their own.
+  const bool flips_hold = r == nullptr || (r->flip_per_test <= 0.06f && r->flip_fwe <= 0.075f);
+  std::string advice = "\n       Use " + std::string(flips) + ".";
+  if (!flips_hold) {
+    std::string f = flips;
+    if (!f.empty()) f[0] = (char)std::toupper((unsigned char)f[0]);
+    advice = "\n       " + f + " lean on equal noise there as well: give the conditions equal noise"
+             "\n       (as many trials and runs of each) before reading either p.";
+  }
   WARNING_message("%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
                   "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
-                  "\n       over the %s): %s relabels conditions, which assumes them exchangeable.%s"
-                  "\n       Use %s.",
-                  prog, hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what, null, rates, flips);
+                  "\n       over the %s): %s relabels conditions, which assumes them exchangeable.%s%s",
+                  prog, hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what, null, rates,
+                  advice.c_str());
   return 1;
 }
 

@@ -67,7 +67,8 @@ const THD_condition_null_row *THD_condition_null_nearest(int program, int subjec
 
 // Where the tally rejects: one warning naming the locations, the ratio
 // seen, the nearest measured design and its rates, and the sign flips as
-// the null to use.  what: the locations' plural ("ROIs", "windows"); null:
+// the null to use (where the measured sign flips left their level as well:
+// equal noise before either null).  what: the locations' plural ("ROIs", "windows"); null:
 // the option that chose the condition null; flips: the option of the sign
 // flips.  Returns 1 when it warned.
 int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,

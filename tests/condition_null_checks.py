@@ -222,6 +222,10 @@ def noise(d, table, err, prog, nbfile=None):
         rates = "in up to %.3f of true-null tests" % row[5]
         if " ".join(q.split()) not in flat or rates not in flat:
             raise SystemExit("FAIL %s: the warning does not quote the nearest row %r:\n%s" % (table, row, text))
+        # The sign flips are advised where they held there, else equal noise.
+        advice = "Use the default sign flips" if row[7] <= 0.06 and row[8] <= 0.075 else "lean on equal noise there as well"
+        if advice not in flat:
+            raise SystemExit("FAIL %s: want %r after the row %r:\n%s" % (table, advice, row, text))
 
 
 def distinct(K, model):

@@ -4,7 +4,8 @@
 # noise warn once, with the windows (or neighbourhood windows) that reject
 # and the ratio as numpy reads the observations (crossnobis: across
 # partitions; corr: the trials' variance over their count), the nearest
-# measured design's rates and the sign flips to use; equal noise, the sign
+# measured design's rates and the sign flips to use (or equal noise, where
+# the measured sign flips left their level too); equal noise, the sign
 # flips themselves and one observation a condition (no noise to see) say
 # nothing.  A 3-v-3 model of
 # 6 conditions names its 10 distinct relabellings and its smallest p 0.1,
@@ -33,9 +34,9 @@ while read -r t metric null want nb; do
   # The sign flips take crossnobis patterns of any size, corr ones of 3
   # features a condition (24 here: the axis has 6).
   if [ "$want" = 1 ]; then
-    flips="Use the default sign flips (-temporal_null subjects)."
-    [ $metric = corr ] && flips="Use the default sign flips (-temporal_null subjects) with -metric crossnobis (with -metric corr they need 24 features a pattern here)."
-    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qF "$flips" ||
+    flips="the default sign flips (-temporal_null subjects)"
+    [ $metric = corr ] && flips="$flips with -metric crossnobis (with -metric corr they need 24 features a pattern here)"
+    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qiF "$flips" ||
       { echo "FAIL $t: the warning does not name the sign flips"; cat $p.err; fail=1; }
   fi
   if [ "$null" = conditions ] && [ "$t" != one.txt ]; then

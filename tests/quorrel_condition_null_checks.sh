@@ -3,7 +3,8 @@
 # assumptions, through the program: run-wise input whose conditions differ
 # in noise warns once, with the ROIs that reject and the ratio as numpy
 # reads the runs, the nearest measured design's rates and the sign flips to
-# use; equal noise, the sign flips themselves and input without runs (one
+# use (or equal noise, where the measured sign flips left their level too);
+# equal noise, the sign flips themselves and input without runs (one
 # dataset a subject) say nothing.  A 3-v-3 model of 6 conditions names its
 # 10 distinct relabellings and its smallest p (0.1 over the 720 of the
 # exact group; over a sampled set the share of its draws that give the
@@ -32,7 +33,7 @@ while read -r input null want; do
   n=$(grep -c "$WARN" $p.err)
   [ "$n" = "$want" ] || { echo "FAIL $input $null: $n noise warnings, want $want"; cat $p.err; fail=1; continue; }
   if [ "$want" = 1 ]; then
-    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qF "Use the default sign flips (-classic_null subjects)." ||
+    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qiF "the default sign flips (-classic_null subjects)" ||
       { echo "FAIL $input: the warning does not name the sign flips"; cat $p.err; fail=1; }
   fi
   # numpy's reading of the same runs rejects exactly where the run warned

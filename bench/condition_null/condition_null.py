@@ -7,7 +7,7 @@ warn that the conditions' noise differs.
 
 Every study draws new subjects.  A subject's condition patterns are a true
 pattern per condition (independent across conditions and subjects, so no
-model holds) plus noise, estimated in every run (Quorrel: one run-wise
+model holds; standard deviation --signal, 0.5 by default) plus noise, estimated in every run (Quorrel: one run-wise
 dataset a run, crossnobis RDMs; Oskern: one observation a partition and
 condition, -metric crossnobis, or several trials a condition with -metric
 corr).  The noisier conditions are the second half (the "noisy category");
@@ -23,11 +23,12 @@ locations (ROIs, or Oskern's windows) has a family-wise p <= 0.05.
 Usage:
   condition_null.py classic BIN --subjects S --conditions K --ratio F
                     [--studies N] [--rois L] [--voxels V] [--runs R]
-                    [--compare spearman|pearson] [--nperm P] [--jobs J] [--seed X]
+                    [--compare spearman|pearson] [--signal SD] [--nperm P] [--jobs J]
+                    [--seed X]
   condition_null.py oskern BIN --subjects S --conditions K --ratio F
                     [--metric crossnobis|corr] [--studies N] [--windows T]
-                    [--features F] [--runs R] [--compare spearman|pearson] [--nperm P]
-                    [--jobs J] [--seed X]
+                    [--features F] [--runs R] [--compare spearman|pearson] [--signal SD]
+                    [--nperm P] [--jobs J] [--seed X]
 Each prints one line per null and model: the design, the share of tests
 with p <= 0.05, the family-wise share, the share of runs that warned, the
 smallest p seen and the number of studies.
@@ -44,7 +45,6 @@ from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 
 LEVEL = 0.05
-SIGNAL = 0.5  # standard deviation of the true patterns (noise: 1 in the quiet conditions)
 
 
 def groups(K, kind):
@@ -122,7 +122,7 @@ def classic_study(a, models, i):
         sd = noise_sd(K, a.ratio)
         rows = ["Subj Run InputFile"]
         for s in range(a.subjects):
-            truth = rng.standard_normal((L, V, K)) * SIGNAL
+            truth = rng.standard_normal((L, V, K)) * a.signal
             for r in range(R):
                 x = truth + rng.standard_normal((L, V, K)) * sd
                 name = "b%03d_%d.nii" % (s, r)
@@ -158,7 +158,7 @@ def oskern_study(a, models, i):
         part = a.metric == "crossnobis"
         rows = ["Subj Observation Condition Partition InputFile"]
         for s in range(a.subjects):
-            truth = rng.standard_normal((K, T, F)) * SIGNAL
+            truth = rng.standard_normal((K, T, F)) * a.signal
             for c in range(K):
                 for r in range(R):
                     x = truth[c] + rng.standard_normal((T, F)) * sd[c]
@@ -193,8 +193,8 @@ def oskern_study(a, models, i):
 
 def summarise(a, res, models, what):
     print("# %s: %d studies, %d subjects, %d conditions, noise variance ratio %g (second half of the conditions), "
-          "compare %s, nperm %d, seed %d" % (what, len(res), a.subjects, a.conditions, a.ratio, a.compare, a.nperm,
-                                             a.seed))
+          "true patterns' sd %g, compare %s, nperm %d, seed %d" % (what, len(res), a.subjects, a.conditions, a.ratio,
+                                                                 a.signal, a.compare, a.nperm, a.seed))
     print("null model per_test fwe warned seen_ratio floor min_p studies")
     best = {}
     seen_all = []
@@ -251,6 +251,9 @@ def main():
     ap.add_argument("--runs", type=int, default=4)
     ap.add_argument("--metric", default="crossnobis")
     ap.add_argument("--compare", choices=("spearman", "pearson"), default="spearman")
+    # The true patterns' standard deviation (the quiet conditions' noise is 1);
+    # 0 leaves pure noise, whose distances are symmetric about 0.
+    ap.add_argument("--signal", type=float, default=0.5)
     ap.add_argument("--nperm", type=int, default=2000)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--seed", type=int, default=143)

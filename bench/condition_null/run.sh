@@ -27,7 +27,8 @@
 # BINDIR: a Release build's bin.  STUDIES: per design (default 500).  PART:
 # all (default), classic or oskern.  JOBS: studies at once (default 4, each
 # program on one thread).  SEED: the studies' seed (default 143; another
-# gives a fresh measurement).
+# gives a fresh measurement).  A design whose output WORK already holds is
+# not measured again (give a new WORK for a fresh run).
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]}
@@ -45,8 +46,13 @@ design() {  # program row|norow options...
   shift 2
   n=$((n + 1))
   out=$WORK/$prog.$n.txt
-  nice "$PY" "$HERE/condition_null.py" "$prog" "$BIN" --studies "$STUDIES" --jobs "$JOBS" --seed $((SEED + n)) "$@" \
-    > "$out"
+  # A design already measured in WORK (a finished "row:" line) is kept, so
+  # a stopped run goes on where it stopped.
+  if ! grep -q '^row:' "$out" 2> /dev/null; then
+    nice "$PY" "$HERE/condition_null.py" "$prog" "$BIN" --studies "$STUDIES" --jobs "$JOBS" --seed $((SEED + n)) "$@" \
+      > "$out.part"
+    mv "$out.part" "$out"
+  fi
   cat "$out"
   [ "$keep" = row ] && ROWS="$ROWS $out"
   return 0
