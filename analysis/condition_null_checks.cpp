@@ -122,8 +122,8 @@ int THD_condition_noise_warn(int program, const char *prog, const char *what, co
   if (!flips_hold) {
     std::string f = flips;
     if (!f.empty()) f[0] = (char)std::toupper((unsigned char)f[0]);
-    advice = "\n       " + f + " lean on equal noise there as well: give the conditions equal noise"
-             "\n       (as many trials and runs of each) before reading either p.";
+    advice = "\n       " + f + " lean on equal noise there as well:"
+             "\n       give the conditions equal noise (as many trials and runs of each) before reading either p.";
   }
   WARNING_message("%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
                   "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"

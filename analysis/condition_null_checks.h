@@ -43,8 +43,9 @@ struct THD_condition_noise_tally {
 // Locations that reject at the run's level (0 when none was tested).
 int THD_condition_noise_rejected(const THD_condition_noise_tally &tally);
 
-// The programs whose designs were measured.
-enum { THD_CONDNULL_QUORREL = 0, THD_CONDNULL_OSKERN = 1 };
+// The programs whose designs were measured (Oskern's by its metric:
+// crossnobis, or the ordinary ones, measured with corr).
+enum { THD_CONDNULL_QUORREL = 0, THD_CONDNULL_OSKERN = 1, THD_CONDNULL_OSKERN_ORDINARY = 2 };
 
 // One measured design: the condition null's and the subject sign flips'
 // share of true-null tests with p <= 0.05 and of studies with a family-wise

@@ -215,7 +215,9 @@ def noise(d, table, err, prog, nbfile=None):
             table, n, of, ratio, len(hit), len(res), want))
     S = len(set(ln.split()[0] for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()))
     K = 8
-    row = nearest(0 if prog == "quorrel" else 1, S, K, ratio)
+    # Oskern's rows by its metric: crossnobis, or the ordinary ones.
+    kind = 0 if prog == "quorrel" else 1 if "xn_" in table else 2
+    row = nearest(kind, S, K, ratio)
     if row is not None:
         q = "At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times" % (
             row[1], row[2], row[3])

@@ -91,6 +91,6 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
   if (fewest < need)
     flips += " with -metric crossnobis\n       (with -metric " + o.metric_name + " they need " + std::to_string(need) +
              " features a pattern here)";
-  THD_condition_noise_warn(THD_CONDNULL_OSKERN, "Oskern", nb != nullptr ? "neighborhood windows" : "windows",
+  THD_condition_noise_warn(o.crossnobis ? THD_CONDNULL_OSKERN : THD_CONDNULL_OSKERN_ORDINARY, "Oskern", nb != nullptr ? "neighborhood windows" : "windows",
                            "-temporal_null conditions", flips.c_str(), S, C, tally);
 }
