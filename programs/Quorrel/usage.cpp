@@ -131,9 +131,9 @@ void rsa_usage(void) {
          "  the subjects' datasets, over the processor's cores; set\n"
          "  ORNU_NUM_THREADS (or OMP_NUM_THREADS) to limit them. Results do\n"
          "  not depend on the number of threads. Classic RSA, and IS-RSA runs\n"
-         "  with temporal nulls, -bootstrap, superiority contrasts, -loo,\n"
-         "  fitted models, repeated runs, -zcensor, -save_rdm or run-wise\n"
-         "  inputs, visit their locations on one thread.\n",
+         "  with -bootstrap, superiority contrasts, -loo, fitted models,\n"
+         "  repeated runs, -zcensor, -save_rdm or run-wise inputs, visit\n"
+         "  their locations on one thread.\n",
          "Quorrel");
   printf("\n++ Compile date = Nov  1 2026 {%s:%s}\n\n", "ORNU_26.3.04", "");
 }
