@@ -73,7 +73,20 @@ const char intro_text[] =
     "IS-RSA refuses a manifest that names conditions.  A manifest field may\n"
     "be written in double quotes (a file name with blanks or '#').\n"
     "Relative InputFile names are taken from the working folder (a refusal\n"
-    "of one names the folder).\n";
+    "of one names the folder).\n"
+    "\n"
+    "What the tests assume (docs/methods.md of the source tree gives the\n"
+    "rates measured where each fails, and what to do):\n"
+    "  Independent subjects, for every null and interval: the run cannot see\n"
+    "  sites or families (analyse site means).\n"
+    "  IS-RSA relabellings and -loo: subjects exchangeable under the null.\n"
+    "  -null timeshift and phase: noise stationary in time (the run warns\n"
+    "  with the rates measured on stationary series).\n"
+    "  Classic RSA's sign flips: each subject's value symmetric about 0.\n"
+    "  -classic_null conditions: every condition as noisy as the others, and\n"
+    "  at least 20 distinct relabellings.\n"
+    "  -bootstrap: a group at least the size its limits were measured from\n"
+    "  (the run warns below); -cond_bootstrap: enough conditions.\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
