@@ -83,8 +83,9 @@ const char intro_text[] =
     "  -null timeshift and phase: noise stationary in time (the run warns\n"
     "  with the rates measured on stationary series).\n"
     "  Classic RSA's sign flips: each subject's value symmetric about 0.\n"
-    "  -classic_null conditions: every condition as noisy as the others, and\n"
-    "  at least 20 distinct relabellings.\n"
+    "  -classic_null conditions: every condition as noisy as the others (the\n"
+    "  run warns where run-wise input shows otherwise), and at least 20\n"
+    "  distinct relabellings (the run names the smallest p of fewer).\n"
     "  -bootstrap: a group at least the size its limits were measured from\n"
     "  (the run warns below); -cond_bootstrap: enough conditions.\n";
 
