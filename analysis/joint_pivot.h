@@ -95,6 +95,47 @@ void THD_rdm_profile_of(THD_rdm_profile &pr, const float *y, const float *sums);
 void THD_rdm_pivot_stats_temporal(THD_rdm_pivot &pv, const THD_rdm_profile &pr, const float *y, const float *sums,
                                   float *out);
 
+// Eight draws side by side, so that the temporal form's per-draw work (the
+// residual, the profile's steps, the Cholesky factor, the forward solves)
+// runs in vector lanes across draws: lane b of every array is draw b, entry
+// i of an n-vector at i * THD_RDM_LANES + b.  Each lane takes exactly the
+// operations of the one-draw routines above, in their order, so that every
+// lane gives their bits.
+constexpr int THD_RDM_LANES = 8;
+struct THD_rdm_lanes {
+  int n = 0, npair = 0, ncol = 0;  // ncol: the widest design served
+  std::vector<float> y, sums;      // P x 8 and n x 8: the standardised vectors and their item sums
+  // The lanes' profiles (THD_rdm_profile_of_lanes).
+  bool profiled = false;                  // a profile was sought; else no lane has one
+  unsigned char have[THD_RDM_LANES] = {};  // per lane, as THD_rdm_profile::have
+  std::vector<float> lead;                // n x 8
+  std::vector<double> chol, inv_diag;     // packed lower rows (n(n+1)/2 x 8), n x 8
+  std::vector<float> res, coef;           // P x 8, ncol x 8: the profile design's residual less its row part
+  double res_row[THD_RDM_LANES] = {};
+  const THD_rdm_pivot *shares = nullptr;  // as THD_rdm_profile::shares
+  // Scratch: the dense residual (n x n x 8), a step (n x 8), another design's residual and coefficients,
+  // the solves' vectors and their products.
+  std::vector<float> dense, step, u, eres, ecoef;
+  std::vector<double> work;
+};
+
+// Sizes the lanes for n items and designs of up to ncol columns; false when
+// memory runs out.
+bool THD_rdm_lanes_prepare(THD_rdm_lanes &lz, int n, int ncol);
+// Loads eight standardised vectors and their item sums (pointers may repeat:
+// a lane whose draw is not wanted takes another's) and forgets the profiles.
+void THD_rdm_lanes_load(THD_rdm_lanes &lz, const float *const *y, const float *const *sums);
+// Every lane's profile, as THD_rdm_profile_of on each loaded vector; pr is
+// the location's prepared profile, or null for none.
+void THD_rdm_profile_of_lanes(THD_rdm_lanes &lz, const THD_rdm_profile *pr);
+// Every lane's statistics, as THD_rdm_pivot_stats_temporal: out[b] receives
+// lane b's ntest values.
+void THD_rdm_pivot_stats_temporal_lanes(const THD_rdm_pivot &pv, THD_rdm_lanes &lz, float *const *out);
+// The widest vector instructions the lanes may use, at most cap (2 AVX-512,
+// 1 AVX2, 0 neither) and at most what the processor has; returns the level
+// then in force (tests compare every level's bits).
+int THD_rdm_lanes_level(int cap);
+
 // Prepares the statistic of the first ntest columns of the P x ncol design
 // X (standardised columns) whose pseudo-inverse is pinv.  false when
 // memory runs out, a reduced pseudo-inverse fails or the sizes are wrong.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -66,6 +68,55 @@ void THD_shift_set_lags_needed(const THD_shift_set *set, unsigned char *needed) 
   }
 }
 
+// A least-significant-digit radix sort of the values' ordered bit patterns,
+// each beside its position in one 64-bit word.  Any ascending order gives
+// the same runs of equal values, so THD_rdm_rank's ranks.
+void THD_temporal_rank(int P, float *v, uint64_t *scratch) {
+  if (P <= 0 || v == nullptr || scratch == nullptr) return;
+  uint64_t *a = scratch, *b = scratch + P;
+  uint32_t count[4][256] = {};
+  for (int i = 0; i < P; i++) {
+    uint32_t u;
+    std::memcpy(&u, v + i, sizeof u);
+    if ((u & 0x7f800000u) == 0x7f800000u) {  // infinite or NaN
+      std::fill(v, v + P, std::numeric_limits<float>::quiet_NaN());
+      return;
+    }
+    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);  // unsigned order of the floats (-0 before +0)
+    a[i] = (uint64_t)u << 32 | (uint32_t)i;
+    for (int d = 0; d < 4; d++) count[d][(u >> (8 * d)) & 255u]++;
+  }
+  uint64_t *src = a, *dst = b;
+  for (int d = 0; d < 4; d++) {
+    const int shift = 32 + 8 * d;
+    uint32_t *c = count[d];
+    if (c[(src[0] >> shift) & 255u] == (uint32_t)P) continue;  // one digit throughout: the order stands
+    uint32_t sum = 0;
+    for (int q = 0; q < 256; q++) {
+      const uint32_t k = c[q];
+      c[q] = sum;
+      sum += k;
+    }
+    for (int i = 0; i < P; i++) dst[c[(src[i] >> shift) & 255u]++] = src[i];
+    std::swap(src, dst);
+  }
+  auto value = [&](int q) {
+    uint32_t u = (uint32_t)(src[q] >> 32);
+    u = (u & 0x80000000u) ? (u & 0x7fffffffu) : ~u;
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+  };
+  for (int g = 0; g < P;) {
+    const float x = value(g);
+    int k = g + 1;
+    while (k < P && value(k) == x) k++;
+    const float r = (float)(g + 1 + k) / 2.0f;
+    for (int q = g; q < k; q++) v[(uint32_t)src[q]] = r;
+    g = k;
+  }
+}
+
 namespace {
 
 // The neutral result of a location whose temporal null could not be made.
@@ -121,6 +172,35 @@ void phase_draw(const THD_phase_set *ps, int k, int n, int T, int neural_metric,
   }
   if (ok && THD_rdm_fill_patterns(nr, T, buf->rseries, neural_metric, buf->mwork1, buf->mwork2) != 0) ok = false;
   if (!ok) std::memset(nr->mat, 0, sizeof(float) * (size_t)nr->n * (size_t)nr->n);
+}
+
+// The triangle of a time-shift draw straight from the lag table: pair (i, j)
+// takes its value at the relative lag (shift[j] - shift[i]) mod T, as
+// THD_rdm_from_lagged_pairs files it into the matrix (all zeros where that
+// fails).  Shifts within [0, T) need no division.
+void shifted_vector(int n, int T, const float *table, const int *shift, float *out) {
+  const size_t P = (size_t)n * (n - 1) / 2;
+  if (table == nullptr || shift == nullptr || T < 2 || n < 2) {
+    std::fill(out, out + P, 0.0f);
+    return;
+  }
+  bool within = true;
+  for (int i = 0; i < n; i++) within = within && shift[i] >= 0 && shift[i] < T;
+  size_t pair = 0;
+  for (int i = 0; i < n; i++) {
+    const int si = shift[i];
+    for (int j = i + 1; j < n; j++, pair++) {
+      int lag;
+      if (within) {
+        lag = shift[j] - si;
+        if (lag < 0) lag += T;
+      } else {
+        lag = (int)(((long long)shift[j] - si) % T);
+        if (lag < 0) lag += T;
+      }
+      out[pair] = table[pair * T + lag];
+    }
+  }
 }
 
 // The design of a contrast: the difference of the two models' columns
@@ -202,7 +282,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   const int nslot = joint ? 1 : M;
 
   std::vector<int> count, ccount;
-  std::vector<float> vecs, nv, yv, sums, plain, pobs, cobs, ms, cs;
+  std::vector<float> vecs, nv, plain, pobs, cobs;
   std::vector<const float *> addr;
   std::vector<THD_rdm_pivot> slot, cslot;
   std::vector<char> filled, cfilled;
@@ -211,10 +291,9 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
     count.assign(M, 0), ccount.assign(K, 0);
     vecs.assign((size_t)(M + Q) * P, 0.0f);
     addr.assign(M + Q, nullptr);
-    nv.assign(P, 0.0f), yv.assign(P, 0.0f), sums.assign(n, 0.0f);
+    nv.assign(P, 0.0f);
     plain.assign(M > 0 ? M : 1, 0.0f);
-    pobs.assign(M > 0 ? M : 1, 0.0f), ms.assign(M > 0 ? M : 1, 0.0f);
-    cobs.assign(K > 0 ? K : 1, 0.0f), cs.assign(K > 0 ? K : 1, 0.0f);
+    pobs.assign(M > 0 ? M : 1, 0.0f), cobs.assign(K > 0 ? K : 1, 0.0f);
     slot.resize(nslot), filled.assign(nslot, 0);
     cslot.resize(K), cfilled.assign(K, 0);
   } catch (const std::bad_alloc &) {
@@ -293,58 +372,101 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
     }
   }
 
-  // The statistics of one neural vector v: ranked and standardised once for every design.
-  auto draw_stats = [&](const float *v) {
-    std::memcpy(yv.data(), v, sizeof(float) * (size_t)P);
-    if (rank_mode == 1) THD_rdm_rank(P, yv.data(), yv.data());
-    if (!THD_vec_standardize(P, yv.data())) {  // no spread: nothing to count
-      std::fill(ms.begin(), ms.end(), 0.0f), std::fill(cs.begin(), cs.end(), 0.0f);
-      return;
-    }
-    THD_pair_item_sums(n, yv.data(), sums.data());
-    if (profiled) THD_rdm_profile_of(profile, yv.data(), sums.data());
-    for (int j = 0; j < nslot; j++) {
-      float *to = ms.data() + (joint ? 0 : j);
-      if (filled[j])
-        THD_rdm_pivot_stats_temporal(slot[j], profile, yv.data(), sums.data(), to);
-      else
-        std::fill(to, to + (joint ? M : 1), 0.0f);  // an empty design: every statistic 0
-    }
-    for (int c = 0; c < K; c++) {
-      if (cfilled[c])
-        THD_rdm_pivot_stats_temporal(cslot[c], profile, yv.data(), sums.data(), cs.data() + c);
-      else
-        cs[c] = 0.0f;  // two columns alike: no difference to test
-    }
-  };
-  draw_stats(nv.data());
-  std::copy(ms.begin(), ms.begin() + M, pobs.begin());
-  std::copy(cs.begin(), cs.begin() + K, cobs.begin());
-
+  // The draws' statistics eight at a time, side by side in vector lanes (analysis/joint_pivot.h), with the
+  // bits each would get alone.  Every draw's vector is ranked and standardised once for every design; the
+  // first batch's lane 0 is draw 0, the observed data.
+  constexpr int LN = THD_RDM_LANES;
+  int widest = profiled ? profile.all.ncol : 1;
+  for (int j = 0; j < nslot; j++)
+    if (filled[j]) widest = std::max(widest, slot[j].ncol);
+  for (int c = 0; c < K; c++)
+    if (cfilled[c]) widest = std::max(widest, cslot[c].ncol);
+  const int mw = M > 0 ? M : 1, kw = K > 0 ? K : 1;
+  THD_rdm_lanes lanes;
+  std::vector<float> ylane, slane, mlane, clane;
+  std::vector<uint64_t> order;  // the ranking's scratch
+  try {
+    order.assign((size_t)2 * P, 0);
+    ylane.assign((size_t)LN * P, 0.0f), slane.assign((size_t)LN * n, 0.0f);
+    mlane.assign((size_t)LN * mw, 0.0f), clane.assign((size_t)LN * kw, 0.0f);
+  } catch (const std::bad_alloc &) {
+    fail();
+    return;
+  }
+  if (!THD_rdm_lanes_prepare(lanes, n, widest)) {
+    fail();
+    return;
+  }
   THD_rdm *nr = buf->null_rdm;
   nr->is_dist = neural_metric == RDM_NEURAL_EUCLID ? 1 : 0;
+  auto batch_stats = [&](int k0, int nl) {
+    bool live[LN] = {};
+    int first = -1;
+    for (int b = 0; b < nl; b++) {
+      const int k = k0 + b;
+      float *y = ylane.data() + (size_t)b * P;
+      if (k == 0) {
+        std::memcpy(y, nv.data(), sizeof(float) * (size_t)P);
+      } else {
+        if (shift_set != nullptr) {
+          shifted_vector(n, T, buf->lag_table, shift_set->shift + (size_t)k * n, y);
+        } else {
+          phase_draw(phase_set, k, n, T, neural_metric, buf);
+          THD_rdm_to_vector(nr, y);
+        }
+      }
+      if (rank_mode == 1) THD_temporal_rank(P, y, order.data());
+      live[b] = THD_vec_standardize(P, y);  // no spread: nothing to count, every statistic 0
+      if (live[b]) {
+        THD_pair_item_sums(n, y, slane.data() + (size_t)b * n);
+        if (first < 0) first = b;
+      }
+    }
+    std::fill(mlane.begin(), mlane.end(), 0.0f), std::fill(clane.begin(), clane.end(), 0.0f);
+    if (first < 0) return;
+    // Lanes without a draw to count take the first live one's vector.
+    const float *yp[LN], *sp[LN];
+    float *mo[LN], *co[LN];
+    for (int b = 0; b < LN; b++) {
+      const int from = b < nl && live[b] ? b : first;
+      yp[b] = ylane.data() + (size_t)from * P, sp[b] = slane.data() + (size_t)from * n;
+    }
+    THD_rdm_lanes_load(lanes, yp, sp);
+    THD_rdm_profile_of_lanes(lanes, profiled ? &profile : nullptr);
+    for (int j = 0; j < nslot; j++) {
+      for (int b = 0; b < LN; b++) mo[b] = mlane.data() + (size_t)b * mw + (joint ? 0 : j);
+      if (filled[j]) THD_rdm_pivot_stats_temporal_lanes(slot[j], lanes, mo);  // else: an empty design, every statistic 0
+    }
+    for (int c = 0; c < K; c++) {
+      for (int b = 0; b < LN; b++) co[b] = clane.data() + (size_t)b * kw + c;
+      if (cfilled[c]) THD_rdm_pivot_stats_temporal_lanes(cslot[c], lanes, co);  // else: two columns alike
+    }
+    for (int b = 0; b < nl; b++)
+      if (!live[b]) {
+        std::fill(mlane.begin() + (size_t)b * mw, mlane.begin() + (size_t)(b + 1) * mw, 0.0f);
+        std::fill(clane.begin() + (size_t)b * kw, clane.begin() + (size_t)(b + 1) * kw, 0.0f);
+      }
+  };
+
   auto tally = [&](float v, float obs, int &cnt, float *row, int k) {
     if (row != nullptr) row[k] = v;
     if (v >= THD_null_reach_floor(std::fabs(obs))) cnt++;  // ties count; false for NaN
   };
-  for (int k = 0; k < D; k++) {
-    if (k > 0) {  // draw 0 is the observed data, whose statistics are in ms and cs
-      if (shift_set != nullptr) {
-        if (THD_rdm_from_lagged_pairs(nr, T, buf->lag_table, shift_set->shift + (size_t)k * n) != 0)
-          std::memset(nr->mat, 0, sizeof(float) * (size_t)n * (size_t)n);
-      } else {
-        phase_draw(phase_set, k, n, T, neural_metric, buf);
-      }
-      THD_rdm_to_vector(nr, nv.data());
-      draw_stats(nv.data());
-    } else {
-      std::copy(pobs.begin(), pobs.begin() + M, ms.begin());
-      std::copy(cobs.begin(), cobs.begin() + K, cs.begin());
+  for (int k0 = 0; k0 < D; k0 += LN) {
+    const int nl = std::min(LN, D - k0);
+    batch_stats(k0, nl);
+    if (k0 == 0) {  // draw 0 is the observed data
+      std::copy(mlane.begin(), mlane.begin() + M, pobs.begin());
+      std::copy(clane.begin(), clane.begin() + K, cobs.begin());
     }
-    for (int m = 0; m < M; m++)
-      tally(std::fabs(ms[m]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
-    for (int c = 0; c < K; c++)
-      tally(std::fabs(cs[c]), cobs[c], ccount[c], contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
+    for (int b = 0; b < nl; b++) {
+      const int k = k0 + b;
+      const float *ms = mlane.data() + (size_t)b * mw, *cs = clane.data() + (size_t)b * kw;
+      for (int m = 0; m < M; m++)
+        tally(std::fabs(ms[m]), pobs[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
+      for (int c = 0; c < K; c++)
+        tally(std::fabs(cs[c]), cobs[c], ccount[c], contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
+    }
   }
 
   for (int m = 0; m < M; m++) finish(stat[m], count[m], D, p[m], z[m]);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "analysis/mantel.h"
 #include "analysis/rdm.h"
@@ -40,6 +41,11 @@ void THD_temporal_buffers_layout(THD_temporal_buffers *buf, float *store, int n,
 // (shift[j] - shift[i]) mod T that some draw of the set gives pair (i, j),
 // pairs i < j in row order.  Nothing for a null set or output.
 void THD_shift_set_lags_needed(const THD_shift_set *set, unsigned char *needed);
+
+// The draws' ranking: THD_rdm_rank's ranks of the P values of v in place
+// (ties take their mean rank; all NaN when one is not finite), without its
+// allocations; scratch holds 2P words.
+void THD_temporal_rank(int P, float *v, uint64_t *scratch);
 
 // One location's temporal-null family.
 typedef struct THD_temporal_input {

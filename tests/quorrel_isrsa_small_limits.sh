@@ -1,5 +1,5 @@
 #!/bin/sh
-# IS-RSA's -bootstrap limits below the 8 subjects the README's rows were
+# IS-RSA's -bootstrap limits below the 8 subjects the rows of docs/methods.md were
 # measured from: a run of 6 or 7 subjects warns once per kind of limit
 # (model r, -model_joint b, contrast, commonality parts) with the share
 # and width measured at its size (bench/coverage/isrsa_small.sh); 8 do not.

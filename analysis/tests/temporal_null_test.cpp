@@ -4,6 +4,8 @@
 #include "analysis/temporal_null.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/mrfft.h"
+#include "analysis/rdm.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/tests/numpy_fixtures.h"
 #include "analysis/tests/script_oracle.h"
@@ -186,6 +189,45 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     for (float v : r.cnull) EXPECT_EQ(v, 0.0f);
   }
   THD_shift_set_free(ss);
+}
+
+}  // namespace
+
+namespace {
+
+// The draws' ranking gives THD_rdm_rank's bits: distinct values, runs of
+// ties, -0 beside +0, values below and above 64 (where the sort changes
+// method), one value, and a vector holding a NaN or an infinity.
+TEST(TemporalNull, DrawRankingGivesTheRankingsBits) {
+  std::mt19937 rng(3);
+  std::normal_distribution<float> g;
+  struct Case {
+    const char *what;
+    int P, kind;  // kind 0 distinct, 1 ties (rounded to a tenth), 2 zeros of both signs, 3 all equal,
+                  // 4 a NaN, 5 an infinity, 6 tiny values of both signs
+  } cases[] = {{"one value", 1, 0},        {"3 distinct", 3, 0},      {"45 with ties", 45, 1},
+               {"190 distinct", 190, 0},   {"190 with ties", 190, 1}, {"190 zeros of both signs", 190, 2},
+               {"66 all equal", 66, 3},    {"190 with a NaN", 190, 4}, {"190 with an infinity", 190, 5},
+               {"4950 with ties", 4950, 1}, {"190 tiny", 190, 6}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> v(c.P);
+    for (int i = 0; i < c.P; i++) {
+      const float x = g(rng);
+      v[i] = c.kind == 1 ? std::round(x * 10.0f) / 10.0f
+             : c.kind == 2 ? (i % 3 == 0 ? 0.0f : i % 3 == 1 ? -0.0f : x)
+             : c.kind == 3 ? 0.25f
+             : c.kind == 6 ? x * 1e-40f
+                           : x;
+    }
+    if (c.kind == 4) v[c.P / 2] = std::nanf("");
+    if (c.kind == 5) v[c.P - 1] = -INFINITY;
+    std::vector<float> want(c.P), got = v;
+    THD_rdm_rank(c.P, v.data(), want.data());
+    std::vector<uint64_t> scratch(2 * (size_t)c.P);
+    THD_temporal_rank(c.P, got.data(), scratch.data());
+    EXPECT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(float) * c.P));
+  }
 }
 
 }  // namespace

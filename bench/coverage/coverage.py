@@ -53,7 +53,7 @@ Prints one line per interval and cell:
 ("blank": the share of studies whose limits the program left blank; "outside": the share whose limits
 leave the statistic's range), "refused" for a run the program refused, INTERVAL@tied lines for the
 classic RSA regions where a quarter of the subjects share the largest or smallest r (a ceiling), and
-after each cell "#" lines with the programs' warnings.  summary.py reads the README's figures from them.
+after each cell "#" lines with the programs' warnings.  summary.py reads the figures of docs/methods.md from them.
 """
 import os
 import shutil

@@ -14,7 +14,7 @@ Usage: isrsa_small.py COVERAGE_OUTPUT SUBJECTS_OUTPUT
 import sys
 from collections import defaultdict
 
-# The README's IS-RSA rows and the labels of either bench that belong to them.
+# The IS-RSA rows of docs/methods.md and the labels of either bench that belong to them.
 ROWS = (
     ("model r", lambda d, lab: lab.startswith("r_")),
     ("contrast difference", lambda d, lab: lab == "contrast"),

@@ -1,6 +1,6 @@
 #!/bin/sh
 # IS-RSA's -bootstrap limits at 6 and 7 subjects, below the 8 from which the
-# README's rows were measured: coverage.py's absdiff designs (500 studies a
+# rows of docs/methods.md were measured: coverage.py's absdiff designs (500 studies a
 # cell) and isrsa_subjects.py's rank models in every variant (500 studies a
 # cell), then the least share held and the widths per row and size, which
 # analysis/interval_sizes.cpp quotes in the run's warning.

@@ -35,7 +35,7 @@ group of that size; after "|" against the population value (the mean
 estimate of runs of POP_N subjects).
 
 Usage: isrsa_subjects.py BINDIR WORKDIR [DESIGN ...] [-jobs J] [-runs R] [-sizes 6,8,...] [-seed K]
-       isrsa_subjects.py -summary OUTPUT   (the README's figures from a run's output)
+       isrsa_subjects.py -summary OUTPUT   (the figures of docs/methods.md from a run's output)
   DESIGN  a rule and a variant, e.g. nn_alike annak_t3, or a rule (nn, annak)
           for all its variants; all when none is named
   -runs   studies per cell (RUNS, each of REGIONS regions)
@@ -196,7 +196,7 @@ GROUPS = (("model r", lambda lab, e: lab.startswith("r_")),
 def summary(path):
     """Per group of intervals and group size: the range of the estimates'
     means, of "held", of the widths, the smallest "own", and the range of
-    the population's "held" (the README's rows)."""
+    the population's "held" (the rows of docs/methods.md)."""
     rows = []
     for ln in open(path):
         w = ln.split()

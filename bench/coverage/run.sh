@@ -1,11 +1,11 @@
 #!/bin/sh
-# Coverage of every interval that Dravik and Quorrel report (the README's
-# tables of intervals): groups of subjects who respond unevenly, about 1,000
+# Coverage of every interval that Dravik and Quorrel report (the tables of
+# intervals in docs/methods.md): groups of subjects who respond unevenly, about 1,000
 # studies a cell (3,000 in classic RSA), six programs at a time under nice.
 # Dravik's and classic RSA's designs run from the smallest group each
 # program bootstraps to 40 subjects, and in variants of their subjects and
-# data ("variants" names them all); summary.py reads the README's figures
-# from the lines this prints.
+# data ("variants" names them all); summary.py reads the figures of
+# docs/methods.md from the lines this prints.
 # Usage: bench/coverage/run.sh BINDIR [WORKDIR] [DESIGN ...] [-seed K] [-sizes N,...]
 #   (BINDIR of a Release build; DESIGN as coverage.py lists them, the base
 #   designs when none; -seed K > 0 a fresh set of studies)

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The README's figures from coverage.py's lines: per interval and group
+"""The figures of docs/methods.md from coverage.py's lines: per interval and group
 size the least and largest share of studies whose limits held the truth
 over the named designs and their effect sizes, the width range, the share
 of studies that held their own estimate, of limits left blank and beyond

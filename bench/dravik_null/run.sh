@@ -1,7 +1,7 @@
 #!/bin/sh
 # Null rejection rates of Dravik's relabelling tests over the designs where
 # subjects or stimuli differ (dravik_null.py makes the studies; every
-# figure of the README's paragraph on Dravik's nulls comes from here).
+# figure of docs/methods.md on Dravik's nulls comes from here).
 # Each line: a cell and estimator, the share of tests with p <= 0.05 and
 # the share of studies whose smallest family-wise p is <= 0.05, with their
 # standard errors.

@@ -6,13 +6,15 @@
 # time-shift draws, (4) AnnaK and NN models with their contrast under 500
 # time-shift draws and (5) under 500 phase draws, (6) the same models and
 # contrast over searchlights of 9 voxels on the 300-voxel line under 500
-# time-shift draws; one thread and eight.
-#   bench/joint_null/speed.sh NEW_BIN OLD_BIN [WORKDIR]
+# time-shift draws; one thread and eight.  The builds run in turns, PAIRS
+# pairs (default 9), by the CPU time of the whole process (bench/pair_cpu.py).
+#   bench/joint_null/speed.sh NEW_BIN OLD_BIN [WORKDIR] [PAIRS]
 # (run it under flock /tmp/bench.lock on a shared machine)
 set -e
 NEW=${1:?usage: speed.sh NEW_BIN OLD_BIN [WORKDIR]}
 OLD=${2:?usage: speed.sh NEW_BIN OLD_BIN [WORKDIR]}
 WORK=${3:-$(mktemp -d /tmp/joint_speed_XXXXXX)}
+PAIRS=${4:-9}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
@@ -25,8 +27,8 @@ run() {  # name dir threads args...
   shift 3
   echo "== $name, $thr thread(s)"
   common="-mask $dir/atlas.nii -dataTableFile $dir/table.txt -seed 3 -no_dset -quiet -overwrite"
-  ORNU_NUM_THREADS=$thr farm-bench -n 5 --timeout 1200 --vs "$OLD $common -prefix $dir/old $*" -- \
-    "$NEW" $common -prefix "$dir/new" "$@"
+  ORNU_NUM_THREADS=$thr "$PY" "$HERE/../pair_cpu.py" --pairs "$PAIRS" "$OLD $common -prefix $dir/old $*" \
+    "$NEW $common -prefix $dir/new $*"
 }
 for thr in 1 8; do
   run "-ortvec, 2 columns" "$WORK/ortvec" $thr $A1 -nperm 2000

@@ -13,8 +13,8 @@ the independent bridge with its default subject sign flips and with
 with the condition-label null it always takes.  For each bridge the
 structureless windows of ROI 1 are summarised over the studies: the share
 of windows with family-wise p < 0.05, their effects, the smallest p and
-family-wise p, and the effect at t2.  The figures stand in the README's
-Oskern paragraph.
+family-wise p, and the effect at t2.  The figures stand in docs/methods.md
+(Quorrel, model series from Oskern).
 
 The independent bridge hands every fMRI subject one fixed matrix (the
 group mean), so its sign-flip test asks whether the fMRI subjects agree

@@ -11,8 +11,7 @@ its family has PFWE <= the level; the per-test rate is the share of cells
 with P <= the level.  A size holds its level when the family-wise rate is at
 most level + 2 standard errors of a binomial share over the studies.  The
 figures measured with it stand beside trdm_signflip_min_features
-(programs/Oskern/oskern_windows.cpp) and in the README's "Reading the
-results".
+(programs/Oskern/oskern_windows.cpp) and in docs/methods.md (Oskern).
 
 Usage: neighborhood_null.py BIN_DIR [--studies N] [--subjects S]
        [--conditions C] [--windows T] [--neighborhoods K] [--model cat|graded]

@@ -7,6 +7,7 @@
 
 #include "analysis/program_startup.h"
 #include "programs/Oskern/oskern_axes.h"
+#include "programs/Oskern/oskern_condition_noise.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_infer.h"
 #include "programs/Oskern/oskern_obs.h"
@@ -80,7 +81,9 @@ int main(int argc, char **argv) {
     trdm_build_neighborhood_store(opts, ob, fx, *nb, win, st);
     ndyn = trdm_neighborhood_dynamics(opts, st, win, nb->n, ob.ncond());
   }
-  // 8. the model's temporal inference
+  // 8. the model's temporal inference (under the condition null, after its
+  // test of equal noise across conditions)
+  if (model != nullptr) trdm_condition_noise_warn(opts, ob, fx, nb, win);
   trdm_inference *inf = model != nullptr ? trdm_model_inference(opts, ob, nb, win, st, model) : nullptr;
   // 9. refuse existing outputs once more, and write
   run.dyn = opts.dynamics ? &dyn : nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/condition_null_checks.h"
 #include "analysis/null_ties.h"
 #include "programs/Oskern/oskern_support.h"
 #include "runtime/messages.h"
@@ -121,6 +122,11 @@ trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>
   const int R = set->nperm;
   inf->R = R;
   inf->exact = set->exact;
+  // A model of few distinct relabellings (two groups of three conditions
+  // have 10) cannot reach a small p: the run says how small it can be.
+  if (null_kind == TRDM_NULL_CONDITIONS)
+    THD_relabel_distinct_warn("Oskern", "the model",
+                              THD_relabel_distinct_count(set, C, 1, v.data(), true, THD_RELABEL_DISTINCT_FLOOR), R);
 
   // Family maxima over the cells, one per relabeling; each cell's nulls are
   // folded in as soon as they are known.

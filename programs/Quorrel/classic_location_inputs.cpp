@@ -10,6 +10,7 @@
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
+#include "programs/Quorrel/condition_null_notes.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -135,8 +136,13 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   const int K = cs.K, P = cs.P;
   const bool cov = second_moments(o);
   cs.loc = l;
+  // The condition null's test of equal noise reads each condition's
+  // run-to-run variance, which run-wise input alone holds.
+  const bool noise = o.classic_conditions != 0 && run.runwise != nullptr;
+  if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, std::numeric_limits<float>::quiet_NaN());
   for (int s = 0; s < run.nsubj; s++) {
     float *row = cs.tri.data() + (size_t)s * P;
+    cw.cond_noise = noise ? cs.cond_noise.data() + (size_t)s * K : nullptr;
     THD_rdm *r = rsa_subject_condition_rdm(run, s, l, K, o.neural_metric, cw);
     if (r != nullptr)
       THD_rdm_to_vector(r, row);
@@ -145,6 +151,8 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }
+  cw.cond_noise = nullptr;
+  if (noise) rsa_classic_noise_location(run);
   bool finite = true;
   for (size_t q = 0; q < cs.tri.size() && finite; q++) finite = std::isfinite(cs.tri[q]);
   return finite;

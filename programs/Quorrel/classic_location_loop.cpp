@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "programs/Quorrel/classic_location_inputs.h"
+#include "programs/Quorrel/condition_null_notes.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/progress.h"
@@ -25,6 +26,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   lp.cond_set = cs.cond_perm;  // fitted models are refitted under the condition relabellings
   for (auto &f : fs.steps) f->prepare(run, lp);
   rsa_classic_loop_work(run);
+  rsa_classic_relabel_floor(run);
 
   rsa_cond_work cw;
   rsa_progress prog;
@@ -43,4 +45,5 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
                     "       %s statistics are NaN (r or b, p, q, family-wise p, limits)",
                     single, lp.L, run.searchlight ? "searchlight spheres" : "ROIs", single == 1 ? "s" : "",
                     single == 1 ? "its" : "their");
+  rsa_classic_noise_warn(run);
 }

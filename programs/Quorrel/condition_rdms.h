@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/condition_null_checks.h"
 #include "analysis/mantel.h"
 #include "analysis/perm_sets.h"
 #include "analysis/resample_sets.h"
@@ -30,6 +31,7 @@ struct rsa_cond_work {
   std::vector<std::vector<float>> run_patterns;  // crossnobis: per run K x p
   std::vector<float> raw;                        // crossnobis with a mapping: raw bricks
   rsa_noise_work *noise = nullptr;               // crossnobis noise normalisation
+  float *cond_noise = nullptr;                   // crossnobis: K log run-to-run variances out (null: none)
 };
 
 // What the classic run keeps between stages.  Stage 2 fills the inputs;
@@ -79,6 +81,12 @@ struct rsa_classic_state {
   THD_rdm_work *work = nullptr;  // comparison work for K items (at least 3 model slots)
 
   std::vector<float> nc_low, nc_high;  // -noise_ceiling maps, one value per location
+
+  // -classic_null conditions with run-wise input: per location the
+  // subjects' log run-to-run variance of each condition (n x K) and the
+  // tests of equal noise over the locations.
+  std::vector<float> cond_noise;
+  THD_condition_noise_tally noise_tally;
 
   rsa_classic_state() = default;
   rsa_classic_state(const rsa_classic_state &) = delete;

@@ -6,7 +6,9 @@
 #include "programs/Quorrel/crossnobis_rdm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analysis/crossnobis_subject.h"
 #include "analysis/roi_series.h"
@@ -71,6 +73,37 @@ void ensure_size(const THD_runwise_table *rt, int p, std::vector<std::vector<flo
 
 }  // namespace
 
+namespace {
+
+// Each condition's log variance across the runs that hold it, pooled over
+// the p voxels (runs: K x p patterns each; present: null, or per run the
+// sub-brick count of each condition).
+void condition_noise(int K, int R, int p, const std::vector<float *> &runs, const int *const *present, float *out) {
+  const size_t P = (size_t)p;
+  for (int c = 0; c < K; c++) {
+    int n = 0;
+    for (int k = 0; k < R; k++) n += present == nullptr || present[k][c] > 0;
+    out[c] = std::numeric_limits<float>::quiet_NaN();
+    if (n < 2) continue;
+    double ss = 0.0;
+    for (size_t v = 0; v < P; v++) {
+      double sum = 0.0;
+      for (int k = 0; k < R; k++)
+        if (present == nullptr || present[k][c] > 0) sum += runs[(size_t)k][(size_t)c * P + v];
+      const double mean = sum / n;
+      for (int k = 0; k < R; k++)
+        if (present == nullptr || present[k][c] > 0) {
+          const double e = runs[(size_t)k][(size_t)c * P + v] - mean;
+          ss += e * e;
+        }
+    }
+    const double var = ss / ((double)(n - 1) * (double)P);
+    if (var > 0.0 && std::isfinite(var)) out[c] = (float)std::log(var);
+  }
+}
+
+}  // namespace
+
 void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *rt, int pmax, int noise_mode) {
   w.noise.mode = noise_mode;
   ensure_size(rt, pmax, w.run_pat, w.raw, w.noise);
@@ -78,7 +111,7 @@ void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *
 
 THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
                                std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
-                               rsa_noise_work &nw, const std::vector<std::vector<int>> *brick) {
+                               rsa_noise_work &nw, const std::vector<std::vector<int>> *brick, float *cond_noise) {
   if (rt == nullptr || vox == nullptr || s < 0 || s >= rt->nsubj || p < 1) return nullptr;
   const int K = rt->ncond, R = rt->nrun[s];
   ensure_size(rt, p, run_pat, raw, nw);
@@ -130,8 +163,10 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
     }
   }
   const THD_crossnobis_noise_work cw = {nw.weights.data(), nw.scratch.data(), nw.whiten.empty() ? nullptr : nw.whiten.data()};
-  return THD_rdm_crossnobis_subject(K, R, p, runs.data(), rt->has_map ? present.data() : nullptr, nw.mode, N,
-                                    nw.stacked.data(), &cw);
+  THD_rdm *rdm = THD_rdm_crossnobis_subject(K, R, p, runs.data(), rt->has_map ? present.data() : nullptr, nw.mode, N,
+                                            nw.stacked.data(), &cw);
+  if (cond_noise != nullptr) condition_noise(K, R, p, runs, rt->has_map ? present.data() : nullptr, cond_noise);
+  return rdm;
 }
 
 THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w) {
@@ -141,7 +176,7 @@ THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa
   rsa_noise_work &nw = w.noise != nullptr ? *w.noise : run.cn_work->noise;
   const std::vector<int> &v = l < 0 ? run.seed_vox : run.vox[(size_t)l];  // -1: the seed ROI
   return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw,
-                               run.classic != nullptr ? &run.classic->input_brick : nullptr);
+                               run.classic != nullptr ? &run.classic->input_brick : nullptr, w.cond_noise);
 }
 
 rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt, bool reorder) {

@@ -44,11 +44,16 @@ void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *
 // residuals, each run demeaned before pooling.  Null when the crossnobis
 // builder (or the whitening) refuses the data.  brick (null, or per table
 // row the sub-brick of each condition, empty for a row in condition order)
-// takes each run's patterns into the run's condition order.  The classic
+// takes each run's patterns into the run's condition order.  With
+// cond_noise (K floats) each condition's noise is written there: the log of
+// its patterns' variance across the runs that hold it (as the distances
+// see them, after the noise normalisation), pooled over the voxels; NaN
+// where fewer than 2 runs hold it or the variance is 0.  The classic
 // module's rsa_subject_crossnobis_rdm (run, subject, location) calls this.
 THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
                                std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
-                               rsa_noise_work &noise, const std::vector<std::vector<int>> *brick);
+                               rsa_noise_work &noise, const std::vector<std::vector<int>> *brick,
+                               float *cond_noise = nullptr);
 
 // Every row's sub-brick labels (no condition mapping), matched to a series
 // manifest's conditions row by row, or to the first row's labels without

@@ -296,7 +296,7 @@ void warn_joint_level(const rsa_run &run) {
   WARNING_message(
       "Quorrel: in simulated null studies of %d subjects beside %d -ortvec column%s this test\n"
       "       rejected at 0.05 in up to %.3f of tests and %.3f of family-wise tests\n"
-      "       (README, section 'Representational similarity: Quorrel')",
+      "       (docs/methods.md, section 'Quorrel')",
       lv->nsubj, cols, cols == 1 ? "" : "s", t, f);
 }
 
@@ -324,7 +324,7 @@ void warn_temporal_level(const rsa_run &run) {
       "       how they load on shared signals, '-null %s' rejected %s at 0.05 in up\n"
       "       to %.3f of tests and %.3f of family-wise tests over 30 regions (more over more\n"
       "       regions); -null labels (subject relabelling) does not rest on the draws\n"
-      "       (README, section 'Representational similarity: Quorrel')",
+      "       (docs/methods.md, section 'Quorrel')",
       k == 0 ? "timeshift" : "phase", o.contrasts.empty() ? "its models" : "model contrasts", lv.test,
       lv.fwe);
 }

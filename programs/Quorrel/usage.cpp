@@ -73,7 +73,21 @@ const char intro_text[] =
     "IS-RSA refuses a manifest that names conditions.  A manifest field may\n"
     "be written in double quotes (a file name with blanks or '#').\n"
     "Relative InputFile names are taken from the working folder (a refusal\n"
-    "of one names the folder).\n";
+    "of one names the folder).\n"
+    "\n"
+    "What the tests assume (docs/methods.md of the source tree gives the\n"
+    "rates measured where each fails, and what to do):\n"
+    "  Independent subjects, for every null and interval: the run cannot see\n"
+    "  sites or families (analyse site means).\n"
+    "  IS-RSA relabellings and -loo: subjects exchangeable under the null.\n"
+    "  -null timeshift and phase: noise stationary in time (the run warns\n"
+    "  with the rates measured on stationary series).\n"
+    "  Classic RSA's sign flips: each subject's value symmetric about 0.\n"
+    "  -classic_null conditions: every condition as noisy as the others (the\n"
+    "  run warns where run-wise input shows otherwise), and at least 20\n"
+    "  distinct relabellings (the run names the smallest p of fewer).\n"
+    "  -bootstrap: a group at least the size its limits were measured from\n"
+    "  (the run warns below); -cond_bootstrap: enough conditions.\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
@@ -118,9 +132,9 @@ void rsa_usage(void) {
          "  the subjects' datasets, over the processor's cores; set\n"
          "  ORNU_NUM_THREADS (or OMP_NUM_THREADS) to limit them. Results do\n"
          "  not depend on the number of threads. Classic RSA, and IS-RSA runs\n"
-         "  with temporal nulls, -bootstrap, superiority contrasts, -loo,\n"
-         "  fitted models, repeated runs, -zcensor, -save_rdm or run-wise\n"
-         "  inputs, visit their locations on one thread.\n",
+         "  with -bootstrap, superiority contrasts, -loo, fitted models,\n"
+         "  repeated runs, -zcensor, -save_rdm or run-wise inputs, visit\n"
+         "  their locations on one thread.\n",
          "Quorrel");
   printf("\n++ Compile date = Nov  1 2026 {%s:%s}\n\n", "ORNU_26.3.04", "");
 }

@@ -1,0 +1,182 @@
+// The checks of the condition-relabelling nulls: equal noise across
+// conditions, the rates measured where it fails, distinct relabellings.
+#include "analysis/condition_null_checks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "analysis/perm_sets.h"
+#include "numeric/stat_convert.h"
+#include "runtime/messages.h"
+
+namespace {
+
+// Measured by bench/condition_null/run.sh (null studies through each
+// program; the noisier conditions the second half; rates the larger over
+// the bench's two models).
+// program, subjects, conditions, ratio, ratio seen, per test, family-wise,
+// sign flips per test and family-wise, studies
+const std::vector<THD_condition_null_row> kRows = {
+#include "analysis/condition_null_rows.inc"
+};
+
+double log_distance(double a, double b) { return std::fabs(std::log(a) - std::log(b)); }
+
+}  // namespace
+
+THD_condition_noise_test THD_condition_noise_check(int S, int K, const float *lognoise) {
+  THD_condition_noise_test t;
+  if (S < 2 || K < 2 || lognoise == nullptr) return t;
+  std::vector<const float *> rows;
+  for (int s = 0; s < S; s++) {
+    const float *y = lognoise + (size_t)s * K;
+    bool ok = true;
+    for (int c = 0; c < K && ok; c++) ok = std::isfinite(y[c]);
+    if (ok) rows.push_back(y);
+  }
+  const int n = (int)rows.size();
+  if (n < 2) return t;
+  std::vector<double> row_mean((size_t)n, 0.0), col_mean((size_t)K, 0.0);
+  double grand = 0.0;
+  for (int s = 0; s < n; s++) {
+    for (int c = 0; c < K; c++) row_mean[(size_t)s] += rows[(size_t)s][c], col_mean[(size_t)c] += rows[(size_t)s][c];
+    grand += row_mean[(size_t)s];
+    row_mean[(size_t)s] /= K;
+  }
+  for (double &m : col_mean) m /= n;
+  grand /= (double)n * K;
+  double ss_cond = 0.0, ss_res = 0.0;
+  for (int c = 0; c < K; c++) ss_cond += (col_mean[(size_t)c] - grand) * (col_mean[(size_t)c] - grand);
+  ss_cond *= n;
+  for (int s = 0; s < n; s++)
+    for (int c = 0; c < K; c++) {
+      const double e = rows[(size_t)s][c] - row_mean[(size_t)s] - col_mean[(size_t)c] + grand;
+      ss_res += e * e;
+    }
+  const double df1 = K - 1, df2 = (double)(K - 1) * (n - 1);
+  // Residuals at the rounding of the sums: the table holds no noise to test against.
+  const double scale = std::max(ss_cond, 1e-300);
+  if (!(ss_res > 1e-24 * scale) || !std::isfinite(ss_res)) return t;
+  t.nsubj = n;
+  t.F = (ss_cond / df1) / (ss_res / df2);
+  t.p = ftest_t2p(t.F, df1, df2);
+  const auto mm = std::minmax_element(col_mean.begin(), col_mean.end());
+  t.ratio = std::exp(*mm.second - *mm.first);
+  return t;
+}
+
+int THD_condition_noise_rejected(const THD_condition_noise_tally &tally) {
+  if (tally.p.empty()) return 0;
+  const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
+  int n = 0;
+  for (double p : tally.p) n += p <= cut;
+  return n;
+}
+
+const std::vector<THD_condition_null_row> &THD_condition_null_rows(void) { return kRows; }
+
+const THD_condition_null_row *THD_condition_null_nearest(int program, int subjects, int conditions, double ratio) {
+  const THD_condition_null_row *best = nullptr;
+  double bd = std::numeric_limits<double>::infinity();
+  if (subjects < 1 || conditions < 1 || !(ratio > 0.0)) return nullptr;
+  for (const THD_condition_null_row &r : kRows) {
+    if (r.program != program || !(r.ratio > 1.0f)) continue;
+    const double d = log_distance(r.subjects, subjects) + log_distance(r.conditions, conditions) +
+                     log_distance(r.seen, std::max(ratio, 1.0));
+    if (d < bd - 1e-12) bd = d, best = &r;
+  }
+  return best;
+}
+
+int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
+                             int subjects, int conditions, const THD_condition_noise_tally &tally) {
+  const int hit = THD_condition_noise_rejected(tally);
+  if (hit == 0) return 0;
+  // The ratio seen: the median over the locations that reject.
+  std::vector<double> seen;
+  const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
+  for (size_t k = 0; k < tally.p.size(); k++)
+    if (tally.p[k] <= cut) seen.push_back(tally.ratio[k]);
+  std::sort(seen.begin(), seen.end());
+  const size_t m = seen.size();
+  const double ratio = m % 2 ? seen[m / 2] : 0.5 * (seen[m / 2 - 1] + seen[m / 2]);
+  const THD_condition_null_row *r = THD_condition_null_nearest(program, subjects, conditions, ratio);
+  char rates[640] = "";
+  if (r != nullptr) {
+    const char *beyond = ratio > 1.5 * r->seen ? "; this run's ratio lies beyond the measured ones" : "";
+    snprintf(rates, sizeof rates,
+             "\n       At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times"
+             "\n       the rest's, seen as %.2f%s) %s gave p <= 0.05 in up to %.3f of true-null tests"
+             "\n       (family-wise up to %.2f), the sign flips of subjects %.3f (family-wise %.2f).",
+             r->subjects, r->conditions, (double)r->ratio, (double)r->seen, beyond, null, (double)r->per_test,
+             (double)r->fwe, (double)r->flip_per_test, (double)r->flip_fwe);
+  }
+  // Where the measured sign flips left their level too (the subjects' scores
+  // lean one way when distances of unequal noise are ranked), they are no
+  // remedy on their own.
+  const bool flips_hold = r == nullptr || (r->flip_per_test <= 0.06f && r->flip_fwe <= 0.075f);
+  std::string advice = "\n       Use " + std::string(flips) + ".";
+  if (!flips_hold) {
+    std::string f = flips;
+    if (!f.empty()) f[0] = (char)std::toupper((unsigned char)f[0]);
+    advice = "\n       " + f + " lean on equal noise there as well:"
+             "\n       give the conditions equal noise (as many trials and runs of each) before reading either p.";
+  }
+  WARNING_message("%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
+                  "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
+                  "\n       over the %s): %s relabels conditions, which assumes them exchangeable.%s%s",
+                  prog, hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what, null, rates,
+                  advice.c_str());
+  return 1;
+}
+
+THD_relabel_distinct THD_relabel_distinct_count(const THD_perm_set *set, int K, int ntri, const float *tri,
+                                                bool inverse, int cap) {
+  THD_relabel_distinct d;
+  if (set == nullptr || K < 2 || ntri < 1 || tri == nullptr || set->n != K || cap < 1) return d;
+  const size_t P = (size_t)K * (K - 1) / 2, len = P * (size_t)ntri;
+  auto pos = [K](int i, int j) {
+    if (i > j) std::swap(i, j);
+    return (size_t)i * K - (size_t)i * (i + 1) / 2 + (size_t)(j - i - 1);
+  };
+  std::vector<float> seen;  // the distinct relabelled triangles, one after another
+  std::vector<float> cur(len);
+  std::vector<int> map((size_t)K);
+  for (int r = 0; r < set->nperm; r++) {
+    const int *row = set->perm + (size_t)r * K;
+    for (int k = 0; k < K; k++) {
+      if (inverse) map[(size_t)row[k]] = k;
+      else map[(size_t)k] = row[k];
+    }
+    for (int t = 0; t < ntri; t++) {
+      const float *src = tri + (size_t)t * P;
+      float *dst = cur.data() + (size_t)t * P;
+      size_t q = 0;
+      for (int i = 0; i < K; i++)
+        for (int j = i + 1; j < K; j++) dst[q++] = src[pos(map[(size_t)i], map[(size_t)j])];
+    }
+    if (std::memcmp(cur.data(), tri, len * sizeof(float)) == 0) d.same++;
+    bool known = false;
+    for (size_t s = 0; s < seen.size() && !known; s += len) known = std::memcmp(&seen[s], cur.data(), len * sizeof(float)) == 0;
+    if (!known) {
+      if (++d.distinct >= cap) {
+        d.same = 0;
+        return d;
+      }
+      seen.insert(seen.end(), cur.begin(), cur.end());
+    }
+  }
+  return d;
+}
+
+int THD_relabel_distinct_warn(const char *prog, const std::string &who, const THD_relabel_distinct &d, int rows) {
+  if (d.distinct <= 0 || d.distinct >= THD_RELABEL_DISTINCT_FLOOR || rows < 1) return 0;
+  const double pmin = (double)std::max(d.same, 1) / rows;
+  WARNING_message("%s: %s has %d distinct condition relabelings among the %d used: its p is never below %.3g%s",
+                  prog, who.c_str(), d.distinct, rows, pmin,
+                  pmin > 0.05 ? " (no test at 0.05 can reject)" : "");
+  return 1;
+}

@@ -1,0 +1,95 @@
+// What a condition-relabelling null can see of its own assumptions: a test
+// that the conditions' estimates are equally noisy (relabellings assume
+// exchangeable conditions, and a noisier group of conditions breaks that),
+// with the rates measured on designs that break it (bench/condition_null),
+// and the number of distinct relabellings a model admits (a two-group model
+// of few conditions has so few that its p cannot reach 0.05).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct THD_perm_set;
+
+// A test of equal noise across conditions at one location, from the log
+// noise variance of every subject's condition estimates (S x K,
+// subject-major; a subject with a value that is not finite is left out):
+// the F of the conditions in the two-way layout of subjects and conditions
+// (subjects' levels removed, so each subject may be as noisy as it is).
+struct THD_condition_noise_test {
+  int nsubj = 0;      // complete subjects used (0: not tested)
+  double F = 0.0;     // conditions' mean square over the residual's
+  double p = 1.0;     // upper tail of F(K-1, (K-1)(nsubj-1)); 1 when not tested
+  double ratio = 1.0; // largest over smallest condition variance, subjects' levels removed
+};
+
+// Needs at least 2 complete subjects and 2 conditions; otherwise nsubj 0.
+THD_condition_noise_test THD_condition_noise_check(int S, int K, const float *lognoise);
+
+// The tests of one run over its locations (ROIs, searchlight centres,
+// windows): the run warns when any location's p is at most 0.001 over the
+// number tested (so equal noise at every location warns in at most 0.001
+// of runs).
+struct THD_condition_noise_tally {
+  std::vector<double> p, ratio;  // per tested location
+  void add(const THD_condition_noise_test &t) {
+    if (t.nsubj > 0) p.push_back(t.p), ratio.push_back(t.ratio);
+  }
+};
+
+// The level of the whole run's decision.
+#define THD_CONDITION_NOISE_LEVEL 0.001
+
+// Locations that reject at the run's level (0 when none was tested).
+int THD_condition_noise_rejected(const THD_condition_noise_tally &tally);
+
+// The programs whose designs were measured (Oskern's by its metric:
+// crossnobis, or the ordinary ones, measured with corr).
+enum { THD_CONDNULL_QUORREL = 0, THD_CONDNULL_OSKERN = 1, THD_CONDNULL_OSKERN_ORDINARY = 2 };
+
+// One measured design: the condition null's and the subject sign flips'
+// share of true-null tests with p <= 0.05 and of studies with a family-wise
+// p <= 0.05 (the larger over the bench's models).
+struct THD_condition_null_row {
+  int program;
+  int subjects, conditions;
+  float ratio;  // noise variance of the noisier half of the conditions over the rest's (1: equal)
+  float seen;   // the median ratio the warning named there (the test's own estimate)
+  float per_test, fwe, flip_per_test, flip_fwe;
+  int studies;
+};
+
+const std::vector<THD_condition_null_row> &THD_condition_null_rows(void);
+
+// The measured design with unequal noise nearest to the run's (subjects,
+// conditions and the ratio seen, each on a log scale); null when none is
+// measured.
+const THD_condition_null_row *THD_condition_null_nearest(int program, int subjects, int conditions, double ratio);
+
+// Where the tally rejects: one warning naming the locations, the ratio
+// seen, the nearest measured design and its rates, and the sign flips as
+// the null to use (where the measured sign flips left their level as well:
+// equal noise before either null).  what: the locations' plural ("ROIs", "windows"); null:
+// the option that chose the condition null; flips: the option of the sign
+// flips.  Returns 1 when it warned.
+int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
+                             int subjects, int conditions, const THD_condition_noise_tally &tally);
+
+// The relabellings of set applied to ntri triangles of K conditions (each
+// K(K-1)/2 values in row order, relabelled together; with inverse the
+// rows' inverse maps, as a relabelling of the data reads the model): the
+// number of distinct results, counted up to cap, and, below cap, the number
+// of rows that give the unrelabelled triangles back (the smallest count a
+// p can have).
+struct THD_relabel_distinct {
+  int distinct = 0;  // at most cap
+  int same = 0;      // rows equal to the identity (0 when distinct reached cap)
+};
+THD_relabel_distinct THD_relabel_distinct_count(const THD_perm_set *set, int K, int ntri, const float *tri,
+                                                bool inverse, int cap);
+
+// The notice of a condition null with fewer than 20 distinct relabellings:
+// "PROG: WHO has N distinct condition relabelings among the R used: its p
+// is never below PMIN ...".  Returns 1 when it was printed.
+#define THD_RELABEL_DISTINCT_FLOOR 20
+int THD_relabel_distinct_warn(const char *prog, const std::string &who, const THD_relabel_distinct &d, int rows);

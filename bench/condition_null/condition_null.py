@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""Rejection rates of the condition nulls (Quorrel's classic
+'-classic_null conditions' and Oskern's '-temporal_null conditions') on null
+data whose conditions are, or are not, exchangeable, beside the default
+sign flips of whole subjects on the same data, and the share of runs that
+warn that the conditions' noise differs.
+
+Every study draws new subjects.  A subject's condition patterns are a true
+pattern per condition (independent across conditions and subjects, so no
+model holds; standard deviation --signal, 0.5 by default) plus noise, estimated in every run (Quorrel: one run-wise
+dataset a run, crossnobis RDMs; Oskern: one observation a partition and
+condition, -metric crossnobis, or several trials a condition with -metric
+corr).  The noisier conditions are the second half (the "noisy category");
+their noise variance is RATIO times the others'.  Two models, neither of
+which the data hold:
+  split  two groups whose boundary runs through the noisy category (the
+         quiet half and the first half of the noisy one against the rest:
+         6 v 2 of 8 conditions, 15 v 5 of 20, 9 v 3 of 12);
+  three  three groups: the quiet half and each half of the noisy one.
+A test rejects when p <= 0.05; a study rejects family-wise when any of its
+locations (ROIs, or Oskern's windows) has a family-wise p <= 0.05.
+
+Usage:
+  condition_null.py classic BIN --subjects S --conditions K --ratio F
+                    [--studies N] [--rois L] [--voxels V] [--runs R]
+                    [--compare spearman|pearson] [--signal SD] [--nperm P] [--jobs J]
+                    [--seed X]
+  condition_null.py oskern BIN --subjects S --conditions K --ratio F
+                    [--metric crossnobis|corr] [--studies N] [--windows T]
+                    [--features F] [--runs R] [--compare spearman|pearson] [--signal SD]
+                    [--nperm P] [--jobs J] [--seed X]
+Each prints one line per null and model: the design, the share of tests
+with p <= 0.05, the family-wise share, the share of runs that warned, the
+smallest p seen and the number of studies.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+LEVEL = 0.05
+
+
+def groups(K, kind):
+    """The condition groups of a model over K conditions, quiet half first."""
+    h = K // 2
+    g = np.zeros(K, int)
+    if kind == "split":
+        g[h + (K - h) // 2:] = 1
+    elif kind == "three":
+        g[h:] = 1
+        g[h + (K - h) // 2:] = 2
+    elif kind == "half":  # 3 v 3 and the like: exactly K/2 v K/2
+        g[h:] = 1
+    return g
+
+
+def similarity(g):
+    return (g[:, None] == g[None, :]).astype(float)
+
+
+def noise_sd(K, ratio):
+    sd = np.ones(K)
+    sd[K // 2:] = np.sqrt(ratio)
+    return sd
+
+
+def save_nifti(path, data):
+    import nibabel as nib
+    nib.save(nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4)), path)
+
+
+def run(argv, cwd):
+    r = subprocess.run(argv, cwd=cwd, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise SystemExit("FAIL %s: status %d\n%s" % (" ".join(argv), r.returncode, r.stderr))
+    return r.stderr
+
+
+def read_columns(path):
+    with open(path) as f:
+        lines = f.read().splitlines()
+    head = [ln for ln in lines if ln.startswith("#")][-1][1:].split()
+    rows = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
+    return {h: np.array([float(r[i]) for r in rows]) for i, h in enumerate(head) if h not in ("label",)}
+
+
+def read_table(path):
+    with open(path) as f:
+        lines = [ln.split() for ln in f if ln.strip() and not ln.startswith("#")]
+    head, body = lines[0], lines[1:]
+    return {h: np.array([float(r[i]) for r in body]) for i, h in enumerate(head) if h in ("P", "PFWE")}
+
+
+WARN = "the conditions' noise differs"
+FLOOR = "distinct condition relabelings"
+SEEN = re.compile(r"noisiest condition's variance ([0-9.]+)")
+
+
+def seen_ratio(err):
+    """The ratio a warning names, or NaN without one."""
+    m = SEEN.search(err)
+    return float(m.group(1)) if m else float("nan")
+
+
+# ----------------------------------------------------------------- Quorrel
+def classic_study(a, models, i):
+    rng = np.random.default_rng([a.seed, i])
+    K, L, V, R = a.conditions, a.rois, a.voxels, a.runs
+    work = tempfile.mkdtemp(prefix="condnull_classic_")
+    try:
+        atlas = np.repeat(np.arange(1, L + 1, dtype=np.int16)[:, None], V, axis=1)[:, :, None]
+        save_nifti(os.path.join(work, "atlas.nii"), atlas)
+        for name, g in models.items():
+            np.savetxt(os.path.join(work, name + ".1D"), similarity(g), fmt="%g")
+        sd = noise_sd(K, a.ratio)
+        rows = ["Subj Run InputFile"]
+        for s in range(a.subjects):
+            truth = rng.standard_normal((L, V, K)) * a.signal
+            for r in range(R):
+                x = truth + rng.standard_normal((L, V, K)) * sd
+                name = "b%03d_%d.nii" % (s, r)
+                save_nifti(os.path.join(work, name), x[:, :, None, :])
+                rows.append("s%03d r%d %s" % (s, r, name))
+        with open(os.path.join(work, "runs.txt"), "w") as f:
+            f.write("\n".join(rows) + "\n")
+        base = [os.path.join(a.bin, "Quorrel"), "-mode", "RSA", "-mask", "atlas.nii", "-runwiseTable", "runs.txt",
+                "-metric", a.compare, "-nperm", str(a.nperm), "-seed", str(1 + i), "-no_dset"]
+        for name in models:
+            base += ["-model_mat", name, name + ".1D"]
+        out = {}
+        for null in ("conditions", "subjects"):
+            err = run(base + ["-classic_null", null, "-prefix", "q_" + null], work)
+            cols = read_columns(os.path.join(work, "q_%s.rsa.1D" % null))
+            for name in models:
+                out[(null, name)] = (cols[name + "_p"], cols[name + "_pfwe"], WARN in err, FLOOR in err, seen_ratio(err))
+        return out
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ----------------------------------------------------------------- Oskern
+def oskern_study(a, models, i):
+    rng = np.random.default_rng([a.seed, i])
+    K, T, F, R = a.conditions, a.windows, a.features, a.runs
+    work = tempfile.mkdtemp(prefix="condnull_oskern_")
+    try:
+        conds = ["c%02d" % c for c in range(K)]
+        os.makedirs(os.path.join(work, "obs"))
+        os.makedirs(os.path.join(work, "out"))
+        sd = noise_sd(K, a.ratio)
+        part = a.metric == "crossnobis"
+        rows = ["Subj Observation Condition Partition InputFile"]
+        for s in range(a.subjects):
+            truth = rng.standard_normal((K, T, F)) * a.signal
+            for c in range(K):
+                for r in range(R):
+                    x = truth[c] + rng.standard_normal((T, F)) * sd[c]
+                    name = "obs/s%03d_%s_%d.1D" % (s, conds[c], r)
+                    np.savetxt(os.path.join(work, name), x, fmt="%.5f")
+                    rows.append("s%03d o%s_%d %s %s %s" % (s, conds[c], r, conds[c], "p%d" % r if part else "p0",
+                                                         name))
+        with open(os.path.join(work, "table.txt"), "w") as f:
+            f.write("\n".join(rows) + "\n")
+        with open(os.path.join(work, "time.txt"), "w") as f:
+            f.write("time_index time_value time_unit time_label\n")
+            f.write("".join("%d %d s t%d\n" % (t, t, t) for t in range(T)))
+        with open(os.path.join(work, "feat.txt"), "w") as f:
+            f.write("feature_label\n" + "".join("f%d\n" % j for j in range(F)))
+        with open(os.path.join(work, "mcond.txt"), "w") as f:
+            f.write("ConditionIndex Condition\n" + "".join("%d %s\n" % (c, n) for c, n in enumerate(conds)))
+        out = {}
+        for name, g in models.items():
+            np.savetxt(os.path.join(work, name + ".1D"), 1.0 - similarity(g), fmt="%g")  # dissimilarities
+            for null in ("conditions", "subjects"):
+                prefix = "out/%s_%s" % (name, null)
+                err = run([os.path.join(a.bin, "Oskern"), "-dataTable", "table.txt", "-time_axis", "time.txt",
+                           "-feature_axis", "feat.txt", "-metric", a.metric, "-model_mat", name + ".1D",
+                           "-model_conditions", "mcond.txt", "-compare", a.compare, "-temporal_null", null, "-nperm", str(a.nperm),
+                           "-seed", str(1 + i), "-subject_matrices", "no", "-prefix", prefix, "-overwrite"], work)
+                t = read_table(os.path.join(work, prefix + ".trdm.inference.1D"))
+                out[(null, name)] = (t["P"], t["PFWE"], WARN in err, FLOOR in err, seen_ratio(err))
+        return out
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def summarise(a, res, models, what):
+    print("# %s: %d studies, %d subjects, %d conditions, noise variance ratio %g (second half of the conditions), "
+          "true patterns' sd %g, compare %s, nperm %d, seed %d" % (what, len(res), a.subjects, a.conditions, a.ratio,
+                                                                 a.signal, a.compare, a.nperm, a.seed))
+    print("null model per_test fwe warned seen_ratio floor min_p studies")
+    best = {}
+    seen_all = []
+    for null in ("conditions", "subjects"):
+        for name in models:
+            v = [r[(null, name)] for r in res]
+            p = np.concatenate([x[0] for x in v])
+            per_test = np.mean(p <= LEVEL)
+            fwe = np.mean([np.any(x[1] <= LEVEL) for x in v])
+            seen = [x[4] for x in v if x[2]]
+            seen_all += seen
+            print("%s %s %.4f %.4f %.4f %s %.4f %.4f %d" % (null, name, per_test, fwe, np.mean([x[2] for x in v]),
+                                                         "%.2f" % np.median(seen) if seen else "-",
+                                                         np.mean([x[3] for x in v]), p.min(), len(v)))
+            b = best.setdefault(null, [0.0, 0.0])
+            b[0], b[1] = max(b[0], per_test), max(b[1], fwe)
+    # The row the programs quote (the larger rate over the models).
+    seen = np.median(seen_all) if seen_all else a.ratio
+    kind = 0 if a.program == "classic" else 1 if a.metric == "crossnobis" else 2
+    print("row: %d %d %d %g %.2f %.4f %.4f %.4f %.4f %d" % (kind, a.subjects, a.conditions, a.ratio,
+                                                           seen, best["conditions"][0], best["conditions"][1],
+                                                           best["subjects"][0], best["subjects"][1], len(res)))
+
+
+def rows(files):
+    """The C rows of analysis/condition_null_rows.inc from run outputs."""
+    print("// Generated by bench/condition_null/run.sh (condition_null.py rows): one row per measured design.")
+    names = {"0": "classic", "1": "oskern crossnobis", "2": "oskern corr"}
+    for path in files:
+        with open(path) as f:
+            text = f.read()
+        for ln in text.splitlines():
+            if not ln.startswith("row: "):
+                continue
+            prog, S, K, ratio, seen, pt, fwe, fpt, ffwe, n = ln.split()[1:]
+            if prog == "1" and "# Oskern -metric crossnobis" not in text:
+                prog = "2"  # the ordinary metrics' kind
+            print("    {%s, %s, %s, %.2ff, %sf, %sf, %sf, %sf, %sf, %s},  // %s S=%s K=%s ratio %s" % (
+                prog, S, K, float(ratio), seen, pt, fwe, fpt, ffwe, n, names[prog], S, K, ratio))
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "rows":
+        rows(sys.argv[2:])
+        return
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program", choices=("classic", "oskern"))
+    ap.add_argument("bin")
+    ap.add_argument("--subjects", type=int, default=12)
+    ap.add_argument("--conditions", type=int, default=8)
+    ap.add_argument("--ratio", type=float, default=1.0)
+    ap.add_argument("--models", default="split,three")
+    ap.add_argument("--studies", type=int, default=500)
+    ap.add_argument("--rois", type=int, default=10)
+    ap.add_argument("--voxels", type=int, default=20)
+    ap.add_argument("--windows", type=int, default=8)
+    ap.add_argument("--features", type=int, default=10)
+    ap.add_argument("--runs", type=int, default=4)
+    ap.add_argument("--metric", default="crossnobis")
+    ap.add_argument("--compare", choices=("spearman", "pearson"), default="spearman")
+    # The true patterns' standard deviation (the quiet conditions' noise is 1);
+    # 0 leaves pure noise, whose distances are symmetric about 0.
+    ap.add_argument("--signal", type=float, default=0.5)
+    ap.add_argument("--nperm", type=int, default=2000)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--seed", type=int, default=143)
+    a = ap.parse_args()
+    a.bin = os.path.abspath(a.bin)
+    os.environ.update(ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO",
+                      ORNU_NUM_THREADS="1")
+    models = {m: groups(a.conditions, m) for m in a.models.split(",")}
+    one = classic_study if a.program == "classic" else oskern_study
+    with ThreadPoolExecutor(a.jobs) as ex:
+        res = list(ex.map(lambda i: one(a, models, i), range(a.studies)))
+    summarise(a, res, models, "Quorrel -mode RSA -runwiseTable (crossnobis), %d ROIs of %d voxels, %d runs"
+              % (a.rois, a.voxels, a.runs) if a.program == "classic" else
+              "Oskern -metric %s, %d windows of %d features, %d %s" % (a.metric, a.windows, a.features, a.runs,
+                                                                      "partitions" if a.metric == "crossnobis"
+                                                                      else "trials a condition"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,63 @@
+#!/bin/sh
+# What Oskern's condition null (-temporal_null conditions) says of its own
+# assumptions, through the program: conditions whose estimates differ in
+# noise warn once, with the windows (or neighbourhood windows) that reject
+# and the ratio as numpy reads the observations (crossnobis: across
+# partitions; corr: the trials' variance over their count), the nearest
+# measured design's rates and the sign flips to use (or equal noise, where
+# the measured sign flips left their level too); equal noise, the sign
+# flips themselves and one observation a condition (no noise to see) say
+# nothing.  A 3-v-3 model of
+# 6 conditions names its 10 distinct relabellings and its smallest p 0.1,
+# below which no window's p goes.
+set -u
+BIN=${ORNU_BIN:?}/Oskern
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+ORACLE=${ORNU_SOURCE_ROOT:?}/tests/condition_null_checks.py
+W=$(mktemp -d /tmp/oskern_condition_null_checks_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+cd "$W" && "$PY" "$ORACLE" oskern "$W" || exit 1
+mkdir out
+fail=0
+WARN="the conditions' noise differs"
+
+# table | metric | null | warnings wanted | neighbourhoods
+while read -r t metric null want nb; do
+  p=out/${t%.txt}_$null${nb:+_nb}
+  "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat.txt ${nb:+-feature_neighborhoods $nb} -metric $metric \
+    -model_mat split.1D -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no \
+    -prefix $p > /dev/null 2> $p.err || { echo "FAIL $t $metric $null $nb: status $?"; cat $p.err; fail=1; continue; }
+  n=$(grep -c "$WARN" $p.err)
+  [ "$n" = "$want" ] || { echo "FAIL $t $metric $null: $n noise warnings, want $want"; cat $p.err; fail=1; continue; }
+  # The sign flips take crossnobis patterns of any size, corr ones of 3
+  # features a condition (24 here: the axis has 6).
+  if [ "$want" = 1 ]; then
+    flips="the default sign flips (-temporal_null subjects)"
+    [ $metric = corr ] && flips="$flips with -metric crossnobis (with -metric corr they need 24 features a pattern here)"
+    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qiF "$flips" ||
+      { echo "FAIL $t: the warning does not name the sign flips"; cat $p.err; fail=1; }
+  fi
+  if [ "$null" = conditions ] && [ "$t" != one.txt ]; then
+    "$PY" "$ORACLE" noise "$W" $t $p.err oskern $nb || fail=1
+  fi
+done <<TABLE
+xn_unequal.txt crossnobis conditions 1
+xn_equal.txt crossnobis conditions 0
+xn_unequal.txt crossnobis subjects 0
+xn_unequal.txt crossnobis conditions 1 nb.txt
+tr_unequal.txt corr conditions 1
+one.txt corr conditions 0
+TABLE
+
+# The 720 relabellings of 6 conditions give a 3-v-3 model back 10 ways.
+"$BIN" -dataTable six.txt -time_axis time.txt -feature_axis feat.txt -metric crossnobis -model_mat half.1D \
+  -model_conditions mc6.txt -temporal_null conditions -nperm 1000 -seed 3 -subject_matrices no -prefix out/six \
+  > /dev/null 2> six.err || { echo "FAIL six: status $?"; cat six.err; fail=1; }
+grep -qxF "*+ WARNING: Oskern: the model has 10 distinct condition relabelings among the 720 used: its p is never below 0.1 (no test at 0.05 can reject)" six.err ||
+  { echo "FAIL six: no notice of the 10 relabellings"; cat six.err; fail=1; }
+awk 'NR > 1 && !/^#/ && $0 != "" { if (h == "") { for (i = 1; i <= NF; i++) if ($i == "P") h = i; next } if ($h < 0.1 - 1e-6) bad = 1 }
+     END { exit bad || h == "" }' out/six.trdm.inference.1D ||
+  { echo "FAIL six: a window's p lies below 0.1 (or no P column)"; cat out/six.trdm.inference.1D; fail=1; }
+exit $fail
