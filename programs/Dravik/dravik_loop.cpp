@@ -249,13 +249,15 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
   return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;
 }
 
-// True when none of the n values is infinite or NaN (an exponent of all
-// ones), tested as integers so that the loop runs in vector lanes.
-bool all_finite(const float *v, int n) {
+// Copies the n values of src to dst; true when none is infinite or NaN (an
+// exponent of all ones), tested as integers so that the loop runs in vector
+// lanes.
+bool copy_finite(const float *src, int n, float *dst) {
   uint32_t hit = 0;
   for (int k = 0; k < n; k++) {
     uint32_t b;
-    std::memcpy(&b, v + k, sizeof b);
+    std::memcpy(&b, src + k, sizeof b);
+    std::memcpy(dst + k, &b, sizeof b);
     hit |= uint32_t((b & 0x7f800000u) == 0x7f800000u);
   }
   return hit == 0;
@@ -271,10 +273,10 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
   const int Tr = int(in.retained.size());
   auto &maps = x.res.maps;
   const isc_map_layout &lay = x.res.lay;
-  // Gather, condition-major: each series copied whole (every time point
-  // kept) or by its retained points, then checked for non-finite values in
-  // one pass without a branch per value; only a series that holds one is
-  // searched for its first.
+  // Gather, condition-major: each series copied whole and checked for
+  // non-finite values in the same pass (every time point kept), or copied
+  // by its retained points and then checked, without a branch per value;
+  // only a series that holds one is searched for its first.
   bool bad = false;
   const int *ret = in.retained.data();
   for (int c = 0; c < nc; c++)
@@ -287,10 +289,14 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
         in.store.series(dd, u, w.full.data());
       else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
-      if (Tr == T) std::memcpy(dst, src, sizeof(float) * size_t(T));
-      else
+      bool finite = true;
+      if (Tr == T) {
+        finite = copy_finite(src, T, dst);
+      } else {
         for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
-      if (x.cfg.missing != 0 || all_finite(dst, Tr)) continue;
+        finite = x.cfg.missing != 0 || copy_finite(dst, Tr, dst);
+      }
+      if (x.cfg.missing != 0 || finite) continue;
       bad = true;
       int k = 0;
       while (std::isfinite(dst[k])) k++;
