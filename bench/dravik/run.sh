@@ -49,13 +49,15 @@ timed() {
   "$PY" -c "print('$name $nt %.3f' % ($t1 - $t0))" >> times.txt
 }
 rm -f times.txt
-# One untimed run first: the first process after the inputs were made (or
-# after another benchmark) also pays for the kernel's first handing out of
-# the memory that later runs reuse.
-OMP_NUM_THREADS=8 "$BIN" -prefix warmup.nii -overwrite -quiet -progress off -dataTable @table.txt
-rm -f warmup.nii
 if [ -n "$SMALL" ]; then TMASK="-mask mask480.nii"; else TMASK=""; fi
 for nt in 8 1; do
+  # One untimed run before each thread count's cases: the first process
+  # after the inputs were made (or after the long temporal cases, while the
+  # machine's other work takes the memory back) also pays for the kernel's
+  # first handing out of the memory that later runs reuse (at one thread,
+  # seconds of system time for the 1.2 GB of subjects).
+  OMP_NUM_THREADS=8 "$BIN" -prefix warmup.nii -overwrite -quiet -progress off -dataTable @table.txt
+  rm -f warmup.nii
   timed pairwise $nt -dataTable @table.txt
   timed loo $nt -dataTable @table.txt -isc_method loo
   timed perm1000 $nt -dataTable @table.txt -nperm 1000

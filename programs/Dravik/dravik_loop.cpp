@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -77,8 +79,11 @@ constexpr int kMaxLaneSubjects = 64;
 // leave-one-out Fisher mean, the exact ISC in place of the one from the
 // ranks' inner products); parts: the lists' pairwise median parts, when
 // known.  NaN when it cannot be formed.
+// cut: as isc_split_rows_z's, 0 where the z is wanted in full; a row whose
+// z certainly lies below it gets 0.
 float group_z(ctx &x, worker &w, int n, const float *mat, bool mat_ok, const float *block, int Tv,
-              const std::vector<int> &a, const std::vector<int> &b, const isc_pair_median_parts *parts) {
+              const std::vector<int> &a, const std::vector<int> &b, const isc_pair_median_parts *parts,
+              float cut = 0.0f) {
   isc_stat_var sa, sb;
   if (!isc_stud_groups(w.su, int(a.size()), a.data(), int(b.size()), b.data(), w.sw, &sa, &sb, parts)) return kNaN;
   if (x.cfg.estimator == 2 && x.cfg.correlation == 2 && x.cfg.summary == 2) {
@@ -87,6 +92,10 @@ float group_z(ctx &x, worker &w, int n, const float *mat, bool mat_ok, const flo
     sa.stat = std::atanh(std::clamp(double(va), -0.999999, 0.999999));
     sb.stat = std::atanh(std::clamp(double(vb), -0.999999, 0.999999));
   }
+  // As isc_split_rows_z: |z| <= |t|, so a t^2 below cut^2 by the margin
+  // over rounding leaves a finite z below the counts' reach.
+  const double v = sa.var + sb.var, dd = sa.stat - sb.stat, c = double(cut);
+  if (c > 0.0 && std::isfinite(v) && dd * dd * (1.0 + 1e-5) < c * c * v) return 0.0f;
   return isc_stud_welch_z(sa, sb);
 }
 
@@ -110,13 +119,13 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   if (!std::isfinite(zobs)) return;
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  // A row's z is wanted in full only where it can reach the test's count
+  // or a row's maximum so far (which only grow as units are recorded).
+  const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
+  const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
+  w.cut.resize(size_t(np));
+  for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
   if (x.cfg.estimator == 1 && x.split.nrow == np) {
-    // A row's z is wanted in full only where it can reach the test's count
-    // or a row's maximum so far (which only grow as units are recorded).
-    const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
-    const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
-    w.cut.resize(size_t(np));
-    for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
     if (x.cfg.summary == 1) isc_pair_table_fill(n, mat, 1, w.ptab);
     if (isc_split_rows_z(x.split, w.su, w.ptab, w.cut.data(), w.splitw, w.nulls.data()))
       record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
@@ -127,7 +136,7 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
     w.list.clear();
     w.list2.clear();
     for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
-    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, nullptr);
+    w.nulls[r] = group_z(x, w, n, mat, mat_ok, block, Tv, w.list, w.list2, nullptr, w.cut[size_t(r)]);
     if (!std::isfinite(w.nulls[r])) return;
   }
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
@@ -240,6 +249,20 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
   return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;
 }
 
+// Copies the n values of src to dst; true when none is infinite or NaN (an
+// exponent of all ones), tested as integers so that the loop runs in vector
+// lanes.
+bool copy_finite(const float *src, int n, float *dst) {
+  uint32_t hit = 0;
+  for (int k = 0; k < n; k++) {
+    uint32_t b;
+    std::memcpy(&b, src + k, sizeof b);
+    std::memcpy(dst + k, &b, sizeof b);
+    hit |= uint32_t((b & 0x7f800000u) == 0x7f800000u);
+  }
+  return hit == 0;
+}
+
 // Gathers unit u into unit (nd x T' retained points, condition-major) and
 // applies the -missing policy: the number of time points Tv kept, or -1 for
 // a unit that is not analysed (counted as invalid).
@@ -250,8 +273,12 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
   const int Tr = int(in.retained.size());
   auto &maps = x.res.maps;
   const isc_map_layout &lay = x.res.lay;
-  // Gather, condition-major.
+  // Gather, condition-major: each series copied whole and checked for
+  // non-finite values in the same pass (every time point kept), or copied
+  // by its retained points and then checked, without a branch per value;
+  // only a series that holds one is searched for its first.
   bool bad = false;
+  const int *ret = in.retained.data();
   for (int c = 0; c < nc; c++)
     for (int s = 0; s < n; s++) {
       const int dd = s * nc + c;
@@ -262,15 +289,19 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
         in.store.series(dd, u, w.full.data());
       else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
-      for (int k = 0; k < Tr; k++) {
-        const float v = src[in.retained[k]];
-        dst[k] = v;
-        if (x.cfg.missing == 0 && !std::isfinite(v)) {
-          bad = true;
-          const long long pos = ((long long)(u)*d.nd + (long long)c * n + s) * T + in.retained[k];
-          if (pos < w.bad_pos) w.bad_pos = pos;
-        }
+      bool finite = true;
+      if (Tr == T) {
+        finite = copy_finite(src, T, dst);
+      } else {
+        for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
+        finite = x.cfg.missing != 0 || copy_finite(dst, Tr, dst);
       }
+      if (x.cfg.missing != 0 || finite) continue;
+      bad = true;
+      int k = 0;
+      while (std::isfinite(dst[k])) k++;
+      const long long pos = ((long long)(u)*d.nd + (long long)c * n + s) * T + ret[k];
+      if (pos < w.bad_pos) w.bad_pos = pos;
     }
   if (bad) {
     w.invalid += (long long)nc * ng;

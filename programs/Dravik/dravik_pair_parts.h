@@ -3,7 +3,7 @@
 // with the bit-manipulation instructions (a bit deposit selects the k-th
 // rank of a word).  Both give the same values.  No include guard on
 // purpose; the includer supplies the table's declarations, select_bit,
-// <cmath> and <immintrin.h>.  No templates are instantiated here, so that
+// <cmath>, <cstring> and <immintrin.h>.  No templates are instantiated here, so that
 // none is built for AVX2 alone.
 
 // The k-th (0-based) set bit of one word: by a bit deposit in the build
@@ -207,8 +207,34 @@ inline double r2_of_members(const isc_pair_table &t, const median_sets &st, int 
   return 0.25 * double(H2);
 }
 
+// parts_of_set4 where the median's ties hold at most one rank (every list
+// of values without ties at its median): each member's count of its pairs
+// below is its set of subjects below the median's rank within the list's
+// subjects (lmask), and the pairs below are half the members' counts.
+inline void parts_one_tie(const isc_pair_table &t, uint32_t lmask, int nmem, const int *mem, int a, int b,
+                          isc_pair_median_parts &out) {
+  const uint32_t *below = t.below_subj.data() + size_t(a) * t.nsubj;
+  long long L2 = 0;
+  int total = 0;
+  for (int i = 0; i < nmem; i++) {
+    const int lt = __builtin_popcount(below[mem[i]] & lmask);
+    L2 += (long long)lt * lt;
+    total += lt;
+  }
+  const int nbelow = total / 2, nequal = b - a;
+  long long H2 = 4 * L2;
+  if (nequal == 1)
+    H2 += 4LL * (__builtin_popcount(below[t.pair_a[size_t(a)]] & lmask) +
+                 __builtin_popcount(below[t.pair_b[size_t(a)]] & lmask)) +
+          2;
+  out.S = nbelow + 0.5 * nequal;
+  out.Q = out.S - 0.125 * (2.0 * nequal);  // a tie's square is a quarter, not a half
+  out.R2 = 0.25 * double(H2);
+}
+
+// lmask: the list's subjects as a set (0 when a subject lies past 31).
 inline void parts_of_set4(const isc_pair_table &t, const uint64_t *w, int m, int nmem, const int *mem, int plo,
-                          int phi, isc_pair_median_parts &out) {
+                          int phi, uint32_t lmask, isc_pair_median_parts &out) {
   int cum[5] = {0, 0, 0, 0, 0};  // the set's ranks before each word
   for (int wd = 0; wd < 4; wd++) cum[wd + 1] = cum[wd] + __builtin_popcountll(w[wd]);
   auto select = [&](int k) {  // the word by comparisons, without branches
@@ -217,6 +243,12 @@ inline void parts_of_set4(const isc_pair_table &t, const uint64_t *w, int m, int
   };
   int a = 0, b = 0;
   median_of_set(t, m, plo, phi, select, out, a, b);
+  if (b - a <= 1 && lmask != 0 && !t.below_subj.empty()) {
+    // The one rank of [a, b), if any, is the list's own (one of the order
+    // statistics that formed the median).
+    parts_one_tie(t, lmask, nmem, mem, a, b, out);
+    return;
+  }
   // The sets below the median's value and equal to it from the table's
   // masks of the ranks below a and below b.
   const uint64_t *below_a = t.prefix4.data() + size_t(a) * 4, *below_b = t.prefix4.data() + size_t(b) * 4;
@@ -243,19 +275,31 @@ inline bool split_parts(isc_pair_table &t, int na, const int *a, int nb, const i
   const int ma = na * (na - 1) / 2, mb = nb * (nb - 1) / 2;
   if (ma < 2 || mb < 2 || t.kind != 1) return false;
   if (!t.subj_bits4.empty()) {
+    // The four words as one vector value, so that the sets are or-ed, and
+    // stored, whole (words or-ed one by one and read back as a vector
+    // waited on their stores); each list's subjects as a set beside them.
+    typedef uint64_t words4 __attribute__((vector_size(32)));
     const uint64_t *bits = t.subj_bits4.data();
-    uint64_t ua[4] = {0, 0, 0, 0}, ub[4] = {0, 0, 0, 0};
-    for (int i = 0; i < na; i++)
-      for (int wd = 0; wd < 4; wd++) ua[wd] |= bits[size_t(a[i]) * 4 + wd];
-    for (int i = 0; i < nb; i++)
-      for (int wd = 0; wd < 4; wd++) ub[wd] |= bits[size_t(b[i]) * 4 + wd];
-    uint64_t in_a[4], in_b[4];
-    for (int wd = 0; wd < 4; wd++) {
-      in_a[wd] = t.valid4[size_t(wd)] & ~ub[wd];
-      in_b[wd] = t.valid4[size_t(wd)] & ~ua[wd];
+    words4 ua = {0, 0, 0, 0}, ub = {0, 0, 0, 0}, v;
+    uint32_t la = 0, lb = 0;
+    for (int i = 0; i < na; i++) {
+      std::memcpy(&v, bits + size_t(a[i]) * 4, sizeof v);
+      ua |= v;
+      la |= uint32_t(1) << (a[i] & 31);
     }
-    parts_of_set4(t, in_a, ma, na, a, pa[0], pa[1], out[0]);
-    parts_of_set4(t, in_b, mb, nb, b, pb[0], pb[1], out[1]);
+    for (int i = 0; i < nb; i++) {
+      std::memcpy(&v, bits + size_t(b[i]) * 4, sizeof v);
+      ub |= v;
+      lb |= uint32_t(1) << (b[i] & 31);
+    }
+    if (t.nsubj > 32) la = lb = 0;
+    std::memcpy(&v, t.valid4.data(), sizeof v);
+    uint64_t in_a[4], in_b[4];
+    const words4 sa = v & ~ub, sb = v & ~ua;
+    std::memcpy(in_a, &sa, sizeof sa);
+    std::memcpy(in_b, &sb, sizeof sb);
+    parts_of_set4(t, in_a, ma, na, a, pa[0], pa[1], la, out[0]);
+    parts_of_set4(t, in_b, mb, nb, b, pb[0], pb[1], lb, out[1]);
     return true;
   }
   const int nw = int(t.bits.size());

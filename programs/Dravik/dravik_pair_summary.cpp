@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -183,9 +184,21 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
       for (int k = 0; k <= 256; k++)
         for (int r = 0; r < k; r++) t.prefix4[size_t(k) * 4 + size_t(r >> 6)] |= uint64_t(1) << (r & 63);
     }
+    // Rank by rank, each count's sets from the one before it: the pair of
+    // rank k joins its two subjects' sets.
+    t.below_subj.resize(size_t(P + 1) * nsubj);
+    uint32_t *bs = t.below_subj.data();
+    std::fill(bs, bs + nsubj, 0u);
+    for (int k = 0; k < P; k++) {
+      uint32_t *next = bs + size_t(k + 1) * nsubj;
+      std::copy(bs + size_t(k) * nsubj, bs + size_t(k + 1) * nsubj, next);
+      next[t.pair_a[size_t(k)]] |= uint32_t(1) << t.pair_b[size_t(k)];
+      next[t.pair_b[size_t(k)]] |= uint32_t(1) << t.pair_a[size_t(k)];
+    }
   } else {
     t.subj_bits4.clear();
     t.valid4.clear();
+    t.below_subj.clear();
   }
   if (P <= 256) {
     t.onehot.assign(size_t(P) * 4, 0);

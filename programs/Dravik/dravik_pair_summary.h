@@ -51,6 +51,10 @@ struct isc_pair_table {
   // words past the ranks zero), so that a split's sets stay in registers.
   std::vector<uint64_t> subj_bits4, valid4;
   std::vector<uint64_t> prefix4;  // 257 x 4: per rank count k the set of the ranks below k
+  // Kind 1 with at most 256 pairs: per rank count k and subject i the set of
+  // the subjects whose pair with i has a rank below k ((npair + 1) x nsubj),
+  // so that a member's count of its list's pairs below a median is one word.
+  std::vector<uint32_t> below_subj;
 };
 
 // Fills the table from the nsubj x nsubj matrix (every value finite) for

@@ -7,6 +7,7 @@
 // row's two lists.  Local to Dravik.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "programs/Dravik/dravik_pair_summary.h"
@@ -18,6 +19,11 @@ struct isc_split_rows {
   int m[2] = {0, 0};      // the lists' sizes (the groups')
   int places[2][2] = {};  // each list's order-statistic places (isc_stud_spacing)
   std::vector<int> mem;   // nrow x n: row r's first list in the row's order, then its second
+  // The rows four at a time (isc_fisher_sums_lanes; up to 256 subjects),
+  // the last four padded with the last row: per four rows the first lists'
+  // members lane by lane (m[0] x 4), the same times n, then the second
+  // lists' two (m[1] x 4 each).
+  std::vector<uint16_t> quads;  // ceil(nrow / 4) x 8 n
 };
 
 // Forms sr from the nrow relabelling rows (nrow x n: position i takes
@@ -26,7 +32,7 @@ void isc_split_rows_make(int n, const int *gcode, int nrow, const int *rows, isc
 
 // Scratch of one caller.
 struct isc_split_work {
-  std::vector<double> rowsum;
+  std::vector<double> rowsum;  // the members' pair sums (4 per member, four rows at once)
 };
 
 // The Welch z of every row's two lists for the unit u (pairwise, prepared

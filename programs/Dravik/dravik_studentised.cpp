@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_loo_jackknife.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ double kernel(double u) { return std::fabs(u) < 1.0 ? 0.75 * (1.0 - u * u) : 0.0
 // The rule-of-thumb bandwidth of count values with sum s and sum of squares q.
 double bandwidth(double count, double s, double q) {
   const double mean = s / count;
-  return 2.34 * std::sqrt(std::max(0.0, q / count - mean * mean)) * std::pow(count, -0.2);
+  // The power of the last count asked for, kept: relabellings ask for the
+  // same few counts row after row.
+  thread_local double last_count = -1.0, last_power = 0.0;
+  if (count != last_count) last_power = std::pow(count, -0.2), last_count = count;
+  return 2.34 * std::sqrt(std::max(0.0, q / count - mean * mean)) * last_power;
 }
 
 // The least variance of a share of count values: that of half a value, so
@@ -98,6 +103,10 @@ struct loo_list {
   double total = 0.0;
   std::vector<int> subj;
   std::vector<double> R, r, z, slope;
+  // With the lane forms (isc_loo_jackknife_ok): the subjects' inner
+  // products among themselves, m rows of mp (m rounded up to 4), zero past m.
+  int mp = 0;
+  std::vector<double> G;
 };
 
 bool loo_values(const isc_stud_unit &u, int nmem, const int *mem, loo_list &L) {
@@ -109,12 +118,29 @@ bool loo_values(const isc_stud_unit &u, int nmem, const int *mem, loo_list &L) {
   if (m < 3) return false;
   L.R.assign(size_t(m), 0.0);
   L.total = 0.0;
-  for (int i = 0; i < m; i++) {
-    const double *gi = u.g.data() + size_t(L.subj[size_t(i)]) * n;
-    double s = 0.0;
-    for (int j = 0; j < m; j++) s += gi[L.subj[size_t(j)]];
-    L.R[size_t(i)] = s;
-    L.total += s;
+  if (isc_loo_jackknife_ok()) {
+    // Row j holds subject j's products with the others: by the symmetry of
+    // u.g, lane i of the sum over the rows adds subject i's products in the
+    // list's order, as below.
+    const int mp = L.mp = (m + 3) / 4 * 4;
+    L.G.assign(size_t(m) * mp, 0.0);
+    for (int j = 0; j < m; j++) {
+      const double *gj = u.g.data() + size_t(L.subj[size_t(j)]) * n;
+      double *row = L.G.data() + size_t(j) * mp;
+      for (int i = 0; i < m; i++) row[i] = gj[L.subj[size_t(i)]];
+    }
+    L.R.resize(size_t(mp));
+    isc_loo_row_sums_lanes(m, mp, L.G.data(), L.R.data());
+    L.R.resize(size_t(m));
+    for (int i = 0; i < m; i++) L.total += L.R[size_t(i)];
+  } else {
+    for (int i = 0; i < m; i++) {
+      const double *gi = u.g.data() + size_t(L.subj[size_t(i)]) * n;
+      double s = 0.0;
+      for (int j = 0; j < m; j++) s += gi[L.subj[size_t(j)]];
+      L.R[size_t(i)] = s;
+      L.total += s;
+    }
   }
   L.r.resize(size_t(m));
   L.z.resize(size_t(m));
@@ -158,9 +184,23 @@ bool pooled_loo_median(const loo_list *L, int nl, isc_stud_work &w, double *med,
   for (int k = 0; k < nl; k++)
     for (double z : L[k].z) w.rz.push_back(z), s += z, q += z * z;
   const size_t c = w.rz.size();
-  std::nth_element(w.rz.begin(), w.rz.begin() + long(c / 2), w.rz.end());
-  *med = w.rz[c / 2];
-  if (c % 2 == 0) *med = 0.5 * (*med + *std::max_element(w.rz.begin(), w.rz.begin() + long(c / 2)));
+  if (c <= 64) {
+    // A short list sorted in place (the order statistics are the same
+    // values as the selection's below).
+    double *v = w.rz.data();
+    for (size_t i = 1; i < c; i++) {
+      const double x = v[i];
+      size_t j = i;
+      for (; j > 0 && x < v[j - 1]; j--) v[j] = v[j - 1];
+      v[j] = x;
+    }
+    *med = v[c / 2];
+    if (c % 2 == 0) *med = 0.5 * (*med + v[c / 2 - 1]);
+  } else {
+    std::nth_element(w.rz.begin(), w.rz.begin() + long(c / 2), w.rz.end());
+    *med = w.rz[c / 2];
+    if (c % 2 == 0) *med = 0.5 * (*med + *std::max_element(w.rz.begin(), w.rz.begin() + long(c / 2)));
+  }
   *bw = bandwidth(double(c), s, q);
   return *bw > 0.0;
 }
@@ -186,26 +226,62 @@ bool loo_median(const loo_list &L, isc_stud_work &w, double *med, double *bw, do
   return *dens > 0.0;
 }
 
+// The leave-out means of loo_list_stat (w.lin) four subjects at a time, and
+// the list's own mean term's sum in full: the
+// list's values padded to a multiple of four, a median's indicator and
+// kernel weight of each subject formed once (loo_term forms them the same
+// way for every leave-out).  False when a leave-out value cannot be formed.
+bool jackknife_in_lanes(const isc_stud_unit &u, const loo_list &L, double med, double bw, isc_stud_work &w,
+                        double *full) {
+  const int m = L.m, mp = L.mp;
+  w.jk.assign(size_t(mp) * 8, 0.0);
+  // L.G's row k holds subject k's products with each i (u.g is symmetric).
+  const double *gt = L.G.data();
+  double *gii = w.jk.data(), *R = gii + mp, *z = R + mp, *r = z + mp;
+  double *slope = r + mp, *ind = slope + mp, *kw = ind + mp, *terms = kw + mp;
+  for (int i = 0; i < mp; i++) gii[i] = 1.0;
+  for (int i = 0; i < m; i++) {
+    gii[i] = gt[size_t(i) * mp + i];
+    R[i] = L.R[size_t(i)];
+    z[i] = L.z[size_t(i)];
+    r[i] = L.r[size_t(i)];
+    slope[i] = L.slope[size_t(i)];
+    if (u.summary != 2) {
+      const double z0 = z[i];
+      ind[i] = z0 > med ? 1.0 : (z0 == med ? 0.5 : 0.0);
+      kw[i] = kernel((z0 - med) / bw) / bw;
+      *full += ind[i] + kw[i] * (z0 - z0);  // loo_term(summary, z0, z0, med, bw)
+    } else {
+      *full += z[i];
+    }
+  }
+  return isc_loo_jackknife_lanes(m, mp, gt, gii, R, L.total, z, r, slope, u.summary, ind, kw, terms, w.lin.data());
+}
+
 // The mean of the terms of L with its jackknife variance over L's subjects
 // (the others' leave-out z to first order).
 bool loo_list_stat(const isc_stud_unit &u, const loo_list &L, double med, double bw, isc_stud_work &w,
                    isc_stat_var *out) {
   const int m = L.m;
   double full = 0.0;
-  for (double z : L.z) full += loo_term(u.summary, z, z, med, bw);
   w.lin.resize(size_t(m));
-  double mean = 0.0;
-  for (int k = 0; k < m; k++) {
-    double acc = 0.0;
-    for (int i = 0; i < m; i++) {
-      if (i == k) continue;
-      const double zl = loo_left_out(u, L, i, &k, 1);
-      if (!std::isfinite(zl)) return false;
-      acc += loo_term(u.summary, L.z[size_t(i)], zl, med, bw);
+  if (isc_loo_jackknife_ok()) {
+    if (!jackknife_in_lanes(u, L, med, bw, w, &full)) return false;
+  } else {
+    for (double z : L.z) full += loo_term(u.summary, z, z, med, bw);
+    for (int k = 0; k < m; k++) {
+      double acc = 0.0;
+      for (int i = 0; i < m; i++) {
+        if (i == k) continue;
+        const double zl = loo_left_out(u, L, i, &k, 1);
+        if (!std::isfinite(zl)) return false;
+        acc += loo_term(u.summary, L.z[size_t(i)], zl, med, bw);
+      }
+      w.lin[size_t(k)] = acc / (m - 1);
     }
-    w.lin[size_t(k)] = acc / (m - 1);
-    mean += w.lin[size_t(k)];
   }
+  double mean = 0.0;
+  for (int k = 0; k < m; k++) mean += w.lin[size_t(k)];
   mean /= m;
   double ss = 0.0;
   for (double v : w.lin) ss += (v - mean) * (v - mean);

@@ -55,7 +55,7 @@ struct isc_stud_unit {
 
 // Scratch of one caller, reused for every list.
 struct isc_stud_work {
-  std::vector<double> rows, rz, lin, part, flip;
+  std::vector<double> rows, rz, lin, part, flip, jk;
   std::vector<float> vals;
   std::vector<int> kept;
 };
