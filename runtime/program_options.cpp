@@ -60,13 +60,25 @@ bool line_is_option_like(const char* ranked) {
 
 // Starts prog with {prog, opt}: standard input from /dev/null, both
 // output streams into out_fd, and ORNU_NO_OPTION_HINT set so that a help
-// printer never starts a suggestion search of its own.  Everything the
-// child needs is prepared before the fork.  Returns the pid, or -1.
+// printer never starts a suggestion search of its own.  The child traces
+// nothing: a trace file named in the settings would be opened anew, and so
+// emptied, by it while the caller is still writing its own trace there (and
+// the resource file's trace settings, which the caller may have been told to
+// skip, are kept out with their warnings).  Everything the child needs is
+// prepared before the fork.  Returns the pid, or -1.
 pid_t spawn_help(const char* prog, const char* opt, int out_fd, int close_fd) {
+  static const char* const kReplaced[] = {"ORNU_NO_OPTION_HINT=", "ORNU_TRACE=", "ORNU_TRACE_FILE=",
+                                          "ORNU_ENVIRON_WARNINGS="};
   std::vector<std::string> envs;
-  for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, "ORNU_NO_OPTION_HINT=", 20)) envs.emplace_back(*e);
+  for (char** e = environ; e && *e; ++e) {
+    bool keep = true;
+    for (const char* r : kReplaced) keep = keep && std::strncmp(*e, r, std::strlen(r)) != 0;
+    if (keep) envs.emplace_back(*e);
+  }
   envs.emplace_back("ORNU_NO_OPTION_HINT=YES");
+  envs.emplace_back("ORNU_TRACE=NO");
+  envs.emplace_back("ORNU_TRACE_FILE=");
+  envs.emplace_back("ORNU_ENVIRON_WARNINGS=NO");
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
