@@ -12,7 +12,9 @@ KEYs (defaults in brackets):
   test       perm (-nperm group contrast), cond (-condition_contrast
              -ncondperm), temporal (-temporal_null NULL -nnull), edges
              (-atlas of one voxel a region, -edges -edges_nnull; a family
-             per group of its edges) [perm]
+             per group of its edges), events (-atlas as for edges, -edges
+             -edges_events FRAC -edges_nnull; one family of every group's
+             frames, scored by EvP and EvPFWE) [perm]
   null       the temporal null: phase or timeshift [phase]
   n1, n2     group sizes (the first group "A", the second "B"; n2=0: one
              group) [6, 20]
@@ -41,7 +43,14 @@ KEYs (defaults in brackets):
   blen       points a burst lasts [5]
   censor     FRAC: that share of the time points censored (-censor; the
              same points for every subject, new ones each study) [0]
+  frac       events: the share of each subject's frames taken as events [0.1]
   extra      more Dravik options, '+' for a blank
+
+With events each line also gives the share of tests a frame's count of
+subjects with an event there would reject if it were Binomial(subjects,
+events / frames), each group's (the rate that the counts' discreteness
+allows), and the standard error of the share of tests is taken from the
+spread of the studies' shares (the frames of a study share its subjects).
 
 With a temporal null each line also gives the share of studies in which the
 run warned that the noise is not stationary in time, and the mean over
@@ -64,7 +73,7 @@ LEVEL = 0.05 * (1 + 1e-6)  # 0.05 and its single-precision form
 ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
 DEFAULTS = dict(test="perm", n1="6", n2="20", T="100", ar1="0,0", ar2="0,0", gain="0", gsd1="0", gsd2="0",
                 noise="normal", outlier="0", stim="", nperm="500", vox="32", extra="", null="phase",
-                burst="", blen="5", censor="0",
+                burst="", blen="5", censor="0", frac="0.1",
                 methods="pairwise/median,pairwise/fisher_mean,loo/median,loo/fisher_mean")
 
 
@@ -178,7 +187,7 @@ def make_study(rng, work, c, summary):
     g = np.concatenate([gain * np.exp(gsd1 * rng.standard_normal((n1, V))),
                         scale2 * np.exp(gsd2 * rng.standard_normal((n2, V)))])
     shape = (V, 1, 1)
-    if c["test"] == "edges":
+    if c["test"] in ("edges", "events"):
         save(os.path.join(work, "atlas.nii"), np.arange(1, V + 1).reshape(shape))
     sd = burst_profile(rng, c, T)
     if float(c["censor"]) > 0:
@@ -251,6 +260,28 @@ def edge_families(path):
     return out
 
 
+def event_family(path):
+    """(p, pfwe) of every frame of the frame table, its groups together."""
+    lines = [ln.split() for ln in open(path).read().splitlines() if not ln.startswith("#")]
+    col = {name: k for k, name in enumerate(lines[0])}
+    rows = lines[1:]
+    return (np.array([float(r[col["EvP"]]) for r in rows]), np.array([float(r[col["EvPFWE"]]) for r in rows]))
+
+
+def discrete_rate(n, k, T):
+    """The share of tests at 0.05 of a count X ~ Binomial(n, k/T) whose p is
+    P(X >= observed): the largest tail of X at most 0.05."""
+    from scipy.stats import binom
+    tails = [binom.sf(x - 1, n, k / T) for x in range(n + 2)]
+    return max([t for t in tails if t <= LEVEL] or [0.0])
+
+
+def event_count(frac, T):
+    """Events per subject: FRAC of the T frames, rounded up, at least 1 and
+    at most T - 1."""
+    return min(max(int(np.ceil(float(frac) * T - 1e-9)), 1), T - 1)
+
+
 def families(c, out):
     """(name, p, pfwe) of every family the cell scores."""
     t = c["test"]
@@ -279,6 +310,8 @@ def dravik_args(c, method, summary, seed):
         args += ["-temporal_null", c["null"], "-nnull", N]
     elif t == "edges":
         args += ["-atlas", "atlas.nii", "-edges", "-edges_nnull", N]
+    elif t == "events":
+        args += ["-atlas", "atlas.nii", "-edges", "-edges_events", c["frac"], "-edges_nnull", N]
     if float(c["censor"]) > 0:
         args += ["-censor", "censor.1D"]
     if c["extra"]:
@@ -295,7 +328,7 @@ def cell(bindir, work, seed, studies, kv):
         c[k] = v
     os.makedirs(work, exist_ok=True)
     methods = [m.split("/") for m in c["methods"].split(",")]
-    tally, warned, excess = {}, {}, {}
+    tally, warned, excess, shares = {}, {}, {}, {}
     for s in range(studies):
         rng = np.random.default_rng([seed, s])
         summaries = sorted({sm for _, sm in methods})
@@ -313,25 +346,39 @@ def cell(bindir, work, seed, studies, kv):
                 made = key
             r = run([os.path.join(bindir, "Dravik")] + dravik_args(c, method, summary, 1 + s), work)
             warned[(method, summary)] = warned.get((method, summary), 0) + int("stationary in time" in r.stderr)
-            fams = edge_families(os.path.join(work, "out.edge.1D")) if c["test"] == "edges" else \
-                families(c, read_out(os.path.join(work, "out.nii")))
+            if c["test"] == "events":
+                fams = [("frames",) + event_family(os.path.join(work, "out.frames.1D"))]
+            elif c["test"] == "edges":
+                fams = edge_families(os.path.join(work, "out.edge.1D"))
+            else:
+                fams = families(c, read_out(os.path.join(work, "out.nii")))
             for name, p, pf in fams:
                 # (p is stored in single precision: 25/500 reads as 0.0500000007)
                 t = tally.setdefault((method, summary, name), [0, 0, 0])
                 t[0] += int((p <= LEVEL).sum())
                 t[1] += p.size
                 t[2] += int(pf.min() <= LEVEL)
+                shares.setdefault((method, summary, name), []).append((p <= LEVEL).mean())
     head = " ".join("%s=%s" % (k, c[k]) for k in ("test", "n1", "n2", "T", "ar1", "ar2", "gain", "gsd1", "gsd2",
                                                    "noise", "outlier", "stim", "null", "nperm", "vox", "burst",
-                                                   "blen", "censor", "extra")
-                    if c[k] != DEFAULTS[k] or k in ("test", "n1", "n2", "T"))
+                                                   "blen", "censor", "frac", "extra")
+                    if c[k] != DEFAULTS[k] or k in ("test", "n1", "n2", "T") or (k == "frac" and c["test"] == "events"))
     for (method, summary, name), (rej, tests, fw) in sorted(tally.items()):
         p, f = rej / tests, fw / studies
+        se = np.sqrt(p * (1 - p) / tests)
         said = "  warned %.3f excess %.3f" % (warned[(method, summary)] / studies, excess.get(name, np.nan)) \
             if c["test"] == "temporal" else ""
-        print("%s %s/%s %s: p<=0.05 %.3f (%.3f)  fwe %.3f (%.3f)%s  [%d studies]" %
-              (head, method, summary, name, p, np.sqrt(p * (1 - p) / tests), f, np.sqrt(f * (1 - f) / studies),
-               said, studies), flush=True)
+        if c["test"] == "events":
+            se = np.std(shares[(method, summary, name)], ddof=1) / np.sqrt(studies)
+            T, k = int(c["T"]), event_count(c["frac"], int(c["T"]))
+            sizes = [int(c["n1"])] + ([int(c["n2"])] if c["n2"] != "0" else [])
+            said = "  binomial %s  (%d of %d frames)" % (
+                ",".join("%.3f" % discrete_rate(n, k, T) for n in sizes), k, T)
+        form = "%s %s/%s %s: p<=0.05 %.3f (%.3f)  fwe %.3f (%.3f)%s  [%d studies, seed %d]"
+        if c["test"] == "events":  # thousands of studies: the errors need a fourth digit
+            form = form.replace("%.3f", "%.4f", 4)
+        print(form % (head, method, summary, name, p, se, f, np.sqrt(f * (1 - f) / studies), said, studies, seed),
+              flush=True)
 
 
 def main(argv):

@@ -19,8 +19,12 @@
 # of it), stationary (the share of stationary null studies, autocorrelated,
 # heavy-tailed and skewed noise and real ISC among them, that the run warns
 # of bursts) and cond300 (the condition test over families of 300 voxels, 45,
-# 100 and 200 time points and with censoring); the first four when none is
-# given.  At most 6 cells run at once, under nice.
+# 100 and 200 time points and with censoring) and events (-edges_events:
+# the frames' event counts against shifting each subject alone, 10 subjects
+# and 40 time points as for edges, 20 subjects and 100 time points, two
+# groups, a fifth, a tenth or a twentieth of the frames, autocorrelated and
+# heavy-tailed noise, fewer draws); the first four when none is given.
+# DRAVIK_NULL_JOBS cells (default 6) run at once, under nice.
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART...]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART...]}
@@ -28,6 +32,7 @@ STUDIES=${3:-300}
 [ $# -ge 3 ] && shift 3 || shift $#
 PARTS=${*:-perm cond temporal edges}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
+JOBS=${DRAVIK_NULL_JOBS:-6}
 HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$WORK"
 CELLS=$WORK/cells.txt
@@ -82,6 +87,17 @@ for part in $PARTS; do
     cell test=edges n1=10 n2=0 T=40 nperm=1000 vox=12 methods=pairwise/median
     cell test=edges n1=6 n2=20 T=40 nperm=1000 vox=12 methods=pairwise/median
     ;;
+  events)
+    # No shared signal: every frame's count of subjects with an event there
+    # is null.  A tenth of the frames and 1000 draws unless said.
+    EV="test=events vox=12 methods=pairwise/median nperm=1000"
+    for f in 0.05 0.1 0.2; do cell $EV n1=10 n2=0 T=40 frac=$f; done
+    for f in 0.05 0.1; do cell $EV n1=20 n2=0 T=100 frac=$f; done
+    cell $EV n1=6 n2=20 T=40
+    cell $EV n1=10 n2=0 T=100 ar1=0.6,0.9
+    cell $EV n1=10 n2=0 T=40 noise=t3
+    cell test=events vox=12 methods=pairwise/median n1=10 n2=0 T=40 nperm=100
+    ;;
   bursts)
     # A tenth of the time points in bursts of 5 whose noise s.d. is 2.6 or
     # 1.8 times the rest's (every subject and voxel alike).
@@ -129,5 +145,5 @@ for part in $PARTS; do
 done
 i=0
 while read -r line; do i=$((i + 1)); echo "$i $line"; done < "$CELLS" |
-  xargs -P 6 -L 1 sh -c 'py=$0 dn=$1 bin=$2 work=$3 i=$4; shift 4; exec nice -n 10 "$py" "$dn" cell "$bin" "$work/c$i" "$@"' \
+  xargs -P "$JOBS" -L 1 sh -c 'py=$0 dn=$1 bin=$2 work=$3 i=$4; shift 4; exec nice -n 10 "$py" "$dn" cell "$bin" "$work/c$i" "$@"' \
     "$PY" "$HERE/dravik_null.py" "$BIN" "$WORK"
