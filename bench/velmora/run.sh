@@ -14,11 +14,22 @@
 #        FIXED=0 bench/velmora/run.sh ...      (the adaptive mode only)
 #        REPEATS=5 bench/velmora/run.sh ...    (runs of each side of the fixed-mode
 #        comparison, the fastest kept; 3 by default)
+#        bench/velmora/run.sh BINDIR WORKDIR N mthresh   (not speed: the
+#        -mthresh tables' family-wise rate on fresh null fields, N tables at
+#        -niter 1000 and NBIG (N/2 by default) at -niter 10000, each scored on
+#        FRESH (10000) new fields; see mthresh_null.py; ORNU_NUM_THREADS, 4
+#        when unset)
 set -e
-BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Velmora
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR [N PART]]}" && pwd)/Velmora
 WORK=${2:-$(mktemp -d /tmp/velmora_bench_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
+case "${4:-speed}" in
+  speed) ;;
+  mthresh) N=${3:-50}
+    exec "$PY" "$HERE/mthresh_null.py" "$BIN" "$WORK" "$N" "${FRESH:-10000}" "${NBIG:-$((N / 2))}" ;;
+  *) echo "run.sh: unknown PART '$4' (speed or mthresh)" >&2; exit 2 ;;
+esac
 NSIM8=${NSIM8:-1000}
 NSIM1=${NSIM1:-100}
 SIGMA=${SIGMA:-0.5}
