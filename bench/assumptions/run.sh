@@ -30,6 +30,14 @@
 #                 to Pammick -stat twosample (pooled and -unpooled), and the
 #                 remedies (maps against all the other subjects; Dravik
 #                 -nperm): two groups of 8, 2,000 studies (1,000 for Dravik)
+#   isrsa         Quorrel IS-RSA (nn and annak models) whose sites share a
+#                 part of the score and a scanner noise, no relation within
+#                 sites: the default relabellings beside -block SITE, and
+#                 the -bootstrap limits of the model r against 0; 24
+#                 subjects in 4 and 6 sites, 60 in 6, and controls: 2,000
+#                 studies of 20 regions (1,000 at 60 subjects), 1,000
+#                 relabellings, 200 draws; seeds 8001-8006 whatever parts
+#                 run with it
 # Each line gives the design, the rate or coverage with its standard error,
 # the studies and the seed; lines starting '#' are the programs' warnings
 # or the bench's checks.  Every cell has a seed of its own (printed), so a
@@ -43,7 +51,7 @@ set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [PART...]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [PART...]}
 [ $# -ge 2 ] && shift 2
-PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps}
+PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps isrsa}
 SCALE=${ASSUME_SCALE:-1}
 JOBS=${ASSUME_JOBS:-4}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -119,6 +127,18 @@ for part in $PARTS; do
       cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 8 loading=$l maps=all
       cell shared_maps.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 8 loading=$l maps=dravik
     done
+    ;;
+  isrsa)
+    # seeds of their own, 8001 on, whatever parts run with it
+    saved=$seed seed=8000
+    B="nperm=1000 nboot=200"
+    cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 60 6 h=0.5 m=1 $B
+    cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 1000)" 60 6 h=0 m=0 $B
+    cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0.5 m=1 $B
+    cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 6 h=0.5 m=1 $B
+    cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0.5 m=0 $B
+    cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0 m=0 $B
+    seed=$saved
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;
   esac
