@@ -15,9 +15,12 @@
 # columns, at 30 regions and, for the family-wise p, 300: the table of the
 # joint tests' warning), superiority (plain model contrasts under
 # -contrast_hypothesis superiority), joint0 (-model_joint with no nuisance
-# column), runs (-run_analysis mean with -model_joint).  At most 6 cells run
-# at once, under nice; each line is also kept in WORK/lines.txt as its cell
-# ends.
+# column), runs (-run_analysis mean with -model_joint), fitted (the contrast
+# of two fitted models under -contrast_hypothesis superiority and legacy, in
+# classic RSA with and without -fit_condfold and in IS-RSA, 12 subjects, 8
+# conditions, 30 regions, 199 draws, and classic superiority at 24 and 40
+# subjects; fitted_null.py says how the studies are made).  At most 6 cells run at once (4 in fitted), under nice; each line is
+# also kept in WORK/lines.txt as its cell ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
 WORK=${2:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}
@@ -29,6 +32,8 @@ mkdir -p "$WORK"
 CELLS=$WORK/cells.txt
 : > "$CELLS"
 seed=100
+DRIVER=$HERE/joint_null.py
+JOBS=6
 case $PART in
 grid)
   for n in 8 12 16 24; do
@@ -108,6 +113,27 @@ runs)
     seed=$((seed + 1))
     echo "$seed $STUDIES $n runs 0 1 30 500" >> "$CELLS"
   done ;;
+fitted)  # the slowest cells first
+  DRIVER=$HERE/fitted_null.py
+  JOBS=4
+  for cell in "classic superiority none -" "classic superiority equal -" "classic superiority none 2" \
+    "classic superiority equal 2" "classic legacy none -" "classic legacy equal -" "classic legacy none 2" \
+    "classic legacy equal 2" "isrsa superiority none -" "isrsa superiority equal -" "isrsa legacy none -" \
+    "isrsa legacy equal -"; do
+    seed=$((seed + 1))
+    echo "$seed $STUDIES $cell" >> "$CELLS"
+  done
+  # the same groups at even noise levels, and the larger groups (slower:
+  # half and a fifth of the studies)
+  for cell in "$STUDIES classic superiority equal_even -" "$STUDIES classic superiority equal_even 2" \
+    "$((STUDIES / 2)) classic superiority equal - 24 8 30 199" \
+    "$((STUDIES / 5)) classic superiority equal - 40 8 30 199"; do
+    seed=$((seed + 1))
+    echo "$seed $cell" >> "$CELLS"
+  done ;;
+*)
+  echo "run.sh: unknown PART '$PART'" >&2
+  exit 2 ;;
 esac
-xargs -P 6 -L 1 sh -c 'py=$0 jn=$1 bin=$2 work=$3; shift 3; exec nice -n 10 "$py" "$jn" cell "$bin" "$work/w$1" "$@"' \
-  "$PY" "$HERE/joint_null.py" "$BIN" "$WORK" < "$CELLS" | tee "$WORK/lines.txt" | sort -t= -k2,2n -k3
+xargs -P "$JOBS" -L 1 sh -c 'py=$0 jn=$1 bin=$2 work=$3; shift 3; exec nice -n 10 "$py" "$jn" cell "$bin" "$work/w$1" "$@"' \
+  "$PY" "$DRIVER" "$BIN" "$WORK" < "$CELLS" | tee "$WORK/lines.txt" | sort -t= -k2,2n -k3
