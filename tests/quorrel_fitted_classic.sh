@@ -22,6 +22,7 @@ has() { grep -qF -- "$2" "$1" || { echo "FAIL $1 lacks: $2"; fail=1; }; }
   -classic_null conditions -prefix k1 > out.txt 2> err.txt || { echo "FAIL classic run: status $?"; cat err.txt; fail=1; }
 CONTRASTS="fA-fB" "$PY" "$ORACLE" classic "$W" k1 "fA=ca,cb;fB=cb,cc" 720 || fail=1
 has k1.rsa.1D "# fitted null: joint condition-label relabeling; the complete nested fit is repeated per relabeling"
+grep -qF "fitted superiority contrast rejected" err.txt && { echo "FAIL the alignment test quotes superiority's rates"; fail=1; }
 has err.txt "uses 720 synchronized condition relabelings"
 
 # Held-condition folds (two folds of three conditions), ridge 0.2.
@@ -39,6 +40,11 @@ has k2.rsa.1D "# fitted fold labels/sizes: x:3 y:3"
   -contrast_hypothesis superiority -nperm 2000 -prefix k3 > out.txt 2> err.txt ||
   { echo "FAIL classic superiority run: status $?"; cat err.txt; fail=1; }
 FOLDS=folds.txt CONTRASTS="fA-fB" "$PY" "$ORACLE" super_classic "$W" k3 "fA=ca,cb;fB=cb,cc" 2000 || fail=1
+# The superiority bootstrap rejects more often than its level where both
+# models match the data equally: the run quotes the nearest measured design
+# (with condition folds here; 6 subjects lie below the smallest measured).
+has err.txt "in simulated null studies of 12 subjects with condition folds whose two fitted models matched"
+has err.txt "tests and at 0.01 in 0.017; fewer subjects were not measured"
 
 # Fold-file errors: the specific message, then the run stops.
 printf 'x\ny z\n' > two.txt

@@ -216,6 +216,43 @@ bool rsa_resolve_contrast(rsa_run &run, const char *req, int *ra, int *rb) {
   return false;
 }
 
+namespace {
+
+// Classic RSA's superiority contrasts of two fitted models on null studies where both models match the data
+// equally (bench/joint_null, part fitted: 8 conditions, 30 regions, 199 draws): the share of tests at p < 0.05
+// and at p <= 0.01, by subjects; at 12 subjects also with two condition folds (-fit_condfold).
+struct fitted_superiority_level {
+  int nsubj;
+  float p05, p01, fold_p05, fold_p01;  // fold rates < 0: not measured
+};
+const fitted_superiority_level kFittedSuperiority[] = {
+    {12, 0.072f, 0.023f, 0.057f, 0.017f},
+    {24, 0.056f, 0.016f, -1.0f, -1.0f},
+    {40, 0.054f, 0.016f, -1.0f, -1.0f},
+};
+
+// The bootstrap of outer subjects rejects more often than its level there; the run says so with the nearest
+// measured size at or below its subjects (the smallest where it has fewer).
+void warn_fitted_superiority_level(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.mode != RSA_MODE_CLASSIC || o.contrast_hyp != RSA_CONTRAST_SUPERIORITY || run.fitted.contrasts.empty() ||
+      o.nperm <= 0)
+    return;
+  const fitted_superiority_level *lv = &kFittedSuperiority[0];
+  for (const fitted_superiority_level &l : kFittedSuperiority)
+    if (run.nsubj >= l.nsubj) lv = &l;
+  const bool folds = run.fitted.have_condfold && lv->fold_p05 >= 0.0f;
+  WARNING_message(
+      "Quorrel: in simulated null studies of %d subjects%s whose two fitted models matched\n"
+      "       the data equally, the fitted superiority contrast rejected at 0.05 in %.3f of\n"
+      "       tests and at 0.01 in %.3f%s\n"
+      "       (docs/methods.md, section 'Fitted models and superiority contrasts')",
+      lv->nsubj, folds ? " with condition folds" : "", folds ? lv->fold_p05 : lv->p05,
+      folds ? lv->fold_p01 : lv->p01, run.nsubj < lv->nsubj ? "; fewer subjects were not measured" : "");
+}
+
+}  // namespace
+
 void rsa_fitted_contrast_notes(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   for (const auto &c : run.fitted.contrasts)
@@ -231,4 +268,5 @@ void rsa_fitted_contrast_notes(rsa_run &run) {
   if (o.mode == RSA_MODE_CLASSIC && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.classic_conditions)
     ERROR_exit("Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;\n"
                "       use -contrast_hypothesis alignment, or -classic_null subjects for superiority");
+  warn_fitted_superiority_level(run);
 }

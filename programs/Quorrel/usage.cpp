@@ -88,6 +88,9 @@ const char intro_text[] =
     "  -classic_null conditions: every condition as noisy as the others (the\n"
     "  run warns where run-wise input shows otherwise), and at least 20\n"
     "  distinct relabellings (the run names the smallest p of fewer).\n"
+    "  Classic fitted superiority contrasts: a group large enough for their\n"
+    "  bootstrap (where both models match the data equally they rejected more\n"
+    "  often than their level at 12-40 subjects; the run warns with the rates).\n"
     "  -bootstrap: a group at least the size its limits were measured from\n"
     "  (the run warns below); -cond_bootstrap: enough conditions.\n";
 
