@@ -15,9 +15,13 @@
 # columns, at 30 regions and, for the family-wise p, 300: the table of the
 # joint tests' warning), superiority (plain model contrasts under
 # -contrast_hypothesis superiority), joint0 (-model_joint with no nuisance
-# column), runs (-run_analysis mean with -model_joint).  At most 6 cells run
-# at once, under nice; each line is also kept in WORK/lines.txt as its cell
-# ends.
+# column), runs (-run_analysis mean with -model_joint), bursts (-null
+# timeshift and phase at 12 and 40 subjects and 200 points where the noise's
+# variance bursts at the same times in every subject: a tenth of the points
+# in bursts of 5 at 2.6 or 3.5 times the noise s.d.; the same designs
+# without the bursts beside them; each line also gives the share of studies
+# the run warned of bursts).  At most JOINT_NULL_JOBS cells (6) run at once,
+# under nice; each line is also kept in WORK/lines.txt as its cell ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
 WORK=${2:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}
@@ -108,6 +112,23 @@ runs)
     seed=$((seed + 1))
     echo "$seed $STUDIES $n runs 0 1 30 500" >> "$CELLS"
   done ;;
+bursts)  # the phase draws of 40 subjects are slow: half the studies
+  for null in timeshift phase; do
+    for n in 12 40; do
+      st=$STUDIES
+      [ $null = phase ] && [ $n -ge 40 ] && st=$((STUDIES / 2))
+      for b in burst=0.1,2.6 burst=0.1,3.5 ""; do
+        for design in even snr; do
+          [ -z "$b" ] || [ $design = even ] || [ $b = burst=0.1,2.6 ] || continue
+          for cell in "annak 0 0" "nn 0 0" "contrast 0 0" "ortvec 2 0"; do
+            seed=$((seed + 1))
+            echo "$seed $st $n $cell 30 500 design=$design T=200 $b -null $null" >> "$CELLS"
+          done
+        done
+      done
+    done
+  done ;;
+*) echo "run.sh: no part $PART" >&2; exit 1 ;;
 esac
-xargs -P 6 -L 1 sh -c 'py=$0 jn=$1 bin=$2 work=$3; shift 3; exec nice -n 10 "$py" "$jn" cell "$bin" "$work/w$1" "$@"' \
+xargs -P "${JOINT_NULL_JOBS:-6}" -L 1 sh -c 'py=$0 jn=$1 bin=$2 work=$3; shift 3; exec nice -n 10 "$py" "$jn" cell "$bin" "$work/w$1" "$@"' \
   "$PY" "$HERE/joint_null.py" "$BIN" "$WORK" < "$CELLS" | tee "$WORK/lines.txt" | sort -t= -k2,2n -k3
