@@ -20,7 +20,9 @@
 # variance bursts at the same times in every subject: a tenth of the points
 # in bursts of 5 at 2.6 or 3.5 times the noise s.d.; the same designs
 # without the bursts beside them; each line also gives the share of studies
-# the run warned of bursts).  At most JOINT_NULL_JOBS cells (6) run at once,
+# the run warned of bursts), bursts0 (the same without any shared signal:
+# white noise alone, whose bursts are 2.6 or 3.5 times its s.d., and
+# without bursts).  At most JOINT_NULL_JOBS cells (6) run at once,
 # under nice; each line is also kept in WORK/lines.txt as its cell ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
@@ -124,6 +126,20 @@ bursts)  # the phase draws of 40 subjects are slow: half the studies
             seed=$((seed + 1))
             echo "$seed $st $n $cell 30 500 design=$design T=200 $b -null $null" >> "$CELLS"
           done
+        done
+      done
+    done
+  done ;;
+bursts0)  # white noise alone: no signal that every subject shares
+  seed=300
+  for null in timeshift phase; do
+    for n in 12 40; do
+      st=$STUDIES
+      [ $null = phase ] && [ $n -ge 40 ] && st=$((STUDIES / 2))
+      for b in burst=0.1,2.6 burst=0.1,3.5 ""; do
+        for cell in "annak 0 0" "nn 0 0" "contrast 0 0" "ortvec 2 0"; do
+          seed=$((seed + 1))
+          echo "$seed $st $n $cell 30 500 design=noise T=200 $b -null $null" >> "$CELLS"
         done
       done
     done
