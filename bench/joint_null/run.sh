@@ -22,7 +22,9 @@
 # without the bursts beside them; each line also gives the share of studies
 # the run warned of bursts), bursts0 (the same without any shared signal:
 # white noise alone, whose bursts are 2.6 or 3.5 times its s.d., and
-# without bursts).  At most JOINT_NULL_JOBS cells (6) run at once,
+# without bursts), bursts_joint (-model_joint of b:annak and b:nn beside one
+# -ortvec column, a shared signal or none, bursts of 3.5 times the s.d. or
+# none).  At most JOINT_NULL_JOBS cells (6) run at once,
 # under nice; each line is also kept in WORK/lines.txt as its cell ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
@@ -140,6 +142,20 @@ bursts0)  # white noise alone: no signal that every subject shares
         for cell in "annak 0 0" "nn 0 0" "contrast 0 0" "ortvec 2 0"; do
           seed=$((seed + 1))
           echo "$seed $st $n $cell 30 500 design=noise T=200 $b -null $null" >> "$CELLS"
+        done
+      done
+    done
+  done ;;
+bursts_joint)
+  seed=400
+  for null in timeshift phase; do
+    for n in 12 40; do
+      st=$STUDIES
+      [ $null = phase ] && [ $n -ge 40 ] && st=$((STUDIES / 2))
+      for b in burst=0.1,3.5 ""; do
+        for design in even noise; do
+          seed=$((seed + 1))
+          echo "$seed $st $n joint 1 0 30 500 design=$design T=200 $b -null $null" >> "$CELLS"
         done
       done
     done
