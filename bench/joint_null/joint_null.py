@@ -28,9 +28,13 @@ b:annak and an absdiff model of a second score, a model of the other sense;
 only the contrast is counted) and ortvec (b:nn beside the COLS columns, as
 nn with COLS > 0).  EXTRA arguments go to Quorrel as they stand (-null
 timeshift, -metric pearson, ...), except design=NAME and T=LENGTH, which
-choose how the series are made:
+choose how the series are made, and burst=FRAC,SD, which makes every
+design's noise (not its shared signals) SD times larger at about FRAC of
+the time points, in bursts of 5 points at the same times in every subject
+and region of a study (new times each study):
 
   subjects (the default) the series above, T = 60
+  noise     white noise alone (no shared signal)
   even      a shared signal every subject sees alike, plus white noise
   snr       the shared signal at uneven signal-to-noise (noise levels
             log-normal, sd 0.8 on the log scale)
@@ -88,7 +92,22 @@ def ar1(rng, phi, shape):
     return x
 
 
-def design_series(rng, n, regions, design, T):
+def burst_envelope(rng, T, burst):
+    """The noise's standard deviation at each time point: 1, and SD in
+    bursts of 5 points covering about FRAC of the series (burst "FRAC,SD";
+    never overlapping; the same times for every subject and region of a
+    study, new ones each study)."""
+    sd = np.ones(T)
+    if not burst:
+        return sd
+    frac, amp = (float(v) for v in burst.split(","))
+    free = np.arange(T // 5)
+    for b in rng.choice(free, size=min(max(1, int(round(frac * T / 5))), free.size), replace=False):
+        sd[b * 5:(b + 1) * 5] = amp
+    return sd
+
+
+def design_series(rng, n, regions, design, T, burst=""):
     """n x regions x T mean series of a named design (see the top)."""
     w, level, phi, noise, amp2, out = np.ones(n), np.ones(n), np.zeros(n), "gauss", 0.0, None
     if design in ("snr", "mixed"):
@@ -107,7 +126,7 @@ def design_series(rng, n, regions, design, T):
         noise = "t3"
     if design in ("outlier", "mixed"):
         level[0] *= 5.0
-    if design not in ("even", "snr", "load", "load2", "ar", "t3", "skew", "outlier", "mixed"):
+    if design not in ("noise", "even", "snr", "load", "load2", "ar", "t3", "skew", "outlier", "mixed"):
         raise SystemExit("unknown design " + design)
     g = ar1(rng, 0.5, (regions, T))
     if noise == "gauss":
@@ -116,7 +135,8 @@ def design_series(rng, n, regions, design, T):
         e = rng.standard_t(3, (n, regions, T)) / np.sqrt(3.0)
     else:
         e = (rng.chisquare(2, (n, regions, T)) - 2.0) / 2.0
-    strength = np.array([0.3, 0.6, 1.0, 1.5])[np.arange(regions) % 4]
+    strength = np.array([0.3, 0.6, 1.0, 1.5])[np.arange(regions) % 4] * (design != "noise")
+    e = e * burst_envelope(rng, T, burst)
     x = strength[None, :, None] * w[:, None, None] * g[None] + level[:, None, None] * e
     if amp2 > 0:
         h, g2 = rng.standard_normal((n, regions)), ar1(rng, 0.5, (regions, T))
@@ -125,11 +145,11 @@ def design_series(rng, n, regions, design, T):
     return (x * gain[:, None, None]).astype(np.float32)
 
 
-def region_series(rng, n, c1, regions, design="subjects", T=T):
+def region_series(rng, n, c1, regions, design="subjects", T=T, burst=""):
     """n x regions x T mean series; the region's subject-effect strengths
     cycle through a small grid."""
     if design != "subjects":
-        return design_series(rng, n, regions, design, T)
+        return design_series(rng, n, regions, design, T, burst)
     out = np.empty((n, regions, T), np.float32)
     for r in range(regions):
         amp_u = 0.8 * (r % 5) / 4 if SUBJECTS else 0.0
@@ -165,14 +185,14 @@ def make_runs_study(rng, work, n, regions, runs=3, design="subjects", T=T):
             "-run_analysis", "mean"]
 
 
-def make_study(rng, work, n, kind, cols, collinear, regions, design="subjects", T=T):
+def make_study(rng, work, n, kind, cols, collinear, regions, design="subjects", T=T, burst=""):
     if kind == "runs":
         return make_runs_study(rng, work, n, regions, design=design, T=T)
     b = rng.standard_normal(n)
     b2 = rng.standard_normal(n)
     rho = RHO if collinear else 0.0
     cs = [rho * b + np.sqrt(1 - rho * rho) * rng.standard_normal(n) for _ in range(cols)]
-    series = region_series(rng, n, cs[0] if cs else np.zeros(n), regions, design, T)
+    series = region_series(rng, n, cs[0] if cs else np.zeros(n), regions, design, T, burst)
     T = series.shape[-1]
     atlas = np.arange(1, regions + 1, dtype=np.int16).reshape(regions, 1, 1)
     nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
@@ -232,16 +252,17 @@ def read_report(path, only_contrasts=False):
 def cell(argv):
     binp, work, seed, studies, n, kind, cols, collinear, regions, nperm = argv[:10]
     binp, work = os.path.abspath(binp), os.path.abspath(work)
-    opts = dict(a.split("=", 1) for a in argv[10:] if a.split("=", 1)[0] in ("design", "T"))
-    extra = [a for a in argv[10:] if a.split("=", 1)[0] not in ("design", "T")]
-    design, length = opts.get("design", "subjects"), int(opts.get("T", T))
+    opts = dict(a.split("=", 1) for a in argv[10:] if a.split("=", 1)[0] in ("design", "T", "burst"))
+    extra = [a for a in argv[10:] if a.split("=", 1)[0] not in ("design", "T", "burst")]
+    design, length, burst = opts.get("design", "subjects"), int(opts.get("T", T)), opts.get("burst", "")
     rng = np.random.default_rng(int(seed))
     studies, n, cols, regions, nperm = int(studies), int(n), int(cols), int(regions), int(nperm)
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NUM_THREADS="1")
     tests = rejected = rejected01 = fwe = families = 0
+    per_study, warned = [], 0  # each study's share of tests with p <= 0.05 and fwe families
     for s in range(studies):
-        args = make_study(rng, work, n, kind, cols, collinear == "1", regions, design, length)
+        args = make_study(rng, work, n, kind, cols, collinear == "1", regions, design, length, burst)
         prefix = os.path.join(work, "res")
         cmd = [binp, "-mask", os.path.join(work, "atlas.nii"), "-dataTableFile", os.path.join(work, "table.txt"),
                "-nperm", str(nperm), "-seed", str(1000 + s), "-prefix", prefix, "-no_dset", "-quiet",
@@ -249,17 +270,25 @@ def cell(argv):
         run = subprocess.run(cmd, cwd=work, capture_output=True, text=True)
         if run.returncode != 0:
             raise SystemExit("Quorrel failed: %s\n%s" % (" ".join(cmd), run.stderr))
+        warned += int("bursts at the same times" in run.stderr)
         ps, fw = read_report(prefix + ".rsa.1D", kind == "contrast")
+        st_t = st_r = st_f = 0
         for p in ps:
-            tests += len(p)
-            rejected += int(np.sum(p <= 0.05))
+            st_t += len(p)
+            st_r += int(np.sum(p <= 0.05))
             rejected01 += int(np.sum(p <= 0.01))
-        fwe += sum(int(np.min(f) <= 0.05) for f in fw)
-        families += len(fw)
+        st_f = sum(int(np.min(f) <= 0.05) for f in fw)
+        tests, rejected, fwe, families = tests + st_t, rejected + st_r, fwe + st_f, families + len(fw)
+        per_study.append((st_r / max(st_t, 1), st_f / max(len(fw), 1)))
     where = "" if design == "subjects" else " design=%s T=%d" % (design, length)
-    print("n=%d kind=%s cols=%d collinear=%s regions=%d nperm=%d%s %s  p<=0.05: %.4f of %d  p<=0.01: %.4f"
-          "  fwe: %.4f of %d" % (n, kind, cols, collinear, regions, nperm, where, " ".join(extra), rejected / tests,
-                                 tests, rejected01 / tests, fwe / max(families, 1), families), flush=True)
+    where += " burst=%s" % burst if burst else ""
+    # Standard errors over the studies (a study's regions are not independent).
+    se = np.std(np.array(per_study), axis=0, ddof=1) / np.sqrt(len(per_study)) if studies > 1 else (0.0, 0.0)
+    print("n=%d kind=%s cols=%d collinear=%s regions=%d nperm=%d%s %s  p<=0.05: %.4f (%.4f) of %d  p<=0.01: %.4f"
+          "  fwe: %.4f (%.4f) of %d  warned: %.3f" % (n, kind, cols, collinear, regions, nperm, where, " ".join(extra),
+                                                    rejected / tests, se[0], tests, rejected01 / tests,
+                                                    fwe / max(families, 1), se[1], families, warned / studies),
+          flush=True)
 
 
 def make(argv):
@@ -268,7 +297,8 @@ def make(argv):
     opts = dict(a.split("=", 1) for a in argv[7:])
     os.makedirs(work, exist_ok=True)
     args = make_study(np.random.default_rng(int(seed)), os.path.abspath(work), int(n), kind, int(cols),
-                      collinear == "1", int(regions), opts.get("design", "subjects"), int(opts.get("T", T)))
+                      collinear == "1", int(regions), opts.get("design", "subjects"), int(opts.get("T", T)),
+                      opts.get("burst", ""))
     print(" ".join(args))
 
 

@@ -19,8 +19,17 @@
 # of two fitted models under -contrast_hypothesis superiority and legacy, in
 # classic RSA with and without -fit_condfold and in IS-RSA, 12 subjects, 8
 # conditions, 30 regions, 199 draws, and classic superiority at 24 and 40
-# subjects; fitted_null.py says how the studies are made).  At most 6 cells run at once (4 in fitted), under nice; each line is
-# also kept in WORK/lines.txt as its cell ends.
+# subjects; fitted_null.py says how the studies are made), bursts (-null
+# timeshift and phase at 12 and 40 subjects and 200 points where the noise's
+# variance bursts at the same times in every subject: a tenth of the points
+# in bursts of 5 at 2.6 or 3.5 times the noise s.d.; the same designs
+# without the bursts beside them; each line also gives the share of studies
+# the run warned of bursts), bursts0 (the same without any shared signal:
+# white noise alone, whose bursts are 2.6 or 3.5 times its s.d., and
+# without bursts), bursts_joint (-model_joint of b:annak and b:nn beside one
+# -ortvec column, a shared signal or none, bursts of 3.5 times the s.d. or
+# none).  At most JOINT_NULL_JOBS cells (6; 4 in fitted) run at once,
+# under nice; each line is also kept in WORK/lines.txt as its cell ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
 WORK=${2:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}
@@ -33,7 +42,7 @@ CELLS=$WORK/cells.txt
 : > "$CELLS"
 seed=100
 DRIVER=$HERE/joint_null.py
-JOBS=6
+JOBS=${JOINT_NULL_JOBS:-6}
 case $PART in
 grid)
   for n in 8 12 16 24; do
@@ -130,6 +139,50 @@ fitted)  # the slowest cells first
     "$((STUDIES / 5)) classic superiority equal - 40 8 30 199"; do
     seed=$((seed + 1))
     echo "$seed $cell" >> "$CELLS"
+  done ;;
+bursts)  # the phase draws of 40 subjects are slow: half the studies
+  for null in timeshift phase; do
+    for n in 12 40; do
+      st=$STUDIES
+      [ $null = phase ] && [ $n -ge 40 ] && st=$((STUDIES / 2))
+      for b in burst=0.1,2.6 burst=0.1,3.5 ""; do
+        for design in even snr; do
+          [ -z "$b" ] || [ $design = even ] || [ $b = burst=0.1,2.6 ] || continue
+          for cell in "annak 0 0" "nn 0 0" "contrast 0 0" "ortvec 2 0"; do
+            seed=$((seed + 1))
+            echo "$seed $st $n $cell 30 500 design=$design T=200 $b -null $null" >> "$CELLS"
+          done
+        done
+      done
+    done
+  done ;;
+bursts0)  # white noise alone: no signal that every subject shares
+  seed=300
+  for null in timeshift phase; do
+    for n in 12 40; do
+      st=$STUDIES
+      [ $null = phase ] && [ $n -ge 40 ] && st=$((STUDIES / 2))
+      for b in burst=0.1,2.6 burst=0.1,3.5 ""; do
+        for cell in "annak 0 0" "nn 0 0" "contrast 0 0" "ortvec 2 0"; do
+          seed=$((seed + 1))
+          echo "$seed $st $n $cell 30 500 design=noise T=200 $b -null $null" >> "$CELLS"
+        done
+      done
+    done
+  done ;;
+bursts_joint)
+  seed=400
+  for null in timeshift phase; do
+    for n in 12 40; do
+      st=$STUDIES
+      [ $null = phase ] && [ $n -ge 40 ] && st=$((STUDIES / 2))
+      for b in burst=0.1,3.5 ""; do
+        for design in even noise; do
+          seed=$((seed + 1))
+          echo "$seed $st $n joint 1 0 30 500 design=$design T=200 $b -null $null" >> "$CELLS"
+        done
+      done
+    done
   done ;;
 *)
   echo "run.sh: unknown PART '$PART'" >&2
