@@ -68,26 +68,6 @@ const char kSpec[] =
     "NewSurface\nSurfaceType = GIFTI\nSurfaceName = rh.ico.gii\nSurfaceState = ico\nEmbedDimension = 3\n"
     "Anatomical = Y\nLocalDomainParent = SAME\n";
 
-int connect_peer() {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(get_port_offset() + 3));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int s = -1;
-  const bool connected = ornu_test::wait_until(
-      [&] {
-        settle();
-        if (PLIV_link_fields()->Listening == 0) return false;
-        s = socket(AF_INET, SOCK_STREAM, 0);
-        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return true;
-        close(s);
-        s = -1;
-        return false;
-      },
-      20000);
-  return connected ? s : -1;
-}
-
 // The README's group, on one line, with the point x y z.
 std::string readme_group(const double p[3]) {
   char xyz[160];

@@ -36,29 +36,6 @@ std::string text_of(Widget w) {
   return out;
 }
 
-// A peer's socket connected to the viewer's listening port (the offset
-// plus 3, as the README gives it) once the viewer listens; -1 when none
-// connects within the wait.
-int connect_peer() {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(get_port_offset() + 3));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int s = -1;
-  const bool connected = ornu_test::wait_until(
-      [&] {
-        settle();
-        if (PLIV_link_fields()->Listening == 0) return false;
-        s = socket(AF_INET, SOCK_STREAM, 0);
-        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return true;
-        close(s);
-        s = -1;
-        return false;
-      },
-      20000);
-  return connected ? s : -1;
-}
-
 TEST(TriFieldAfterLink, APeersCrossHairLeavesNoTriangleOfAnEarlierPickInTheTriField) {
   ORNU_REQUIRE_DISPLAY();
   Viewer &v = Viewer::get();

@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +30,9 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "runtime/port_offset.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/link/link_streams.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
@@ -341,6 +348,29 @@ inline bool load_dset(PLIV_X_SurfCont *c, const std::string &path, const char *s
                                       10000, nullptr, settle);
   if (said != nullptr) *said += printed.take();
   return loaded;
+}
+
+// A peer's socket connected to the viewer's listening port (the offset
+// plus 3, as the README gives it) once the viewer listens; -1 when none
+// connects within the wait.
+inline int connect_peer() {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(get_port_offset() + 3));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int s = -1;
+  const bool connected = ornu_test::wait_until(
+      [&] {
+        settle();
+        if (PLIV_link_fields()->Listening == 0) return false;
+        s = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return true;
+        close(s);
+        s = -1;
+        return false;
+      },
+      20000);
+  return connected ? s : -1;
 }
 
 }  // namespace two_hemispheres
