@@ -20,19 +20,47 @@
 #   and      pure noise (no true patterns) at 4 times the variance: Quorrel
 #            at 12 and 60 subjects, Oskern at 12; Quorrel -metric pearson
 #            at 60 subjects.
-# Each design prints, per null and model, the share of tests with p <= 0.05,
-# the share of studies with a family-wise p <= 0.05, the share of runs that
+#   classic_sizes, oskern_sizes, corr_sizes, cosine_sizes, euclid_sizes,
+#   betas_sizes
+#            the rows the warnings quote at every group size from 2 subjects
+#            (the fewest the sign flips take) to 60: 2, 3, 4, 6, 8, 12, 16,
+#            24, 32, 45 and 60 subjects (corr and cosine, whose rates stay
+#            near the level: 2, 4, 8, 16, 32 and 60), -nperm 500: Quorrel's
+#            run-wise input at 8 conditions and 1.5, 2 and 4 times the
+#            variance and at 20 conditions and 2 and 4 times; Oskern
+#            crossnobis and euclid (250 studies a design) at 12 conditions
+#            and 1.5, 2 and 4 times and at 8 conditions and 2 and 4 times;
+#            corr and cosine at 12 conditions and 2 and 4 times and at 8
+#            and 2 times; and Quorrel -neural_metric euclid on one estimate
+#            a condition (a K-brick dataset a subject, no noise to see) at
+#            8 conditions and 2 and 4 times and at 20 and 2 times;
+#   metrics  the metrics side by side (-nperm 1000, models half, split and
+#            three): Oskern corr, cosine, euclid (36 features, 4 trials a
+#            condition) and crossnobis (10 features, 4 partitions) at 12
+#            subjects, 12 conditions, the second half's trial s.d. twice the
+#            rest's, and equal trial noise with 2 trials in the second half
+#            and 8 in the first (crossnobis: 2 partitions), in pure noise
+#            and with true patterns; Quorrel corr and euclid on one estimate
+#            a condition and crossnobis on run-wise input, 12 subjects, 8
+#            conditions, twice the s.d., in pure noise and with true patterns;
+#   shared   the same metrics at twice the s.d. where the conditions' true
+#            patterns (sd 1) share half of their variance (a common pattern).
+# Each design prints, per null and model, the share of tests with p <= 0.05
+# and its standard error (over the studies), the share of studies with a
+# family-wise p <= 0.05 and its standard error, the share of runs that
 # warned (on equal noise: the warning's false alarms), the median ratio the
-# warnings named, the share that named too few relabellings and the smallest
-# p; then its "row:" line, and at the end the rows of
+# warnings named, the share that named too few relabellings and the
+# smallest p; then its "row:" line, and at the end the rows of
 # analysis/condition_null_rows.inc (the designs with the default true
-# patterns and -compare).
+# patterns and -compare) from every design measured in WORK.
 #   bench/condition_null/run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]
 # BINDIR: a Release build's bin.  STUDIES: per design (default 500).  PART:
-# all (default), classic or oskern.  JOBS: studies at once (default 4, each
-# program on one thread).  SEED: the studies' seed (default 143; another
-# gives a fresh measurement).  A design whose output WORK already holds is
-# not measured again (give a new WORK for a fresh run).
+# all (default), classic, oskern, one of the parts above, or rows (measure
+# nothing: print the rows of what WORK holds).  JOBS: studies at once
+# (default 4, each program on one thread).  SEED: the studies' seed
+# (default 143; another gives a fresh measurement).  A design whose output
+# WORK already holds is not measured again (give a new WORK for a fresh
+# run).
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]}
@@ -45,41 +73,113 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$WORK"
 ROWS=""
 n=0
-design() {  # program row|norow options...
-  prog=$1 keep=$2
-  shift 2
+design() {  # part program row|norow options...
+  part=$1 prog=$2 keep=$3
+  shift 3
   n=$((n + 1))  # every design keeps its number (its seed and file) whatever PART runs
-  [ "$PART" = all ] || [ "$PART" = "$prog" ] || return 0
   out=$WORK/$prog.$n.txt
-  # A design already measured in WORK (a finished "row:" line) is kept, so
-  # a stopped run goes on where it stopped.
-  if ! grep -q '^row:' "$out" 2> /dev/null; then
-    nice "$PY" "$HERE/condition_null.py" "$prog" "$BIN" --studies "$STUDIES" --jobs "$JOBS" --seed $((SEED + n)) "$@" \
-      > "$out.part"
-    mv "$out.part" "$out"
+  args="$prog --studies $STUDIES --seed $((SEED + n)) $*"
+  if [ "$PART" = all ] || [ "$PART" = "$part" ]; then
+    # A design already measured in WORK (a finished "row:" line, after the
+    # same arguments where the file names them) is kept, so a stopped run
+    # goes on where it stopped.
+    had=$(sed -n 's/^# args: //p' "$out" 2> /dev/null)
+    if ! grep -q '^row:' "$out" 2> /dev/null || { [ -n "$had" ] && [ "$had" != "$args" ]; }; then
+      echo "# args: $args" > "$out.part"
+      nice "$PY" "$HERE/condition_null.py" "$prog" "$BIN" --studies "$STUDIES" --jobs "$JOBS" --seed $((SEED + n)) "$@" \
+        >> "$out.part"
+      mv "$out.part" "$out"
+    fi
+    cat "$out"
   fi
-  cat "$out"
-  [ "$keep" = row ] && ROWS="$ROWS $out"
+  if [ "$keep" = row ] && grep -q '^row:' "$out" 2> /dev/null; then ROWS="$ROWS $out"; fi
   return 0
 }
-for r in 1 1.25 1.5 2 4; do design classic row --subjects 12 --conditions 8 --ratio $r; done
-for r in 1 2 4; do design classic row --subjects 60 --conditions 8 --ratio $r; done
-for r in 1 2 4; do design classic row --subjects 12 --conditions 20 --ratio $r; done
-design classic norow --subjects 12 --conditions 6 --ratio 1 --models half
-design classic norow --subjects 12 --conditions 8 --ratio 4 --compare pearson
-for r in 1 1.5 2 4; do design oskern row --subjects 12 --conditions 12 --ratio $r; done
-for r in 1 2; do design oskern row --subjects 60 --conditions 12 --ratio $r; done
-for r in 1 2; do design oskern row --subjects 12 --conditions 8 --ratio $r; done
-design oskern norow --subjects 12 --conditions 6 --ratio 1 --models half
-for r in 1 2; do design oskern row --subjects 12 --conditions 12 --ratio $r --metric corr --features 36; done
-design oskern norow --subjects 12 --conditions 12 --ratio 4 --compare pearson
+for r in 1 1.25 1.5 2 4; do design classic classic row --subjects 12 --conditions 8 --ratio $r; done
+for r in 1 2 4; do design classic classic row --subjects 60 --conditions 8 --ratio $r; done
+for r in 1 2 4; do design classic classic row --subjects 12 --conditions 20 --ratio $r; done
+design classic classic norow --subjects 12 --conditions 6 --ratio 1 --models half
+design classic classic norow --subjects 12 --conditions 8 --ratio 4 --compare pearson
+for r in 1 1.5 2 4; do design oskern oskern row --subjects 12 --conditions 12 --ratio $r; done
+for r in 1 2; do design oskern oskern row --subjects 60 --conditions 12 --ratio $r; done
+for r in 1 2; do design oskern oskern row --subjects 12 --conditions 8 --ratio $r; done
+design oskern oskern norow --subjects 12 --conditions 6 --ratio 1 --models half
+for r in 1 2; do design oskern oskern row --subjects 12 --conditions 12 --ratio $r --metric corr --features 36; done
+design oskern oskern norow --subjects 12 --conditions 12 --ratio 4 --compare pearson
 # Pure noise (no true patterns: the sign flips' scores are then symmetric
 # about 0), -metric pearson at 60 subjects, corr at 4 times the variance and
 # at 8 conditions.
-for s in 12 60; do design classic norow --subjects $s --conditions 8 --ratio 4 --signal 0; done
-design classic norow --subjects 60 --conditions 8 --ratio 4 --compare pearson
-design oskern row --subjects 12 --conditions 12 --ratio 4 --metric corr --features 36
-design oskern row --subjects 12 --conditions 8 --ratio 2 --metric corr --features 24
-design oskern norow --subjects 12 --conditions 12 --ratio 4 --signal 0
+for s in 12 60; do design classic classic norow --subjects $s --conditions 8 --ratio 4 --signal 0; done
+design classic classic norow --subjects 60 --conditions 8 --ratio 4 --compare pearson
+design oskern oskern row --subjects 12 --conditions 12 --ratio 4 --metric corr --features 36
+design oskern oskern norow --subjects 12 --conditions 8 --ratio 2 --metric corr --features 24
+design oskern oskern norow --subjects 12 --conditions 12 --ratio 4 --signal 0
+# The rows across group sizes (those measured above at 12 and 60 subjects
+# are not measured again).  Each part numbers its designs from its own
+# base, so that a change in one part leaves the others' seeds alone.
+SIZES="2 3 4 6 8 12 16 24 32 45 60"
+FEW="2 4 8 16 32 60"
+sizes() {  # part program base sizes "conditions:ratio ..." options...
+  part=$1 prog=$2 list=$4 combos=$5
+  n=$3
+  shift 5
+  for kr in $combos; do
+    k=${kr%:*} r=${kr#*:}
+    for s in $list; do
+      case "$part $s $k $r" in
+        "classic_sizes 12 8 "* | "classic_sizes 12 20 "* | "classic_sizes 60 8 "[24] | \
+          "oskern_sizes 12 12 "* | "oskern_sizes 12 8 2" | "oskern_sizes 60 12 2" | "corr_sizes 12 12 "*)
+          n=$((n + 1))
+          continue
+          ;;
+      esac
+      design "$part" "$prog" row --subjects "$s" --conditions "$k" --ratio "$r" --nperm 500 "$@"
+    done
+  done
+}
+sizes classic_sizes classic 1000 "$SIZES" "8:1.5 8:2 8:4 20:2 20:4"
+sizes oskern_sizes oskern 1100 "$SIZES" "12:1.5 12:2 12:4 8:2 8:4"
+sizes corr_sizes oskern 1200 "$FEW" "12:2 12:4 8:2" --metric corr --features 36
+sizes cosine_sizes oskern 1300 "$FEW" "12:2 12:4 8:2" --metric cosine --features 36
+# Euclidean distances reject at rates far from the level, where fewer
+# studies give a small error.
+sizes euclid_sizes oskern 1400 "$SIZES" "12:1.5 12:2 12:4 8:2 8:4" --metric euclid --features 36 --studies 250
+sizes betas_sizes classic 1500 "$SIZES" "8:2 8:4 20:2" --input betas --neural euclid
+n=288
+# The metrics side by side (twice the trial s.d., or 2 trials against 8).
+for sig in 0 0.5; do
+  for m in corr cosine euclid; do
+    design metrics oskern norow --subjects 12 --conditions 12 --ratio 4 --metric $m --features 36 --signal $sig \
+      --models half,split,three --nperm 1000
+    design metrics oskern norow --subjects 12 --conditions 12 --ratio 1 --trials 8,2 --metric $m --features 36 \
+      --signal $sig --models half,split,three --nperm 1000
+  done
+  design metrics oskern norow --subjects 12 --conditions 12 --ratio 4 --signal $sig --models half,split,three \
+    --nperm 1000
+  design metrics oskern norow --subjects 12 --conditions 12 --ratio 1 --trials 8,2 --runs 2 --signal $sig \
+    --models half,split,three --nperm 1000
+  for m in corr euclid; do
+    design metrics classic norow --subjects 12 --conditions 8 --ratio 4 --input betas --neural $m --signal $sig \
+      --models half,split,three --nperm 1000
+  done
+  design metrics classic norow --subjects 12 --conditions 8 --ratio 4 --signal $sig --models half,split,three \
+    --nperm 1000
+done
+n=2000
+# The metrics where the conditions share a pattern (half of the true
+# patterns' variance, sd 1): noise lowers the correlations of the noisier
+# conditions too.
+for m in corr cosine euclid crossnobis; do
+  f=36
+  [ $m = crossnobis ] && f=10
+  design shared oskern norow --subjects 12 --conditions 12 --ratio 4 --metric $m --features $f --signal 1 --shared 0.5 \
+    --models half,split,three --nperm 1000
+done
+for m in corr euclid; do
+  design shared classic norow --subjects 12 --conditions 8 --ratio 4 --input betas --neural $m --signal 1 --shared 0.5 \
+    --models half,split,three --nperm 1000
+done
+design shared classic norow --subjects 12 --conditions 8 --ratio 4 --signal 1 --shared 0.5 --models half,split,three \
+  --nperm 1000
 # shellcheck disable=SC2086
 "$PY" "$HERE/condition_null.py" rows $ROWS
