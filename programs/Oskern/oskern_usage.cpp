@@ -66,6 +66,13 @@ const char kUsage[] =
     "  euclid      Euclidean distance\n"
     "  crossnobis  cross-validated squared distance over independent partitions\n"
     "              (needs a Partition column and at least 2 partitions per subject)\n"
+    "  Only crossnobis is cross-validated.  The others grow with the noise of the\n"
+    "  two condition means they join (euclid always; corr and cosine wherever the\n"
+    "  conditions' true patterns share a component, such as a common response),\n"
+    "  so where some conditions are noisier (fewer trials, a noisier category) a\n"
+    "  model that parts them from the quiet ones fits the noise under either\n"
+    "  null.  The run warns where the trials show the noise differ, with the\n"
+    "  rates measured there.\n"
     "\n"
     "OPTIONS\n";
 
@@ -97,6 +104,9 @@ const char kUsageTail[] =
     "  -temporal_null conditions: every condition as noisy as the others (the\n"
     "  run warns where the observations show otherwise), and at least 20\n"
     "  distinct relabellings (the run names the smallest p of fewer).\n"
+    "  -metric euclid, corr and cosine, under either null: every condition mean\n"
+    "  as noisy as the others (as many trials of each, equally noisy); the run\n"
+    "  warns where the trials show otherwise.  crossnobis does not need it.\n"
     "\n"
     "MODEL SERIES FOR QUORREL (-model_series_out)\n"
     "  Every matrix has its rows and columns in condition index order (the\n"
