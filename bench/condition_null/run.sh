@@ -83,7 +83,7 @@ design() {  # part program row|norow options...
     # A design already measured in WORK (a finished "row:" line, after the
     # same arguments where the file names them) is kept, so a stopped run
     # goes on where it stopped.
-    had=$(sed -n 's/^# args: //p' "$out" 2> /dev/null)
+    had=$(sed -n 's/^# args: //p' "$out" 2> /dev/null || true)
     if ! grep -q '^row:' "$out" 2> /dev/null || { [ -n "$had" ] && [ "$had" != "$args" ]; }; then
       echo "# args: $args" > "$out.part"
       nice "$PY" "$HERE/condition_null.py" "$prog" "$BIN" --studies "$STUDIES" --jobs "$JOBS" --seed $((SEED + n)) "$@" \
