@@ -120,8 +120,30 @@ def read_table(path):
 
 
 WARN = "the conditions' noise differs"
+NOTE = "-neural_metric euclid distances grow"  # Quorrel's note on one estimate a condition
 FLOOR = "distinct condition relabelings"
 SEEN = re.compile(r"noisiest condition's variance ([0-9.]+)")
+QUOTE = re.compile(r"At the nearest measured design \((\d+) subjects, (\d+) conditions, the noisier half's variance ([0-9.]+) "
+                   r"times the rest's(?:, seen as [0-9.]+)?\) .*? gave p <= 0.05 in up to ([0-9.]+) of true-null tests "
+                   r"\(family-wise up to ([0-9.]+)\)(?:, the sign flips of subjects ([0-9.]+) \(family-wise ([0-9.]+)\))?\."
+                   r"(?: At (\d+) subjects, the measured size on this run's other side: ([0-9.]+) \(family-wise ([0-9.]+)\)"
+                   r"(?:, the sign flips ([0-9.]+) \(([0-9.]+)\))?\.)?")
+
+
+def warned(err):
+    return WARN in err or NOTE in err
+
+
+def quoted(err):
+    """The design and rates a warning quotes: (subjects, conditions, ratio,
+    rate, family-wise rate, the other size or 0, its rate, its family-wise
+    rate), or None."""
+    m = QUOTE.search(" ".join(err.split()))
+    if not m:
+        return None
+    g = m.groups()
+    return (int(g[0]), int(g[1]), float(g[2]), float(g[3]), float(g[4]), int(g[7]) if g[7] else 0,
+            float(g[8]) if g[8] else float("nan"), float(g[9]) if g[9] else float("nan"))
 
 
 def seen_ratio(err):
@@ -163,7 +185,7 @@ def classic_study(a, models, i):
             err = run(base + ["-classic_null", null, "-prefix", "q_" + null], work)
             cols = read_columns(os.path.join(work, "q_%s.rsa.1D" % null))
             for name in models:
-                out[(null, name)] = (cols[name + "_p"], cols[name + "_pfwe"], WARN in err, FLOOR in err, seen_ratio(err))
+                out[(null, name)] = (cols[name + "_p"], cols[name + "_pfwe"], warned(err), FLOOR in err, seen_ratio(err), quoted(err))
         return out
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -215,7 +237,7 @@ def oskern_study(a, models, i):
                            "-seed", str(1 + i), "-subject_matrices", "no", "-prefix", prefix, "-overwrite"] +
                           (["-center_conditions", a.center] if a.center else []), work)
                 t = read_table(os.path.join(work, prefix + ".trdm.inference.1D"))
-                out[(null, name)] = (t["P"], t["PFWE"], WARN in err, FLOOR in err, seen_ratio(err))
+                out[(null, name)] = (t["P"], t["PFWE"], warned(err), FLOOR in err, seen_ratio(err), quoted(err))
         return out
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -267,6 +289,31 @@ def summarise(a, res, models, what):
                 b[0] = (per_test, pt_se)
             if fwe > b[1][0]:
                 b[1] = (fwe, fwe_se)
+    # Where the runs warned with a measured design's rates: the design most
+    # of them quoted, its rates for the run's null beside this measurement
+    # (the larger over the models, as the rows take them), and whether
+    # they lie within two standard errors of it, or the measurement lies
+    # between the rates of the two sizes quoted.
+    for null in ("conditions", "subjects"):
+        q = [r[(null, name)][5] for r in res for name in models if r[(null, name)][5] is not None]
+        if not q:
+            continue
+        keys = [x[:3] + (x[5],) for x in q]
+        top = max(set(keys), key=keys.count)
+        x = next(v for v in q if v[:3] + (v[5],) == top)
+        (rate, rse), (fwe, fse) = best[null]
+        near = abs(x[3] - rate) <= 2 * rse and abs(x[4] - fwe) <= 2 * fse
+
+        def between(lo, hi, v, se):
+            return min(lo, hi) - 2 * se <= v <= max(lo, hi) + 2 * se
+
+        inside = bool(x[5]) and between(x[3], x[6], rate, rse) and between(x[4], x[7], fwe, fse)
+        print("verify: %s %d %d %g %s quoted %d %d %g: %.3f (%.2f)%s, %.2f of the runs; measured %.4f (se %.4f), "
+              "family-wise %.4f (se %.4f): %s" % (
+                  KINDS[kind_of(a)], a.subjects, a.conditions, a.ratio, null, x[0], x[1], x[2], x[3], x[4],
+                  " and at %d subjects %.3f (%.2f)" % (x[5], x[6], x[7]) if x[5] else "", keys.count(top) / len(keys),
+                  rate, rse, fwe, fse,
+                  "within 2 se" if near else "between the two sizes" if inside else "OUTSIDE"))
     # The row the programs quote (the larger rate over the models), then
     # the standard errors of its four rates.
     seen = np.median(seen_all) if seen_all else a.ratio

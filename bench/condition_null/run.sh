@@ -44,7 +44,16 @@
 #            a condition and crossnobis on run-wise input, 12 subjects, 8
 #            conditions, twice the s.d., in pure noise and with true patterns;
 #   shared   the same metrics at twice the s.d. where the conditions' true
-#            patterns (sd 1) share half of their variance (a common pattern).
+#            patterns (sd 1) share half of their variance (a common pattern);
+#   fresh    measurements at sizes between the rows' (5, 10, 20, 28, 40 and
+#            52 subjects, and 24), each with the design its warnings quoted
+#            and whether the quoted rates lie within two standard errors of
+#            the measurement ("verify:" lines): Quorrel's run-wise input at
+#            8 conditions and 2 and 4 times the variance and at 20 and 2
+#            times; Oskern crossnobis at 12 conditions and 2 and 4 times;
+#            corr and cosine at 4 times; euclid at 1.5 and 2 times, and
+#            with 2 trials against 8 at 5, 10 and 20 subjects; Quorrel's
+#            euclid on one estimate a condition at 8 conditions and 2 times.
 # Each design prints, per null and model, the share of tests with p <= 0.05
 # and its standard error (over the studies), the share of studies with a
 # family-wise p <= 0.05 and its standard error, the share of runs that
@@ -181,5 +190,28 @@ for m in corr euclid; do
 done
 design shared classic norow --subjects 12 --conditions 8 --ratio 4 --signal 1 --shared 0.5 --models half,split,three \
   --nperm 1000
+# Fresh measurements at sizes between the rows (and at 24 subjects, the
+# size of a run that once quoted the 12-subject row), each printing the
+# design its warnings quoted beside it ("verify:" lines); run with another
+# SEED and a build whose rows are those of the parts above.
+n=3000
+fresh() {  # part program sizes "conditions:ratio ..." options...
+  part=$1 prog=$2 list=$3 combos=$4
+  shift 4
+  for kr in $combos; do
+    for s in $list; do
+      design "$part" "$prog" norow --subjects "$s" --conditions "${kr%:*}" --ratio "${kr#*:}" --nperm 500 "$@"
+    done
+  done
+}
+BETWEEN="5 10 20 28 40 52"
+fresh fresh classic "$BETWEEN 24" "8:4 8:2"
+fresh fresh classic "$BETWEEN" "20:2"
+fresh fresh oskern "$BETWEEN" "12:2 12:4"
+fresh fresh oskern "$BETWEEN" "12:4" --metric corr --features 36
+fresh fresh oskern "$BETWEEN" "12:4" --metric cosine --features 36
+fresh fresh oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 250
+fresh fresh oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 250
+fresh fresh classic "$BETWEEN" "8:2" --input betas --neural euclid
 # shellcheck disable=SC2086
 "$PY" "$HERE/condition_null.py" rows $ROWS
