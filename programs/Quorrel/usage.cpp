@@ -91,7 +91,7 @@ const char intro_text[] =
     "  Classic RSA with -neural_metric euclid, under either null: every\n"
     "  condition as noisy as the others, which one estimate a condition cannot\n"
     "  show (the run says so, with the rates measured where the noise differs;\n"
-    "  -runwiseTable's crossnobis does not need it).\n"
+    "  the crossnobis distances of -runwiseTable do not grow with the noise).\n"
     "  Classic fitted superiority contrasts: a group large enough for their\n"
     "  bootstrap (where both models match the data equally they rejected more\n"
     "  often than their level at 12-40 subjects; the run warns with the rates).\n"
