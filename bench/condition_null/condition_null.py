@@ -50,6 +50,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -340,6 +341,26 @@ def rows(files):
                 prog, S, K, float(ratio), seen, pt, fwe, fpt, ffwe, n, KINDS[int(prog)], S, K, ratio, " ".join(se)))
 
 
+def disk_full(e):
+    return getattr(e, "errno", None) == 28 or any(w in str(e) for w in ("No space left", "disk full", "cannot write",
+                                                                       "can't write", "cannot create a file"))
+
+
+def retried(one):
+    """A study that a full disk (shared with other jobs) stopped is drawn
+    again from its own seed, after a pause: its results are the same."""
+    def study(a, models, i):
+        for _ in range(60):
+            try:
+                return one(a, models, i)
+            except (OSError, SystemExit) as e:
+                if not disk_full(e):
+                    raise
+                time.sleep(30)
+        return one(a, models, i)
+    return study
+
+
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "rows":
         rows(sys.argv[2:])
@@ -375,7 +396,7 @@ def main():
     os.environ.update(ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO",
                       ORNU_NUM_THREADS="1")
     models = {m: groups(a.conditions, m) for m in a.models.split(",")}
-    one = classic_study if a.program == "classic" else oskern_study
+    one = retried(classic_study if a.program == "classic" else oskern_study)
     with ThreadPoolExecutor(a.jobs) as ex:
         res = list(ex.map(lambda i: one(a, models, i), range(a.studies)))
     summarise(a, res, models, ("Quorrel -mode RSA -runwiseTable (crossnobis), %d ROIs of %d voxels, %d runs"
