@@ -223,6 +223,39 @@ double rejected_median_ratio(const THD_condition_noise_tally &tally) {
   return m % 2 ? seen[m / 2] : 0.5 * (seen[m / 2 - 1] + seen[m / 2]);
 }
 
+// The warnings' first lines, up to the closing parenthesis: the locations
+// that reject, the ratio seen and the test (counts: a clause before the
+// parenthesis closes, or empty).
+std::string noise_head(const char *prog, int hit, int tested, const char *what, double ratio, const std::string &counts) {
+  char buf[640];
+  snprintf(buf, sizeof buf,
+           "%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
+           "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
+           "\n       over the %s%s)",
+           prog, hit, tested, what, ratio, THD_CONDITION_NOISE_LEVEL, what, counts.c_str());
+  return buf;
+}
+
+// What a warning says where the tally rejects: the locations, the ratio
+// seen, the measured designs chosen for the run and their rates for null.
+struct noise_finding {
+  int hit = 0;
+  double ratio = 1.0;
+  THD_condition_null_pick pick;
+  std::string rates;
+};
+
+noise_finding find_noise(int program, const THD_condition_noise_tally &tally, const char *null, bool relabels,
+                         int subjects, int conditions) {
+  noise_finding f;
+  f.hit = THD_condition_noise_rejected(tally);
+  if (f.hit == 0) return f;
+  f.ratio = rejected_median_ratio(tally);
+  f.pick = THD_condition_null_choose(program, subjects, conditions, f.ratio);
+  f.rates = THD_condition_null_rates_text(f.pick, null, relabels, subjects, conditions, f.ratio);
+  return f;
+}
+
 // Where the measured sign flips held their level (at most 0.06 of the
 // tests and 0.075 of the studies).
 bool flips_hold(const THD_condition_null_row *r) {
@@ -233,25 +266,20 @@ bool flips_hold(const THD_condition_null_row *r) {
 
 int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
                              int subjects, int conditions, const THD_condition_noise_tally &tally) {
-  const int hit = THD_condition_noise_rejected(tally);
-  if (hit == 0) return 0;
-  const double ratio = rejected_median_ratio(tally);
-  const THD_condition_null_pick pick = THD_condition_null_choose(program, subjects, conditions, ratio);
-  const std::string rates = THD_condition_null_rates_text(pick, null, true, subjects, conditions, ratio);
+  const noise_finding f = find_noise(program, tally, null, true, subjects, conditions);
+  if (f.hit == 0) return 0;
   // Where the measured sign flips left their level too (the subjects' scores
   // lean one way when distances of unequal noise are ranked), they are no
   // remedy on their own.
   std::string advice = "\n       Use " + std::string(flips) + ".";
-  if (!flips_hold(pick.row) || !flips_hold(pick.other)) {
-    std::string f = flips;
-    if (!f.empty()) f[0] = (char)std::toupper((unsigned char)f[0]);
-    advice = "\n       " + f + " lean on equal noise there as well:"
+  if (!flips_hold(f.pick.row) || !flips_hold(f.pick.other)) {
+    std::string who = flips;
+    if (!who.empty()) who[0] = (char)std::toupper((unsigned char)who[0]);
+    advice = "\n       " + who + " lean on equal noise there as well:"
              "\n       give the conditions equal noise (as many trials and runs of each) before reading either p.";
   }
-  WARNING_message("%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
-                  "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
-                  "\n       over the %s): %s relabels conditions, which assumes them exchangeable.%s%s",
-                  prog, hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what, null, rates.c_str(),
+  WARNING_message("%s: %s relabels conditions, which assumes them exchangeable.%s%s",
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, "").c_str(), null, f.rates.c_str(),
                   advice.c_str());
   return 1;
 }
@@ -259,17 +287,11 @@ int THD_condition_noise_warn(int program, const char *prog, const char *what, co
 int THD_condition_noise_distance_warn(int program, const char *prog, const char *what, const char *carries,
                                       const char *null, bool relabels, const char *remedy, const std::string &counts,
                                       int subjects, int conditions, const THD_condition_noise_tally &tally) {
-  const int hit = THD_condition_noise_rejected(tally);
-  if (hit == 0) return 0;
-  const double ratio = rejected_median_ratio(tally);
-  const THD_condition_null_pick pick = THD_condition_null_choose(program, subjects, conditions, ratio);
-  const std::string rates = THD_condition_null_rates_text(pick, null, relabels, subjects, conditions, ratio);
-  WARNING_message("%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
-                  "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
-                  "\n       over the %s%s):\n       %s%s"
-                  "\n       Use %s.",
-                  prog, hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what, counts.c_str(), carries,
-                  rates.c_str(), remedy);
+  const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
+  if (f.hit == 0) return 0;
+  WARNING_message("%s:\n       %s%s\n       Use %s.",
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, counts).c_str(), carries,
+                  f.rates.c_str(), remedy);
   return 1;
 }
 
