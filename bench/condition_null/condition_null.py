@@ -279,7 +279,7 @@ def summarise(a, res, models, what):
             p = np.concatenate([x[0] for x in v])
             per_test, pt_se = rate_se([np.mean(x[0] <= LEVEL) for x in v])
             fwe, fwe_se = rate_se([float(np.any(x[1] <= LEVEL)) for x in v])
-            seen = [x[4] for x in v if x[2]]
+            seen = [x[4] for x in v if x[2] and not np.isnan(x[4])]  # Quorrel's note names no ratio
             seen_all += seen
             print("%s %s %.4f %.4f %.4f %.4f %.4f %s %.4f %.4f %d" % (
                 null, name, per_test, pt_se, fwe, fwe_se, np.mean([x[2] for x in v]),
@@ -337,6 +337,8 @@ def rows(files):
             w = ln.split()
             prog, S, K, ratio, seen, pt, fwe, fpt, ffwe, n = w[1:11]
             se = w[12:16] if len(w) > 11 else ["-"] * 4
+            if seen == "nan":  # a run that warned without a ratio seen: the design's
+                seen = "%.2f" % float(ratio)
             print("    {%s, %s, %s, %.2ff, %sf, %sf, %sf, %sf, %sf, %s},  // %s S=%s K=%s ratio %s se %s" % (
                 prog, S, K, float(ratio), seen, pt, fwe, fpt, ffwe, n, KINDS[int(prog)], S, K, ratio, " ".join(se)))
 
