@@ -40,7 +40,9 @@ void rsa_classic_distance_note(const rsa_run &run) {
   // The noisier half's variance twice the rest's: the milder of the
   // measured differences.
   const THD_condition_null_pick pick = THD_condition_null_choose(THD_CONDNULL_QUORREL_EUCLID, run.nsubj, run.classic->K, 2.0);
-  const std::string rates = THD_condition_null_rates_text(pick, null, relabels, run.nsubj, run.classic->K, 0.0);
+  // -nperm 0 (Student's t) was not measured: the note then gives no rates.
+  const std::string rates =
+      o.nperm > 0 ? THD_condition_null_rates_text(pick, null, relabels, run.nsubj, run.classic->K, 0.0) : "";
   WARNING_message("Quorrel: -neural_metric euclid distances grow with the noise of the two conditions they join,\n"
                   "       and one estimate a condition holds no noise the run could test: where some conditions\n"
                   "       are noisier (fewer trials or runs), a model that parts noisy conditions from quiet ones\n"
