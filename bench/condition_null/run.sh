@@ -28,8 +28,10 @@
 #            near the level: 2, 4, 8, 16, 32 and 60), -nperm 500: Quorrel's
 #            run-wise input at 8 conditions and 1.5, 2 and 4 times the
 #            variance and at 20 conditions and 2 and 4 times; Oskern
-#            crossnobis and euclid (250 studies a design) at 12 conditions
-#            and 1.5, 2 and 4 times and at 8 conditions and 2 and 4 times;
+#            crossnobis at 12 conditions and 1.5, 2 and 4 times and at 8
+#            conditions and 2 and 4 times; euclid (250 studies a design) at
+#            12 conditions and 1.5, 2 and 4 times (at 4 times 2, 3, 4, 6, 8,
+#            12, 24 and 60 subjects) and at 8 conditions and 2 times;
 #            corr and cosine at 12 conditions and 2 and 4 times and at 8
 #            and 2 times; and Quorrel -neural_metric euclid on one estimate
 #            a condition (a K-brick dataset a subject, no noise to see) at
@@ -61,7 +63,8 @@
 # warnings named, the share that named too few relabellings and the
 # smallest p; then its "row:" line, and at the end the rows of
 # analysis/condition_null_rows.inc (the designs with the default true
-# patterns and -compare) from every design measured in WORK.
+# patterns and -compare) from every design measured in WORK, and the rows
+# of the rows file for the designs WORK does not hold.
 #   bench/condition_null/run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]
 # BINDIR: a Release build's bin.  STUDIES: per design (default 500).  PART:
 # all (default), classic, oskern, one of the parts above, or rows (measure
@@ -152,7 +155,9 @@ sizes corr_sizes oskern 1200 "$FEW" "12:2 12:4 8:2" --metric corr --features 36
 sizes cosine_sizes oskern 1300 "$FEW" "12:2 12:4 8:2" --metric cosine --features 36
 # Euclidean distances reject at rates far from the level, where fewer
 # studies give a small error.
-sizes euclid_sizes oskern 1400 "$SIZES" "12:1.5 12:2 12:4 8:2 8:4" --metric euclid --features 36 --studies 250
+sizes euclid_sizes oskern 1400 "$SIZES" "12:1.5 12:2 8:2" --metric euclid --features 36 --studies 250
+# At 4 times the variance every test of 12 subjects rejected: the sizes between are bracketed.
+sizes euclid_sizes oskern 1450 "2 3 4 6 8 12 24 60" "12:4" --metric euclid --features 36 --studies 250
 sizes betas_sizes classic 1500 "$SIZES" "8:2 8:4 20:2" --input betas --neural euclid
 n=288
 # The metrics side by side (twice the trial s.d., or 2 trials against 8).
@@ -213,5 +218,7 @@ fresh fresh oskern "$BETWEEN" "12:4" --metric cosine --features 36
 fresh fresh oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 250
 fresh fresh oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 250
 fresh fresh classic "$BETWEEN" "8:2" --input betas --neural euclid
+# The rows of designs that WORK does not hold are kept from the rows file,
+# where an earlier run of this script measured them.
 # shellcheck disable=SC2086
-"$PY" "$HERE/condition_null.py" rows $ROWS
+"$PY" "$HERE/condition_null.py" rows --keep "$HERE/../../analysis/condition_null_rows.inc" $ROWS
