@@ -25,7 +25,8 @@
 #            the rows the warnings quote at every group size from 2 subjects
 #            (the fewest the sign flips take) to 60: 2, 3, 4, 6, 8, 12, 16,
 #            24, 32, 45 and 60 subjects (corr and cosine, whose rates stay
-#            near the level: 2, 4, 8, 16, 32 and 60), -nperm 500: Quorrel's
+#            near the level: 2, 4, 8, 16, 32 and 60), -nperm 500, 500
+#            studies a design (Oskern at 45 and 60 subjects 250): Quorrel's
 #            run-wise input at 8 conditions and 1.5, 2 and 4 times the
 #            variance and at 20 conditions and 2 and 4 times; Oskern
 #            crossnobis at 12 conditions and 1.5, 2 and 4 times and at 8
@@ -145,7 +146,11 @@ sizes() {  # part program base sizes "conditions:ratio ..." options...
           continue
           ;;
       esac
-      design "$part" "$prog" row --subjects "$s" --conditions "$k" --ratio "$r" --nperm 500 "$@"
+      # Oskern's largest groups take 250 studies a design.
+      few=""
+      [ "$prog" = oskern ] && [ "$s" -ge 45 ] && few="--studies 250"
+      # shellcheck disable=SC2086
+      design "$part" "$prog" row --subjects "$s" --conditions "$k" --ratio "$r" --nperm 500 "$@" $few
     done
   done
 }
