@@ -30,7 +30,7 @@
 #            run-wise input at 8 conditions and 1.5, 2 and 4 times the
 #            variance and at 20 conditions and 2 and 4 times; Oskern
 #            crossnobis at 12 conditions and 1.5, 2 and 4 times and at 8
-#            conditions and 2 and 4 times; euclid (250 studies a design) at
+#            conditions and 2 and 4 times; euclid (150 studies a design) at
 #            12 conditions and 1.5, 2 and 4 times (at 4 times 2, 3, 4, 6, 8,
 #            12, 24 and 60 subjects) and at 8 conditions and 2 times;
 #            corr and cosine at 12 conditions and 2 and 4 times and at 8
@@ -148,7 +148,7 @@ sizes() {  # part program base sizes "conditions:ratio ..." options...
       esac
       # Oskern's largest groups take 250 studies a design.
       few=""
-      [ "$prog" = oskern ] && [ "$s" -ge 45 ] && few="--studies 250"
+      [ "$prog" = oskern ] && [ "$part" != euclid_sizes ] && [ "$s" -ge 45 ] && few="--studies 250"
       # shellcheck disable=SC2086
       design "$part" "$prog" row --subjects "$s" --conditions "$k" --ratio "$r" --nperm 500 "$@" $few
     done
@@ -160,9 +160,9 @@ sizes corr_sizes oskern 1200 "$FEW" "12:2 12:4 8:2" --metric corr --features 36
 sizes cosine_sizes oskern 1300 "$FEW" "12:2 12:4 8:2" --metric cosine --features 36
 # Euclidean distances reject at rates far from the level, where fewer
 # studies give a small error.
-sizes euclid_sizes oskern 1400 "$SIZES" "12:1.5 12:2 8:2" --metric euclid --features 36 --studies 250
+sizes euclid_sizes oskern 1400 "$SIZES" "12:1.5 12:2 8:2" --metric euclid --features 36 --studies 150
 # At 4 times the variance every test of 12 subjects rejected: the sizes between are bracketed.
-sizes euclid_sizes oskern 1450 "2 3 4 6 8 12 24 60" "12:4" --metric euclid --features 36 --studies 250
+sizes euclid_sizes oskern 1450 "2 3 4 6 8 12 24 60" "12:4" --metric euclid --features 36 --studies 150
 sizes betas_sizes classic 1500 "$SIZES" "8:2 8:4 20:2" --input betas --neural euclid
 n=288
 # The metrics side by side (twice the trial s.d., or 2 trials against 8).
@@ -220,8 +220,8 @@ fresh fresh classic "$BETWEEN" "20:2"
 fresh fresh oskern "$BETWEEN" "12:2 12:4"
 fresh fresh oskern "$BETWEEN" "12:4" --metric corr --features 36
 fresh fresh oskern "$BETWEEN" "12:4" --metric cosine --features 36
-fresh fresh oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 250
-fresh fresh oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 250
+fresh fresh oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 150
+fresh fresh oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
 fresh fresh classic "$BETWEEN" "8:2" --input betas --neural euclid
 # The rows of designs that WORK does not hold are kept from the rows file,
 # where an earlier run of this script measured them.
