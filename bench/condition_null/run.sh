@@ -48,7 +48,8 @@
 #            conditions, twice the s.d., in pure noise and with true patterns;
 #   shared   the same metrics at twice the s.d. where the conditions' true
 #            patterns (sd 1) share half of their variance (a common pattern);
-#   fresh    measurements at sizes between the rows' (5, 10, 20, 28, 40 and
+#   fresh_classic, fresh_oskern
+#            measurements at sizes between the rows' (5, 10, 20, 28, 40 and
 #            52 subjects, and 24), each with the design its warnings quoted
 #            and whether the quoted rates lie within two standard errors of
 #            the measurement ("verify:" lines): Quorrel's run-wise input at
@@ -215,14 +216,15 @@ fresh() {  # part program sizes "conditions:ratio ..." options...
   done
 }
 BETWEEN="5 10 20 28 40 52"
-fresh fresh classic "$BETWEEN 24" "8:4 8:2"
-fresh fresh classic "$BETWEEN" "20:2"
-fresh fresh oskern "$BETWEEN" "12:2 12:4"
-fresh fresh oskern "$BETWEEN" "12:4" --metric corr --features 36
-fresh fresh oskern "$BETWEEN" "12:4" --metric cosine --features 36
-fresh fresh oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 150
-fresh fresh oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
-fresh fresh classic "$BETWEEN" "8:2" --input betas --neural euclid
+fresh fresh_classic classic "$BETWEEN 24" "8:4 8:2"
+fresh fresh_classic classic "$BETWEEN" "20:2"
+fresh fresh_classic classic "$BETWEEN" "8:2" --input betas --neural euclid
+n=3100
+fresh fresh_oskern oskern "$BETWEEN" "12:2 12:4"
+fresh fresh_oskern oskern "$BETWEEN" "12:4" --metric corr --features 36
+fresh fresh_oskern oskern "$BETWEEN" "12:4" --metric cosine --features 36
+fresh fresh_oskern oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 150
+fresh fresh_oskern oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
 # The rows of designs that WORK does not hold are kept from the rows file,
 # where an earlier run of this script measured them.
 # shellcheck disable=SC2086
