@@ -139,6 +139,7 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
   const std::vector<double> want =
       ornu_test::parse_numbers(ornu_test::run_python(kChoose, {dir.write("in.txt", in)}, opt).out);
   ASSERT_EQ(want.size(), runs.size() * 6);
+  int others = 0, beyond_s = 0, beyond_k = 0;
   for (size_t k = 0; k < runs.size(); k++) {
     const double *w = &want[k * 6];
     const std::vector<int> &q = runs[k];
@@ -154,7 +155,13 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
     }
     EXPECT_EQ(p.subjects_beyond, w[4] != 0) << what;
     EXPECT_EQ(p.conditions_beyond, w[5] != 0) << what;
+    others += p.other != nullptr, beyond_s += p.subjects_beyond, beyond_k += p.conditions_beyond;
   }
+  // The table reaches each branch: a size between two measured ones, and
+  // subjects and conditions beyond the measured ones.
+  EXPECT_GT(others, 0);
+  EXPECT_GT(beyond_s, 0);
+  EXPECT_GT(beyond_k, 0);
 }
 
 }  // namespace
