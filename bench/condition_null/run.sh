@@ -227,5 +227,7 @@ fresh fresh_oskern oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36
 fresh fresh_oskern oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
 # The rows of designs that WORK does not hold are kept from the rows file,
 # where an earlier run of this script measured them.
+KEEP=$HERE/../../analysis/condition_null_rows.inc
+[ -f "$KEEP" ] || KEEP=""  # a copy of the script outside the source tree keeps nothing
 # shellcheck disable=SC2086
-"$PY" "$HERE/condition_null.py" rows --keep "$HERE/../../analysis/condition_null_rows.inc" $ROWS
+"$PY" "$HERE/condition_null.py" rows ${KEEP:+--keep "$KEEP"} $ROWS
