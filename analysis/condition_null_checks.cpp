@@ -187,7 +187,7 @@ std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, c
              (double)(relabels ? o->fwe : o->flip_fwe));
     text += buf;
     if (relabels) {
-      snprintf(buf, sizeof buf, ", the sign flips %.3f (%.2f)", (double)o->flip_per_test, (double)o->flip_fwe);
+      snprintf(buf, sizeof buf, ",\n       the sign flips %.3f (%.2f)", (double)o->flip_per_test, (double)o->flip_fwe);
       text += buf;
     }
     text += ".";
