@@ -23,9 +23,9 @@
 #   classic_sizes, oskern_sizes, corr_sizes, cosine_sizes, euclid_sizes,
 #   betas_sizes
 #            the rows the warnings quote at every group size from 2 subjects
-#            (the fewest the sign flips take) to 60: 2, 3, 4, 6, 8, 12, 16,
-#            24, 32, 45 and 60 subjects (corr and cosine, whose rates stay
-#            near the level: 2, 4, 8, 16, 32 and 60), -nperm 500, 500
+#            (the fewest the sign flips take) to 60: 2, 3, 4, 5, 6, 8, 12,
+#            16, 24, 32, 45 and 60 subjects (corr and cosine, whose rates
+#            stay near the level: 2, 4, 5, 6, 8, 12, 16, 32 and 60), -nperm 500, 500
 #            studies a design (Oskern at 45 and 60 subjects 250): Quorrel's
 #            run-wise input at 8 conditions and 1.5, 2 and 4 times the
 #            variance and at 20 conditions and 2 and 4 times; Oskern
@@ -47,8 +47,9 @@
 #            a condition and crossnobis on run-wise input, 12 subjects, 8
 #            conditions, twice the s.d., in pure noise and with true patterns;
 #   shared   the same metrics at twice the s.d. where the conditions' true
-#            patterns (sd 1) share half of their variance (a common pattern);
-#   fresh_classic, fresh_oskern
+#            patterns (sd 1) share half of their variance (a common pattern),
+#            and corr and cosine there with -center_conditions subject;
+#   fresh_classic, fresh_xn, fresh_corr, fresh_cosine, fresh_euclid
 #            measurements at sizes between the rows' (5, 10, 20, 28, 40 and
 #            52 subjects, and 24), each with the design its warnings quoted
 #            and whether the quoted rates lie within two standard errors of
@@ -74,7 +75,7 @@
 # (default 4, each program on one thread).  SEED: the studies' seed
 # (default 143; another gives a fresh measurement).  A design whose output
 # WORK already holds is not measured again (give a new WORK for a fresh
-# run).
+# run), nor one that another run of the script is measuring there.
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [STUDIES] [PART] [JOBS] [SEED]}
@@ -87,6 +88,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$WORK"
 ROWS=""
 n=0
+# The lock of the design being measured goes when the run stops.
+LOCK=""
+trap 'if [ -n "$LOCK" ]; then rmdir "$LOCK" 2> /dev/null; fi' EXIT
+trap 'exit 1' INT TERM
 design() {  # part program row|norow options...
   part=$1 prog=$2 keep=$3
   shift 3
@@ -99,10 +104,21 @@ design() {  # part program row|norow options...
     # goes on where it stopped.
     had=$(sed -n 's/^# args: //p' "$out" 2> /dev/null || true)
     if ! grep -q '^row:' "$out" 2> /dev/null || { [ -n "$had" ] && [ "$had" != "$args" ]; }; then
+      # A design that another run of this script took (its lock, made
+      # within the last four hours) is left to it: two runs of one part
+      # share its designs.
+      [ -z "$(find "$out.lock" -maxdepth 0 -mmin +240 2> /dev/null)" ] || rmdir "$out.lock"
+      if ! mkdir "$out.lock" 2> /dev/null; then
+        echo "# $out: being measured by another run"
+        return 0
+      fi
+      LOCK=$out.lock
       echo "# args: $args" > "$out.part"
       nice "$PY" "$HERE/condition_null.py" "$prog" "$BIN" --studies "$STUDIES" --jobs "$JOBS" --seed $((SEED + n)) "$@" \
         >> "$out.part"
       mv "$out.part" "$out"
+      rmdir "$out.lock"
+      LOCK=""
     fi
     cat "$out"
   fi
@@ -165,6 +181,17 @@ sizes euclid_sizes oskern 1400 "$SIZES" "12:1.5 12:2 8:2" --metric euclid --feat
 # At 4 times the variance every test of 12 subjects rejected: the sizes between are bracketed.
 sizes euclid_sizes oskern 1450 "2 3 4 6 8 12 24 60" "12:4" --metric euclid --features 36 --studies 150
 sizes betas_sizes classic 1500 "$SIZES" "8:2 8:4 20:2" --input betas --neural euclid
+# Five subjects, the largest group whose sign flips cannot give a p below
+# 0.05 (32 sign patterns), and with corr and cosine six: rows of their own.
+sizes classic_sizes classic 1600 5 "8:1.5 8:2 8:4 20:2 20:4"
+sizes oskern_sizes oskern 1700 5 "12:1.5 12:2 12:4 8:2 8:4"
+sizes corr_sizes oskern 1800 "5 6" "12:2 12:4 8:2" --metric corr --features 36
+sizes cosine_sizes oskern 1850 "5 6" "12:2 12:4 8:2" --metric cosine --features 36
+sizes euclid_sizes oskern 1900 5 "12:1.5 12:2 8:2 12:4" --metric euclid --features 36 --studies 150
+sizes betas_sizes classic 1950 5 "8:2 8:4 20:2" --input betas --neural euclid
+# corr and cosine at 12 subjects (corr's 12 conditions were measured above).
+sizes corr_sizes oskern 1870 12 "8:2" --metric corr --features 36
+sizes cosine_sizes oskern 1880 12 "12:2 12:4 8:2" --metric cosine --features 36
 n=288
 # The metrics side by side (twice the trial s.d., or 2 trials against 8).
 for sig in 0 0.5; do
@@ -201,6 +228,11 @@ for m in corr euclid; do
 done
 design shared classic norow --subjects 12 --conditions 8 --ratio 4 --signal 1 --shared 0.5 --models half,split,three \
   --nperm 1000
+# Removing each feature's mean over the conditions does not mend corr and cosine.
+for m in corr cosine; do
+  design shared oskern norow --subjects 12 --conditions 12 --ratio 4 --metric $m --features 36 --signal 1 --shared 0.5 \
+    --center subject --models half,split,three --nperm 1000
+done
 # Fresh measurements at sizes between the rows (and at 24 subjects, the
 # size of a run that once quoted the 12-subject row), each printing the
 # design its warnings quoted beside it ("verify:" lines); run with another
@@ -220,11 +252,12 @@ fresh fresh_classic classic "$BETWEEN 24" "8:4 8:2"
 fresh fresh_classic classic "$BETWEEN" "20:2"
 fresh fresh_classic classic "$BETWEEN" "8:2" --input betas --neural euclid
 n=3100
-fresh fresh_oskern oskern "$BETWEEN" "12:2 12:4"
-fresh fresh_oskern oskern "$BETWEEN" "12:4" --metric corr --features 36
-fresh fresh_oskern oskern "$BETWEEN" "12:4" --metric cosine --features 36
-fresh fresh_oskern oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 150
-fresh fresh_oskern oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
+# (Oskern's, each metric a part of its own)
+fresh fresh_xn oskern "$BETWEEN" "12:2 12:4"
+fresh fresh_corr oskern "$BETWEEN" "12:4" --metric corr --features 36
+fresh fresh_cosine oskern "$BETWEEN" "12:4" --metric cosine --features 36
+fresh fresh_euclid oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 150
+fresh fresh_euclid oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
 # The rows of designs that WORK does not hold are kept from the rows file,
 # where an earlier run of this script measured them.
 KEEP=$HERE/../../analysis/condition_null_rows.inc
