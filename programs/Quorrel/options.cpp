@@ -305,9 +305,10 @@ const ORNU_option_row kRows[] = {
      .bad = "Quorrel: unknown -neural_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
      .set = [](void *c, ORNU_option_value &v) { opt(c).neural_metric = v.keyword + 1; },
      .head = "-neural_metric M",
-     .help = "corr (default), scorr, cosine or euclid;\neuclid distances grow with each condition's\n"
-             "noise, so in classic RSA a model that parts\nnoisy conditions from quiet ones fits the\n"
-             "noise (crossnobis from -runwiseTable, cross-\nvalidated, does not grow with it)"},
+     .help = "corr (default), scorr, cosine or euclid;\nin classic RSA euclid distances grow with\n"
+             "each condition's noise (corr and cosine ones\nwhere the conditions share a pattern), so a\n"
+             "model that parts noisy conditions from quiet\nones fits the noise (crossnobis from\n"
+             "-runwiseTable, cross-validated, does not)"},
     {.names = "-condition_metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-condition_metric"),
      .bad = "Quorrel: unknown -condition_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
      .set =
