@@ -171,7 +171,7 @@ std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, c
   const float pt = relabels ? r->per_test : r->flip_per_test, fwe = relabels ? r->fwe : r->flip_fwe;
   snprintf(buf, sizeof buf,
            "\n       At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times"
-           "\n       the rest's%s) %s gave p <= 0.05 in up to %.3f of true-null tests"
+           "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of true-null tests"
            "\n       (family-wise up to %.2f)",
            r->subjects, r->conditions, (double)r->ratio, seen.c_str(), null, (double)pt, (double)fwe);
   std::string text = buf;
