@@ -8,8 +8,9 @@ another) and an outlying subject under the pooled two-sample test, and for
 Dravik's pair maps given as samples; none for symmetric data, smooth or
 not, equal spreads, smooth or not, -unpooled where it holds, an outlying
 subject in a balanced design, or plain maps.  The rates quoted are those of
-the measured design nearest by group sizes and spread ratio, or the warning
-says the run lies beyond the measured designs.
+the measured designs at the run's group sizes (pammick_warning_sizes.py)
+nearest by spread ratio, or the warning says the run lies beyond the
+measured designs.
 
 Usage: pammick_assumptions.py BINDIR WORKDIR
 """
@@ -154,7 +155,7 @@ def main():
     one = ["-conditions", "1", "-stat", "onesample", "-input"]
     skew = "skewed across subjects"
     spread = "spreads differ"
-    outlier = "median subject's variance"
+    outlier = "times the median subject's"
     pairs = "Dravik pair maps"
     # (case, arguments, the warning's text, whether it must appear, a text the warning must hold)
     cases = [
