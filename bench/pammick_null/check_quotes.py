@@ -31,7 +31,7 @@ def parse(line):
     w = head.split()
     vals = dict(zip(w, w[1:]))
     design = w[:w.index("per_test")]
-    se_test = float(w[w.index("per_test") + 2].rstrip(")"))
+    se_test = float(w[w.index("per_test") + 3].rstrip(")"))
     cell = dict(design=design, per_test=float(vals["per_test"]), se_test=se_test, fwe=float(vals["fwe"]),
                 studies=int(vals["studies"]), quotes={})
     for q in quotes:

@@ -261,14 +261,15 @@ WARNINGS = {"skew": "skewed across subjects", "spread": "spreads differ", "outli
 
 def quotes(log):
     """The measured design and rates each warning of a log quotes: its
-    second line, from "On null data" to the end of the rates."""
+    second line, from "On null data" to the end of the rates; of a
+    two-sample run's skew warnings the contrast's, not a group's against 0."""
     found = {}
     lines = log.splitlines()
     for i, line in enumerate(lines[:-1]):
         if "WARNING: " not in line:
             continue
         for w, text in WARNINGS.items():
-            if text in line and "On null data" in lines[i + 1]:
+            if text in line and "On null data" in lines[i + 1] and (w not in found or "WARNING: contrast " in line):
                 q = lines[i + 1].strip()
                 found[w] = q.split(": read this")[0].split(": use -unpooled")[0].rstrip(".")
     return found
@@ -319,7 +320,7 @@ def cell(bindir, work, seed, studies, design):
     se_test = float(np.std(shares, ddof=1) / math.sqrt(studies)) if studies > 1 else 0.0
     # each warning's most frequent quote, after a bar that summary ignores
     most = ["%s %d: %s" % (w, max(q.values()), max(q, key=q.get)) for w, q in quoted.items() if q]
-    print("%-34s per_test %.4f (se %.4f)  fwe %.3f (se %.3f)  skew %+.3f  sd %.3f  warned %s  studies %d%s"
+    print("%-34s per_test %.4f (se %.5f)  fwe %.3f (se %.3f)  skew %+.3f  sd %.3f  warned %s  studies %d%s"
           % (" ".join(design), rej / nvox, se_test, f, math.sqrt(f * (1 - f) / studies), seen[:, 0].mean(),
              seen[:, 1].mean(), ",".join("%s=%.2f" % (w, warned[w] / studies) for w in WARNINGS), studies,
              "".join(" | " + m for m in most)), flush=True)
