@@ -292,7 +292,6 @@ int64_t *copy_ints_as_int64(const int *ar, int n) {
 
 THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   ENTRY("THD_open_nifti");
-  const ORNU_environ_once_scope env_once;  // the many settings read below check the resource files once
   const char *dbg = my_getenv("ORNU_NIFTI_DEBUG");
   if (dbg != nullptr) nifti_set_debug_level(std::atoi(dbg));
   nifti_set_alter_cifti(1);
