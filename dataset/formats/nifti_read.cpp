@@ -991,8 +991,7 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
           const bool keep = g_read_options.keep_nonfinite != 0;
           for (int64_t k = 0; k < im->nvox; ++k) {
             const float v = static_cast<float>(far[k] * slope + inter);
-            if (!keep && !std::isfinite(v)) ++nbad;
-            far[k] = (keep || std::isfinite(v)) ? v : 0.0f;
+            far[k] = (keep || std::isfinite(v)) ? v : 0.0f;  // not counted: the warning is the read's
           }
         } else if (im->kind == MRI_complex) {
           complex *car = static_cast<complex *>(im->data);
