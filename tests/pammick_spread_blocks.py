@@ -13,39 +13,19 @@ Usage: pammick_spread_blocks.py BINDIR WORKDIR
 import math
 import os
 import re
-import subprocess
 import sys
 
-import nibabel as nib
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pammick_spread_oracle as oracle  # noqa: E402
-
-
-def save(path, data):
-    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
-    img.header.set_slope_inter(1, 0)
-    nib.save(img, path)
-
-
-def bricks(work, name, x):
-    save(os.path.join(work, name), np.moveaxis(x, 0, -1))
-    return name
+from pammick_fixtures import Checks, bricks, run_pammick, save  # noqa: E402
 
 
 def pammick(bindir, work, a, b, extra=()):
-    out = os.path.join(work, "r.nii")
-    if os.path.exists(out):
-        os.remove(out)
-    args = ["-conditions", "2", "-cond_labels", "A", "B", "-input", a, "-input", b, "-brickwise", "-stat",
-            "twosample", "-method", "shuffle", "-contrast", "A", "B", "-mode", "random", "-niter", "99",
-            "-prefix", out] + list(extra)
-    r = subprocess.run([os.path.join(bindir, "Pammick")] + args, cwd=work, capture_output=True, text=True)
-    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
-        sys.stderr.write(r.stderr)
-        raise SystemExit("FAIL Pammick exited with status %d" % r.returncode)
-    return r.stderr
+    return run_pammick(bindir, work, ["-conditions", "2", "-cond_labels", "A", "B", "-input", a, "-input", b,
+                                      "-stat", "twosample", "-method", "shuffle", "-contrast", "A", "B"] + list(extra),
+                       99)
 
 
 def missing(bl, na, nb, misses):
@@ -73,14 +53,7 @@ def spread_text(log):
 def main():
     bindir, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
-    fail = 0
-
-    def check(name, ok, log):
-        nonlocal fail
-        print("%s %s" % ("ok  " if ok else "FAIL", name))
-        if not ok:
-            sys.stdout.write(log[-3000:] + "\n")
-            fail = 1
+    check = Checks()
 
     # Groups of 5 and 60, the first 1.2 times as spread: each subject's
     # residuals scaled by g / (g - 1) put two of the blocks beyond the 0.001
@@ -151,7 +124,7 @@ def main():
     want = "subject 1 of A has squared residuals %.0f times the median subject's over the mask (about its group's " \
            "mean, each over its voxel's pooled variance; 1 such subject)" % oracle.outlier_ratio(A, B)
     check("an outlying subject: %s" % want[:60], want in log and "variance over the mask" not in log, log)
-    return fail
+    return check.fail
 
 
 if __name__ == "__main__":

@@ -139,7 +139,7 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
   if (q.rows.empty() || pammick_quote_holds(q)) return 0;
   const std::string where =
       spread.whole_mask ? " over the whole mask of " + std::to_string(spread.mask_voxels) +
-                              " voxels (too few for blocks of neighbouring voxels)"
+                              " voxels, too few for blocks of neighbouring voxels"
                         : " in " + std::to_string(side_blocks[side]) + " of " + std::to_string(spread.blocks.size()) +
                               " blocks of neighbouring voxels, " + std::to_string(side_voxels[side]) +
                               " of the mask's " + std::to_string(spread.mask_voxels) + " voxels";

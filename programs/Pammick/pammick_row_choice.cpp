@@ -38,7 +38,9 @@ double spread_level(const placed &p) { return p.swapped ? 1.0 / p.row->sd : p.ro
 double outlier_level(const placed &p) { return (p.row->noise == PAMMICK_NOISE_OUTLIER_FIRST) != p.swapped ? 1.0 : 0.0; }
 double skew_level(const placed &p) { return p.row->skew; }
 
-bool same_level(double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x)); }
+// The table holds its designs to six figures (a third as 0.333333), so a
+// ratio read inverted matches its own to about 1e-6.
+bool same_level(double x, double y) { return std::fabs(x - y) <= 1e-5 * std::max(1.0, std::fabs(x)); }
 
 // The rows that keep holds, placed at their sizes and (for two groups) at
 // their swapped sizes.
@@ -108,9 +110,27 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     // the sizes around it)
     int l2, h2;
     lo1 = hi1 = -1;
+    int below = -1, above = -1;  // the same, the run's own first size left out
     for (int a : firsts) {
-      if (a <= n1 && seconds_of(a, &l2, &h2)) lo1 = a;
-      if (a >= n1 && hi1 < 0 && seconds_of(a, &l2, &h2)) hi1 = a;
+      if (!seconds_of(a, &l2, &h2)) continue;
+      if (a <= n1) lo1 = a;
+      if (a < n1) below = a;
+      if (a >= n1 && hi1 < 0) hi1 = a;
+      if (a > n1 && above < 0) above = a;
+    }
+    // A first size measured with few second sizes (a design of its own
+    // beside the regular pairs) can bracket the run more loosely than the
+    // first sizes either side of it: the pairs of the narrower box are read.
+    auto second_width = [&](int a) {
+      return seconds_of(a, &l2, &h2) ? std::log(double(h2) / double(l2)) : 0.0;
+    };
+    auto width = [&](int a, int b) {
+      return a == b ? second_width(a)
+                    : std::log(double(b) / double(a)) + 0.5 * (second_width(a) + second_width(b));
+    };
+    if (lo1 >= 0 && lo1 == hi1 && below >= 0 && above >= 0 && width(below, above) < width(lo1, hi1) - 1e-9) {
+      lo1 = below;
+      hi1 = above;
     }
     if (lo1 < 0 && hi1 < 0) {
       bracket(firsts, n1, &lo1, &hi1, &out);
@@ -135,6 +155,13 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     corners.push_back({c1, lo2});
     if (hi2 != lo2) corners.push_back({c1, hi2});
   }
+  // Equal groups are read along equal groups: the pairs off the diagonal
+  // stand for unequal designs, whose rates differ most.
+  auto measured = [&](int a, int b) {
+    return std::any_of(cands.begin(), cands.end(), [&](const placed &p) { return p.a == a && p.b == b; });
+  };
+  if (n2 > 0 && n1 == n2 && lo1 != hi1 && !q.beyond && measured(lo1, lo1) && measured(hi1, hi1))
+    corners = {{lo1, lo1}, {hi1, hi1}};
   // the corner nearest to the run first
   std::stable_sort(corners.begin(), corners.end(), [&](const auto &x, const auto &y) {
     return size_apart(x.first, x.second, n1, n2) < size_apart(y.first, y.second, n1, n2);
@@ -179,7 +206,10 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     for (const placed *p : at(c))
       if (same_level(level(*p), chosen) && (best == nullptr || rank(*p) < rank(*best))) best = p;
     if (best == nullptr) continue;
-    if (std::find(q.rows.begin(), q.rows.end(), best->row) == q.rows.end()) q.rows.push_back(best->row);
+    if (std::find(q.rows.begin(), q.rows.end(), best->row) == q.rows.end()) {
+      q.rows.push_back(best->row);
+      q.at.push_back(c);
+    }
     q.lo1 = std::min(q.lo1, c.first);
     q.hi1 = std::max(q.hi1, c.first);
     q.lo2 = std::min(q.lo2, c.second);
@@ -194,6 +224,33 @@ const double kRowReach = std::log(1.5) + 1e-9;  // a factor of 1.5 itself is wit
 
 // The rows of the two-sample tests were measured two-sided.
 int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sided : PAMMICK_2SIDED; }
+
+// A test of at most this many relabelings has p-values in steps that set its
+// rates, so the rates of the sizes either side do not bracket its own.
+constexpr double kFewRelabelings = 1000.0;
+
+// The relabelings of the test of a quote's kind at the run's sizes: label
+// shuffles of the pooled test, sign flips of every subject otherwise.
+double relabelings(int kind, int n1, int n2) {
+  if (kind == PAMMICK_RATES_POOLED) {
+    double c = 1.0;  // choose(n1 + n2, n1)
+    for (int k = 1; k <= n1; k++) c = c * double(n2 + k) / double(k);
+    return c;
+  }
+  return std::ldexp(1.0, std::min(n1 + std::max(n2, 0), 1000));
+}
+
+// A quote read from the sizes either side of a run whose own test has few
+// relabelings: the nearest measured size alone, the run beyond the measured.
+pammick_row_quote few_relabelings(int kind, pammick_row_quote q) {
+  if (q.rows.size() < 2 || relabelings(kind, q.n1, q.n2) > kFewRelabelings) return q;
+  q.rows.erase(q.rows.begin() + 1, q.rows.end());
+  q.at.erase(q.at.begin() + 1, q.at.end());
+  q.lo1 = q.hi1 = q.at[0].first;
+  q.lo2 = q.hi2 = q.at[0].second;
+  q.beyond = true;
+  return q;
+}
 
 std::string percent(double x) {
   char buf[32];
@@ -245,7 +302,7 @@ pammick_row_quote pammick_quote_skew(int kind, int sided, int n1, int n2, double
     return x.kind == kind && x.sided == rs && x.noise == PAMMICK_NOISE_NORMAL && x.sd == 1.0 &&
            (x.n2 > 0) == (n2 > 0);
   });
-  return choose(
+  return few_relabelings(kind, choose(
       n1, n2, cands, skew_level,
       [&](const std::vector<const placed *> &here, bool *) {
         const placed *best = nullptr;
@@ -253,7 +310,7 @@ pammick_row_quote pammick_quote_skew(int kind, int sided, int n1, int n2, double
           if (best == nullptr || apart(*p) < apart(*best)) best = p;
         return best == nullptr ? std::nan("") : best->row->skew;
       },
-      apart);
+      apart));
 }
 
 pammick_row_quote pammick_quote_spread(int kind, int n1, int n2, double sd) {
@@ -261,16 +318,24 @@ pammick_row_quote pammick_quote_spread(int kind, int n1, int n2, double sd) {
     return x.kind == kind && x.sided == PAMMICK_2SIDED && x.noise == PAMMICK_NOISE_NORMAL && x.skew == 0.0 && x.n2 > 0;
   });
   auto apart = [&](double l) { return std::fabs(std::log(l) - std::log(sd)); };
-  return choose(
+  // a ratio is read against designs on its own side of 1 (the first group
+  // the more spread, or the less)
+  auto same_side = [&](double l) { return same_level(l, 1.0) || (l > 1.0) == (sd > 1.0); };
+  pammick_row_quote q = choose(
       n1, n2, cands, spread_level,
       [&](const std::vector<const placed *> &here, bool *far) {
         double best = std::nan("");
         for (const placed *p : here)
-          if (std::isnan(best) || apart(spread_level(*p)) < apart(best)) best = spread_level(*p);
+          if (same_side(spread_level(*p)) && (std::isnan(best) || apart(spread_level(*p)) < apart(best)))
+            best = spread_level(*p);
         *far = !std::isnan(best) && apart(best) > kRowReach;
         return best;
       },
       [&](const placed &p) { return -p.row->studies; });
+  // The larger group the more spread, at sizes where the table holds no
+  // such design (the test errs on the safe side there): no row stands for it.
+  if (!q.rows.empty() && same_level(q.level, 1.0) && sd < 1.0 && apart(1.0) > kRowReach) return pammick_row_quote{};
+  return few_relabelings(kind, q);
 }
 
 pammick_row_quote pammick_quote_outlier(int kind, int n1, int n2, bool in_first) {
@@ -279,14 +344,14 @@ pammick_row_quote pammick_quote_outlier(int kind, int n1, int n2, bool in_first)
            (x.noise == PAMMICK_NOISE_OUTLIER_FIRST || x.noise == PAMMICK_NOISE_OUTLIER_SECOND) && x.n2 > 0;
   });
   const double want = in_first ? 1.0 : 0.0;
-  return choose(
+  return few_relabelings(kind, choose(
       n1, n2, cands, outlier_level,
       [&](const std::vector<const placed *> &here, bool *) {
         for (const placed *p : here)
           if (same_level(outlier_level(*p), want)) return want;
         return std::nan("");
       },
-      [&](const placed &p) { return -p.row->studies; });
+      [&](const placed &p) { return -p.row->studies; }));
 }
 
 std::string pammick_quote_sizes(const pammick_row_quote &q) {
@@ -296,6 +361,10 @@ std::string pammick_quote_sizes(const pammick_row_quote &q) {
     return between ? std::to_string(q.lo1) + " and " + std::to_string(q.hi1) + " subjects (either side of this run's " +
                          std::to_string(q.n1) + ")"
                    : span(q.lo1, q.hi1) + " subjects";
+  const bool diagonal = std::all_of(q.at.begin(), q.at.end(), [](const auto &c) { return c.first == c.second; });
+  if (between && diagonal)
+    return "equal groups of " + std::to_string(q.lo1) + " and of " + std::to_string(q.hi1) + " (around this run's " +
+           std::to_string(q.n1) + " and " + std::to_string(q.n2) + ")";
   std::string s = "groups of " + span(q.lo1, q.hi1) + " and " + span(q.lo2, q.hi2);
   if (between) s += " (around this run's " + std::to_string(q.n1) + " and " + std::to_string(q.n2) + ")";
   return s;
