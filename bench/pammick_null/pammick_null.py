@@ -261,17 +261,18 @@ WARNINGS = {"skew": "skewed across subjects", "spread": "spreads differ", "outli
 
 def quotes(log):
     """The measured design and rates each warning of a log quotes: its
-    second line, from "On null data" to the end of the rates; of a
-    two-sample run's skew warnings the contrast's, not a group's against 0."""
+    second line, from "On null data" to the end of the rates; the skew
+    warnings of a two-sample run's groups against 0 as skew_group."""
     found = {}
     lines = log.splitlines()
     for i, line in enumerate(lines[:-1]):
         if "WARNING: " not in line:
             continue
         for w, text in WARNINGS.items():
-            if text in line and "On null data" in lines[i + 1] and (w not in found or "WARNING: contrast " in line):
+            if text in line and "On null data" in lines[i + 1]:
+                key = w + "_group" if w == "skew" and re.search(r"WARNING: group .* vs 0: ", line) else w
                 q = lines[i + 1].strip()
-                found[w] = q.split(": read this")[0].split(": use -unpooled")[0].rstrip(".")
+                found[key] = q.split(": read this")[0].split(": use -unpooled")[0].rstrip(".")
     return found
 
 
@@ -289,7 +290,7 @@ def cell(bindir, work, seed, studies, design):
     seen = []
     shares = []
     warned = dict((w, 0) for w in WARNINGS)
-    quoted = dict((w, {}) for w in WARNINGS)
+    quoted = dict((w, {}) for w in list(WARNINGS) + ["skew_group"])
     for k in range(studies):
         s = seed * 100003 + k
         if kind == "signflip":

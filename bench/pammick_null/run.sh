@@ -194,25 +194,27 @@ if [ "$PART" = sizes ]; then
     done
   done
 fi
+pair_cells() {  # n1 n2: the two-sample designs of the warnings at groups of n1 and n2
+  for test in pooled unpooled; do
+    for sd in 0.333333 0.5 0.666667 1 1.5 2 3; do
+      # the larger group the more spread: at equal sizes the same design as
+      # its inverse, and at twice the size or more the test errs on the safe
+      # side (under 2.1% of the voxels at 5 and 20, 6 and 18, 5 and 60)
+      case $sd in 0.*) if [ "$1" -eq "$2" ] || [ "$2" -ge $(($1 * 2)) ]; then continue; fi ;; esac
+      newcell "$STUDIES" $test $1 $2 $sd normal
+    done
+    # an outlying subject is judged in groups of 3 or more
+    if [ "$1" -ge 3 ]; then newcell "$STUDIES" $test $1 $2 1 outlier; fi
+    if [ "$1" -ne "$2" ]; then newcell "$STUDIES" $test $1 $2 1 outlierB; fi
+  done
+  for noise in skew:0.5 skew:1 skew:2; do
+    newcell "$STUDIES" unpooled $1 $2 1 $noise
+  done
+}
 if [ "$PART" = pairs ]; then
   for n1 in $PAIR_SIZES; do
     for n2 in $PAIR_SIZES; do
-      [ "$n2" -ge "$n1" ] || continue
-      for test in pooled unpooled; do
-        for sd in 0.333333 0.5 0.666667 1 1.5 2 3; do
-          # the larger group the more spread: at equal sizes the same design
-          # as its inverse, and at twice the size or more the test errs on the
-          # safe side (under 2.1% of the voxels at 5 and 20, 6 and 18, 5 and 60)
-          case $sd in 0.*) if [ "$n1" -eq "$n2" ] || [ "$n2" -ge $((2 * n1)) ]; then continue; fi ;; esac
-          newcell "$STUDIES" $test $n1 $n2 $sd normal
-        done
-        # an outlying subject is judged in groups of 3 or more
-        if [ "$n1" -ge 3 ]; then newcell "$STUDIES" $test $n1 $n2 1 outlier; fi
-        if [ "$n1" -ne "$n2" ]; then newcell "$STUDIES" $test $n1 $n2 1 outlierB; fi
-      done
-      for noise in skew:0.5 skew:1 skew:2; do
-        newcell "$STUDIES" unpooled $n1 $n2 1 $noise
-      done
+      if [ "$n2" -ge "$n1" ]; then pair_cells $n1 $n2; fi
     done
   done
 fi
@@ -223,28 +225,32 @@ fi
 if [ "$PART" = fresh ]; then
   n=4
   while [ $n -le 60 ]; do
-    for noise in skew:0.5 skew:1 skew:2; do
+    for noise in skew:1 skew:2; do
       cell "$STUDIES" signflip 2sided $n $noise
     done
-    for noise in skew:-0.5 skew:-2; do
-      cell "$STUDIES" signflip 1sided $n $noise
-    done
-    cell "$STUDIES" signflip bisided $n skew:1
+    cell "$STUDIES" signflip 1sided $n skew:-2
     n=$((n + 1))
   done
-  for pair in "2 7" "3 3" "3 11" "4 4" "4 9" "5 5" "5 13" "6 17" "7 7" "7 22" "9 9" "9 33" "10 40" "11 14" \
-              "11 45" "13 13" "14 27" "18 18" "18 55" "20 20" "22 35" "27 27" "33 60" "45 45" "60 60"; do
+  for pair in "2 7" "3 11" "4 4" "5 13" "6 17" "7 7" "7 22" "9 33" "11 14" "13 13" "14 27" "18 55" "22 35" \
+              "27 27" "33 60" "45 45" "60 60"; do
     n1=${pair% *}
     n2=${pair#* }
-    for sd in 0.333333 1.5 2 3; do
+    for sd in 0.333333 1.5 2; do
       cell "$STUDIES" pooled $n1 $n2 $sd normal
     done
     cell "$STUDIES" unpooled $n1 $n2 3 normal
     if [ "$n1" -ge 3 ]; then cell "$STUDIES" pooled $n1 $n2 1 outlier; fi
     if [ "$n1" -ne "$n2" ]; then cell "$STUDIES" pooled $n1 $n2 1 outlierB; fi
-    for noise in skew:1 skew:2; do
-      cell "$STUDIES" unpooled $n1 $n2 1 $noise
-    done
+    cell "$STUDIES" unpooled $n1 $n2 1 skew:2
+  done
+  # where the data keep the assumptions: how often a run warns there
+  for pair in "2 7" "3 11" "4 4" "5 13" "6 17" "7 7" "7 22" "9 33" "11 14" "13 13" "14 27" "18 55" "22 35" \
+              "27 27" "33 60" "45 45" "60 60"; do
+    cell $((STUDIES / 2)) pooled ${pair% *} ${pair#* } 1 normal
+    cell $((STUDIES / 2)) unpooled ${pair% *} ${pair#* } 1 normal
+  done
+  for n in 9 31 47; do
+    cell $((STUDIES / 2)) signflip 2sided $n normal
   done
 fi
 if [ -n "${MATCH:-}" ]; then
