@@ -5,10 +5,11 @@ pammick_null.py cells (part fresh of run.sh, other seeds than the table's),
 whose lines carry after a bar each warning's most frequent quote, and for
 each cell whose warning quotes the cell's own design (its skewness, spread
 ratio or outlying subject) prints the quoted rates beside the fresh ones.
-A quote holds where the fresh rate lies within two standard errors of the
-quoted rate (of the range, for rows either side of the run's size): the
-error of the difference of the two measurements (the fresh one's and the
-row's, from its studies) and the rounding of the quote to 0.1%.
+A quote that says the run lies beyond the measured designs is counted
+apart.  A quote holds where the fresh rate lies within two standard errors
+of the quoted rate (of the range, for rows either side of the run's size):
+the error of the difference of the two measurements (the fresh one's and
+the row's, from its studies) and the rounding of the quote to 0.1%.
 
   check_quotes.py RESULTS...
 """
@@ -89,13 +90,17 @@ def main():
         for line in open(name):
             if line.split() and "per_test" in line:
                 cells.append(parse(line))
-    held = total = other = silent = 0
+    held = total = other = silent = beyond = 0
     for c in cells:
         kind, q, own = own_quote(c)
         name = " ".join(c["design"])
         if q is None:
             silent += 1
             print("%-36s no %s warning" % (name, kind))
+            continue
+        if "lie beyond the measured ones" in q[1]:
+            beyond += 1
+            print("%-36s says the run lies beyond the measured designs" % name)
             continue
         if not own:
             other += 1
@@ -120,8 +125,8 @@ def main():
                  "%.3f" % plo if plo == phi else "%.3f-%.3f" % (plo, phi), bt, c["fwe"],
                  "%.3f" % flo if flo == fhi else "%.3f-%.3f" % (flo, fhi), bf, q[0], c["studies"],
                  "" if m.re is FIGURES else " (-unpooled)"))
-    print("== %d of %d comparisons within two standard errors (%d cells quote another design, %d no warning)"
-          % (held, total, other, silent))
+    print("== %d of %d comparisons within two standard errors (%d cells say the run lies beyond the measured "
+          "designs, %d quote another design, %d no warning)" % (held, total, beyond, other, silent))
 
 
 if __name__ == "__main__":
