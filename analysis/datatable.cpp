@@ -90,16 +90,17 @@ bool read_physical_line(FILE *fp, std::string &text, long long &left) {
 // string, pointer and allocation.  Short rows cost many times their bytes.
 constexpr long long kRowCost = 64, kCellCost = 80;
 
-// Opens table file `path` (described in `st`) without waiting on a named
-// pipe that nobody writes: a FIFO's first data, or its writer, is waited
-// for as long as the 1-D readers wait, and one that no program has opened
-// by then is refused.  Null after fail() on failure.
-FILE *open_table(const char *path, struct stat &st) {
+// Opens table file `path` (described in `st`; `what` names it in the
+// messages) without waiting on a named pipe that nobody writes: a FIFO's
+// first data, or its writer, is waited for as long as the 1-D readers
+// wait, and one that no program has opened by then is refused.  Null after
+// fail() on failure.
+FILE *open_table(const char *path, const char *what, struct stat &st) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail("can't open dataTable file '%s'", path);
+  if (fd < 0) return fail("can't open %s '%s'", what, path);
   if (fstat(fd, &st) != 0) {
     close(fd);
-    return fail("can't open dataTable file '%s'", path);
+    return fail("can't open %s '%s'", what, path);
   }
   int kept = EOF;  // a byte that came while the writer was looked for
   if (S_ISFIFO(st.st_mode)) {
@@ -128,7 +129,7 @@ FILE *open_table(const char *path, struct stat &st) {
   FILE *fp = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : nullptr;
   if (fp == nullptr) {
     close(fd);
-    return fail("can't open dataTable file '%s'", path);
+    return fail("can't open %s '%s'", what, path);
   }
   if (kept != EOF) ungetc(kept, fp);
   return fp;
@@ -196,11 +197,13 @@ int THD_datatable_is_number(const char *s, double *val) {
   return 1;
 }
 
-THD_datatable *THD_datatable_read(const char *path) {
+THD_datatable *THD_datatable_read(const char *path) { return THD_datatable_read_as(path, "dataTable file"); }
+
+THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
   dt_alloc::clear_error();
-  if (!path) return fail("can't open dataTable file '%s'", "(null)");
+  if (!path) return fail("can't open %s '%s'", what, "(null)");
   struct stat st;
-  FILE *fp = open_table(path, st);
+  FILE *fp = open_table(path, what, st);
   if (!fp) return nullptr;
   // As the 1-D readers: what is not a regular file (a named pipe, a process
   // substitution, a device) gives at most their byte limit, which a writer
@@ -250,7 +253,7 @@ THD_datatable *THD_datatable_read(const char *path) {
     if (!pending) start_line = lineno;
     if (logical.size() + text.size() >= kLogicalMax) {
       fclose(fp);
-      return fail("dataTable file '%s': line %d is absurdly long", path, lineno);
+      return fail("%s '%s': line %d is absurdly long", what, path, lineno);
     }
     logical += ' ';
     logical += text;
@@ -264,20 +267,20 @@ THD_datatable *THD_datatable_read(const char *path) {
   if (!regular && cost > limit) return too_costly();
   const bool read_error = ferror(fp) != 0;
   fclose(fp);
-  if (read_error) return fail("dataTable file '%s' could not be read to its end", path);
+  if (read_error) return fail("%s '%s' could not be read to its end", what, path);
 
-  if (rows.empty()) return fail("dataTable file '%s' is empty", path);
-  if (rows.size() == 1) return fail("dataTable file '%s' has a header but no data rows", path);
+  if (rows.empty()) return fail("%s '%s' is empty", what, path);
+  if (rows.size() == 1) return fail("%s '%s' has a header but no data rows", what, path);
   const std::vector<std::string> &header = rows[0].words;
   const int ncol = (int)header.size();
   std::vector<std::vector<std::string>> data;
   for (size_t r = 1; r < rows.size(); r++) {
     if ((int)rows[r].words.size() != ncol)
       return fail(
-          "dataTable file '%s', line %d: found %d columns, but the header has\n"
+          "%s '%s', line %d: found %d columns, but the header has\n"
           "       %d.  A file name containing a space is the usual cause; a\n"
           "       missing value is the other.",
-          path, rows[r].line, (int)rows[r].words.size(), ncol);
+          what, path, rows[r].line, (int)rows[r].words.size(), ncol);
     data.push_back(std::move(rows[r].words));
   }
   THD_datatable *dt = make_table(header, data, path, 0);

@@ -210,9 +210,13 @@ void build_dataset_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
           "Quorrel: -model_dset '%s' needs at least 3 conditions under\n"
           "       '-featuretype rdm', but has only %d sub-brick(s)",
           colname, km);
+    // Named by the option that asks for a time series and the one that
+    // takes fewer sub-bricks (there is no "-mode continuous").
     if (o.featuretype != RSA_FEAT_PATTERN && !rdmfeat && km <= 2)
       ERROR_exit(
-          "Quorrel: -model_dset '%s' needs a time series under -mode\n       continuous, but has only %d sub-brick(s)",
+          "Quorrel: -model_dset '%s' needs a time series of 3 sub-bricks or more\n"
+          "       under -featuretype mean, but has only %d sub-brick(s); maps of\n"
+          "       fewer sub-bricks per subject are taken with -featuretype pattern",
           colname, km);
     run.models.push_back(std::move(m));
   }
