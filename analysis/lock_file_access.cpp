@@ -1,5 +1,7 @@
 #include "analysis/lock_file_access.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -92,6 +94,22 @@ std::vector<std::pair<uint16_t, uint32_t>> readers(int fd) {
   return who;
 }
 
+// Whether user uid is a member of group gid (false where that cannot be
+// told: a user the system does not name).
+bool in_group(uid_t uid, gid_t gid) {
+  std::vector<char> buf(16384);
+  struct passwd pw, *found = nullptr;
+  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return false;
+  if (pw.pw_gid == gid) return true;
+  int n = 64;
+  std::vector<gid_t> groups((size_t)n);
+  if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0) {
+    groups.resize((size_t)n);
+    if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0) return false;
+  }
+  return std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+
 }  // namespace
 
 mode_t ORNU_lock_file_mode(mode_t folder_mode) {
@@ -118,12 +136,16 @@ bool ORNU_open_lock_file_to_writers(int fd, const std::string &dir, const struct
   for (const AclEntry &e : acl)
     if (e.tag == kMask) mask = e.perm;
   const auto rw_if_writes = [](uint16_t perm) { return static_cast<uint16_t>((perm & kWrite) ? kRead | kWrite : 0); };
+  bool group_writes = false;
+  for (const AclEntry &e : acl)
+    if (e.tag == kGroupObj) group_writes = (e.perm & mask & kWrite) != 0;
   std::vector<AclEntry> lock;
   const uid_t me = geteuid();
   for (const AclEntry &e : acl) {
     switch (e.tag) {
-      case kUserObj:  // the folder's owner (the superuser needs no entry)
-        if (folder.st_uid != me && folder.st_uid != 0 && (e.perm & kWrite))
+      case kUserObj:  // the folder's owner (the superuser, or a member of the group that may write, needs none)
+        if (folder.st_uid != me && folder.st_uid != 0 && (e.perm & kWrite) &&
+            !(group_writes && in_group(folder.st_uid, folder.st_gid)))
           lock.push_back({kUser, kRead | kWrite, folder.st_uid});
         break;
       case kUser:
@@ -145,6 +167,10 @@ bool ORNU_open_lock_file_to_writers(int fd, const std::string &dir, const struct
     }
   }
   lock.push_back({kUserObj, kRead | kWrite, kNoId});
+  // Where every user may open it, no one needs an entry of their own.
+  if (std::any_of(lock.begin(), lock.end(), [](const AclEntry &e) { return e.tag == kOther && e.perm != 0; }))
+    lock.erase(std::remove_if(lock.begin(), lock.end(), [](const AclEntry &e) { return e.tag == kUser || e.tag == kGroup; }),
+               lock.end());
   const bool named = std::any_of(lock.begin(), lock.end(), [](const AclEntry &e) { return e.tag == kUser || e.tag == kGroup; });
   bool done;
   if (!named && !folder_acl) {

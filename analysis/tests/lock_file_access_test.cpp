@@ -19,7 +19,8 @@ namespace {
 
 // Each folder, made by the superuser, and the ACL a lock file made there
 // gets (`getfacl -n --omit-header`), made by the superuser or, where
-// `maker` is given, by that user (in no group but its own).
+// `maker` is given, by that user (in no group but its own).  The folder's
+// owner 65534 is the system's "nobody", whose own group is 65534.
 TEST(LockFileAccess, EveryUserWhoMayWriteTheFolderMayOpenItsLockFile) {
   if (geteuid() != 0) GTEST_SKIP() << "folders of other users can only be made by the superuser";
   const char *setfacl = THD_find_executable("setfacl"), *getfacl = THD_find_executable("getfacl");
@@ -47,6 +48,9 @@ TEST(LockFileAccess, EveryUserWhoMayWriteTheFolderMayOpenItsLockFile) {
       {"a group its maker is not in", 0775, 65534, 65530, "", 65534,
        "user::rw-\ngroup::---\ngroup:65530:rw-\nmask::rw-\nother::---\n\n"},
       {"the mode alone", 02770, 0, 65530, "", 0, "user::rw-\ngroup::rw-\nother::---\n\n"},
+      {"the folder's owner in its group", 0770, 65534, 65534, "", 0, "user::rw-\ngroup::rw-\nother::---\n\n"},
+      {"every user may write", 0777, 65534, 65530, "u:65532:rwx", 0,
+       "user::rw-\ngroup::rw-\nmask::rw-\nother::rw-\n\n"},
   };
   int n = 0;
   for (const auto &c : cases) {
