@@ -867,11 +867,12 @@ bool kept_record_waits(NI_stream ns) {
   // when a byte that could end it is there (reading again a record of 1e9
   // bytes holds the caller for seconds).  One longer than that can never
   // be kept whole, and is dropped without being read again.
+  const long long cap = std::min<long long>(1000000000, NI_max_element_bytes());
   if (!room_for_input(ns)) {
     const int waiting = NI_stream_readcheck(ns, 0);
     if (waiting < 0) return false;  // the peer has gone: the record ends as it stands
     if (waiting == 0) return true;
-    const long long past_cap = std::min<long long>(1000000000, NI_max_element_bytes()) + NI_BUFSIZE;
+    const long long past_cap = cap + NI_BUFSIZE;
     if (ns->bufsize >= past_cap || NI_stream_setbufsize(ns, (int)past_cap) < 0) {
       fprintf(stderr, "** ERROR: ZARL stream '%s': a record longer than the %d bytes a record may fill in the "
               "stream's buffer is dropped\n", ns->name, ns->bufsize);
@@ -883,7 +884,9 @@ bool kept_record_waits(NI_stream ns) {
   if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
   ns->kept_bytes = ns->nbuf;
   if (NI_kept_record_may_end(ns)) return false;
-  return (long long)ns->nbuf < 2LL * ns->kept_tried;
+  // Past the cap the record can no longer be kept: only a byte that could
+  // end it has it read again, not its bytes' doubling.
+  return ns->bufsize > cap || (long long)ns->nbuf < 2LL * ns->kept_tried;
 }
 }  // namespace
 
