@@ -3,7 +3,8 @@
 # the domain far beyond simulation noise: a 642-node sphere with a mask of 12
 # thin strips warns once, with the measured rate of the nearest design, the
 # same at any thread count and block size, and the spread it measures agrees
-# with the exact node variances of the same kernel passes (numpy); the even
+# with the exact node variances of the same kernel passes (numpy), as does
+# the correlation with the node area on a sphere crowded toward a pole; the even
 # sphere without the mask and a predefined sphere in the adaptive mode do
 # not warn.
 set -u
@@ -18,49 +19,68 @@ fail=0
 
 # The sphere, the strips and the exact spread of the log node variance of
 # 20 passes of sigma 4 (HEAT_07 weights renormalised over the in-mask
-# neighbours) applied to white noise on the mask's nodes.
+# neighbours) applied to white noise on the mask's nodes; and a 2,562-node
+# sphere whose nodes crowd toward one pole, with the exact correlation of
+# its log node variance after 10 passes of sigma 2 with its log node area.
 "$PY" - > exact.txt <<'PYEOF' || exit 1
 import numpy as np
 from scipy import sparse
-t = (1 + 5 ** 0.5) / 2
-v = [np.array(p, float) / np.linalg.norm(p) for p in
-     [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t), (0, 1, -t),
-      (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]]
-f = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2), (10, 7, 6),
-     (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11), (6, 2, 10), (8, 6, 7),
-     (9, 8, 1)]
-for _ in range(3):
-    mid, g = {}, []
-    def m(a, b):
-        k = (min(a, b), max(a, b))
-        if k not in mid:
-            p = v[a] + v[b]; v.append(p / np.linalg.norm(p)); mid[k] = len(v) - 1
-        return mid[k]
-    for a, b, c in f:
-        ab, bc, ca = m(a, b), m(b, c), m(c, a)
-        g += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
-    f = g
-xyz, tri = 50.0 * np.array(v), np.array(f)
-with open('sphere.asc', 'w') as o:
-    o.write('#!ascii\n%d %d\n' % (len(xyz), len(tri)))
-    np.savetxt(o, np.c_[xyz, np.zeros(len(xyz))], fmt='%.6f %.6f %.6f %d')
-    np.savetxt(o, np.c_[tri, np.zeros(len(tri), int)], fmt='%d')
+def icosphere(depth):
+    t = (1 + 5 ** 0.5) / 2
+    v = [np.array(p, float) / np.linalg.norm(p) for p in
+         [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t), (0, 1, -t),
+          (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]]
+    f = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2), (10, 7, 6),
+         (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11), (6, 2, 10), (8, 6, 7),
+         (9, 8, 1)]
+    for _ in range(depth):
+        mid, g = {}, []
+        def m(a, b):
+            k = (min(a, b), max(a, b))
+            if k not in mid:
+                p = v[a] + v[b]; v.append(p / np.linalg.norm(p)); mid[k] = len(v) - 1
+            return mid[k]
+        for a, b, c in f:
+            ab, bc, ca = m(a, b), m(b, c), m(c, a)
+            g += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
+        f = g
+    return np.array(v), np.array(f)
+def write(name, xyz, tri):
+    with open(name, 'w') as o:
+        o.write('#!ascii\n%d %d\n' % (len(xyz), len(tri)))
+        np.savetxt(o, np.c_[xyz, np.zeros(len(xyz))], fmt='%.6f %.6f %.6f %d')
+        np.savetxt(o, np.c_[tri, np.zeros(len(tri), int)], fmt='%d')
+def node_variance(xyz, tri, mask, sigma, passes):
+    e = np.unique(np.sort(np.r_[tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [0, 2]]], axis=1), axis=0)
+    e = e[mask[e[:, 0]] & mask[e[:, 1]]]
+    r, c = np.r_[e[:, 0], e[:, 1]], np.r_[e[:, 1], e[:, 0]]
+    n = len(xyz)
+    k = sparse.csr_matrix((np.exp(-((xyz[r] - xyz[c]) ** 2).sum(1) / (2 * sigma ** 2)), (r, c)), shape=(n, n))
+    k = k + sparse.diags(mask.astype(float))
+    k = (sparse.diags(1 / np.maximum(np.asarray(k.sum(1)).ravel(), 1e-300)) @ k).tocsr()
+    idx = np.flatnonzero(mask)
+    k = k[idx][:, idx]
+    a = np.eye(len(idx))
+    for _ in range(passes):
+        a = k @ a
+    return (a ** 2).sum(1)
+xyz, tri = icosphere(3)
+xyz *= 50.0
+write('sphere.asc', xyz, tri)
 ph = np.arctan2(xyz[:, 1], xyz[:, 0]) + np.pi
 mask = (ph % (2 * np.pi / 12)) < 0.2 * 2 * np.pi / 12
 np.savetxt('strips.1D', mask.astype(int), fmt='%d')
-e = np.unique(np.sort(np.r_[tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [0, 2]]], axis=1), axis=0)
-e = e[mask[e[:, 0]] & mask[e[:, 1]]]
-r, c = np.r_[e[:, 0], e[:, 1]], np.r_[e[:, 1], e[:, 0]]
-n = len(xyz)
-k = sparse.csr_matrix((np.exp(-((xyz[r] - xyz[c]) ** 2).sum(1) / 32.0), (r, c)), shape=(n, n))
-k = k + sparse.diags(mask.astype(float))
-k = (sparse.diags(1 / np.maximum(np.asarray(k.sum(1)).ravel(), 1e-300)) @ k).tocsr()
-idx = np.flatnonzero(mask)
-k = k[idx][:, idx]
-a = np.eye(len(idx))
-for _ in range(20):
-    a = k @ a
-print('%.4f' % np.std(np.log((a ** 2).sum(1)), ddof=1))
+print('%.4f' % np.std(np.log(node_variance(xyz, tri, mask, 4.0, 20)), ddof=1))
+# polar angle theta -> pi (theta / pi)^2: the nodes crowd toward the north pole
+xyz, tri = icosphere(4)
+th = np.pi * (np.arccos(np.clip(xyz[:, 2], -1, 1)) / np.pi) ** 2
+ph = np.arctan2(xyz[:, 1], xyz[:, 0])
+xyz = 50.0 * np.c_[np.sin(th) * np.cos(ph), np.sin(th) * np.sin(ph), np.cos(th)]
+write('crowded.asc', xyz, tri)
+cross = np.cross(xyz[tri[:, 1]] - xyz[tri[:, 0]], xyz[tri[:, 2]] - xyz[tri[:, 0]])
+area = np.bincount(tri.ravel(), np.repeat(np.linalg.norm(cross, axis=1) / 6, 3), len(xyz))
+v = node_variance(xyz, tri, np.ones(len(xyz), bool), 2.0, 10)
+print('%.4f' % np.corrcoef(np.log(v), np.log(area))[0, 1])
 PYEOF
 
 STRIPS="-i_fs sphere.asc -surf_mask strips.1D -fixed -sigma 4 -Niter 20 -niter 400 -1sided -overwrite"
@@ -82,8 +102,19 @@ done
 # The measured spread (-verbose) against the exact one; runs that must not warn.
 "$BIN" $STRIPS -prefix v -verbose > out.txt 2> err.txt
 spread=$(sed -n 's/.*spread of its logarithm \([0-9.]*\) beyond.*/\1/p' err.txt)
-"$PY" -c "import sys; sys.exit(abs($spread - $(cat exact.txt)) > 0.08)" ||
-  { echo "FAIL: measured spread $spread, exact $(cat exact.txt)"; fail=1; }
+exact_spread=$(sed -n 1p exact.txt) exact_corr=$(sed -n 2p exact.txt)
+"$PY" -c "import sys; sys.exit(abs($spread - $exact_spread) > 0.08)" ||
+  { echo "FAIL: measured spread $spread, exact $exact_spread"; fail=1; }
+
+# On the crowded 2,562-node sphere the fields stay in the smoothing's rows
+# (kept in a breadth-first order of the nodes) from the noise to the
+# clusters: the correlation of the log node variance with the log node area
+# is the exact one only when the rows' sums are put back in node order.
+"$BIN" -i_fs crowded.asc -fixed -sigma 2 -Niter 10 -niter 1000 -1sided -prefix c -overwrite -verbose \
+  > out.txt 2> err.txt || { echo "FAIL: the crowded sphere's run"; cat err.txt; fail=1; }
+corr=$(sed -n 's/.*correlation with the log node area \(-\{0,1\}[0-9.]*\)$/\1/p' err.txt)
+"$PY" -c "import sys; sys.exit(abs(${corr:-9} - $exact_corr) > 0.05)" ||
+  { echo "FAIL: crowded sphere: correlation with the node area ${corr:-none}, exact $exact_corr"; cat err.txt; fail=1; }
 for args in "-i_fs sphere.asc -fixed -sigma 4 -Niter 20" "-i ld20 -blur 12"; do
   "$BIN" $args -niter 400 -1sided -prefix e -overwrite -verbose > out.txt 2> err.txt; rc=$?
   [ $rc = 0 ] && grep -q "Node variance of the simulated fields over" err.txt &&
