@@ -1,8 +1,10 @@
 #!/bin/sh
 # Velmora's warning where the simulated fields' node variance differs across
 # the domain far beyond simulation noise: a 642-node sphere with a mask of 12
-# thin strips warns once, with the measured rate of the nearest design, the
-# same at any thread count and block size, and the spread it measures agrees
+# thin strips warns once, saying that no measured design of its size is
+# near, the same at any thread count and block size; spheres of 2,562 and
+# 10,242 nodes with measured strip masks quote the rows of their own size
+# and passes; and the spread it measures agrees
 # with the exact node variances of the same kernel passes (numpy), as does
 # the correlation with the node area on a sphere crowded toward a pole; the even
 # sphere without the mask and a predefined sphere in the adaptive mode do
@@ -81,6 +83,13 @@ cross = np.cross(xyz[tri[:, 1]] - xyz[tri[:, 0]], xyz[tri[:, 2]] - xyz[tri[:, 0]
 area = np.bincount(tri.ravel(), np.repeat(np.linalg.norm(cross, axis=1) / 6, 3), len(xyz))
 v = node_variance(xyz, tri, np.ones(len(xyz), bool), 2.0, 10)
 print('%.4f' % np.corrcoef(np.log(v), np.log(area))[0, 1])
+# even spheres of 2,562 and 10,242 nodes with masks of 24 thin strips
+for depth in (4, 5):
+    xyz, tri = icosphere(depth)
+    xyz *= 50.0
+    write('even%d.asc' % depth, xyz, tri)
+    ph = np.arctan2(xyz[:, 1], xyz[:, 0]) + np.pi
+    np.savetxt('strips%d.1D' % depth, ((ph % (2 * np.pi / 24)) < 0.2 * 2 * np.pi / 24).astype(int), fmt='%d')
 PYEOF
 
 STRIPS="-i_fs sphere.asc -surf_mask strips.1D -fixed -sigma 4 -Niter 20 -niter 400 -1sided -overwrite"
@@ -90,14 +99,37 @@ for run in "1 10" "3 5" "2 16"; do
     || { echo "FAIL: strips run [$run]"; cat err$1.txt; fail=1; }
   sed -n '/WARNING: The simulated fields/,/even node spacing/p' err$1.txt > warn$1.txt
 done
+# No design measured on a 642-node mesh with a mask is near its measure:
+# the warning says its design lies beyond the rows, and gives their range.
 [ "$(grep -c "variance differs across the noise domain far beyond simulation noise" err1.txt)" = 1 ] &&
-  grep -q "The nearest measured design,$" warn1.txt &&
-  grep -q "an even sphere with a mask of 24 thin strips, 30 passes (spread 0.87, correlation -0.15)," warn1.txt &&
-  grep -q "entry in 0.675 of them" warn1.txt && grep -q "the measured designs that warn gave 0.001 to 0.675" warn1.txt ||
-  { echo "FAIL: no single warning with the nearest design's rate:"; cat err1.txt; fail=1; }
+  grep -qF "Its design lies beyond the measured ones (642-node mesh, masked, 20 passes):" warn1.txt &&
+  grep -qF "no masked design measured on a 642-node mesh has about its spread and correlation;" warn1.txt &&
+  grep -q "the measured designs that warn gave such null maps" warn1.txt ||
+  { echo "FAIL: no single warning saying the design lies beyond the rows:"; cat err1.txt; fail=1; }
 for t in 3 2; do
   cmp -s warn1.txt warn$t.txt || { echo "FAIL: the warning differs with other threads and blocks"; diff warn1.txt warn$t.txt; fail=1; }
 done
+
+# A run of a measured design quotes the rows of its own mesh size, passes
+# and masking: 30 passes on the 10,242-node sphere the row of those, 12
+# passes on the 2,562-node sphere its rows of 5 and 30 passes, the nearer
+# first.
+"$BIN" -i_fs even5.asc -surf_mask strips5.1D -fixed -sigma 2 -Niter 30 -niter 300 -1sided -prefix o -overwrite \
+  > out.txt 2> err.txt
+sed -n '/WARNING: The simulated fields/,/even node spacing/p' err.txt > warn.txt
+grep -qF "The measured design of its size," warn.txt &&
+  grep -qF "an even sphere with a mask of 24 thin strips, 10242-node mesh, 30 passes (spread" warn.txt ||
+  { echo "FAIL: the 10,242-node sphere's strips at 30 passes do not quote their own row:"; cat err.txt; fail=1; }
+"$BIN" -i_fs even4.asc -surf_mask strips4.1D -fixed -sigma 2 -Niter 12 -niter 300 -1sided -prefix b -overwrite \
+  > out.txt 2> err.txt
+sed -n '/WARNING: The simulated fields/,/even node spacing/p' err.txt > warn.txt
+grep -A2 "The two measured designs of its size whose passes bracket its 12,$" warn.txt | sed 's/^ *//; s/ (spread.*//' \
+  > rows.txt
+printf '%s\n' "The two measured designs of its size whose passes bracket its 12," \
+  "an even sphere with a mask of 24 thin strips, 2562-node mesh, 5 passes" \
+  "an even sphere with a mask of 24 thin strips, 2562-node mesh, 30 passes" | cmp -s - rows.txt ||
+  { echo "FAIL: the 2,562-node sphere's strips at 12 passes do not quote the rows that bracket them:"; cat err.txt
+    fail=1; }
 
 # The measured spread (-verbose) against the exact one; runs that must not warn.
 "$BIN" $STRIPS -prefix v -verbose > out.txt 2> err.txt

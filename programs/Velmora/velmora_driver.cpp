@@ -422,6 +422,12 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
     fields += q.fields;
   }
   res->spread = velmora_node_spread(node_sums, fields, info.node_areas);
+  res->spread.mesh_nodes = info.n_nodes;
+  res->spread.masked = info.n_in_mask < info.n_nodes;
+  if (o->on_surface && !o->acf_mode && !res->passes.empty()) {
+    const auto mm = std::minmax_element(res->passes.begin(), res->passes.end());
+    res->spread.passes = (*mm.first + *mm.second) / 2;
+  }
 }
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
