@@ -14,10 +14,10 @@ constexpr const char *kEllipsoid = "an ellipsoid with a mask of 24 strips 1.5 mm
 constexpr const char *kJittered = "a sphere of jittered nodes, no mask";
 
 // The designs that warn, as bench/velmora/node_variance/run.sh measured them
-// (seeds 20270101-20270103; standard error of a rate at most 0.011): mesh
+// (parts designs and sizes; seeds 20270101-20270103; a rate's standard
+// error, the maps' part and the table's, median 0.015, at most 0.076): mesh
 // nodes, masked, passes (an adaptive -blur 8 run: the middle of its blocks'
 // passes), spread, correlation, 1sided rate, 2sided rate.
-// ROWS-BEGIN (made from the bench's output)
 const velmora_measured_design kRows[] = {
     {642, true, 10, 0.789, 0.79, 0.030, 0.025, kCrowdedStrips},
     {642, true, 30, 0.948, 0.78, 0.025, 0.019, kCrowdedStrips},
@@ -65,18 +65,32 @@ const velmora_measured_design kRows[] = {
     {10242, true, 30, 0.700, 0.05, 0.560, 0.750, kStrips},
     {10242, true, 100, 0.844, 0.04, 0.746, 0.940, kStrips},
     {10242, true, 300, 0.964, 0.04, 0.896, 0.975, kStrips},
+    {40962, true, 10, 0.643, -0.18, 0.164, 0.186, kCrowdedStrips},
+    {40962, true, 11, 0.656, -0.18, 0.186, 0.211, kCrowdedStrips},
+    {40962, true, 30, 0.801, -0.18, 0.384, 0.519, kCrowdedStrips},
+    {40962, true, 100, 0.981, -0.19, 0.780, 0.887, kCrowdedStrips},
+    {40962, true, 300, 1.146, -0.19, 0.935, 0.946, kCrowdedStrips},
+    {40962, true, 5, 0.305, -0.16, 0.308, 0.295, kEllipsoid},
+    {40962, true, 30, 0.470, -0.25, 0.317, 0.314, kEllipsoid},
+    {40962, true, 100, 0.578, -0.34, 0.277, 0.268, kEllipsoid},
     {40962, true, 5, 0.409, 0.09, 0.251, 0.281, kStrips},
+    {40962, true, 12, 0.464, 0.09, 0.249, 0.364, kStrips},
     {40962, true, 30, 0.512, 0.08, 0.357, 0.491, kStrips},
     {40962, true, 100, 0.582, 0.07, 0.582, 0.754, kStrips},
+    {40962, true, 300, 0.641, 0.04, 0.788, 0.920, kStrips},
     {163842, true, 10, 0.499, -0.24, 0.061, 0.065, kCrowdedStrips},
     {163842, true, 30, 0.577, -0.24, 0.124, 0.119, kCrowdedStrips},
     {163842, true, 44, 0.606, -0.24, 0.168, 0.169, kCrowdedStrips},
     {163842, true, 100, 0.669, -0.23, 0.296, 0.354, kCrowdedStrips},
     {163842, true, 300, 0.756, -0.23, 0.587, 0.714, kCrowdedStrips},
+    {163842, true, 30, 0.328, -0.13, 0.308, 0.302, kEllipsoid},
+    {163842, true, 100, 0.428, -0.20, 0.311, 0.329, kEllipsoid},
     {163842, true, 5, 0.339, 0.07, 0.175, 0.209, kStrips},
     {163842, true, 30, 0.449, 0.08, 0.320, 0.375, kStrips},
+    {163842, true, 48, 0.462, 0.08, 0.344, 0.500, kStrips},
+    {163842, true, 100, 0.478, 0.08, 0.434, 0.577, kStrips},
+    {163842, true, 300, 0.502, 0.08, 0.599, 0.755, kStrips},
 };
-// ROWS-END
 
 constexpr double kNear = 0.3;          // largest distance in (spread, correlation) to a design
 constexpr double kSamePasses = 1.25;   // passes within this factor are the row's own

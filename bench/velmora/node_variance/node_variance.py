@@ -30,7 +30,9 @@
       rescales them (one standard deviation over the domain, mean kept:
       'own sd', which should be near 0.05), and the share of Velmora's own
       simulated maxima above the printed entry ('sims', at most 0.05 by the
-      README's rule).
+      README's rule), and the share of the unit-variance maps above the
+      entry once each is divided by its own standard deviation over the
+      domain ('map sd').
   node_variance.py uniform BIN WORK [NSIM] [SEEDS]
       Velmora's node-variance warning on the predefined even spheres (-i
       ldN), no mask, adaptive and fixed smoothing, seeds 1..SEEDS: how many
@@ -177,24 +179,29 @@ def largest(edges, area, on):
 
 
 def map_maxima(area, edges, k, passes, sd, nmaps, seed):
-    """Per sidedness and p threshold, each map's largest cluster area (maps of unit variance at every node
-    when sd is given, else rescaled to one standard deviation over the domain)."""
+    """Per sidedness and p threshold, each map's largest cluster area.  With sd: maps of unit variance at every
+    node, and the same maps each divided by its own standard deviation over the domain (two results); without:
+    maps rescaled to one standard deviation over the domain as Velmora rescales its fields (mean kept)."""
     rng = np.random.default_rng(seed)
-    out = {(s, p): [] for s in SIDES for p in PTHR}
+    outs = [{(s, p): [] for s in SIDES for p in PTHR} for _ in range(2 if sd is not None else 1)]
     for b in range(0, nmaps, 100):
         f = smooth(k, rng.standard_normal((k.shape[0], min(100, nmaps - b))), passes)
-        f /= sd[:, None] if sd is not None else f.std(axis=0, ddof=1)[None, :]
-        for j in range(f.shape[1]):
-            x = f[:, j]
-            for p in PTHR:
-                z1, z2 = stats.norm.isf(p), stats.norm.isf(p / 2)
-                if '1sided' in SIDES:
-                    out[('1sided', p)].append(largest(edges, area, x > z1))
-                if '2sided' in SIDES:
-                    out[('2sided', p)].append(largest(edges, area, np.abs(x) > z2))
-                if 'bisided' in SIDES:
-                    out[('bisided', p)].append(max(largest(edges, area, x > z2), largest(edges, area, x < -z2)))
-    return {key: np.array(v) for key, v in out.items()}
+        maps = [f / sd[:, None], None] if sd is not None else [f / f.std(axis=0, ddof=1)[None, :]]
+        if sd is not None:
+            maps[1] = maps[0] / maps[0].std(axis=0, ddof=1)[None, :]
+        for out, g in zip(outs, maps):
+            for j in range(g.shape[1]):
+                x = g[:, j]
+                for p in PTHR:
+                    z1, z2 = stats.norm.isf(p), stats.norm.isf(p / 2)
+                    if '1sided' in SIDES:
+                        out[('1sided', p)].append(largest(edges, area, x > z1))
+                    if '2sided' in SIDES:
+                        out[('2sided', p)].append(largest(edges, area, np.abs(x) > z2))
+                    if 'bisided' in SIDES:
+                        out[('bisided', p)].append(max(largest(edges, area, x > z2), largest(edges, area, x < -z2)))
+    outs = [{key: np.array(v) for key, v in out.items()} for out in outs]
+    return outs if sd is not None else outs[0]
 
 
 def table_variance(raw, maxima, seed, draws=200):
@@ -250,9 +257,9 @@ def designs(binary, work, nsim, nmaps, depth=4, seeds=0, names=None):
     print('== %d-node spheres of radius %g; Velmora %d simulations (seed %d); %d unit-variance null maps (numpy '
           'seed %d), fields rescaled as Velmora rescales them (numpy seed %d); alpha 0.05 entries (and 0.02)'
           % (10 * 4 ** depth + 2, RADIUS, nsim, vs, nmaps, ms, os_))
-    print('%-58s %6s %6s %6s %6s  %-7s %-5s %6s  %6s %6s %6s %6s' % ('design', 'nodes', 'spread', 'corr', 'warned',
-                                                                    'side', 'p', 'rate', '(se)', 'at .02', 'own sd',
-                                                                    'sims'))
+    print('%-58s %6s %6s %6s %6s  %-7s %-5s %6s  %6s %6s %6s %6s %6s' % (
+        'design', 'nodes', 'spread', 'corr', 'warned', 'side', 'p', 'rate', '(se)', 'at .02', 'own sd', 'sims',
+        'map sd'))
     for key in names or DESIGNS:
         family, how = key.split('@')
         name, kind, mk, sigma = FAMILIES[family]
@@ -283,7 +290,7 @@ def designs(binary, work, nsim, nmaps, depth=4, seeds=0, names=None):
             continue
         area, edges, k = operators(xyz, tri, mask, sigma)
         sd, how = node_sd(k, passes, ms + 5)
-        unit = map_maxima(area, edges, k, passes, sd, nmaps, ms)
+        unit, unit_rescaled = map_maxima(area, edges, k, passes, sd, nmaps, ms)
         own = map_maxima(area, edges, k, passes, None, nmaps, os_)
         first = True
         for side in SIDES:
@@ -296,9 +303,10 @@ def designs(binary, work, nsim, nmaps, depth=4, seeds=0, names=None):
                 se = np.sqrt(rate * (1 - rate) / nmaps + table_variance(raw, unit[(side, p)], vs + 7))
                 head = ('%-58s %6d %6.3f %6.2f %6s' % (label, mask.sum(), spread, corr, 'yes' if warned else 'no')
                         if first else ' ' * 87)
-                print('%s  %-7s %-5g %6.3f (%.3f) %6.3f %6.3f %6.3f' % (
+                print('%s  %-7s %-5g %6.3f (%.3f) %6.3f %6.3f %6.3f %6.3f' % (
                     head, side, p, rate, se, np.mean(unit[(side, p)] > e02),
-                    np.mean(own[(side, p)] > e05), np.mean(raw > e05)), flush=True)
+                    np.mean(own[(side, p)] > e05), np.mean(raw > e05), np.mean(unit_rescaled[(side, p)] > e05)),
+                    flush=True)
                 first = False
         print(' ' * 60 + '(%s node sd)' % how, flush=True)
 
