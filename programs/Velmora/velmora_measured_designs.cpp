@@ -92,8 +92,8 @@ const velmora_measured_design kRows[] = {
     {163842, true, 300, 0.502, 0.08, 0.599, 0.755, kStrips},
 };
 
-constexpr double kNear = 0.3;          // largest distance in (spread, correlation) to a design
-constexpr double kSamePasses = 1.25;   // passes within this factor are the row's own
+constexpr double kNear = 0.3;         // largest distance in (spread, correlation) to a design
+constexpr double kSamePasses = 1.25;  // passes within this factor are the row's own
 
 double log_ratio(double a, double b) { return std::fabs(std::log(a / b)); }
 
@@ -131,7 +131,8 @@ double distance(const design_rows &g, const velmora_run_design &r) {
   if (g.own != nullptr) return d(g.own->spread, g.own->corr);
   if (g.below != nullptr && g.above != nullptr) {
     const double t = std::log(double(r.passes) / g.below->passes) / std::log(double(g.above->passes) / g.below->passes);
-    return d(g.below->spread + t * (g.above->spread - g.below->spread), g.below->corr + t * (g.above->corr - g.below->corr));
+    return d(g.below->spread + t * (g.above->spread - g.below->spread),
+             g.below->corr + t * (g.above->corr - g.below->corr));
   }
   const velmora_measured_design *end = g.below != nullptr ? g.below : g.above;
   return d(end->spread, end->corr);

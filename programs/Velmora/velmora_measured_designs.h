@@ -8,14 +8,14 @@
 // One measured design: spheres of radius 50, -sigma 2, 1,000 simulations
 // and 2,000 null maps.
 struct velmora_measured_design {
-  int nodes;        // the mesh's node count
-  bool masked;      // the noise domain leaves nodes out
-  int passes;       // smoothing passes (the middle of an adaptive run's range)
-  double spread;    // the node-variance spread Velmora measured
-  double corr;      // its correlation with the log node area
-  double rate1;     // share of the maps above the p 0.05 / alpha 0.05 entry, 1sided
-  double rate2;     // the same, 2sided
-  const char *what; // the design without its passes
+  int nodes;         // the mesh's node count
+  bool masked;       // the noise domain leaves nodes out
+  int passes;        // smoothing passes (the middle of an adaptive run's range)
+  double spread;     // the node-variance spread Velmora measured
+  double corr;       // its correlation with the log node area
+  double rate1;      // share of the maps above the p 0.05 / alpha 0.05 entry, 1sided
+  double rate2;      // the same, 2sided
+  const char *what;  // the design without its passes
 };
 
 // The run as the rows describe one.  passes < 1: fields not made by passes
@@ -38,8 +38,8 @@ struct velmora_design_choice {
   const velmora_measured_design *near = nullptr;   // OWN: the row; BRACKET: the nearer row (by passes);
                                                    // BEYOND by passes: a row of the nearest design
   const velmora_measured_design *other = nullptr;  // BRACKET: the other row
-  int size_class = 0;  // the size class's mesh nodes (0: none)
-  int lo = 0, hi = 0;  // the chosen design's measured passes
+  int size_class = 0;                              // the size class's mesh nodes (0: none)
+  int lo = 0, hi = 0;                              // the chosen design's measured passes
 };
 
 // The rows (n_rows of them).

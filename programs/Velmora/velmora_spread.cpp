@@ -26,6 +26,53 @@ void grow(velmora_node_squares *acc, int n) {
   if (acc->sum.size() < size_t(n)) acc->sum.resize(size_t(n), 0);
 }
 
+// The warning's sentences on the measured rows of the run's size
+// (velmora_choose_design), with the range of every row.
+std::string quoted_rows(const velmora_spread &s) {
+  int n_rows = 0;
+  const velmora_measured_design *rows = velmora_measured_designs(&n_rows);
+  double lo = 1.0, hi = 0.0;
+  for (int k = 0; k < n_rows; k++) lo = std::min(lo, rows[k].rate1), hi = std::max(hi, rows[k].rate1);
+  velmora_run_design run;
+  run.mesh_nodes = s.mesh_nodes, run.masked = s.masked, run.passes = s.passes;
+  run.spread = s.spread, run.corr = s.area_corr;
+  const velmora_design_choice c = velmora_choose_design(run);
+  const auto row = [](const velmora_measured_design *d) {
+    return ORNU_format_text("%s, %d-node mesh, %d passes (spread %.2f, correlation %.2f)", d->what, d->nodes,
+                            d->passes, d->spread, d->corr);
+  };
+  if (c.kind == velmora_design_choice::OWN)
+    return ORNU_format_text(
+        "The measured design of its size,\n      %s,\n   gave such null maps a largest cluster above its p 0.05 / "
+        "alpha 0.05 entry in %.3f of them 1sided and %.3f\n   2sided (0.05 would be right); the measured designs "
+        "that warn gave %.3f to %.3f 1sided\n   (bench/velmora/node_variance).",
+        row(c.near).c_str(), c.near->rate1, c.near->rate2, lo, hi);
+  if (c.kind == velmora_design_choice::BRACKET)
+    return ORNU_format_text(
+        "The two measured designs of its size whose passes bracket its %d,\n      %s,\n      %s,\n   gave such "
+        "null maps a largest cluster above its p 0.05 / alpha 0.05 entry in %.3f and %.3f of them 1sided\n   and in "
+        "%.3f and %.3f 2sided (0.05 would be right); the measured designs that warn gave %.3f to %.3f 1sided\n   "
+        "(bench/velmora/node_variance).",
+        s.passes, row(c.near).c_str(), row(c.other).c_str(), c.near->rate1, c.other->rate1, c.near->rate2,
+        c.other->rate2, lo, hi);
+  std::string why;
+  if (c.beyond == velmora_design_choice::NOT_PASSES)
+    why = "its fields are not white noise smoothed by passes on the surface (volume noise, the -acf mixture)";
+  else if (c.beyond == velmora_design_choice::NO_SIZE)
+    why = "no design was measured on a mesh of about its node count";
+  else if (c.beyond == velmora_design_choice::NO_DESIGN)
+    why = ORNU_format_text("no %s design measured on a %d-node mesh has about its spread and correlation",
+                           s.masked ? "masked" : "unmasked", c.size_class);
+  else
+    why = ORNU_format_text("the nearest design on a %d-node mesh, %s,\n      was measured at %d..%d passes",
+                           c.size_class, c.near->what, c.lo, c.hi);
+  return ORNU_format_text(
+      "Its design lies beyond the measured ones (%d-node mesh, %s, %d passes):\n      %s;\n   the measured "
+      "designs that warn gave such null maps a largest cluster above its p 0.05 / alpha 0.05 entry\n   in %.3f "
+      "to %.3f of them 1sided (0.05 would be right; bench/velmora/node_variance).",
+      s.mesh_nodes, s.masked ? "masked" : "no mask", s.passes, why.c_str(), lo, hi);
+}
+
 }  // namespace
 
 void velmora_add_field_squares(velmora_node_squares *acc, const float *const *fields, int nf, int n) {
@@ -181,51 +228,7 @@ void velmora_report_spread(const velmora_opts *opts, const velmora_spread &s) {
                  "node area %.2f",
                  s.nodes, s.low, s.high, s.spread, std::sqrt(s.noise), s.fields, s.area_corr);
   if (!velmora_spread_warns(s)) return;
-  int n_rows = 0;
-  const velmora_measured_design *rows = velmora_measured_designs(&n_rows);
-  double lo = 1.0, hi = 0.0;
-  for (int k = 0; k < n_rows; k++) lo = std::min(lo, rows[k].rate1), hi = std::max(hi, rows[k].rate1);
-  velmora_run_design run;
-  run.mesh_nodes = s.mesh_nodes, run.masked = s.masked, run.passes = s.passes;
-  run.spread = s.spread, run.corr = s.area_corr;
-  const velmora_design_choice c = velmora_choose_design(run);
-  const auto row = [](const velmora_measured_design *d) {
-    return ORNU_format_text("%s, %d-node mesh, %d passes (spread %.2f, correlation %.2f)", d->what, d->nodes,
-                            d->passes, d->spread, d->corr);
-  };
-  std::string quoted;
-  if (c.kind == velmora_design_choice::OWN) {
-    quoted = ORNU_format_text(
-        "The measured design of its size,\n      %s,\n   gave such null maps a largest cluster above its p 0.05 / "
-        "alpha 0.05 entry in %.3f of them 1sided and %.3f\n   2sided (0.05 would be right); the measured designs "
-        "that warn gave %.3f to %.3f 1sided\n   (bench/velmora/node_variance).",
-        row(c.near).c_str(), c.near->rate1, c.near->rate2, lo, hi);
-  } else if (c.kind == velmora_design_choice::BRACKET) {
-    quoted = ORNU_format_text(
-        "The two measured designs of its size whose passes bracket its %d,\n      %s,\n      %s,\n   gave such "
-        "null maps a largest cluster above its p 0.05 / alpha 0.05 entry in %.3f and %.3f of them 1sided\n   and in "
-        "%.3f and %.3f 2sided (0.05 would be right); the measured designs that warn gave %.3f to %.3f 1sided\n   "
-        "(bench/velmora/node_variance).",
-        s.passes, row(c.near).c_str(), row(c.other).c_str(), c.near->rate1, c.other->rate1, c.near->rate2,
-        c.other->rate2, lo, hi);
-  } else {
-    std::string why;
-    if (c.beyond == velmora_design_choice::NOT_PASSES)
-      why = "its fields are not white noise smoothed by passes on the surface (volume noise, the -acf mixture)";
-    else if (c.beyond == velmora_design_choice::NO_SIZE)
-      why = "no design was measured on a mesh of about its node count";
-    else if (c.beyond == velmora_design_choice::NO_DESIGN)
-      why = ORNU_format_text("no %s design measured on a %d-node mesh has about its spread and correlation",
-                             s.masked ? "masked" : "unmasked", c.size_class);
-    else
-      why = ORNU_format_text("the nearest design on a %d-node mesh, %s,\n      was measured at %d..%d passes",
-                             c.size_class, c.near->what, c.lo, c.hi);
-    quoted = ORNU_format_text(
-        "Its design lies beyond the measured ones (%d-node mesh, %s, %d passes):\n      %s;\n   the measured "
-        "designs that warn gave such null maps a largest cluster above its p 0.05 / alpha 0.05 entry\n   in %.3f "
-        "to %.3f of them 1sided (0.05 would be right; bench/velmora/node_variance).",
-        s.mesh_nodes, s.masked ? "masked" : "no mask", s.passes, why.c_str(), lo, hi);
-  }
+  const std::string quoted = quoted_rows(s);
   WARNING_message(
       "The simulated fields' variance differs across the noise domain far beyond simulation noise: over %d nodes\n"
       "   its 5th..95th percentile is %.3g..%.3g of its mean (spread of its logarithm %.2f, where %lld fields alone\n"
