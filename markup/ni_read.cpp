@@ -866,12 +866,14 @@ bool kept_record_waits(NI_stream ns) {
   // is taken in for the follower alone, and the record is read again only
   // when a byte that could end it is there (reading again a record of 1e9
   // bytes holds the caller for seconds).  One longer than that can never
-  // be kept whole, and is dropped without being read again.
+  // be kept whole, and is dropped without being read again.  (A header
+  // that fills the buffer is read again at once: the reader drops it.)
   const long long cap = std::min<long long>(1000000000, NI_max_element_bytes());
   if (!room_for_input(ns)) {
     const int waiting = NI_stream_readcheck(ns, 0);
     if (waiting < 0) return false;  // the peer has gone: the record ends as it stands
     if (waiting == 0) return true;
+    if (ns->bufsize <= cap && NI_kept_record_in_header(ns)) return false;
     const long long past_cap = cap + NI_BUFSIZE;
     if (ns->bufsize >= past_cap || NI_stream_setbufsize(ns, (int)past_cap) < 0) {
       fprintf(stderr, "** ERROR: ZARL stream '%s': a record longer than the %d bytes a record may fill in the "
