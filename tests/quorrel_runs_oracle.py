@@ -256,9 +256,13 @@ def check_resolved(d, prefix, separate, radius=None):
     # searchlight writes its centre voxel only).
     img = nib.load(os.path.join(d, prefix))
     vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
-    if vol.shape[-1] != len(res) * len(summaries) * 3:
-        bad("dataset has %d bricks, expected %d" % (vol.shape[-1], len(res) * len(summaries) * 3))
+    # A searchlight map ends with the subjects each centre used.
+    nb = len(res) * len(summaries) * 3 + (1 if locs is not None else 0)
+    if vol.shape[-1] != nb:
+        bad("dataset has %d bricks, expected %d" % (vol.shape[-1], nb))
         return fail
+    if locs is not None and np.any(vol[..., -1][vol[..., 0] != 0] != NSUBJ):
+        bad("dataset's nsubj brick is not %d at every centre" % NSUBJ)
     where = locs if locs is None else {}
     if locs is None:
         where = atlas_locations(d)

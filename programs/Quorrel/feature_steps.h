@@ -56,6 +56,12 @@ struct rsa_loop {
   // The current location.
   THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
   std::vector<THD_rdm *> mrdm;             // per model its RDM at this location
+  std::vector<THD_rdm *> nuis;             // the -ortvec nuisance RDMs at this location
+  // A location where some subjects have no data (location_subjects.h) runs
+  // on a record of its own over the n subjects that have: the neural, model
+  // and nuisance matrices, the sets and draws restricted to them.
+  const int *kept = nullptr;               // the run's index of each of the n subjects (null: every subject)
+  const float *series = nullptr;           // their rows of the location's series (null: run.series[l])
   // Classic RSA: the shared sets, model vectors and the location's subject
   // vectors are in the run's classic state (condition_rdms.h).
   bool classic = false;                    // items are conditions; no subject RDM
