@@ -19,7 +19,12 @@ Usage: quorrel_left_out.py BINDIR WORKDIR CASE
              3 is NaN with NaN limits
   searchlight  a searchlight run whose corner voxels are zero in one subject:
              the nsubj sub-brick and column give 6 there and 7 elsewhere, and
-             each such centre's r is the 6 subjects' r
+             each such centre's r is the 6 subjects' r (a centre where the
+             subject lacks only some voxels keeps it: its pattern is data)
+  runs       repeated runs analysed run by run, one of 7 subjects zero in ROI 1
+             in every run: ROI 1's rows (each run, the mean, the run contrast)
+             equal those of the same analysis of the 6 others, whose exact
+             relabelling group the run's relabellings of 7 read on them give
 The old build counted the flat subjects at r 0: ROI 1's r, p and limits
 differ and ROI 4 (ROI 3) was tested.  Each fixture is made here; Quorrel
 runs with an argument vector.
@@ -285,12 +290,67 @@ def case_searchlight(bindir, work):
     return bad
 
 
+def case_runs(bindir, work):
+    rng = np.random.default_rng(31)
+    n, runs, T, shape = 7, 2, 14, (6, 5, 2)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:3] = 1
+    atlas[3:6] = 2
+    save(os.path.join(work, "atlas.nii"), atlas)
+    age = rng.uniform(20, 60, n)
+    shared = rng.standard_normal((runs, T))
+    rows, kept = ["Subj run age InputFile"], ["Subj run age InputFile"]
+    for s in range(n):
+        for r in range(runs):
+            data = rng.standard_normal(shape + (T,)) + 0.03 * age[s] * shared[r]
+            if s == 3:
+                data[atlas == 1] = 0.0
+            save(os.path.join(work, "s%d_%d.nii" % (s, r)), data)
+            line = "sub%d r%d %.4g s%d_%d.nii" % (s, r, age[s], s, r)
+            rows.append(line)
+            if s != 3:
+                kept.append(line)
+    for name, t in (("all.txt", rows), ("kept.txt", kept)):
+        with open(os.path.join(work, name), "w") as f:
+            f.write("\n".join(t) + "\n")
+    base = ["-mask", "atlas.nii", "-run_column", "run", "-model", "ag", "age:absdiff", "-run_analysis", "separate",
+            "-nperm", "6000", "-seed", "5", "-no_dset"]
+
+    def table(name, prefix):
+        err, _ = quorrel(bindir, work, base + ["-dataTableFile", name], prefix)
+        with open(os.path.join(work, prefix + ".rsa.1D")) as f:
+            out = [ln.split() for ln in f if ln.strip() and not ln.startswith("#")]
+        return err, {(int(v[0]), v[3]): v for v in out}
+
+    err, got = table("all.txt", "all")
+    _, want = table("kept.txt", "kept")
+    bad = 0
+    for (lab, summary), v in sorted(got.items()):
+        if lab != 1:
+            if v[-1] != "7":
+                print("FAILED ROI %d %s: nsubj %s, not 7" % (lab, summary, v[-1]))
+                bad += 1
+            continue
+        # effect, p and z (q and the family-wise p also read ROI 2, of 7 subjects here and 6 there)
+        w, cols = want[lab, summary], (5, 6, 9)
+        same = v[-1] == "6" and all(abs(float(v[c]) - float(w[c])) < 2e-5 for c in cols)
+        print("runs ROI 1 %s: %s; the 6 subjects alone: %s" % (summary, " ".join(v[c] for c in cols),
+                                                              " ".join(w[c] for c in cols)))
+        if not same:
+            print("FAILED ROI 1 %s is not the analysis of its 6 subjects with data" % summary)
+            bad += 1
+    if not warned(err, 1, 2, "ROIs", "1", 7, 0):
+        print("FAILED the run's warning:", err)
+        bad += 1
+    return bad
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    cases = {"isrsa": case_isrsa, "classic": case_classic, "searchlight": case_searchlight}
+    cases = {"isrsa": case_isrsa, "classic": case_classic, "searchlight": case_searchlight, "runs": case_runs}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_left_out %s: %d failure(s)" % (case, bad))

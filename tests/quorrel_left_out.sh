@@ -8,6 +8,6 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")
 W=$(mktemp -d)
 trap 'rm -rf "$W"' EXIT
-for c in isrsa classic searchlight; do
+for c in isrsa classic searchlight runs; do
   "$PY" "$HERE/quorrel_left_out.py" "$ORNU_BIN" "$W/$c" "$c"
 done

@@ -222,7 +222,9 @@ def check_resolved(d, prefix, separate, radius=None):
                 if (int(row[0]), int(row[2]), row[3], row[4]) != (lab, nvox[lab], sm, mname):
                     bad("row order: %s (expected ROI %d %s %s)" % (row, lab, sm, mname))
                     return 1
-                got[mname, lab, sm] = [float(v) for v in row[5:]]
+                got[mname, lab, sm] = [float(v) for v in row[5:-1]]  # the last column: the subjects used
+                if int(row[-1]) != NSUBJ:
+                    bad("row %s: nsubj %s, not %d" % (row, row[-1], NSUBJ))
     for mname, (per, mmax, rmax) in res.items():
         fam_p = []
         for lab in labels:
@@ -399,7 +401,7 @@ def check_nperm0(d, prefix):
     labels, nvox, res = run_resolved(d, True)
     header, data = parse_report(os.path.join(d, prefix + ".rsa.1D"))
     fail = 0
-    if not any(ln.split()[-1] == "uncalibrated" for ln in header if "summary" in ln):
+    if not any(ln.split()[-2:] == ["uncalibrated", "nsubj"] for ln in header if "summary" in ln):
         print("FAIL -nperm 0 header has no uncalibrated column")
         fail = 1
     for row in data:

@@ -100,12 +100,12 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
 }
 
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
-                                   THD_rdm *const *mrdm, THD_rdm_work *work) {
+                                   THD_rdm *const *mrdm, const THD_rdm *const *neg, THD_rdm_work *work) {
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup_boot;
   const THD_rdm_test t =
-      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
+      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), run.opts->metric, set, work,
                              bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
@@ -121,7 +121,7 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
 
 void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
                                  const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm *const *nuis,
-                                 THD_rdm_work *work) {
+                                 const std::vector<const THD_rdm *> &cneg, THD_rdm_work *work) {
   const THD_boot_set *set = bs.subj;
   if (set == nullptr) return;
   const rsa_opts &o = *run.opts;
@@ -168,7 +168,8 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       blank(maps.clo[c], maps.chi[c]);
       continue;
     }
-    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
+    const THD_rdm *const *neg = 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l], bs.cranks_a[c],
                          bs.cranks_b[c]);
   }

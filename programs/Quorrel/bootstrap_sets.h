@@ -45,16 +45,17 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
                                 rsa_bootstrap_maps &maps);
 
 // Stage 4: the paired superiority test of contrast c at location l, written
-// into the contrast maps; raises the contrast family's maximum null.
+// into the contrast maps; raises the contrast family's maximum null.  neg:
+// the location's negated matrices of the contrast (rsa_contrast_a), or null.
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
-                                   THD_rdm *const *mrdm, THD_rdm_work *work);
+                                   THD_rdm *const *mrdm, const THD_rdm *const *neg, THD_rdm_work *work);
 
 // Stage 4: the interval maps of the models, contrasts and commonality
 // outputs at location l (neural null: every bound NaN), with the
-// location's nuisance RDMs.
+// location's nuisance RDMs and negated contrast matrices (rsa_loop cneg).
 void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
                                  const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm *const *nuis,
-                                 THD_rdm_work *work);
+                                 const std::vector<const THD_rdm *> &cneg, THD_rdm_work *work);
 
 // Stage 5: q, pfwe and zfwe of a contrast family tested by the superiority
 // bootstrap (Monte-Carlo tail rule over its N draws).

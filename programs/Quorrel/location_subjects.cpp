@@ -32,22 +32,8 @@ THD_rdm *owned_rdm(rsa_location_subjects &ls, THD_rdm *r) {
   return r;
 }
 
-// Model m over the kept subjects: a rank model (annak, nn) ranks them among
-// themselves, as a model formed over these subjects would; every other
-// fixed model is its matrix's kept rows and columns.
 THD_rdm *kept_model(const rsa_run &run, int m, const THD_rdm *rdm, rsa_location_subjects &ls) {
-  const rsa_model &mod = run.models[(size_t)m];
-  const int nk = (int)ls.kept.size();
-  if (mod.kind == RSA_MODEL_COLUMN && mod.rank_values.size() == (size_t)run.nsubj) {
-    std::vector<float> v((size_t)nk);
-    for (int a = 0; a < nk; a++) v[(size_t)a] = mod.rank_values[(size_t)ls.kept[(size_t)a]];
-    THD_rdm *r = THD_rdm_from_column(nk, v.data(), mod.rule);
-    if (r != nullptr) {
-      r->is_dist = rdm->is_dist;
-      return owned_rdm(ls, r);
-    }
-  }
-  return owned_rdm(ls, THD_rdm_restrict(rdm, nk, ls.kept.data()));
+  return owned_rdm(ls, rsa_location_kept_model(run, m, rdm, ls.kept));
 }
 
 // The kept subjects' rows of an n-row block of width floats each.
@@ -119,6 +105,22 @@ const int *codes_or_null(const std::vector<int> &codes) { return codes.empty() ?
 
 }  // namespace
 
+THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, const std::vector<int> &kept) {
+  const rsa_model &mod = run.models[(size_t)m];
+  const int nk = (int)kept.size();
+  if (rdm == nullptr) return nullptr;
+  if (mod.kind == RSA_MODEL_COLUMN && mod.rank_values.size() == (size_t)run.nsubj && rdm == mod.rdm) {
+    std::vector<float> v((size_t)nk);
+    for (int a = 0; a < nk; a++) v[(size_t)a] = mod.rank_values[(size_t)kept[(size_t)a]];
+    THD_rdm *r = THD_rdm_from_column(nk, v.data(), mod.rule);
+    if (r != nullptr) {
+      r->is_dist = rdm->is_dist;
+      return r;
+    }
+  }
+  return THD_rdm_restrict(rdm, nk, kept.data());
+}
+
 bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, std::vector<int> &kept) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj;
@@ -162,6 +164,21 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
     if (run.models[(size_t)m].kind != RSA_MODEL_DSET && lp.mrdm[(size_t)m] != nullptr)
       sub.mrdm[(size_t)m] = kept_model(run, m, lp.mrdm[(size_t)m], ls);
   for (size_t q = 0; q < lp.nuis.size(); q++) sub.nuis[q] = owned_rdm(ls, THD_rdm_restrict(lp.nuis[q], nk, kept));
+  // A contrast's model of the other sense enters negated: the negation of its matrix here.
+  sub.cneg.assign(2 * run.contrasts.size(), nullptr);
+  for (size_t c = 0; c < run.contrasts.size(); c++) {
+    const rsa_contrast &ct = run.contrasts[c];
+    const int side[2] = {ct.a, ct.b};
+    const bool neg[2] = {ct.neg_a != nullptr, ct.neg_b != nullptr};
+    for (int k = 0; k < 2; k++) {
+      const THD_rdm *m = sub.mrdm[(size_t)side[k]];
+      if (!neg[k] || m == nullptr) continue;
+      THD_rdm *r = owned_rdm(ls, THD_rdm_new(nk));
+      for (size_t q = 0; q < (size_t)nk * nk; q++) r->mat[q] = -m->mat[q];
+      r->is_dist = m->is_dist ? 0 : 1;
+      sub.cneg[2 * c + (size_t)k] = r;
+    }
+  }
   if (!lp.block_code.empty()) {
     sub.block_code.resize((size_t)nk);
     for (int a = 0; a < nk; a++) sub.block_code[(size_t)a] = lp.block_code[(size_t)kept[a]];
