@@ -72,6 +72,16 @@ def quorrel(bindir, work, argv, prefix):
     return r.stderr, table
 
 
+def write_subjects(work, score, series):
+    """Each subject's series as s<k>.nii and the data table of their scores."""
+    rows = ["Subj score InputFile"]
+    for s, data in enumerate(series):
+        save(os.path.join(work, "s%d.nii" % s), data)
+        rows.append("sub%d %.4g s%d.nii" % (s, score[s], s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
 def p_bounds(null, obs):
     """The share of |null| reaching |obs|, with ties either way."""
     a = np.abs(np.asarray(null))
@@ -111,17 +121,14 @@ def case_isrsa(bindir, work):
     score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0, 6.1])
     shared = rng.standard_normal(T)
     flat = {1: [2], 2: [], 4: [1, 4]}
-    rows, series = ["Subj score InputFile"], []
+    series = []
     for s in range(n):
         data = rng.standard_normal(shape + (T,)) + 0.3 * score[s] * shared
         for lab, who in flat.items():
             if s in who:
                 data[atlas == lab] = 0.0  # outside this subject's mask
-        save(os.path.join(work, "s%d.nii" % s), data)
         series.append(data)
-        rows.append("sub%d %.4g s%d.nii" % (s, score[s], s))
-    with open(os.path.join(work, "table.txt"), "w") as f:
-        f.write("\n".join(rows) + "\n")
+    write_subjects(work, score, series)
     err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "score",
                                     "score:absdiff", "-nperm", "6000", "-seed", "3", "-bootstrap", "200"], "is")
     model = np.abs(score[:, None] - score[None, :])
@@ -250,16 +257,13 @@ def case_searchlight(bindir, work):
     gone[0:3, 0:3, :] = True  # subject 3's field of view misses this corner
     score = rng.uniform(1, 9, n)
     shared = rng.standard_normal(T)
-    rows, series = ["Subj score InputFile"], []
+    series = []
     for s in range(n):
         data = rng.standard_normal(shape + (T,)) + 0.2 * score[s] * shared
         if s == 3:
             data[gone] = 0.0
-        save(os.path.join(work, "s%d.nii" % s), data)
         series.append(data)
-        rows.append("sub%d %.4g s%d.nii" % (s, score[s], s))
-    with open(os.path.join(work, "table.txt"), "w") as f:
-        f.write("\n".join(rows) + "\n")
+    write_subjects(work, score, series)
     err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "mask.nii", "-searchlight", "1",
                                     "-model", "score", "score:absdiff", "-nperm", "50", "-seed", "3"], "sl.nii")
     cnt = np.asarray(nib.load(os.path.join(work, "sl.nii")).dataobj)[..., -1].reshape(shape)

@@ -63,16 +63,6 @@ DEFAULTS = {"classic": dict(kind="region", eff="0.6", regions="40", runs="30", n
             "isrsa": dict(kind="region", eff="3", regions="20", runs="60", nperm="1000", nboot="200")}
 
 
-def options(mode, kv):
-    c = dict(DEFAULTS[mode])
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
-
-
 def spearman_rows(a, b):
     """Spearman r of each row of a with b."""
     ra = np.apply_along_axis(rankdata, -1, a)
@@ -163,7 +153,7 @@ def main(argv):
         raise SystemExit(__doc__)
     mode, bindir, work = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
     seed, n, F = (int(a) for a in argv[4:7])
-    c = options(mode, argv[7:])
+    c = sites.options(DEFAULTS[mode], argv[7:])
     os.makedirs(work, exist_ok=True)
     coverage.ENV = sites.env()
     R, runs, eff, kind = int(c["regions"]), int(c["runs"]), float(c["eff"]), c["kind"]

@@ -62,7 +62,7 @@ void run_location(rsa_run &run, rsa_features &fs, rsa_loop &lp, rsa_neural_scrat
   }
   lp.neural = rsa_location_neural(run, l, scr);
   rsa_location_subjects ls;
-  if (rsa_location_find_kept(run, l, scr, ls.kept)) {
+  if (rsa_location_find_kept(run, l, scr, lp.neural != nullptr, ls.kept)) {
     // Some subjects have no data here: the location's statistics are made over the others (the whole group's
     // matrix, with the flat subjects' pairs at r 0, is only what -save_rdm stores).
     THD_rdm_free(lp.neural);

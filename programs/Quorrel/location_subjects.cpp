@@ -121,14 +121,15 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
   return THD_rdm_restrict(rdm, nk, kept.data());
 }
 
-bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, std::vector<int> &kept) {
+bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
+                            std::vector<int> &kept) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj;
   kept.clear();
   const std::vector<float> &x = run.series[(size_t)l];
   const size_t nf = n > 0 ? x.size() / (size_t)n : 0;
   // Second-order features: each subject's condition triangle (P values).
-  const size_t P = o.featuretype == RSA_FEAT_RDM && n > 0 ? scr.tri2.size() / (size_t)n : 0;
+  const size_t P = triangles && o.featuretype == RSA_FEAT_RDM && n > 0 ? scr.tri2.size() / (size_t)n : 0;
   for (int s = 0; s < n; s++) {
     bool flat = nf > 0 && THD_values_flat(nf, x.data() + (size_t)s * nf);
     if (!flat && P > 1) flat = THD_values_flat(P, scr.tri2.data() + (size_t)s * P);

@@ -50,10 +50,12 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
 
 // The subjects with data at location l of an IS-RSA run into kept; true
 // when some subject has none there.  Reads the location's series (each
-// subject's row flat or not) and, for second-order features, the subject
-// triangles that building the neural matrix left in scr (a triangle
-// without spread holds no data either).
-bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, std::vector<int> &kept);
+// subject's row flat or not) and, for second-order features when
+// triangles is set (the whole group's neural matrix was built), the
+// subject triangles that building it left in scr (a triangle without
+// spread holds no data either).
+bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
+                            std::vector<int> &kept);
 
 // The loop record sub of location l over ls.kept (at least
 // kRsaLocationMinSubjects): a copy of lp whose neural matrix, model and
