@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
@@ -29,17 +30,20 @@ THD_boot_set *draw_set(int n, int nboot, const rsa_opts &o, const std::vector<in
 
 bool regression_design(const rsa_run &run) { return run.opts->model_joint || !run.nuisance.empty(); }
 
-// The rank source of model m, negated or not; null for a model whose
-// entries do not come from the group's ranks.
-THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) {
+THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) { return rsa_boot_model_ranks(run, m, negate, nullptr, 0); }
+
+}  // namespace
+
+THD_boot_ranks *rsa_boot_model_ranks(const rsa_run &run, int m, bool negate, const int *kept, int nk) {
   const rsa_model &mod = run.models[(size_t)m];
   if (mod.kind != RSA_MODEL_COLUMN || mod.rank_values.size() != (size_t)run.nsubj) return nullptr;
-  THD_boot_ranks *src = THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
+  std::vector<float> values;
+  for (int a = 0; kept != nullptr && a < nk; a++) values.push_back(mod.rank_values[(size_t)kept[a]]);
+  THD_boot_ranks *src = kept != nullptr ? THD_boot_ranks_new(nk, values.data(), mod.rule, negate ? 1 : 0)
+                                        : THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
   if (src == nullptr) ERROR_exit("Quorrel: cannot allocate the bootstrap ranks of model '%s'", mod.name.c_str());
   return src;
 }
-
-}  // namespace
 
 void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
   const rsa_opts &o = *run.opts;
@@ -96,12 +100,12 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
 }
 
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
-                                   THD_rdm *const *mrdm, THD_rdm_work *work) {
+                                   THD_rdm *const *mrdm, const THD_rdm *const *neg, THD_rdm_work *work) {
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup_boot;
   const THD_rdm_test t =
-      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
+      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), run.opts->metric, set, work,
                              bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
@@ -116,7 +120,8 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
 }
 
 void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
-                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm_work *work) {
+                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm *const *nuis,
+                                 const std::vector<const THD_rdm *> &cneg, THD_rdm_work *work) {
   const THD_boot_set *set = bs.subj;
   if (set == nullptr) return;
   const rsa_opts &o = *run.opts;
@@ -132,7 +137,7 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
     if (all) {
-      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha,
+      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? nuis : nullptr, rank_mode, bs.alpha,
                       o.model_joint ? 1 : 0, set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(),
                       bs.coef_out.data(), bs.flag.data(), lo.data(), hi.data(), l, bs.mranks.data());
     } else {
@@ -142,7 +147,7 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
           blank(maps.mlo[m], maps.mhi[m]);
           continue;
         }
-        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, 0, set, work,
+        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? nuis : nullptr, rank_mode, bs.alpha, 0, set, work,
                         bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
                         lo.data() + m, hi.data() + m, l, bs.mranks.data() + m);
       }
@@ -163,7 +168,8 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       blank(maps.clo[c], maps.chi[c]);
       continue;
     }
-    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
+    const THD_rdm *const *neg = 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l], bs.cranks_a[c],
                          bs.cranks_b[c]);
   }

@@ -27,6 +27,11 @@ struct rsa_boot_state {
   std::vector<THD_boot_ranks *> mranks, cranks_a, cranks_b;
 };
 
+// The rank source of model m (negated or not) over the run's subjects, or
+// with kept over those nk subjects alone; null for a model whose entries
+// do not come from the group's ranks (caller frees).  Fatal without memory.
+THD_boot_ranks *rsa_boot_model_ranks(const rsa_run &run, int m, bool negate, const int *kept, int nk);
+
 // Stage 3, before the relabelling set: the superiority draws (IS-RSA, fixed
 // contrasts, -contrast_hypothesis superiority, -nperm > 0).  block_code is
 // empty without -block.  Fatal when the valid draws cannot be found.
@@ -40,14 +45,17 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
                                 rsa_bootstrap_maps &maps);
 
 // Stage 4: the paired superiority test of contrast c at location l, written
-// into the contrast maps; raises the contrast family's maximum null.
+// into the contrast maps; raises the contrast family's maximum null.  neg:
+// the location's negated matrices of the contrast (rsa_contrast_a), or null.
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
-                                   THD_rdm *const *mrdm, THD_rdm_work *work);
+                                   THD_rdm *const *mrdm, const THD_rdm *const *neg, THD_rdm_work *work);
 
 // Stage 4: the interval maps of the models, contrasts and commonality
-// outputs at location l (neural null: every bound 0).
+// outputs at location l (neural null: every bound NaN), with the
+// location's nuisance RDMs and negated contrast matrices (rsa_loop cneg).
 void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
-                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm_work *work);
+                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm *const *nuis,
+                                 const std::vector<const THD_rdm *> &cneg, THD_rdm_work *work);
 
 // Stage 5: q, pfwe and zfwe of a contrast family tested by the superiority
 // bootstrap (Monte-Carlo tail rule over its N draws).
