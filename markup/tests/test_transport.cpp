@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/shm.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1426,4 +1428,55 @@ TEST(MarkupTransport, DeclaredColumnsCostOnlyWhatArrives) {
     NI_free_element(nel);
     NI_stream_close(r);
   }
+}
+
+namespace {
+void on_alarm(int) {}
+}  // namespace
+
+// A failed wait for room to write reports a bad stream; a wait that a signal
+// cuts short reports "not yet", so that the caller tries again.
+TEST(MarkupTransport, WriteCheckTellsAFailedSelectFromAnInterruptedOne) {
+  const std::string name = "tcp:127.0.0.1:" + std::to_string(free_port());
+  NI_stream r = NI_stream_open(name.c_str(), "r");
+  NI_stream w = NI_stream_open(name.c_str(), "w");
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+  ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+  ASSERT_EQ(NI_stream_writecheck(w, 0), 1);
+
+  // Fill the send buffers (the reader never reads): select then blocks until
+  // the alarm, which is installed without SA_RESTART.
+  const int small = 4096;  // fixed sizes: the kernel then does not grow the buffers
+  setsockopt(w->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(r->socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const std::string block(1 << 16, 'q');
+  while (send(w->socket, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  struct sigaction sa {}, old {};
+  sa.sa_handler = on_alarm;
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+  struct itimerval t {};
+  t.it_value.tv_usec = 100000;
+  setitimer(ITIMER_REAL, &t, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NI_stream_writecheck(w, 20000), 0);
+  const std::string interrupted = testing::internal::GetCapturedStderr();
+  EXPECT_NE(interrupted.find("tcp_writecheck(select)"), std::string::npos) << interrupted;
+  sigaction(SIGALRM, &old, nullptr);
+
+  // A descriptor that select refuses (closed behind the stream's back).
+  const int keep = dup(w->socket);
+  ASSERT_GE(keep, 0);
+  testing::internal::CaptureStderr();  // before the close: it takes a descriptor of its own
+  close(w->socket);
+  EXPECT_EQ(NI_stream_writecheck(w, 0), -1);
+  const std::string failed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(failed.find("tcp_writecheck(select)"), std::string::npos) << failed;
+  ASSERT_EQ(dup2(keep, w->socket), w->socket);
+  close(keep);
+  NI_stream_closenow(w);
+  NI_stream_closenow(r);
 }

@@ -17,9 +17,6 @@ namespace {
 
 // Options, checks, load, test, write; every failure exits through ERROR_exit.
 int pammick_run(int argc, char **argv) {
-  // The settings are looked for once: without a resource file every
-  // lookup would search the home directory again.
-  ORNU_environ_once_scope settings_once;
   pammick_opts opts;
   pammick_parse_options(opts, argc, argv);
   pammick_check_options(opts);

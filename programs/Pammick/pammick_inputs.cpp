@@ -240,7 +240,6 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     const std::vector<std::vector<int>> orders = plan_node_order(names, opened, ref);
     std::vector<uint8_t> misplaced(in.size(), 0);
     auto read = [&](int k, int) {
-      ORNU_environ_once_scope settings_once;  // on each loading thread
       single &x = in[size_t(k)];
       (void)THD_load_datablock(x.ds->dblk);
       x.loaded = THD_count_databricks(x.ds->dblk) == DSET_NVALS(x.ds);
