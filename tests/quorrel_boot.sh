@@ -216,7 +216,7 @@ with open("man.txt", "w") as f:
 EOF
 "$BIN" -mask atlas.nii -dataTableFile table.txt -model_series man.txt -bootstrap 60 -nperm 20 -seed 6 -prefix ms \
   -no_dset -quiet > ms.out 2> ms.err || { echo "FAIL model-series run"; cat ms.err; fail=1; }
-grep -q "^#ROI .* zfwe *bootLo *bootHi$" ms.rsa.1D || { echo "FAIL model-series interval header"; fail=1; }
+grep -q "^#ROI .* zfwe *bootLo *bootHi *nsubj$" ms.rsa.1D || { echo "FAIL model-series interval header"; fail=1; }
 "$PY" "$ORACLE" series "$W" ms 6 60 man.txt || fail=1
 
 # Same draws, narrower level: every 50% interval lies inside the 95% one.

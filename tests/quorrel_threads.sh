@@ -56,6 +56,12 @@ x[0:2, 0:2, :, 3] = 3e38
 nib.save(nib.Nifti1Image(x, aff), "sum5.nii")
 open("mixed.txt", "w").write("\n".join(r.replace("../s4.", "../wide4.").replace("../s7.", "../bad7.") for r in rows) + "\n")
 open("sum.txt", "w").write("\n".join(r.replace("../s5.", "../sum5.") for r in rows) + "\n")
+# Subject 2 without data in the first half of the grid (zero there, as
+# outside its own mask): the searchlights there are over the others.
+x = np.asarray(nib.load("s2.nii").dataobj).copy()
+x[:4] = 0
+nib.save(nib.Nifti1Image(x, aff), "flat2.nii")
+open("flat.txt", "w").write("\n".join(r.replace("../s2.", "../flat2.") for r in rows) + "\n")
 PY
 fail=0
 # The runs are made in t1 and t8 (the table names the inputs from there).
@@ -70,7 +76,8 @@ for args in "$A" "$A -model_contrast sc-g -model_commonality sc,g" "$A -model_jo
             "$S -model_dset dm DM" "$(echo "$A" | sed 's/table.txt/sum.txt/')" \
             "$A -mask ../atlas40.nii -model_contrast sc-g -null timeshift" "$S -ortvec age -null phase -nperm 40" \
             "$S -model r score:nn -bootstrap 40 -model_contrast sc-r -model_commonality sc,r" \
-            "$S -bootstrap 30 -model_joint -ortvec age" "$A -mask ../atlas40.nii -model r score:annak -bootstrap 30"; do
+            "$S -bootstrap 30 -model_joint -ortvec age" "$A -mask ../atlas40.nii -model r score:annak -bootstrap 30" \
+            "$(echo "$S" | sed 's/table.txt/flat.txt/') -model r score:nn -bootstrap 30 -model_contrast sc-r"; do
   n=$((n + 1))
   for th in 1 8; do
     mkdir -p t$th
@@ -93,8 +100,10 @@ PY
 done
 # The runs are big enough to be split as said above.
 grep -q "72 searchlight spheres" t8/c7.err || { echo "FAIL searchlight domain"; head t8/c7.err; fail=1; }
-# A searchlight with -bootstrap runs on the 8 workers.
-for c in 14 15; do
+# A searchlight with -bootstrap runs on the 8 workers; in the last case
+# some of its centres are over the subjects with data.
+grep -q "some subjects have no data" t8/c17.err || { echo "FAIL case 17 left no subject out"; head t8/c17.err; fail=1; }
+for c in 14 15 17; do
   grep -q "+ 8 x [0-9.]* thread scratch" t8/c$c.pre || { echo "FAIL case $c: -bootstrap on one worker"; cat t8/c$c.pre; fail=1; }
 done
 grep -q "40 ROIs" t8/c4.err || { echo "FAIL 40-ROI domain"; head t8/c4.err; fail=1; }

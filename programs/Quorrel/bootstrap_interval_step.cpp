@@ -39,8 +39,8 @@ class bootstrap_step : public rsa_feature {
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     // Under a temporal null a model without variance here (null) leaves every model untested: no limits either.
     const bool none = lp.temporal.ndraw > 0 && !rsa_loop_all_models(lp);
-    rsa_boot_intervals_location(run, lp.boot, maps_, l, none ? nullptr : lp.neural, lp.mrdm.data(), lp.work,
-                                lp.worker);
+    rsa_boot_intervals_location(run, lp.boot, maps_, l, none ? nullptr : lp.neural, lp.mrdm.data(), lp.nuis.data(),
+                                lp.cneg, lp.work, lp.worker);
   }
 
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {

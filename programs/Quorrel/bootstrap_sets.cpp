@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
@@ -29,17 +30,20 @@ THD_boot_set *draw_set(int n, int nboot, const rsa_opts &o, const std::vector<in
 
 bool regression_design(const rsa_run &run) { return run.opts->model_joint || !run.nuisance.empty(); }
 
-// The rank source of model m, negated or not; null for a model whose
-// entries do not come from the group's ranks.
-THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) {
+THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) { return rsa_boot_model_ranks(run, m, negate, nullptr, 0); }
+
+}  // namespace
+
+THD_boot_ranks *rsa_boot_model_ranks(const rsa_run &run, int m, bool negate, const int *kept, int nk) {
   const rsa_model &mod = run.models[(size_t)m];
   if (mod.kind != RSA_MODEL_COLUMN || mod.rank_values.size() != (size_t)run.nsubj) return nullptr;
-  THD_boot_ranks *src = THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
+  std::vector<float> values;
+  for (int a = 0; kept != nullptr && a < nk; a++) values.push_back(mod.rank_values[(size_t)kept[a]]);
+  THD_boot_ranks *src = kept != nullptr ? THD_boot_ranks_new(nk, values.data(), mod.rule, negate ? 1 : 0)
+                                        : THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
   if (src == nullptr) ERROR_exit("Quorrel: cannot allocate the bootstrap ranks of model '%s'", mod.name.c_str());
   return src;
 }
-
-}  // namespace
 
 void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
   const rsa_opts &o = *run.opts;
@@ -101,12 +105,12 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
 }
 
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
-                                   THD_rdm *const *mrdm, THD_rdm_work *work) {
+                                   THD_rdm *const *mrdm, const THD_rdm *const *neg, THD_rdm_work *work) {
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup_boot;
   const THD_rdm_test t =
-      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
+      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), run.opts->metric, set, work,
                              bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
@@ -121,10 +125,16 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
 }
 
 void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
-                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm_work *work, int worker) {
+                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm *const *nuis,
+                                 const std::vector<const THD_rdm *> &cneg, THD_rdm_work *work, int worker) {
   const THD_boot_set *set = bs.subj;
   if (set == nullptr || bs.workers == nullptr) return;
   rsa_boot_scratch &ws = (*bs.workers)[(size_t)worker];
+  // A location's kept subjects bring rank sources of their own.
+  const bool own = !bs.mranks.empty();
+  THD_boot_ranks *const *mranks = own ? bs.mranks.data() : ws.mranks.data();
+  THD_boot_ranks *const *cranks_a = own ? bs.cranks_a.data() : ws.cranks_a.data();
+  THD_boot_ranks *const *cranks_b = own ? bs.cranks_b.data() : ws.cranks_b.data();
   const rsa_opts &o = *run.opts;
   const int M = (int)run.models.size(), Q = (int)run.nuisance.size();
   const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
@@ -138,9 +148,9 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
     if (all) {
-      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha,
+      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? nuis : nullptr, rank_mode, bs.alpha,
                       o.model_joint ? 1 : 0, set, work, ws.ybuf.data(), ws.cols.data(), ws.coefs.data(),
-                      ws.coef_out.data(), ws.flag.data(), lo.data(), hi.data(), l, ws.mranks.data());
+                      ws.coef_out.data(), ws.flag.data(), lo.data(), hi.data(), l, mranks);
     } else {
       // The joint fit needs every model; each model beside the nuisances alone is fitted by itself.
       for (int m = 0; m < M; m++) {
@@ -148,9 +158,9 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
           blank(maps.mlo[m], maps.mhi[m]);
           continue;
         }
-        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, 0, set, work,
+        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? nuis : nullptr, rank_mode, bs.alpha, 0, set, work,
                         ws.ybuf.data(), ws.cols.data(), ws.coefs.data(), ws.coef_out.data(), ws.flag.data(),
-                        lo.data() + m, hi.data() + m, l, ws.mranks.data() + m);
+                        lo.data() + m, hi.data() + m, l, mranks + m);
       }
     }
   } else {
@@ -160,7 +170,7 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
         continue;
       }
       rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, ws.draws.data(), bs.alpha, ws.flag.data(),
-                        &maps.mlo[m][l], &maps.mhi[m][l], ws.mranks[m]);
+                        &maps.mlo[m][l], &maps.mhi[m][l], mranks[m]);
     }
   }
   for (size_t c = 0; c < run.contrasts.size(); c++) {
@@ -169,9 +179,10 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       blank(maps.clo[c], maps.chi[c]);
       continue;
     }
-    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
-                         ws.draws.data(), ws.flag.data(), &maps.clo[c][l], &maps.chi[c][l], ws.cranks_a[c],
-                         ws.cranks_b[c]);
+    const THD_rdm *const *neg = 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), o.metric, set, work, bs.alpha,
+                         ws.draws.data(), ws.flag.data(), &maps.clo[c][l], &maps.chi[c][l], cranks_a[c],
+                         cranks_b[c]);
   }
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
@@ -181,8 +192,8 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       for (size_t k = 0; k < req.names.size() && k < 10; k++) blank(maps.klo[req.first + k], maps.khi[req.first + k]);
       continue;
     }
-    THD_boot_ranks *ranks[3] = {ws.mranks[req.m[0]], ws.mranks[req.m[1]],
-                                req.nmodel == 3 ? ws.mranks[req.m[2]] : nullptr};
+    THD_boot_ranks *ranks[3] = {mranks[req.m[0]], mranks[req.m[1]],
+                                req.nmodel == 3 ? mranks[req.m[2]] : nullptr};
     float lo[10], hi[10];
     THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, ws.ybuf.data(), ws.cols.data(),
                             ws.kvals.data(), ws.flag.data(), lo, hi, ranks);

@@ -15,6 +15,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
+#include "dataset/grid_match.h"
 #include "programs/Quorrel/analysis_domain.h"
 #include "programs/Quorrel/condition_long_table.h"
 #include "programs/Quorrel/condition_rdms.h"
@@ -199,6 +200,11 @@ void build_dataset_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
       if (DSET_NVOX(d) != nvox)
         ERROR_exit("Quorrel: -model_dset '%s': '%s' has %d voxels but the -mask has %d", colname, file,
                    (int)DSET_NVOX(d), (int)nvox);
+      // A model on another grid with the mask's voxel count (a flipped or
+      // shifted copy) would be read by index at the wrong places.
+      if (!THD_same_grid(d, run.tmpl))
+        ERROR_exit("Quorrel: -model_dset '%s': '%s' is not on the -mask grid\n       differs in: %s", colname, file,
+                   THD_grid_difference(d, run.tmpl).c_str());
       if (r > 0 && DSET_NVALS(d) != DSET_NVALS(m.dsets[0]))
         ERROR_exit("Quorrel: -model_dset '%s': '%s' has a different number of\n       sub-bricks than the first one",
                    colname, file);
