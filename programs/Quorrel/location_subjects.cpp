@@ -204,17 +204,17 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
                                : THD_boot_set_build(nk, lp.boot.subj->nboot, seed);
     if (ls.boot == nullptr) out_of_memory();
     sub.boot.subj = ls.boot;
-    auto ranks = [&](std::vector<THD_boot_ranks *> &v, int m, bool negate, THD_boot_ranks *whole) {
-      THD_boot_ranks *r = whole != nullptr ? rsa_boot_model_ranks(run, m, negate, kept, nk) : nullptr;
+    // (null for a model whose entries do not come from the group's ranks)
+    auto ranks = [&](std::vector<THD_boot_ranks *> &v, int m, bool negate) {
+      THD_boot_ranks *r = rsa_boot_model_ranks(run, m, negate, kept, nk);
       if (r != nullptr) ls.ranks.push_back(r);
       v.push_back(r);
     };
     sub.boot.mranks.clear(), sub.boot.cranks_a.clear(), sub.boot.cranks_b.clear();
-    for (int m = 0; m < sub.M; m++) ranks(sub.boot.mranks, m, false, lp.boot.mranks[(size_t)m]);
-    for (size_t c = 0; c < run.contrasts.size() && c < lp.boot.cranks_a.size(); c++) {
-      const rsa_contrast &ct = run.contrasts[c];
-      ranks(sub.boot.cranks_a, ct.a, ct.neg_a != nullptr, lp.boot.cranks_a[c]);
-      ranks(sub.boot.cranks_b, ct.b, ct.neg_b != nullptr, lp.boot.cranks_b[c]);
+    for (int m = 0; m < sub.M; m++) ranks(sub.boot.mranks, m, false);
+    for (const rsa_contrast &ct : run.contrasts) {
+      ranks(sub.boot.cranks_a, ct.a, ct.neg_a != nullptr);
+      ranks(sub.boot.cranks_b, ct.b, ct.neg_b != nullptr);
     }
   }
   if (lp.boot.sup_boot != nullptr) {
