@@ -50,13 +50,7 @@ DEFAULTS = dict(a="0.8", c="0.2", T="100", vox="", runs="1", groups="mixed", mea
 
 
 def options(kv):
-    c = dict(DEFAULTS)
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
+    return sites.options(DEFAULTS, kv)
 
 
 def series(rng, n, site, vox, T, a, c):

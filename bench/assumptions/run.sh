@@ -38,6 +38,16 @@
 #                 studies of 20 regions (1,000 at 60 subjects), 1,000
 #                 relabellings, 200 draws; seeds 8001-8006 whatever parts
 #                 run with it
+#   left_out      Quorrel classic RSA and IS-RSA where 1-8 of 12-40
+#                 subjects hold zeros in half of the regions (every voxel,
+#                 or 30% of them): the estimate against numpy on the
+#                 subjects with data, the -bootstrap limits' coverage of
+#                 their value beside the same design without them, and
+#                 without an effect the sign-flip and relabelling tests'
+#                 rates there and family-wise: 30 runs of 40 regions a
+#                 classic cell, 60 runs of 20 an IS-RSA cell, 600 runs of
+#                 20 without an effect (no limits); seeds 9001 on whatever
+#                 parts run with it
 # Each line gives the design, the rate or coverage with its standard error,
 # the studies and the seed; lines starting '#' are the programs' warnings
 # or the bench's checks.  Every cell has a seed of its own (printed), so a
@@ -51,7 +61,7 @@ set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [PART...]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [PART...]}
 [ $# -ge 2 ] && shift 2
-PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps isrsa}
+PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps isrsa left_out}
 SCALE=${ASSUME_SCALE:-1}
 JOBS=${ASSUME_JOBS:-4}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -138,6 +148,25 @@ for part in $PARTS; do
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 6 h=0.5 m=1 $B
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0.5 m=0 $B
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0 m=0 $B
+    seed=$saved
+    ;;
+  left_out)
+    saved=$seed seed=9000
+    for mode in classic isrsa; do
+      if [ $mode = classic ]; then R="runs=$(n 30)"; else R="runs=$(n 60)"; fi
+      R0="runs=$(n 600) regions=20 nboot=0"
+      for d in "12 1" "12 2" "12 4" "20 4" "20 8" "40 2" "40 8"; do
+        set -- $d
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $(($1 - $2)) 0 $R
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R0 eff=0
+      done
+      for d in "12 4" "20 8" "40 8"; do
+        set -- $d
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R kind=partial
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R0 kind=partial eff=0
+      done
+    done
     seed=$saved
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;

@@ -52,6 +52,17 @@ def clustered_share(hits_per_study, tests_per_study):
     return p, se
 
 
+def options(defaults, kv):
+    """A cell's KEY=VALUE arguments over its defaults (an unknown key ends the run)."""
+    c = dict(defaults)
+    for item in kv:
+        k, _, v = item.partition("=")
+        if k not in c:
+            raise SystemExit("unknown key " + k)
+        c[k] = v
+    return c
+
+
 def env(threads=None):
     """The programs' environment: plain messages, no log file, and at most
     ASSUME_THREADS threads (2 by default: the machine is shared)."""

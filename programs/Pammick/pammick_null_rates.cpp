@@ -62,6 +62,12 @@ std::string unpooled_words(const pammick_row_quote &q) {
 
 }  // namespace
 
+double pammick_size_distance(int row_n1, int row_n2, int n1, int n2) {
+  double d = std::fabs(std::log(double(row_n1)) - std::log(double(n1)));
+  if (n2 > 0 && row_n2 > 0) d += std::fabs(std::log(double(row_n2)) - std::log(double(n2)));
+  return d;
+}
+
 int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew) {
   // Skewness that its own sampling noise explains says nothing.
   if (!beyond_noise(skew.mean, skew.error)) return 0;

@@ -73,12 +73,6 @@ void bracket(const std::vector<int> &values, int x, int *lo, int *hi, bool *out)
   *lo = *it == x ? x : *(it - 1);
 }
 
-double size_apart(int a, int b, int n1, int n2) {
-  double d = std::fabs(std::log(double(a)) - std::log(double(n1)));
-  if (n2 > 0) d += std::fabs(std::log(double(b)) - std::log(double(n2)));
-  return d;
-}
-
 // The quote of the candidates at the run's sizes: the corners (the measured
 // size pairs either side of the run's), the designs that every corner holds,
 // and of them the one pick chooses from the rows at the corner nearest to
@@ -164,7 +158,8 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     corners = {{lo1, lo1}, {hi1, hi1}};
   // the corner nearest to the run first
   std::stable_sort(corners.begin(), corners.end(), [&](const auto &x, const auto &y) {
-    return size_apart(x.first, x.second, n1, n2) < size_apart(y.first, y.second, n1, n2);
+    return pammick_size_distance(x.first, x.second, n1, n2) <
+           pammick_size_distance(y.first, y.second, n1, n2);
   });
   auto at = [&](const std::pair<int, int> &c) {
     std::vector<const placed *> here;

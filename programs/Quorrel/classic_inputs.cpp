@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/grid_mismatch.h"
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"

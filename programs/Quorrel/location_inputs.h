@@ -32,6 +32,11 @@ void rsa_loop_null(rsa_run &run, rsa_loop &lp);
 // -noise_ceiling, the reliability map.  Fatal when it cannot be allocated.
 void rsa_loop_work(rsa_run &run, rsa_loop &lp);
 
+// The split-half reliability of n subjects' rows of T points (x, n x T):
+// the comparison of the subject RDMs of the two halves; -2 when the series
+// are too short, NaN when a half's RDM cannot be formed.
+float rsa_location_split_half(const rsa_opts &o, int n, int T, const float *x);
+
 // The neural RDM of location l (caller frees; null when it cannot be
 // built), with the location's reliability (-noise_ceiling) and its
 // -save_rdm file.  Fatal under -zcensor when a subject pair keeps fewer

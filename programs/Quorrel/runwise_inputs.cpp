@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "analysis/grid_mismatch.h"
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
+#include "dataset/grid_match.h"
 #include "programs/Quorrel/analysis_domain.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/crossnobis_rdm.h"
@@ -118,7 +118,7 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
     ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
   // The line naming what differs is added to the message: a grid that
   // differs only by a rounding of its spacing or origin is otherwise hard to see.
-  if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
+  if (rt->nrow < 1 || !THD_same_grid(mask, rt->input_dset[0]))
     ERROR_exit(
         "Quorrel: -mask and runwise datasets are on different grids;\n"
         "       searchlight neighborhoods require matching geometry\n"

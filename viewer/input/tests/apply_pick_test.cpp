@@ -46,7 +46,8 @@ PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer 
   g_seen.codes.push_back(ED->CommandCode);
   switch (ED->CommandCode) {
     case SE_SetSelectedNode:
-      static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
+      if (PLIVg_DOv[sv->Focus_DO_ID].ObjectType == SO_type)
+        static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
       EXPECT_EQ(ED->ngr, nullptr);
       break;
     case SE_SetSelectedFaceSet:
