@@ -418,8 +418,11 @@ def case_seed_isrsa(bindir, work):
     atlas[0:6, 3:5, 2:4] = 4
     seedmask = np.zeros(shape, np.int16)
     seedmask[0:6, 0:3, 2:4] = 1
+    nowhere = np.zeros(shape, np.int16)
+    nowhere[0:6, 3:5, 0:2] = 1  # outside the atlas, zero in every subject
     save(os.path.join(work, "atlas.nii"), atlas)
     save(os.path.join(work, "seed.nii"), seedmask)
+    save(os.path.join(work, "nowhere.nii"), nowhere)
     # Each subject's own time course, shared by its seed and its targets: the
     # seed's subject matrix and every target's agree.
     own = rng.standard_normal((n, T))
@@ -430,6 +433,7 @@ def case_seed_isrsa(bindir, work):
         for lab, who in zero.items():
             if s in who:
                 data[(seedmask == 1) if lab == "seed" else (atlas == lab)] = 0.0
+        data[nowhere == 1] = 0.0
         series.append(data)
     write_subjects(work, np.arange(n, dtype=float), series)
     err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-seed_mask", "seed.nii",
@@ -450,6 +454,13 @@ def case_seed_isrsa(bindir, work):
     # Beyond the seed's subject, ROI 4 alone leaves one out (5 left: no test).
     if not seed_warned(err, 1, n, 1) or not warned(err, 1, 3, "ROIs", "1", 6, 1):
         print("FAILED the run's warnings:", err)
+        bad += 1
+    # A seed where no subject has data is refused.
+    r = subprocess.run([os.path.join(bindir, "Quorrel"), "-dataTableFile", "table.txt", "-mask", "atlas.nii",
+                        "-seed_mask", "nowhere.nii", "-nperm", "10", "-prefix", "none", "-overwrite"], cwd=work,
+                       capture_output=True, text=True, env=ENV)
+    if r.returncode != 1 or "no subject has data in the seed ROI 1 of -seed_mask 'nowhere.nii'" not in r.stderr:
+        print("FAILED a seed without data in any subject: status %d" % r.returncode, r.stderr)
         bad += 1
     return bad
 
