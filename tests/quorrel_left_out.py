@@ -25,8 +25,26 @@ Usage: quorrel_left_out.py BINDIR WORKDIR CASE
              in every run: ROI 1's rows (each run, the mean, the run contrast)
              equal those of the same analysis of the 6 others, whose exact
              relabelling group the run's relabellings of 7 read on them give
+  seed_isrsa  7 subjects with -seed_mask, subject 2 all zero in the seed ROI:
+             every ROI's r is the Spearman r of the others' neural matrix with
+             their seed matrix and its p their exact relabelling p; ROI 2,
+             where subject 2 is also zero, keeps the same 6; ROI 4, where
+             subject 4 is zero, keeps 5 (the union left out) and is NaN; the
+             seed's warning gives the count
+  seed_classic  8 subjects, 6 conditions, -seed_mask, subject 0 all zero in
+             the seed ROI: each ROI's r is tanh of the mean Fisher z of the
+             other subjects' Spearman r of their target with their own seed
+             RDM (and subject 3, zero in ROI 2, left out there too), its exact
+             sign-flip p, Student t p and limits over them; too few in ROI 3
+             leave NaN; the saved seed model is the mean of their seed RDMs
+  dset       7 subjects, -model_dset beside a column model, subject 5's other
+             modality all zero in ROI 1: there both models' r are over the 6
+             others (one group per location) and the dataset model's p is
+             their exact relabelling p; ROI 2 keeps all 7; one warning names
+             the model and the count
 The old build counted the flat subjects at r 0: ROI 1's r, p and limits
-differ and ROI 4 (ROI 3) was tested.  Each fixture is made here; Quorrel
+differ and ROI 4 (ROI 3) was tested; a subject flat in the seed entered every
+ROI's seed model at r 0.  Each fixture is made here; Quorrel
 runs with an argument vector.
 """
 import itertools
@@ -110,6 +128,31 @@ def warned(err, where, total, what, range_text, nsubj, few):
     return ok and "section 'Where each subject has data'" in err
 
 
+def isrsa_roi(what, k, lab, t, col, kept, value=None):
+    """Checks ROI lab (row k) of an IS-RSA table against its kept subjects:
+    the nsubj count, NaN below 6, else value = (r, p lower, p upper) from
+    numpy and the limits holding r.  The number of failures."""
+    bad = 0
+    if t["nsubj"][k] != len(kept):
+        print("FAILED ROI %d nsubj %g, not %d" % (lab, t["nsubj"][k], len(kept)))
+        bad += 1
+    if len(kept) < 6:
+        if not all(np.isnan(t[col + c][k]) for c in ("_r", "_p", "_bootLo", "_bootHi")):
+            print("FAILED ROI %d of %d subjects is not NaN:" % (lab, len(kept)), [t[c][k] for c in t])
+            bad += 1
+        return bad
+    r, lo, hi = value
+    print("%s ROI %d: r %.6f (numpy %.6f), p %.5f (numpy %.5f-%.5f), limits [%.4f, %.4f]"
+          % (what, lab, t[col + "_r"][k], r, t[col + "_p"][k], lo, hi, t[col + "_bootLo"][k], t[col + "_bootHi"][k]))
+    if abs(t[col + "_r"][k] - r) > 2e-5 or not lo - 1e-6 <= t[col + "_p"][k] <= hi + 1e-6:
+        print("FAILED ROI %d r or p is not that of its %d subjects with data" % (lab, len(kept)))
+        bad += 1
+    if not t[col + "_bootLo"][k] - 1e-6 <= r <= t[col + "_bootHi"][k] + 1e-6:
+        print("FAILED ROI %d limits miss the estimate" % lab)
+        bad += 1
+    return bad
+
+
 def case_isrsa(bindir, work):
     rng = np.random.default_rng(17)
     n, T, shape = 7, 12, (6, 5, 4)
@@ -141,13 +184,8 @@ def case_isrsa(bindir, work):
         iu = np.triu_indices(len(kept), 1)
         nv, mk = np.corrcoef(x)[iu], model[np.ix_(kept, kept)]
         r = stats.spearmanr(nv, mk[iu])[0]
-        if t["nsubj"][k] != len(kept):
-            print("FAILED ROI %d nsubj %g, not %d" % (lab, t["nsubj"][k], len(kept)))
-            bad += 1
         if len(kept) < 6:
-            if not all(np.isnan(t[c][k]) for c in ("score_r", "score_p", "score_bootLo", "score_bootHi")):
-                print("FAILED ROI %d of %d subjects is not NaN:" % (lab, len(kept)), [t[c][k] for c in t])
-                bad += 1
+            bad += isrsa_roi("isrsa", k, lab, t, "score", kept)
             continue
         # The run's relabellings of 7, each read on the kept subjects.
         null = []
@@ -155,15 +193,7 @@ def case_isrsa(bindir, work):
             q = first_return(p, kept) if len(kept) < n else list(p)
             null.append(stats.spearmanr(nv, mk[np.ix_(q, q)][iu])[0])
         rk[lab] = (r, np.array(null))
-        lo, hi = p_bounds(null, r)
-        print("isrsa ROI %d: r %.6f (numpy %.6f), p %.5f (numpy %.5f-%.5f), limits [%.4f, %.4f]"
-              % (lab, t["score_r"][k], r, t["score_p"][k], lo, hi, t["score_bootLo"][k], t["score_bootHi"][k]))
-        if abs(t["score_r"][k] - r) > 2e-5 or not lo - 1e-6 <= t["score_p"][k] <= hi + 1e-6:
-            print("FAILED ROI %d r or p is not that of its %d subjects with data" % (lab, len(kept)))
-            bad += 1
-        if not t["score_bootLo"][k] - 1e-6 <= r <= t["score_bootHi"][k] + 1e-6:
-            print("FAILED ROI %d limits miss the estimate" % lab)
-            bad += 1
+        bad += isrsa_roi("isrsa", k, lab, t, "score", kept, (r,) + p_bounds(null, r))
     maxnull = np.maximum(np.abs(rk[1][1]), np.abs(rk[2][1]))
     for k, lab in enumerate((1, 2)):
         lo, hi = p_bounds(maxnull, rk[lab][0])
@@ -201,6 +231,45 @@ def classic_fixture(work, rng, n, K, V, R, flat):
     return rs
 
 
+def classic_roi(what, k, kept, rs, flips, tt, col, B, seed):
+    """Checks ROI k + 1 of a sign-flip table (flips) and a Student t table
+    with -bootstrap B limits (tt) against the Spearman r rs of its kept
+    subjects: the nsubj counts, NaN below 2, else tanh of their mean Fisher
+    z, its exact sign-flip p, scipy's t p and the studentised limits of the
+    seeded draws.  The number of failures."""
+    bad = 0
+    if flips["nsubj"][k] != len(kept) or tt["nsubj"][k] != len(kept):
+        print("FAILED ROI %d nsubj %g / %g, not %d" % (k + 1, flips["nsubj"][k], tt["nsubj"][k], len(kept)))
+        bad += 1
+    if len(kept) < 2:
+        vals = [flips[col + "_r"][k], flips[col + "_p"][k], tt[col + "_r"][k], tt[col + "_p"][k],
+                tt[col + "_bootLo"][k], tt[col + "_bootHi"][k]]
+        if not all(np.isnan(v) for v in vals):
+            print("FAILED ROI %d of one subject with data is not NaN:" % (k + 1), vals)
+            bad += 1
+        return bad
+    z = np.arctanh(np.clip(rs, -0.99932897, 0.99932897))
+    est = np.tanh(z.mean())
+    tstat = lambda v: v.mean() / (v.std(ddof=1) / np.sqrt(v.size))
+    null = [tstat(z * np.array(sg)) for sg in itertools.product((1, -1), repeat=len(kept))]
+    lo, hi = p_bounds(null, tstat(z))
+    pt = stats.ttest_1samp(z, 0.0).pvalue
+    blo, bhi = studentized_mean(z, boot_table(len(kept), B, seed), 0.05, fisher=True)
+    print("%s ROI %d (%d subjects): r %.6f (numpy %.6f), flip p %.5f (numpy %.5f-%.5f), t p %.5f (scipy %.5f), "
+          "limits [%.5f, %.5f] (numpy [%.5f, %.5f])" % (what, k + 1, len(kept), flips[col + "_r"][k], est,
+                                                        flips[col + "_p"][k], lo, hi, tt[col + "_p"][k], pt,
+                                                        tt[col + "_bootLo"][k], tt[col + "_bootHi"][k], blo, bhi))
+    checks = [("r", abs(flips[col + "_r"][k] - est) < 2e-5 and abs(tt[col + "_r"][k] - est) < 2e-5),
+              ("sign-flip p", lo - 1e-6 <= flips[col + "_p"][k] <= hi + 1e-6),
+              ("Student t p", abs(tt[col + "_p"][k] - pt) < 2e-4 * max(pt, 1e-3)),
+              ("limits", abs(tt[col + "_bootLo"][k] - blo) < 2e-5 and abs(tt[col + "_bootHi"][k] - bhi) < 2e-5)]
+    for name, ok in checks:
+        if not ok:
+            print("FAILED ROI %d %s is not that of its %d subjects with data" % (k + 1, name, len(kept)))
+            bad += 1
+    return bad
+
+
 def case_classic(bindir, work):
     rng = np.random.default_rng(23)
     n, K, V, R, B, seed = 8, 6, 15, 3, 400, 7
@@ -213,35 +282,7 @@ def case_classic(bindir, work):
     bad = 0
     for k in range(R):
         kept = [s for s in range(n) if s not in flat[k]]
-        if flips["nsubj"][k] != len(kept) or tt["nsubj"][k] != len(kept):
-            print("FAILED ROI %d nsubj %g / %g, not %d" % (k + 1, flips["nsubj"][k], tt["nsubj"][k], len(kept)))
-            bad += 1
-        if len(kept) < 2:
-            vals = [flips["cat_r"][k], flips["cat_p"][k], tt["cat_r"][k], tt["cat_p"][k], tt["cat_bootLo"][k],
-                    tt["cat_bootHi"][k]]
-            if not all(np.isnan(v) for v in vals):
-                print("FAILED ROI %d of one subject with data is not NaN:" % (k + 1), vals)
-                bad += 1
-            continue
-        z = np.arctanh(np.clip(rs[k, kept], -0.99932897, 0.99932897))
-        est = np.tanh(z.mean())
-        tstat = lambda v: v.mean() / (v.std(ddof=1) / np.sqrt(v.size))
-        null = [tstat(z * np.array(sg)) for sg in itertools.product((1, -1), repeat=len(kept))]
-        lo, hi = p_bounds(null, tstat(z))
-        pt = stats.ttest_1samp(z, 0.0).pvalue
-        blo, bhi = studentized_mean(z, boot_table(len(kept), B, seed), 0.05, fisher=True)
-        print("classic ROI %d (%d subjects): r %.6f (numpy %.6f), flip p %.5f (numpy %.5f-%.5f), t p %.5f (scipy "
-              "%.5f), limits [%.5f, %.5f] (numpy [%.5f, %.5f])" % (k + 1, len(kept), flips["cat_r"][k], est,
-                                                                   flips["cat_p"][k], lo, hi, tt["cat_p"][k], pt,
-                                                                   tt["cat_bootLo"][k], tt["cat_bootHi"][k], blo, bhi))
-        checks = [("r", abs(flips["cat_r"][k] - est) < 2e-5 and abs(tt["cat_r"][k] - est) < 2e-5),
-                  ("sign-flip p", lo - 1e-6 <= flips["cat_p"][k] <= hi + 1e-6),
-                  ("Student t p", abs(tt["cat_p"][k] - pt) < 2e-4 * max(pt, 1e-3)),
-                  ("limits", abs(tt["cat_bootLo"][k] - blo) < 2e-5 and abs(tt["cat_bootHi"][k] - bhi) < 2e-5)]
-        for what, ok in checks:
-            if not ok:
-                print("FAILED ROI %d %s is not that of its %d subjects with data" % (k + 1, what, len(kept)))
-                bad += 1
+        bad += classic_roi("classic", k, kept, rs[k, kept], flips, tt, "cat", B, seed)
     if not warned(err, 2, 3, "ROIs", "2 to 7", 8, 1):
         print("FAILED the run's warning:", err)
         bad += 1
@@ -349,12 +390,178 @@ def case_runs(bindir, work):
     return bad
 
 
+def seed_warned(err, left, nsubj, label):
+    """The seed's one warning with its count."""
+    return (err.count("have no data in the seed ROI") + err.count("has no data in the seed ROI") == 1
+            and ("%d of the %d subjects %s no data in the seed ROI %d" % (left, nsubj, "has" if left == 1 else "have",
+                                                                           label)) in err)
+
+
+def exact_relabel_p(nv, seedm, kept, n):
+    """The Spearman r of the neural and seed triangles of the kept subjects,
+    and the bounds of its p over the run's relabellings of n read on them."""
+    iu = np.triu_indices(len(kept), 1)
+    r = stats.spearmanr(nv, seedm[iu])[0]
+    null = []
+    for p in itertools.permutations(range(n)):
+        q = first_return(p, kept)
+        null.append(stats.spearmanr(nv, seedm[np.ix_(q, q)][iu])[0])
+    return r, p_bounds(null, r)
+
+
+def case_seed_isrsa(bindir, work):
+    rng = np.random.default_rng(37)
+    n, T, shape = 7, 14, (6, 5, 4)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:3, 0:3, 0:2] = 1
+    atlas[3:6, 0:3, 0:2] = 2
+    atlas[0:6, 3:5, 2:4] = 4
+    seedmask = np.zeros(shape, np.int16)
+    seedmask[0:6, 0:3, 2:4] = 1
+    nowhere = np.zeros(shape, np.int16)
+    nowhere[0:6, 3:5, 0:2] = 1  # outside the atlas, zero in every subject
+    save(os.path.join(work, "atlas.nii"), atlas)
+    save(os.path.join(work, "seed.nii"), seedmask)
+    save(os.path.join(work, "nowhere.nii"), nowhere)
+    # Each subject's own time course, shared by its seed and its targets: the
+    # seed's subject matrix and every target's agree.
+    own = rng.standard_normal((n, T))
+    zero = {"seed": [2], 1: [], 2: [2], 4: [4]}
+    series = []
+    for s in range(n):
+        data = rng.standard_normal(shape + (T,)) + 1.5 * own[s]
+        for lab, who in zero.items():
+            if s in who:
+                data[(seedmask == 1) if lab == "seed" else (atlas == lab)] = 0.0
+        data[nowhere == 1] = 0.0
+        series.append(data)
+    write_subjects(work, np.arange(n, dtype=float), series)
+    err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-seed_mask", "seed.nii",
+                                    "-nperm", "6000", "-seed", "3", "-bootstrap", "200"], "seed")
+    col = [c for c in t if c.endswith("_r")][0][:-2]
+    seed_all = np.corrcoef([series[s][seedmask == 1].mean(axis=0) if s not in zero["seed"] else own[s]
+                            for s in range(n)])
+    bad = 0
+    for k, lab in enumerate((1, 2, 4)):
+        kept = [s for s in range(n) if s not in zero["seed"] + zero[lab]]
+        value = None
+        if len(kept) >= 6:
+            x = np.array([series[s][atlas == lab].mean(axis=0) for s in kept])
+            iu = np.triu_indices(len(kept), 1)
+            r, (lo, hi) = exact_relabel_p(np.corrcoef(x)[iu], seed_all[np.ix_(kept, kept)], kept, n)
+            value = (r, lo, hi)
+        bad += isrsa_roi("seed isrsa", k, lab, t, col, kept, value)
+    # Beyond the seed's subject, ROI 4 alone leaves one out (5 left: no test).
+    if not seed_warned(err, 1, n, 1) or not warned(err, 1, 3, "ROIs", "1", 6, 1):
+        print("FAILED the run's warnings:", err)
+        bad += 1
+    # A seed where no subject has data is refused.
+    r = subprocess.run([os.path.join(bindir, "Quorrel"), "-dataTableFile", "table.txt", "-mask", "atlas.nii",
+                        "-seed_mask", "nowhere.nii", "-nperm", "10", "-prefix", "none", "-overwrite"], cwd=work,
+                       capture_output=True, text=True, env=ENV)
+    if r.returncode != 1 or "no subject has data in the seed ROI 1 of -seed_mask 'nowhere.nii'" not in r.stderr:
+        print("FAILED a seed without data in any subject: status %d" % r.returncode, r.stderr)
+        bad += 1
+    return bad
+
+
+def case_seed_classic(bindir, work):
+    rng = np.random.default_rng(41)
+    n, K, V, R, B, seed = 8, 6, 12, 3, 300, 7
+    labels = np.concatenate([np.repeat(np.arange(1, R + 1, dtype=np.int16), V), np.zeros(V, np.int16)])
+    save(os.path.join(work, "atlas.nii"), labels.reshape(R + 1, V, 1))
+    save(os.path.join(work, "seed.nii"), (labels == 0).astype(np.int16).reshape(R + 1, V, 1))
+    zero = {"seed": [0], 0: [], 1: [3], 2: [1, 2, 4, 5, 6, 7]}
+    iu = np.triu_indices(K, 1)
+    rows, tri = ["Subj InputFile"], {}
+    for s in range(n):
+        # The subject's own condition geometry, in the seed and in every ROI.
+        proto = rng.standard_normal((K, 1)) * rng.standard_normal((1, V))
+        d = rng.standard_normal((R + 1, V, K)) + 1.2 * proto.T[None]
+        for k in range(R):
+            if s in zero[k]:
+                d[k] = 0.0
+        if s in zero["seed"]:
+            d[R] = 0.0
+        tri[s] = [np.corrcoef(d[k].T)[iu] if not np.all(d[k] == 0) else None for k in range(R + 1)]
+        save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
+        rows.append("sub%02d s%02d.nii" % (s, s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    base = ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-seed_mask", "seed.nii",
+            "-seed", str(seed), "-no_dset"]
+    err, flips = quorrel(bindir, work, base + ["-nperm", "1000", "-save_rdm", "sv"], "flips")
+    _, tt = quorrel(bindir, work, base + ["-nperm", "0", "-bootstrap", str(B)], "limits")
+    col = [c for c in flips if c.endswith("_r")][0][:-2]
+    bad = 0
+    with_seed = [s for s in range(n) if s not in zero["seed"]]
+    mean = np.mean([tri[s][R] for s in with_seed], axis=0)
+    saved = np.loadtxt(os.path.join(work, "sv_model_%s.1D" % col))[iu]
+    if not np.allclose(saved, mean, atol=2e-5):
+        print("FAILED the saved seed model is not the mean of the subjects with seed data:", saved, mean)
+        bad += 1
+    for k in range(R):
+        kept = [s for s in with_seed if s not in zero[k]]
+        rs = np.array([stats.spearmanr(tri[s][k], tri[s][R])[0] for s in kept])
+        bad += classic_roi("seed classic", k, kept, rs, flips, tt, col, B, seed)
+    if not seed_warned(err, 1, n, 1) or not warned(err, 2, 3, "ROIs", "1 to 6", 7, 1):
+        print("FAILED the run's warnings:", err)
+        bad += 1
+    return bad
+
+
+def case_dset(bindir, work):
+    rng = np.random.default_rng(43)
+    n, T, shape = 7, 14, (6, 5, 2)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:3] = 1
+    atlas[3:6] = 2
+    save(os.path.join(work, "atlas.nii"), atlas)
+    own, score = rng.standard_normal((n, T)), rng.uniform(1, 9, n)
+    rows, neural, other = ["Subj score Other InputFile"], [], []
+    for s in range(n):
+        d = rng.standard_normal(shape + (T,)) + 1.5 * own[s]
+        o = rng.standard_normal(shape + (T,)) + 1.5 * own[s]
+        if s == 5:
+            o[atlas == 1] = 0.0  # the other modality's field of view misses ROI 1 in this subject
+        save(os.path.join(work, "s%d.nii" % s), d)
+        save(os.path.join(work, "o%d.nii" % s), o)
+        rows.append("sub%d %.4g o%d.nii s%d.nii" % (s, score[s], s, s))
+        neural.append([d[atlas == lab].mean(axis=0) for lab in (1, 2)])
+        other.append([o[atlas == lab].mean(axis=0) for lab in (1, 2)])
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model_dset", "oth",
+                                    "Other", "-model", "sc", "score:absdiff", "-nperm", "6000", "-seed", "3"], "dset")
+    bad = 0
+    for k, kept in enumerate(([s for s in range(n) if s != 5], list(range(n)))):
+        iu = np.triu_indices(len(kept), 1)
+        nv = np.corrcoef([neural[s][k] for s in kept])[iu]
+        om = np.corrcoef([other[s][k] for s in kept])
+        r, (lo, hi) = exact_relabel_p(nv, om, kept, n) if len(kept) < n else (stats.spearmanr(nv, om[iu])[0], (0, 1))
+        sc = stats.spearmanr(nv, np.abs(score[kept][:, None] - score[kept][None, :])[iu])[0]
+        print("dset ROI %d (%d subjects): oth r %.6f (numpy %.6f), p %.5f (numpy %.5f-%.5f), sc r %.6f (numpy %.6f)"
+              % (k + 1, t["nsubj"][k], t["oth_r"][k], r, t["oth_p"][k], lo, hi, t["sc_r"][k], sc))
+        if (t["nsubj"][k] != len(kept) or abs(t["oth_r"][k] - r) > 2e-5 or abs(t["sc_r"][k] - sc) > 2e-5
+                or not lo - 1e-6 <= t["oth_p"][k] <= hi + 1e-6):
+            print("FAILED ROI %d is not the analysis of its %d subjects with data" % (k + 1, len(kept)))
+            bad += 1
+    if (err.count("has no data for some subjects") != 1
+            or "model 'oth' (-model_dset Other) has no data for some subjects at 1 of 2 ROIs" not in err
+            or not warned(err, 1, 2, "ROIs", "1", 7, 0)):
+        print("FAILED the run's warnings:", err)
+        bad += 1
+    return bad
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    cases = {"isrsa": case_isrsa, "classic": case_classic, "searchlight": case_searchlight, "runs": case_runs}
+    cases = {"isrsa": case_isrsa, "classic": case_classic, "searchlight": case_searchlight, "runs": case_runs,
+             "seed_isrsa": case_seed_isrsa, "seed_classic": case_seed_classic,
+             "dset": case_dset}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_left_out %s: %d failure(s)" % (case, bad))

@@ -20,7 +20,10 @@ data everywhere else.
          over the runs), with the counts of subjects the run reported.
 
 A run holds R regions; the first R/2 are where the F subjects (the first F
-of the table) lack data.  kind=region: every voxel of those regions is 0 in
+of the table) lack data (kind=seed, classic only: the F subjects hold zeros
+in the -seed_mask region, one more region of V voxels, and have data in
+every target region; every region is scored, each against the subject's
+own seed matrix, and standard errors are taken over the runs).  kind=region: every voxel of those regions is 0 in
 them (the program leaves them out there); kind=partial: 30% of those
 regions' voxels are 0 in them and the rest hold data (their patterns are
 data: the program keeps them, and the line says what the zeros do, against
@@ -117,6 +120,44 @@ def classic_run(work, rng, n, F, R, eff, kind):
     return value, use.sum(0)
 
 
+def classic_seed_run(work, rng, n, F, R, eff):
+    """kind=seed: one run's files, the seed region after the R targets;
+    subject i's patterns in every region are g_ir eff q_i + noise, q_i its
+    own K x V condition pattern, the same in its seed (there with noise of
+    its own), so that each target's condition matrix follows the seed's.
+    Per region the value (tanh of the mean clipped Fisher z of the Spearman
+    r of each subject's target and seed matrices, over the subjects with
+    seed data) and the count of those."""
+    V = V_CLASSIC
+    labels = np.concatenate([np.repeat(np.arange(1, R + 1, dtype=np.int16), V), np.zeros(V, np.int16)])
+    coverage.save(os.path.join(work, "atlas.nii"), labels.reshape(R + 1, V, 1))
+    coverage.save(os.path.join(work, "seed.nii"), (labels == 0).astype(np.int16).reshape(R + 1, V, 1))
+    iu = np.triu_indices(K, 1)
+
+    def similarity(d):  # regions x V x K -> regions x pairs (Pearson over the voxels)
+        x = d - d.mean(1, keepdims=True)
+        x = x / np.sqrt((x * x).sum(1, keepdims=True))
+        return np.einsum("rvi,rvj->rij", x, x)[:, iu[0], iu[1]]
+
+    z = np.zeros((n, R))
+    rows = ["Subj InputFile"]
+    for s in range(n):
+        q = rng.standard_normal((V, K))
+        g = rng.uniform(0.25, 1.75, (R + 1, 1, 1))
+        g[R] = 1.0
+        d = rng.standard_normal((R + 1, V, K)) + g * eff * q[None]
+        sim = similarity(d)
+        z[s] = np.arctanh(np.clip([spearman_rows(sim[r][None], sim[R])[0] for r in range(R)], -0.99932897, 0.99932897))
+        if s < F:
+            d[R] = 0.0
+        coverage.save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
+        rows.append("sub%02d s%02d.nii" % (s, s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    value = np.tanh(z[F:].mean(0))
+    return value, np.full(R, n - F)
+
+
 def isrsa_run(work, rng, n, F, R, eff, kind):
     """One run's files; per region the value (Spearman r of the subjects'
     correlation matrix with score:absdiff over the subjects with data)."""
@@ -157,33 +198,43 @@ def main(argv):
     os.makedirs(work, exist_ok=True)
     coverage.ENV = sites.env()
     R, runs, eff, kind = int(c["regions"]), int(c["runs"]), float(c["eff"]), c["kind"]
-    half = np.arange(R) < R // 2 if F > 0 else np.ones(R, bool)  # the regions scored
+    seeded = kind == "seed"
+    if seeded and mode != "classic":
+        raise SystemExit("kind=seed is a classic design")
+    half = np.arange(R) < R // 2 if F > 0 and not seeded else np.ones(R, bool)  # the regions scored
+    col = "seedROI1" if seeded else "m"
     est, val, lo, hi, hits, tests, fw, diff, counts = [], [], [], [], [], [], 0, 0.0, set()
     for k in range(runs):
         rng = np.random.default_rng([seed, k])
-        value, count = (classic_run if mode == "classic" else isrsa_run)(work, rng, n, F, R, eff, kind)
+        value, count = (classic_seed_run(work, rng, n, F, R, eff) if seeded else
+                        (classic_run if mode == "classic" else isrsa_run)(work, rng, n, F, R, eff, kind))
         argv = [os.path.join(bindir, "Quorrel"), "-mask", "atlas.nii", "-dataTableFile", "table.txt",
                 "-nperm", c["nperm"], "-seed", str(seed * 1000 + k), "-prefix", "r", "-no_dset", "-quiet", "-overwrite"]
         if int(c["nboot"]) > 0:
             argv += ["-bootstrap", c["nboot"]]
-        argv += ["-mode", "RSA", "-model_mat", "m", "cat.1D"] if mode == "classic" else ["-model", "m", "score:absdiff"]
+        if seeded:
+            argv += ["-mode", "RSA", "-seed_mask", "seed.nii"]
+        else:
+            argv += (["-mode", "RSA", "-model_mat", "m", "cat.1D"] if mode == "classic"
+                     else ["-model", "m", "score:absdiff"])
         coverage.run(argv, work)
         t = coverage.read_table(os.path.join(work, "r.rsa.1D"))
         if "nsubj" in t:  # a build before the count counted every subject everywhere
+            # (kind=seed: a build before subjects without seed data were left out counts them: its line says so)
             if np.any(t["nsubj"] != count) and kind == "region":
                 raise SystemExit("run %d: nsubj %s, not %s" % (k, t["nsubj"], count))
             counts.update(int(x) for x in t["nsubj"][half])
-        e = t["m_r"]
+        e = t[col + "_r"]
         diff = max(diff, float(np.max(np.abs(e[half] - value[half]))))
         est.append(e[half]), val.append(value[half])
-        lo.append(t["m_bootLo"][half] if "m_bootLo" in t else np.full(half.sum(), np.nan))
-        hi.append(t["m_bootHi"][half] if "m_bootHi" in t else np.full(half.sum(), np.nan))
-        hits.append(int(np.sum(t["m_p"][half] <= sites.LEVEL))), tests.append(int(half.sum()))
-        fw += int(np.min(t["m_pfwe"]) <= sites.LEVEL)
+        lo.append(t[col + "_bootLo"][half] if col + "_bootLo" in t else np.full(half.sum(), np.nan))
+        hi.append(t[col + "_bootHi"][half] if col + "_bootHi" in t else np.full(half.sum(), np.nan))
+        hits.append(int(np.sum(t[col + "_p"][half] <= sites.LEVEL))), tests.append(int(half.sum()))
+        fw += int(np.min(t[col + "_pfwe"]) <= sites.LEVEL)
     est, val, lo, hi = (np.array(x) for x in (est, val, lo, hi))  # runs x regions
     truth = val.mean()
     held = (lo <= truth) & (truth <= hi)
-    if mode == "classic":  # independent regions
+    if mode == "classic" and not seeded:  # independent regions
         cov, cse = sites.share(int(held.sum()), held.size)
     else:
         cov, cse = sites.clustered_share(held.sum(1), [held.shape[1]] * runs)

@@ -12,6 +12,7 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/subject_subsets.h"
 #include "programs/Quorrel/condition_null_notes.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -177,7 +178,9 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
       for (int q = 0; q < P; q++) row[q] = nan;
     // Flat patterns (or a triangle without spread, which correlates with nothing) hold no data: the subject takes
     // no part here, where it would enter the group's mean at r 0.
-    if (!(cw.flat || (r != nullptr && THD_values_flat((size_t)P, row)))) cs.kept.push_back(s);
+    // Without seed data it takes part nowhere.
+    if (!(cw.flat || (r != nullptr && THD_values_flat((size_t)P, row)) || rsa_seed_left_out(run, s)))
+      cs.kept.push_back(s);
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }

@@ -227,6 +227,12 @@ void rsa_loop_report_flat(const rsa_run &run) {
   for (const auto &m : run.models) {
     if (m.kind != RSA_MODEL_DSET) continue;
     const char *column = o.dset_column[d++];
+    const int partial = (int)std::count(m.partial.begin(), m.partial.end(), (unsigned char)1);
+    if (partial > 0)
+      WARNING_message("Quorrel: model '%s' (-model_dset %s) has no data for some subjects at %d of %d %s\n"
+                      "       (every value of their series there is the same): they take no part in those\n"
+                      "       locations' statistics (the report's nsubj column gives the count used)",
+                      m.name.c_str(), column, partial, L, run.searchlight ? "searchlight centres" : "ROIs");
     const int count = (int)std::count(m.flat.begin(), m.flat.end(), (unsigned char)1);
     if (count == 0) continue;
     // Tests that need every model's matrix have none there.

@@ -62,8 +62,10 @@ void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp);
 // with THD_rdm_work_free; fatal when it cannot be allocated).
 THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp);
 
-// One warning per dataset model that had no variance at some locations,
-// with their count (its statistics there are NaN).
+// One warning per dataset model that had no data for some subjects at some
+// locations (they were left out there), and one per dataset model that had
+// no variance at some locations, with their counts (its statistics there
+// are NaN).
 void rsa_loop_report_flat(const rsa_run &run);
 
 // Under -zcensor (unless quiet) the information line of every location:

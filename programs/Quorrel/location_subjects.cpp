@@ -10,6 +10,7 @@
 #include "analysis/temporal_null.h"
 #include "programs/Quorrel/bootstrap_sets.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "runtime/messages.h"
 
 rsa_location_subjects::~rsa_location_subjects() {
@@ -121,7 +122,7 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
   return THD_rdm_restrict(rdm, nk, kept.data());
 }
 
-bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
+bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
                             std::vector<int> &kept) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj;
@@ -130,11 +131,28 @@ bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch 
   const size_t nf = n > 0 ? x.size() / (size_t)n : 0;
   // Second-order features: each subject's condition triangle (P values).
   const size_t P = triangles && o.featuretype == RSA_FEAT_RDM && n > 0 ? scr.tri2.size() / (size_t)n : 0;
+  std::vector<unsigned char> out((size_t)n, 0);
   for (int s = 0; s < n; s++) {
-    bool flat = nf > 0 && THD_values_flat(nf, x.data() + (size_t)s * nf);
+    bool flat = rsa_seed_left_out(run, s) || (nf > 0 && THD_values_flat(nf, x.data() + (size_t)s * nf));
     if (!flat && P > 1) flat = THD_values_flat(P, scr.tri2.data() + (size_t)s * P);
-    if (!flat) kept.push_back(s);
+    out[(size_t)s] = flat;
   }
+  // A subject without data in a dataset model's series here enters that model's matrix at r 0: it takes no part
+  // either.  Where no subject has any, the model alone has no test here (its matrix has no variance).
+  for (rsa_model &mod : run.models) {
+    if (mod.kind != RSA_MODEL_DSET || (size_t)l >= mod.loc_series.size() || n < 1) continue;
+    const std::vector<float> &ms = mod.loc_series[(size_t)l];
+    const size_t mf = ms.size() / (size_t)n;
+    if (mf == 0) continue;
+    int none = 0;
+    for (int s = 0; s < n; s++) none += THD_values_flat(mf, ms.data() + (size_t)s * mf);
+    if (none == 0 || none == n) continue;
+    for (int s = 0; s < n; s++)
+      if (THD_values_flat(mf, ms.data() + (size_t)s * mf)) out[(size_t)s] = 1;
+    if ((size_t)l < mod.partial.size()) mod.partial[(size_t)l] = 1;  // each location is one worker's
+  }
+  for (int s = 0; s < n; s++)
+    if (!out[(size_t)s]) kept.push_back(s);
   return (int)kept.size() < n;
 }
 
@@ -232,9 +250,11 @@ bool rsa_location_kept_models(rsa_run &run, int l, rsa_location_subjects &ls, rs
 }
 
 void rsa_warn_left_out(const rsa_run &run, int need) {
-  int where = 0, fewest = run.nsubj, most = 0, few = 0;
+  // Subjects without seed data are left out everywhere and have their own warning: these are the others.
+  const int nsubj = run.nsubj - rsa_seed_left_out_count(run);
+  int where = 0, fewest = nsubj, most = 0, few = 0;
   for (size_t l = 0; l < run.nused.size(); l++) {
-    const int out = run.nsubj - run.nused[l];
+    const int out = nsubj - run.nused[l];
     if (out <= 0) continue;
     where++, fewest = std::min(fewest, out), most = std::max(most, out);
     if (run.nused[l] < need) few++;
@@ -248,12 +268,14 @@ void rsa_warn_left_out(const rsa_run &run, int need) {
   if (few > 0)
     none.append(";\n       ").append(std::to_string(few)).append(" of them keep fewer than ").append(std::to_string(need))
         .append(" and have no test there (NaN)");
+  if (nsubj < run.nsubj)
+    none.append(";\n       counted over the ").append(std::to_string(nsubj)).append(" subjects with seed data");
   WARNING_message("Quorrel: at %d of %d %s some subjects have no data (every value of their\n"
                   "       series or patterns there is the same: outside their own mask, a cropped\n"
                   "       field of view, a zero-filled lesion): %s of the %d subjects %s left out\n"
                   "       there, and each such location's estimate, p and limits are over the\n"
                   "       subjects with data (the report's nsubj column%s gives their count)%s\n"
                   "       (docs/methods.md, section 'Where each subject has data')",
-                  where, L, what, range.c_str(), run.nsubj, most == 1 ? "is" : "are",
+                  where, L, what, range.c_str(), nsubj, most == 1 ? "is" : "are",
                   run.searchlight ? " and the nsubj sub-brick" : "", none.c_str());
 }

@@ -53,8 +53,10 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
 // subject's row flat or not) and, for second-order features when
 // triangles is set (the whole group's neural matrix was built), the
 // subject triangles that building it left in scr (a triangle without
-// spread holds no data either).
-bool rsa_location_find_kept(const rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
+// spread holds no data either).  A subject without seed data, or without
+// data in a dataset model's series here while others have some (the
+// model's partial map marks the location), is left out too.
+bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
                             std::vector<int> &kept);
 
 // The loop record sub of location l over ls.kept (at least

@@ -23,10 +23,12 @@
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/leave_one_subject_out.h"
 #include "programs/Quorrel/location_inputs.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_workers.h"
@@ -586,6 +588,7 @@ void check_dataset_model_variance(rsa_run &run) {
     if (m.kind != RSA_MODEL_DSET) continue;
     const char *column = run.opts->dset_column[d++];
     m.flat.assign((size_t)L, 0);
+    m.partial.assign((size_t)L, 0);
     bool varies = false, flat = false;
     for (int l = 0; l < L && !varies; l++) {
       THD_rdm *r = rsa_dataset_model_rdm(run, (int)k, l, tri);
@@ -611,9 +614,13 @@ void build_seed_model(rsa_run &run, subject_inputs &si) {
                                                         o.condition_metric, o.neural_metric, o.center_subject, seed_tri)
                        : THD_rdm_from_patterns(n, si.seed_nf, si.seed_feat.data(), o.neural_metric);
   if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+  // A subject whose seed series (or condition triangle) holds one value has no seed geometry.
+  rsa_seed_mark_flat(run, (size_t)si.seed_nf, si.seed_feat.data());
+  if (si.rdmfeat && !seed_tri.empty()) rsa_seed_mark_flat(run, seed_tri.size() / (size_t)n, seed_tri.data());
   if (!o.quiet) sign_message(run, m);
   rsa_save_model_rdm(run, m);
   run.models.push_back(std::move(m));
+  rsa_seed_report_flat(run, kRsaLocationMinSubjects);
 }
 
 // Checks every analysed value, then reads the features of every location,

@@ -94,8 +94,9 @@ const char intro_text[] =
     "  -bootstrap: a group at least the size its limits were measured from\n"
     "  (the run warns below); -cond_bootstrap: enough conditions.\n"
     "  Data for every subject at every location: a subject whose series or\n"
-    "  patterns hold one value there is left out there (the nsubj column\n"
-    "  counts the others; the run warns).\n";
+    "  patterns hold one value there (or in the -seed_mask seed, or in a\n"
+    "  -model_dset model there) is left out there (the nsubj column counts\n"
+    "  the others; the run warns).\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
