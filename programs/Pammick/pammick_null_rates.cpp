@@ -75,13 +75,14 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
   const int a = n2 > 0 && n2 < n1 ? n2 : n1, b = n2 > 0 && n2 < n1 ? n1 : n2;
   const pammick_row_quote q = pammick_quote_skew(kind, sided, a, b, skew.mean);
   if (q.rows.empty() || pammick_quote_holds(q)) return 0;
-  WARNING_message("%s: the values are skewed across subjects (mean skewness %.2f over %d voxels), and sign flips "
-                  "assume values symmetric about 0.\n   On null data of skewness %+.2g (%s, %s, 1,000 voxels%s) "
-                  "%s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05: read this "
-                  "test's p-values as approximate.",
-                  label.c_str(), skew.mean, skew.nvox, q.level, pammick_quote_sizes(q).c_str(),
-                  sided_words(q.rows[0]->sided), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
-                  pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str());
+  WARNING_message(
+      "%s: the values are skewed across subjects (mean skewness %.2f over %d voxels), and sign flips "
+      "assume values symmetric about 0.\n   On null data of skewness %+.2g (%s, %s, 1,000 voxels%s) "
+      "%s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05: read this "
+      "test's p-values as approximate.",
+      label.c_str(), skew.mean, skew.nvox, q.level, pammick_quote_sizes(q).c_str(), sided_words(q.rows[0]->sided),
+      beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(), pammick_quote_fwe(q).c_str(),
+      pammick_quote_studies(q).c_str());
   return 1;
 }
 
@@ -100,23 +101,24 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
     // The ratio is of mean squared residuals, each over its voxel's pooled
     // variance, in which the subject's own residual takes part: it reads
     // well below the ratio of the subject's variance to the others'.
-    WARNING_message("%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
-                    "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
-                    "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
-                    "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
-                    label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(),
-                    outliers.ratio, outliers.count, outliers.count == 1 ? "" : "s",
-                    pooled ? "pooled two-sample" : "-unpooled",
-                    pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
-                    pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
-                    pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
+    WARNING_message(
+        "%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
+        "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
+        "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
+        "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
+        label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(), outliers.ratio,
+        outliers.count, outliers.count == 1 ? "" : "s", pooled ? "pooled two-sample" : "-unpooled",
+        pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
+        pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
+        pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
     return 1;
   }
   if (spread.blocks.empty()) {
     if (!pooled) return 0;
-    WARNING_message("%s: the groups' spreads were not judged (the mask has %d voxels, and a judgement needs %d with "
-                    "a spread), and the pooled two-sample test assumes equal spreads: -unpooled does not.",
-                    label.c_str(), spread.mask_voxels, pammick_spread_min_voxels());
+    WARNING_message(
+        "%s: the groups' spreads were not judged (the mask has %d voxels, and a judgement needs %d with "
+        "a spread), and the pooled two-sample test assumes equal spreads: -unpooled does not.",
+        label.c_str(), spread.mask_voxels, pammick_spread_min_voxels());
     return 1;
   }
   // The blocks whose ratio is beyond their noise and whose rows (at the
@@ -149,22 +151,24 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
                         : " in " + std::to_string(side_blocks[side]) + " of " + std::to_string(spread.blocks.size()) +
                               " blocks of neighbouring voxels, " + std::to_string(side_voxels[side]) +
                               " of the mask's " + std::to_string(spread.mask_voxels) + " voxels";
-  const std::string seen = "standard deviation of " + nameA + " " + format_number("%.2f", sd_ab) + " times that of " +
-                           nameB + where;
+  const std::string seen =
+      "standard deviation of " + nameA + " " + format_number("%.2f", sd_ab) + " times that of " + nameB + where;
   const std::string design = pammick_quote_sizes(q) + " whose spreads were " + format_number("%.2g", q.level) +
                              " and 1" + beyond_words(q, " at a ratio of " + format_number("%.2f", ratio), " (", ")");
   if (pooled) {
     const std::string other = unpooled_words(pammick_quote_spread(PAMMICK_RATES_UNPOOLED, n1, n2, ratio));
-    WARNING_message("%s: the groups' spreads differ (%s), and the pooled two-sample test assumes equal spreads.\n"
-                    "   On null data with %s, %s of the voxels had p < 0.05 and %s of %s studies a "
-                    "family-wise p < 0.05%s: use -unpooled.",
-                    label.c_str(), seen.c_str(), design.c_str(), pammick_quote_per_test(q).c_str(),
-                    pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
+    WARNING_message(
+        "%s: the groups' spreads differ (%s), and the pooled two-sample test assumes equal spreads.\n"
+        "   On null data with %s, %s of the voxels had p < 0.05 and %s of %s studies a "
+        "family-wise p < 0.05%s: use -unpooled.",
+        label.c_str(), seen.c_str(), design.c_str(), pammick_quote_per_test(q).c_str(), pammick_quote_fwe(q).c_str(),
+        pammick_quote_studies(q).c_str(), other.c_str());
   } else {
-    WARNING_message("%s: the groups' spreads differ (%s).\n   On null data with %s, -unpooled gave p < 0.05 in "
-                    "%s of the voxels and a family-wise p < 0.05 in %s of %s studies.",
-                    label.c_str(), seen.c_str(), design.c_str(), pammick_quote_per_test(q).c_str(),
-                    pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str());
+    WARNING_message(
+        "%s: the groups' spreads differ (%s).\n   On null data with %s, -unpooled gave p < 0.05 in "
+        "%s of the voxels and a family-wise p < 0.05 in %s of %s studies.",
+        label.c_str(), seen.c_str(), design.c_str(), pammick_quote_per_test(q).c_str(), pammick_quote_fwe(q).c_str(),
+        pammick_quote_studies(q).c_str());
   }
   return 1;
 }
@@ -190,20 +194,22 @@ int pammick_warn_pair_maps(const pammick_opts &opts, const pammick_test &test, c
     if (hi == nullptr || r.fwe > hi->fwe) hi = &r;
   }
   auto signal = [](const pammick_null_row *r) {
-    return r->sd == 0.0 ? "pure noise"
+    return r->sd == 0.0   ? "pure noise"
            : r->sd == 1.0 ? "a shared signal that every subject carries alike"
                           : "a shared signal that subjects carry unevenly";
   };
   const std::string label = opts.stat == PAMMICK_TWOSAMPLE ? "contrast " + test.name : test.name;
   const std::string measured =
       lo == nullptr ? std::string()
-                    : "\n   On null data (two groups of " + std::to_string(lo->n1) + " subjects, each group's "
+                    : "\n   On null data (two groups of " + std::to_string(lo->n1) +
+                          " subjects, each group's "
                           "within-group pair maps as one group) a family-wise p < 0.05 came in " +
                           format_number("%.1f%%", 100.0 * lo->fwe) + " (" + signal(lo) + ") to " +
                           format_number("%.1f%%", 100.0 * hi->fwe) + " (" + signal(hi) + ") of the studies.";
-  WARNING_message("%s: %d of its %d inputs are Dravik pair maps (%s, ...): every subject sits in several pairs, so "
-                  "the maps are no independent samples and the test's p-values do not hold; test pair statistics "
-                  "with Dravik itself.%s",
-                  label.c_str(), npair, ninputs, example.c_str(), measured.c_str());
+  WARNING_message(
+      "%s: %d of its %d inputs are Dravik pair maps (%s, ...): every subject sits in several pairs, so "
+      "the maps are no independent samples and the test's p-values do not hold; test pair statistics "
+      "with Dravik itself.%s",
+      label.c_str(), npair, ninputs, example.c_str(), measured.c_str());
   return 1;
 }

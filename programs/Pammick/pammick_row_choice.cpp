@@ -115,12 +115,9 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     // A first size measured with few second sizes (a design of its own
     // beside the regular pairs) can bracket the run more loosely than the
     // first sizes either side of it: the pairs of the narrower box are read.
-    auto second_width = [&](int a) {
-      return seconds_of(a, &l2, &h2) ? std::log(double(h2) / double(l2)) : 0.0;
-    };
+    auto second_width = [&](int a) { return seconds_of(a, &l2, &h2) ? std::log(double(h2) / double(l2)) : 0.0; };
     auto width = [&](int a, int b) {
-      return a == b ? second_width(a)
-                    : std::log(double(b) / double(a)) + 0.5 * (second_width(a) + second_width(b));
+      return a == b ? second_width(a) : std::log(double(b) / double(a)) + 0.5 * (second_width(a) + second_width(b));
     };
     if (lo1 >= 0 && lo1 == hi1 && below >= 0 && above >= 0 && width(below, above) < width(lo1, hi1) - 1e-9) {
       lo1 = below;
@@ -158,8 +155,7 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     corners = {{lo1, lo1}, {hi1, hi1}};
   // the corner nearest to the run first
   std::stable_sort(corners.begin(), corners.end(), [&](const auto &x, const auto &y) {
-    return pammick_size_distance(x.first, x.second, n1, n2) <
-           pammick_size_distance(y.first, y.second, n1, n2);
+    return pammick_size_distance(x.first, x.second, n1, n2) < pammick_size_distance(y.first, y.second, n1, n2);
   });
   auto at = [&](const std::pair<int, int> &c) {
     std::vector<const placed *> here;
@@ -268,7 +264,9 @@ std::string range(const pammick_row_quote &q, Field &&field, std::string (*forma
 
 std::string whole(double x) { return std::to_string(static_cast<long long>(x)); }
 
-std::string span(int lo, int hi) { return lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi); }
+std::string span(int lo, int hi) {
+  return lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
+}
 
 }  // namespace
 
@@ -294,18 +292,17 @@ pammick_row_quote pammick_quote_skew(int kind, int sided, int n1, int n2, double
     return directed ? std::fabs(p.row->seen_skew - seen) : std::fabs(std::fabs(p.row->seen_skew) - std::fabs(seen));
   };
   const std::vector<placed> cands = place_rows([&](const pammick_null_row &x) {
-    return x.kind == kind && x.sided == rs && x.noise == PAMMICK_NOISE_NORMAL && x.sd == 1.0 &&
-           (x.n2 > 0) == (n2 > 0);
+    return x.kind == kind && x.sided == rs && x.noise == PAMMICK_NOISE_NORMAL && x.sd == 1.0 && (x.n2 > 0) == (n2 > 0);
   });
   return few_relabelings(kind, choose(
-      n1, n2, cands, skew_level,
-      [&](const std::vector<const placed *> &here, bool *) {
-        const placed *best = nullptr;
-        for (const placed *p : here)
-          if (best == nullptr || apart(*p) < apart(*best)) best = p;
-        return best == nullptr ? std::nan("") : best->row->skew;
-      },
-      apart));
+                                   n1, n2, cands, skew_level,
+                                   [&](const std::vector<const placed *> &here, bool *) {
+                                     const placed *best = nullptr;
+                                     for (const placed *p : here)
+                                       if (best == nullptr || apart(*p) < apart(*best)) best = p;
+                                     return best == nullptr ? std::nan("") : best->row->skew;
+                                   },
+                                   apart));
 }
 
 pammick_row_quote pammick_quote_spread(int kind, int n1, int n2, double sd) {
@@ -340,13 +337,13 @@ pammick_row_quote pammick_quote_outlier(int kind, int n1, int n2, bool in_first)
   });
   const double want = in_first ? 1.0 : 0.0;
   return few_relabelings(kind, choose(
-      n1, n2, cands, outlier_level,
-      [&](const std::vector<const placed *> &here, bool *) {
-        for (const placed *p : here)
-          if (same_level(outlier_level(*p), want)) return want;
-        return std::nan("");
-      },
-      [&](const placed &p) { return -p.row->studies; }));
+                                   n1, n2, cands, outlier_level,
+                                   [&](const std::vector<const placed *> &here, bool *) {
+                                     for (const placed *p : here)
+                                       if (same_level(outlier_level(*p), want)) return want;
+                                     return std::nan("");
+                                   },
+                                   [&](const placed &p) { return -p.row->studies; }));
 }
 
 std::string pammick_quote_sizes(const pammick_row_quote &q) {
@@ -356,23 +353,25 @@ std::string pammick_quote_sizes(const pammick_row_quote &q) {
     return between ? std::to_string(q.lo1) + " and " + std::to_string(q.hi1) + " subjects (either side of this run's " +
                          std::to_string(q.n1) + ")"
                    : span(q.lo1, q.hi1) + " subjects";
+  const std::string around =
+      between ? " (around this run's " + std::to_string(q.n1) + " and " + std::to_string(q.n2) + ")" : std::string();
   const bool diagonal = std::all_of(q.at.begin(), q.at.end(), [](const auto &c) { return c.first == c.second; });
   if (between && diagonal)
-    return "equal groups of " + std::to_string(q.lo1) + " and of " + std::to_string(q.hi1) + " (around this run's " +
-           std::to_string(q.n1) + " and " + std::to_string(q.n2) + ")";
-  std::string s = "groups of " + span(q.lo1, q.hi1) + " and " + span(q.lo2, q.hi2);
-  if (between) s += " (around this run's " + std::to_string(q.n1) + " and " + std::to_string(q.n2) + ")";
-  return s;
+    return "equal groups of " + std::to_string(q.lo1) + " and of " + std::to_string(q.hi1) + around;
+  return "groups of " + span(q.lo1, q.hi1) + " and " + span(q.lo2, q.hi2) + around;
 }
 
 std::string pammick_quote_per_test(const pammick_row_quote &q) {
-  return range(q, [](const pammick_null_row &r) { return r.per_test; }, percent, "%");
+  return range(
+      q, [](const pammick_null_row &r) { return r.per_test; }, percent, "%");
 }
 
 std::string pammick_quote_fwe(const pammick_row_quote &q) {
-  return range(q, [](const pammick_null_row &r) { return r.fwe; }, percent, "%");
+  return range(
+      q, [](const pammick_null_row &r) { return r.fwe; }, percent, "%");
 }
 
 std::string pammick_quote_studies(const pammick_row_quote &q) {
-  return range(q, [](const pammick_null_row &r) { return double(r.studies); }, whole, "");
+  return range(
+      q, [](const pammick_null_row &r) { return double(r.studies); }, whole, "");
 }

@@ -28,7 +28,7 @@ struct pammick_row_quote {
   std::vector<std::pair<int, int>> at;         // the size pair each row is read at
   bool beyond = false;
   int n1 = 0, n2 = 0;
-  double level = 0.0;  // the design quoted: nominal skewness, or spread ratio in the run's order
+  double level = 0.0;                      // the design quoted: nominal skewness, or spread ratio in the run's order
   int lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;  // the measured sizes quoted
 };
 
