@@ -12,8 +12,9 @@ not, equal spreads, smooth or not, -unpooled where it holds, an outlying
 subject in a balanced design, plain maps, or a voxel where every subject
 holds 0.  Where subjects hold 0, each voxel's exact sign-flip p is that of
 the subjects with data, as the warning says.  The rates quoted are those of
-the measured design nearest by group sizes and spread ratio, or the warning
-says the run lies beyond the measured designs.
+the measured designs at the run's group sizes (pammick_warning_sizes.py)
+nearest by spread ratio, or the warning says the run lies beyond the
+measured designs.
 
 Usage: pammick_assumptions.py BINDIR WORKDIR
 """
@@ -26,13 +27,10 @@ import numpy as np
 from scipy import stats
 from scipy.ndimage import gaussian_filter
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pammick_fixtures import bricks, run_pammick, save  # noqa: E402
+
 SHAPE = (10, 10, 10)
-
-
-def save(path, data):
-    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
-    img.header.set_slope_inter(1, 0)
-    nib.save(img, path)
 
 
 def skewed(rng, n, s):
@@ -57,22 +55,8 @@ def smooth_skewed(rng, n, fwhm, s):
     return (stats.gamma.ppf(stats.norm.cdf(smooth(rng, n, fwhm)), k) - k) / np.sqrt(k)
 
 
-def bricks(work, name, x):
-    save(os.path.join(work, name), np.moveaxis(x, 0, -1))
-    return name
-
-
 def pammick(bindir, work, args):
-    out = os.path.join(work, "r.nii")
-    if os.path.exists(out):
-        os.remove(out)
-    r = subprocess.run([os.path.join(bindir, "Pammick")] + args + ["-brickwise", "-mode", "random", "-niter", "199",
-                                                                    "-prefix", out],
-                       cwd=work, capture_output=True, text=True)
-    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
-        sys.stderr.write(r.stderr)
-        raise SystemExit("FAIL Pammick exited with status %d" % r.returncode)
-    return r.stderr
+    return run_pammick(bindir, work, args, 199)
 
 
 def two(a, b, extra=()):
@@ -206,7 +190,7 @@ def main():
     one = ["-conditions", "1", "-stat", "onesample", "-input"]
     skew = "skewed across subjects"
     spread = "spreads differ"
-    outlier = "median subject's variance"
+    outlier = "times the median subject's"
     pairs = "Dravik pair maps"
     zeros = "hold exactly 0 while the others have data"
     # (case, arguments, the warning's text, whether it must appear, a text the warning must hold)
@@ -234,7 +218,7 @@ def main():
         ("pooled, 5 and 60, spreads 2 and 1", two(wide5, normal60), spread, True,
          "On null data with groups of 5 and 60 whose spreads were 2 and 1, "),
         ("pooled, 4 and 100, spreads 3 and 1", two(wide4, normal100), spread, True,
-         "groups of 5 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
+         "groups of 4 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
          "at a ratio of "),
         ("-unpooled, 5 and 60, skewed residuals", two(skew5, skew60, ["-unpooled"]), skew, True,
          "On null data of skewness +2 (groups of 5 and 60, 2sided, 1,000 voxels)"),
