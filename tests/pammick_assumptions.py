@@ -225,6 +225,10 @@ def main():
         ("one-sample, no subject at 0", one + [normal13], zeros, False, None),
         ("one-sample, 2 of 13 subjects at 0 in half the volume", one + [zero2], zeros, True,
          "cond1: at 500 of the 1000 voxels in the mask 2 of the 13 subjects hold exactly 0"),
+        # 13 subjects is no measured size: the quoted row says it is another design's
+        ("one-sample, 2 of 13 at 0: the measured row named as another design", one + [zero2], zeros, True,
+         "2 of 12 subjects at 0 in half the voxels (the nearest measured design: this run's 13 subjects with up to "
+         "2 at 0 lie beyond the measured ones)"),
         ("one-sample, 1 or 2 of 13 subjects at 0", one + [zero12], zeros, True,
          "at 500 of the 1000 voxels in the mask 1-2 of the 13 subjects"),
         ("one-sample, every subject at 0 in one slice", one + [zero_all], zeros, False, None),

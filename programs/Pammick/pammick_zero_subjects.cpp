@@ -122,7 +122,15 @@ int pammick_warn_zero_subjects(const pammick_opts &opts, const pammick_test &tes
   const pammick_zero_row *row = pammick_nearest_zero_row(kind, two ? na : n, two ? nb : 0, z.most, &none);
   std::string measured;
   if (row != nullptr) {
-    measured = "\n   On null data with " + design_words(*row) + ", " + percent(row->zero) +
+    // A row of another size or zero count is quoted as such, never as this run's own.
+    const bool own = row->n1 == (two ? na : n) && row->n2 == (two ? nb : 0) && row->k == z.most;
+    std::string beyond;
+    if (!own) {
+      beyond = " (the nearest measured design: this run's " +
+               (two ? "groups of " + std::to_string(na) + " and " + std::to_string(nb) : std::to_string(n) + " subjects") +
+               " with up to " + std::to_string(z.most) + " at 0 lie beyond the measured ones)";
+    }
+    measured = "\n   On null data with " + design_words(*row) + beyond + ", " + percent(row->zero) +
                " of those voxels had p < 0.05; a family-wise p < 0.05 came in " + percent(row->fwe_zero) + " of " +
                std::to_string(row->studies) + " studies among them and in " + percent(row->fwe) + " anywhere";
     if (none != nullptr)
