@@ -15,7 +15,9 @@ Cases (usage: dravik_data_subjects.py BIN WORKDIR CASE):
             seeded priorities) and the timeshift null over the subjects
             with data; a group left with one subject is NaN with NaN
             limits and no test; the run's warning gives the voxels and the
-            range of subjects left out.
+            range of subjects left out.  With -atlas and -edges, a region
+            holding zeros in two subjects: the region table's and the edge
+            table's ISC and N over the subjects with data.
   common    -missing common: a subject without any finite value at a voxel
             takes no part there (the others' ISC, as numpy has it); a voxel
             with fewer than 3 time points common to the rest holds NaN
@@ -188,6 +190,48 @@ def check_temporal(bin_dir, work, summary, data, flat, tab):
     return bad
 
 
+def check_regions(bin_dir, work):
+    """-atlas and -edges where a region holds no data in subjects 0 and 1
+    (the four voxels of their zeros): the region table's and the edge
+    table's pairwise median ISC and N over the subjects with data."""
+    rng = np.random.default_rng(61)
+    data, _ = flat_fixture(rng)
+    tab = write_inputs(work, data, GROUPS)
+    atlas = np.zeros(SHAPE, np.int16)
+    atlas[0:2] = 1  # the voxels where subjects 0 and 1 hold zeros
+    atlas[2] = 2
+    atlas[3] = 3
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
+    prefix = os.path.join(work, "regions")
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-overwrite", "-atlas",
+                  os.path.join(work, "atlas.nii"), "-edges", "-quiet"])
+    z = []  # each region's mean series per subject, z-scored (sample s.d.; 0 throughout where it is flat)
+    for lab in (1, 2, 3):
+        ser = np.array([np.asarray(d[atlas == lab], np.float64).mean(0) for d in data])
+        sd = ser.std(1, ddof=1, keepdims=True)
+        z.append(np.where(sd > 0, (ser - ser.mean(1, keepdims=True)) / np.where(sd > 0, sd, 1), 0).astype(np.float32))
+    bad = 0
+    rows = [ln.split() for ln in open(prefix + ".roi.1D").read().splitlines()[1:]]
+    for f in rows:
+        k, g = int(f[1]) - 1, "AB".index(f[3])
+        v, n_pairs = group_isc(z[k], MEMBERS[g], "pairwise", "pearson", "median")
+        if abs(float(f[4]) - v) > 3e-5 or int(f[5]) != n_pairs:
+            print("region row", f[:6], "want", v, n_pairs)
+            bad += 1
+    rows = [ln.split() for ln in open(prefix + ".edge.1D").read().splitlines()[1:]]
+    for f in rows:
+        i, j, g = int(f[2]) - 1, int(f[3]) - 1, "AB".index(f[1])
+        e = (z[i] * z[j]).astype(np.float32)
+        v, n_pairs = group_isc(e, MEMBERS[g], "pairwise", "pearson", "median")
+        if abs(float(f[6]) - v) > 3e-5 or int(f[7]) != n_pairs:
+            print("edge row", f[:8], "want", v, n_pairs)
+            bad += 1
+    if len(rows) != 6:
+        print("edge rows", len(rows))
+        bad += 1
+    return bad
+
+
 def check_common(bin_dir, work):
     rng = np.random.default_rng(71)
     shape, n = (2, 2, 1), 6
@@ -226,7 +270,8 @@ def main():
     bin_dir, work, case = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
     if case == "pairwise":
-        bad = check_pairwise(bin_dir, work, "median") + check_pairwise(bin_dir, work, "fisher_mean")
+        bad = check_pairwise(bin_dir, work, "median") + check_pairwise(bin_dir, work, "fisher_mean") + \
+            check_regions(bin_dir, work)
     elif case == "common":
         bad = check_common(bin_dir, work)
     else:
