@@ -33,6 +33,9 @@ KEYs [defaults]:
   means   1: the remedy, each site's (or site and group's) mean series as
           one subject [0]
   nperm   perm: relabellings [500]; boot: draws [500]
+  share   perm: the share of each site's stimulus variance that all sites
+          share (1: one stimulus; 0: each site a stimulus of its own, as
+          when sites show other movies or start them at other times) [1]
   methods estimator/summary pairs
           [pairwise/median,pairwise/fisher_mean,loo/fisher_mean]
 """
@@ -45,27 +48,21 @@ import sites
 import coverage
 import dravik_null
 
-DEFAULTS = dict(a="0.8", c="0.2", T="100", vox="", runs="1", groups="mixed", means="0", nperm="500",
+DEFAULTS = dict(a="0.8", c="0.2", T="100", vox="", runs="1", groups="mixed", means="0", nperm="500", share="1",
                 methods="pairwise/median,pairwise/fisher_mean,loo/fisher_mean")
 
 
-def options(kv):
-    c = dict(DEFAULTS)
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
-
-
-def series(rng, n, site, vox, T, a, c):
+def series(rng, n, site, vox, T, a, c, share=1.0):
     """n x vox x T series of subjects in sites (see the top)."""
     stim = np.random.default_rng(17).standard_normal(T)
     stim = (stim - stim.mean()) / stim.std()
     g = rng.uniform(coverage.GAIN[0], coverage.GAIN[1], (n, vox, 1))
     u = rng.standard_normal((site.max() + 1, vox, T))
     e = rng.standard_normal((n, vox, T))
+    if share < 1:  # each site's stimulus: the shared one and one of its own (new in every study and voxel)
+        own = rng.standard_normal((site.max() + 1, vox, T))
+        own = (own - own.mean(-1, keepdims=True)) / own.std(-1, keepdims=True)
+        stim = (np.sqrt(share) * stim + np.sqrt(1 - share) * own)[site]
     return g * a * stim + np.sqrt(1 - c) * e + np.sqrt(c) * u[site]
 
 
@@ -90,7 +87,7 @@ def dravik(bindir, work, method, summary, seed, extra):
 
 
 def boot(bindir, work, seed, n, nsites, kv):
-    c = options(kv)
+    c = sites.options(DEFAULTS, kv)
     vox, T, a, sc = int(c["vox"] or 1000), int(c["T"]), float(c["a"]), float(c["c"])
     site = sites.layout(n, nsites)
     methods = [m.split("/") for m in c["methods"].split(",")]
@@ -118,7 +115,7 @@ def boot(bindir, work, seed, n, nsites, kv):
 
 
 def perm(bindir, work, seed, studies, n, nsites, kv):
-    c = options(kv)
+    c = sites.options(DEFAULTS, kv)
     vox, T, a, sc = int(c["vox"] or 50), int(c["T"]), float(c["a"]), float(c["c"])
     site = sites.layout(n, nsites)
     if c["groups"] == "opposite":
@@ -129,7 +126,7 @@ def perm(bindir, work, seed, studies, n, nsites, kv):
     tally = {}
     for st in range(studies):
         rng = np.random.default_rng([seed, st])
-        x = series(rng, n, site, vox, T, a, sc)
+        x = series(rng, n, site, vox, T, a, sc, float(c["share"]))
         g = grp
         if c["means"] == "1":  # one mean series per site and group
             cells = sorted({(site[s], grp[s]) for s in range(n)})
@@ -146,9 +143,11 @@ def perm(bindir, work, seed, studies, n, nsites, kv):
     for (method, summary), (hits, tests, fw) in tally.items():
         p, se = sites.clustered_share(hits, tests)
         f, fse = sites.share(fw, studies)
-        print("dravik perm n=%d sites=%d groups=%s %s a=%s c=%s T=%d vox=%d %s/%s: p<=0.05 %.3f (se %.3f)  "
-              "fwe %.3f (se %.3f) [%d studies, seed %d]" % (n, nsites, c["groups"], unit, c["a"], c["c"], T, vox,
-                                                           method, summary, p, se, f, fse, studies, seed), flush=True)
+        shared = "" if c["share"] == "1" else " share=%s" % c["share"]
+        print("dravik perm n=%d sites=%d groups=%s %s a=%s c=%s%s T=%d vox=%d %s/%s: p<=0.05 %.3f (se %.3f)  "
+              "fwe %.3f (se %.3f) [%d studies, seed %d]" % (n, nsites, c["groups"], unit, c["a"], c["c"], shared, T,
+                                                           vox, method, summary, p, se, f, fse, studies, seed),
+              flush=True)
 
 
 def main(argv):

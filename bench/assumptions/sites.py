@@ -33,6 +33,18 @@ def site_means(x, site):
     return np.stack([x[site == k].mean(0) for k in range(site.max() + 1)])
 
 
+def options(defaults, kv):
+    """The KEY=VALUE arguments kv over the defaults (a key not among them
+    ends the script)."""
+    c = dict(defaults)
+    for item in kv:
+        k, _, v = item.partition("=")
+        if k not in c:
+            raise SystemExit("unknown key " + k)
+        c[k] = v
+    return c
+
+
 def share(hits, total):
     """A share and its binomial standard error."""
     p = hits / total if total else float("nan")

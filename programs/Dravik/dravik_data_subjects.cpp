@@ -21,12 +21,6 @@ uint64_t priority(int64_t seed, int n, int r, int s) {
 
 }  // namespace
 
-bool isc_series_flat(const float *x, int T) {
-  for (int t = 1; t < T; t++)
-    if (!(x[t] == x[0])) return false;
-  return T >= 1 && x[0] == x[0];
-}
-
 int isc_common_points(float *block, int nser, int T, unsigned char *valid) {
   // Series without any finite value: no data at this unit (not counted).
   std::vector<unsigned char> empty(size_t(std::max(nser, 0)), 1);

@@ -12,7 +12,13 @@
 #include <vector>
 
 // True when every one of the T values equals the first (a NaN never does).
-bool isc_series_flat(const float *x, int T);
+// Inline: it is asked of every series of every unit, and a series with data
+// answers at its second value.
+inline bool isc_series_flat(const float *x, int T) {
+  for (int t = 1; t < T; t++)
+    if (!(x[t] == x[0])) return false;
+  return T >= 1 && x[0] == x[0];
+}
 
 // -missing common over nser series of T points each (block, series after
 // series): keeps the time points where every series that has any finite

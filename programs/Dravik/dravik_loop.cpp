@@ -100,6 +100,17 @@ float group_z(ctx &x, worker &w, int n, const float *mat, bool mat_ok, const flo
   return isc_stud_welch_z(sa, sb);
 }
 
+// Per relabelling row of the family f the least z a test of observed z
+// zobs can see (w.cut): a row's z is wanted in full only where it can reach
+// the test's count or a row's maximum so far (which only grow as units are
+// recorded).
+void row_cuts(const family &f, worker &w, float zobs) {
+  const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
+  const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
+  w.cut.resize(size_t(f.nrow));
+  for (int r = 0; r < f.nrow; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+}
+
 // The group permutation of unit u, condition c.  The raw difference of the
 // two groups' ISC is not compared: relabelled groups mix the two kinds of
 // subject, so its null spread is not the observed one's where the groups'
@@ -120,12 +131,7 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   if (!std::isfinite(zobs)) return;
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
-  // A row's z is wanted in full only where it can reach the test's count
-  // or a row's maximum so far (which only grow as units are recorded).
-  const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
-  const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
-  w.cut.resize(size_t(np));
-  for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+  row_cuts(f, w, zobs);
   if (x.cfg.estimator == 1 && x.split.nrow == np) {
     if (x.cfg.summary == 1) isc_pair_table_fill(n, mat, 1, w.ptab);
     if (isc_split_rows_z(x.split, w.su, w.ptab, w.cut.data(), w.splitw, w.nulls.data()))
@@ -179,10 +185,7 @@ void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, c
   if (!std::isfinite(zobs)) return;
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
-  const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
-  const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
-  w.cut.resize(size_t(np));
-  for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+  row_cuts(f, w, zobs);
   if (x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
   // The rows a block at a time, so that their lists never take more than a block's room.
   constexpr int kBlock = 256;
