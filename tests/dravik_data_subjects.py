@@ -17,7 +17,9 @@ Cases (usage: dravik_data_subjects.py BIN WORKDIR CASE):
             limits and no test; the run's warning gives the voxels and the
             range of subjects left out.  With -atlas and -edges, a region
             holding zeros in two subjects: the region table's and the edge
-            table's ISC and N over the subjects with data.
+            table's ISC and N over the subjects with data.  A condition
+            contrast where a subject has no data in one condition: its exact
+            sign flips over the subjects with data in both.
   common    -missing common: a subject without any finite value at a voxel
             takes no part there (the others' ISC, as numpy has it); a voxel
             with fewer than 3 time points common to the rest holds NaN
@@ -232,6 +234,60 @@ def check_regions(bin_dir, work):
     return bad
 
 
+def check_contrast(bin_dir, work):
+    """-condition_contrast with the exact sign flips, one group of 7, where
+    subject 0 has no data in one condition at one voxel: each condition's
+    ISC over its subjects with data, the contrast and its flips over the
+    subjects with data in both (dravik_studentised_oracle.py)."""
+    rng = np.random.default_rng(81)
+    n, conds, shape, T = 7, ["movie", "rest"], (2, 1, 1), 20
+    shared = {c: rng.standard_normal(shape + (T,)) for c in conds}
+    data = {}
+    tab = os.path.join(work, "cond.txt")
+    with open(tab, "w") as f:
+        f.write("Subj Condition InputFile\n")
+        for s in range(n):
+            for c in conds:
+                d = ((0.9 if c == "movie" else 0.5) * shared[c] + rng.standard_normal(shape + (T,))).astype(np.float32)
+                if s == 0 and c == "rest":
+                    d[0, 0, 0] = 0.0
+                name = os.path.join(work, "c%d_%s.nii" % (s, c))
+                nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+                data[(s, c)] = d
+                f.write("sub%d %s %s\n" % (s, c, name))
+    prefix = os.path.join(work, "cond.nii")
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-condition_contrast", "movie", "rest",
+                  "-condition_exact", "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
+    patterns = [{i for i in range(n) if (r >> i) & 1} for r in range(2 ** n)]
+    vox = list(np.ndindex(shape))
+    stats, nulls, bad = [], [], 0
+    for idx in vox:
+        s1 = np.array([data[(s, "movie")][idx] for s in range(n)], np.float32)
+        s2 = np.array([data[(s, "rest")][idx] for s in range(n)], np.float32)
+        both = [s for s in range(n) if np.ptp(s1[s]) > 0 and np.ptp(s2[s]) > 0]
+        for k, ser in enumerate((s1, s2)):
+            v, n_pairs = group_isc(ser, list(range(n)), "pairwise", "pearson", "median")
+            if abs(out[idx + (2 * k,)] - v) > 2e-5 or out[idx + (2 * k + 1,)] != n_pairs:
+                print("condition", k, idx, "ISC, N", out[idx + (2 * k,)], out[idx + (2 * k + 1,)], "want", v, n_pairs)
+                bad += 1
+        want = np.float32(group_isc(s1, both, "pairwise", "pearson", "median")[0]) - \
+            np.float32(group_isc(s2, both, "pairwise", "pearson", "median")[0])
+        if abs(out[idx + (4,)] - want) > 4e-5:
+            print("contrast", idx, out[idx + (4,)], "want", want)
+            bad += 1
+        with np.errstate(invalid="ignore"):  # the flat series' row of the oracle's matrix, not used
+            parts = so.contrast_parts(s1, s2, both, "pairwise", "median")
+        row = []
+        for sw in patterns:
+            st, var, df = so.flip_stat(parts, sw, False)
+            row.append(so.wallace(st / np.sqrt(var), df))
+        stats.append(row[0])
+        nulls.append(row)
+    return compare_family(out, vox, 5, ("CP", "CZ", "CQ", "CPFWE", "CZFWE"), family_expect(stats, nulls, "2sided"),
+                          bad, "contrast")
+
+
 def check_common(bin_dir, work):
     rng = np.random.default_rng(71)
     shape, n = (2, 2, 1), 6
@@ -271,7 +327,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     if case == "pairwise":
         bad = check_pairwise(bin_dir, work, "median") + check_pairwise(bin_dir, work, "fisher_mean") + \
-            check_regions(bin_dir, work)
+            check_regions(bin_dir, work) + check_contrast(bin_dir, work)
     elif case == "common":
         bad = check_common(bin_dir, work)
     else:
