@@ -452,8 +452,9 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
       w.flat_lo = w.flat_lo < 0 ? nflat : std::min(w.flat_lo, nflat);
       w.flat_hi = std::max(w.flat_hi, nflat);
     }
-    // A pairwise statistic leaves a subject without data out (its pairs would count at r 0); a leave-one-out
-    // correlation of a flat series is NaN, so that estimator already does.
+    // Pairwise, a subject without data takes no part here (its pairs keep their r 0 in the pair maps only):
+    // counted, it would be a subject without synchrony.  A leave-one-out correlation of a flat series is NaN,
+    // so that estimator already leaves it out.
     const bool drop = nflat > 0 && x.cfg.estimator == 1;
     if (drop) members_with_data(d, fc, w.kept);
     const std::vector<std::vector<int>> &gm = drop ? w.kept : d.members;
