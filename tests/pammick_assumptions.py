@@ -5,9 +5,13 @@ flips (one-sample, 1sided in the skew's short tail, paired, each group
 against 0 in a two-sample run, -unpooled's residuals), for unequal group
 spreads (over the whole mask, or in one part of it with the opposite in
 another) and an outlying subject under the pooled two-sample test, and for
-Dravik's pair maps given as samples; none for symmetric data, smooth or
+Dravik's pair maps given as samples, and for subjects who hold exactly 0
+where others have data (counted inside the mask, per test: both groups of
+a contrast, either condition of a pair); none for symmetric data, smooth or
 not, equal spreads, smooth or not, -unpooled where it holds, an outlying
-subject in a balanced design, or plain maps.  The rates quoted are those of
+subject in a balanced design, plain maps, or a voxel where every subject
+holds 0.  Where subjects hold 0, each voxel's exact sign-flip p is that of
+the subjects with data, as the warning says.  The rates quoted are those of
 the measured design nearest by group sizes and spread ratio, or the warning
 says the run lies beyond the measured designs.
 
@@ -112,6 +116,36 @@ def pair_map_runs(bindir, work, rng):
     return r.stderr, pammick(bindir, work, two(plain_a, plain_b))
 
 
+def exact_p(bindir, work, name, x):
+    """p_unc of an exact one-sample sign-flip run of the maps x."""
+    out = os.path.join(work, "e.nii")
+    if os.path.exists(out):
+        os.remove(out)
+    bricks(work, name, x)
+    r = subprocess.run([os.path.join(bindir, "Pammick"), "-conditions", "1", "-stat", "onesample", "-brickwise",
+                        "-input", name, "-mode", "exact", "-prefix", out], cwd=work, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Pammick exact run exited with status %d" % r.returncode)
+    return np.asarray(nib.load(out).dataobj)[..., 2], r.stderr
+
+
+def zero_flip_check(bindir, work, rng):
+    """8 subjects, 2 of them at 0 in the slices z < 5: there every p equals
+    that of the 6 subjects with data (each of their 64 flip patterns comes 4
+    times among the 256); elsewhere it need not."""
+    x = rng.standard_normal((8,) + SHAPE)
+    x[:2, :, :, :5] = 0.0
+    p8, log = exact_p(bindir, work, "z8.nii", x)
+    p6, _ = exact_p(bindir, work, "z6.nii", x[2:])
+    ok = np.array_equal(p8[:, :, :5], p6[:, :, :5]) and not np.array_equal(p8[:, :, 5:], p6[:, :, 5:]) and \
+        "at 500 of the 1000 voxels in the mask 2 of the 8 subjects hold exactly 0" in log
+    print("%s exact sign flips where 2 of 8 subjects hold 0: p as over the 6 with data" % ("ok  " if ok else "FAIL"))
+    if not ok:
+        sys.stdout.write(log[-3000:])
+    return 0 if ok else 1
+
+
 def main():
     bindir, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -150,12 +184,31 @@ def main():
     normal100 = bricks(work, "n100.nii", rs.standard_normal((100,) + SHAPE))
     skew5 = bricks(work, "k5.nii", skewed(rs, 5, 2.0))
     skew60 = bricks(work, "k60.nii", skewed(rs, 60, 2.0))
+    # subjects at 0 in the slices z < 5 (2 of 13), or 1 subject there and
+    # another in z < 2 too; every subject at 0 in slice 0; a mask of z >= 5
+    z = rs.standard_normal((13,) + SHAPE)
+    z[:2, :, :, :5] = 0.0
+    zero2 = bricks(work, "z2.nii", z)
+    z = rs.standard_normal((13,) + SHAPE)
+    z[0, :, :, :5] = 0.0
+    z[1, :, :, :2] = 0.0
+    zero12 = bricks(work, "z12.nii", z)
+    z = rs.standard_normal((13,) + SHAPE)
+    z[:, :, :, 0] = 0.0
+    zero_all = bricks(work, "za.nii", z)
+    m = np.zeros(SHAPE)
+    m[:, :, 5:] = 1
+    save(os.path.join(work, "upper.nii"), m)
+    z = rs.standard_normal((13,) + SHAPE)
+    z[0, :, :, :5] = 0.0
+    zero_a = bricks(work, "zpa.nii", z)
 
     one = ["-conditions", "1", "-stat", "onesample", "-input"]
     skew = "skewed across subjects"
     spread = "spreads differ"
     outlier = "median subject's variance"
     pairs = "Dravik pair maps"
+    zeros = "hold exactly 0 while the others have data"
     # (case, arguments, the warning's text, whether it must appear, a text the warning must hold)
     cases = [
         ("one-sample, symmetric values", one + [normal13], skew, False, None),
@@ -185,6 +238,18 @@ def main():
          "at a ratio of "),
         ("-unpooled, 5 and 60, skewed residuals", two(skew5, skew60, ["-unpooled"]), skew, True,
          "On null data of skewness +2 (groups of 5 and 60, 2sided, 1,000 voxels)"),
+        ("one-sample, no subject at 0", one + [normal13], zeros, False, None),
+        ("one-sample, 2 of 13 subjects at 0 in half the volume", one + [zero2], zeros, True,
+         "cond1: at 500 of the 1000 voxels in the mask 2 of the 13 subjects hold exactly 0"),
+        ("one-sample, 1 or 2 of 13 subjects at 0", one + [zero12], zeros, True,
+         "at 500 of the 1000 voxels in the mask 1-2 of the 13 subjects"),
+        ("one-sample, every subject at 0 in one slice", one + [zero_all], zeros, False, None),
+        ("one-sample, subjects at 0 only outside the mask", one + [zero2, "-mask", "upper.nii"], zeros, False, None),
+        ("paired, one subject at 0 in one condition", ["-conditions", "2", "-input", zero_a, "-input", b13,
+                                                      "-contrast", "1", "2"], zeros, True,
+         "cond1_vs_cond2: at 500 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"),
+        ("two-sample, 2 of A's 13 subjects at 0", two(zero2, b13), zeros, True,
+         "contrast A_vs_B: at 500 of the 1000 voxels in the mask 2 of the 26 subjects hold exactly 0"),
     ]
     fail = 0
     logs = {}
@@ -204,6 +269,7 @@ def main():
         if not ok:
             sys.stdout.write(logs[name][:1500])
             fail = 1
+    fail |= zero_flip_check(bindir, work, rng)
     log_pairs, log_plain = pair_map_runs(bindir, work, rng)
     for name, log, want in (("pair maps as samples", log_pairs, True), ("the same values as plain maps", log_plain,
                                                                          False)):

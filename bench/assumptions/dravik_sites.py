@@ -52,6 +52,10 @@ DEFAULTS = dict(a="0.8", c="0.2", T="100", vox="", runs="1", groups="mixed", mea
                 methods="pairwise/median,pairwise/fisher_mean,loo/fisher_mean")
 
 
+def options(kv):
+    return sites.options(DEFAULTS, kv)
+
+
 def series(rng, n, site, vox, T, a, c, share=1.0):
     """n x vox x T series of subjects in sites (see the top)."""
     stim = np.random.default_rng(17).standard_normal(T)
@@ -87,7 +91,7 @@ def dravik(bindir, work, method, summary, seed, extra):
 
 
 def boot(bindir, work, seed, n, nsites, kv):
-    c = sites.options(DEFAULTS, kv)
+    c = options(kv)
     vox, T, a, sc = int(c["vox"] or 1000), int(c["T"]), float(c["a"]), float(c["c"])
     site = sites.layout(n, nsites)
     methods = [m.split("/") for m in c["methods"].split(",")]
@@ -115,7 +119,7 @@ def boot(bindir, work, seed, n, nsites, kv):
 
 
 def perm(bindir, work, seed, studies, n, nsites, kv):
-    c = sites.options(DEFAULTS, kv)
+    c = options(kv)
     vox, T, a, sc = int(c["vox"] or 50), int(c["T"]), float(c["a"]), float(c["c"])
     site = sites.layout(n, nsites)
     if c["groups"] == "opposite":

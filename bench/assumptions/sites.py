@@ -33,18 +33,6 @@ def site_means(x, site):
     return np.stack([x[site == k].mean(0) for k in range(site.max() + 1)])
 
 
-def options(defaults, kv):
-    """The KEY=VALUE arguments kv over the defaults (a key not among them
-    ends the script)."""
-    c = dict(defaults)
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
-
-
 def share(hits, total):
     """A share and its binomial standard error."""
     p = hits / total if total else float("nan")
@@ -62,6 +50,17 @@ def clustered_share(hits_per_study, tests_per_study):
     r = h - p * t
     se = math.sqrt(h.size / (h.size - 1) * np.sum(r * r)) / t.sum()
     return p, se
+
+
+def options(defaults, kv):
+    """A cell's KEY=VALUE arguments over its defaults (an unknown key ends the run)."""
+    c = dict(defaults)
+    for item in kv:
+        k, _, v = item.partition("=")
+        if k not in c:
+            raise SystemExit("unknown key " + k)
+        c[k] = v
+    return c
 
 
 def env(threads=None):

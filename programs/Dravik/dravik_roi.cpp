@@ -1,6 +1,5 @@
 #include "programs/Dravik/dravik_output.h"
 
-#include "analysis/grid_mismatch.h"
 #include "programs/Dravik/dravik_roi.h"
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/file_system.h"
+#include "dataset/grid_match.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
 #include "programs/Dravik/dravik_data_subjects.h"
@@ -24,15 +24,6 @@
 #include "runtime/trace.h"
 
 namespace {
-
-bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
-  const THD_DATAXES *x = a->daxes, *y = b->daxes;
-  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && x->xxorient == y->xxorient &&
-         x->yyorient == y->yyorient && x->zzorient == y->zzorient && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
-         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
-         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
-         std::fabs(x->zzdel - y->zzdel) < 0.001f;
-}
 
 struct file_closer {
   void operator()(FILE *f) const {
@@ -92,7 +83,7 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
   if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
     ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
   // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
-  if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref))
+  if (ref == nullptr || !ISVALID_DSET(ref) || !THD_same_grid(a, ref))
     ERROR_exit("Dravik: -atlas is not on the input grid\n       differs in: %s", THD_grid_difference(a, ref).c_str());
   float *v = THD_extract_to_float_keep_nonfinite(0, a);
   if (v == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", name.c_str());

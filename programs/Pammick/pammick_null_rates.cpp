@@ -18,12 +18,7 @@ const std::vector<pammick_null_row> kRows = {
 #include "programs/Pammick/pammick_null_rows.inc"
 };
 
-// Sizes apart on a log scale (a sign-flip row has n2 0).
-double size_distance(const pammick_null_row &r, int n1, int n2) {
-  double d = std::fabs(std::log(double(r.n1)) - std::log(double(n1)));
-  if (n2 > 0 && r.n2 > 0) d += std::fabs(std::log(double(r.n2)) - std::log(double(n2)));
-  return d;
-}
+double size_distance(const pammick_null_row &r, int n1, int n2) { return pammick_size_distance(r.n1, r.n2, n1, n2); }
 
 // The rows that pass keep, at the sizes nearest to n1, n2.
 template <typename Keep>
@@ -93,6 +88,12 @@ const double kRowReach = std::log(1.5) + 1e-9;  // a factor of 1.5 itself is wit
 int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sided : PAMMICK_2SIDED; }
 
 }  // namespace
+
+double pammick_size_distance(int row_n1, int row_n2, int n1, int n2) {
+  double d = std::fabs(std::log(double(row_n1)) - std::log(double(n1)));
+  if (n2 > 0 && row_n2 > 0) d += std::fabs(std::log(double(row_n2)) - std::log(double(n2)));
+  return d;
+}
 
 const std::vector<pammick_null_row> &pammick_null_rows(void) { return kRows; }
 

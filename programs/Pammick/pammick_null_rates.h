@@ -48,6 +48,10 @@ struct pammick_null_row {
   int studies;
 };
 
+// How far a measured design's group sizes lie from a run's, on a log scale
+// (n2 0 for a sign-flip design or run: only the first sizes count).
+double pammick_size_distance(int row_n1, int row_n2, int n1, int n2);
+
 // The measured rows (from bench/pammick_null/run.sh).
 const std::vector<pammick_null_row> &pammick_null_rows(void);
 
