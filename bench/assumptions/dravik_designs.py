@@ -37,7 +37,6 @@ KEYs [defaults]:
   methods  estimator/summary pairs
            [pairwise/median,pairwise/fisher_mean,loo/fisher_mean]
 """
-import os
 import sys
 
 import numpy as np
@@ -112,18 +111,7 @@ def halves(bindir, work, seed, n, kv):
 
 
 def main(argv):
-    if len(argv) >= 7 and argv[1] == "drift":
-        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-        os.makedirs(work, exist_ok=True)
-        coverage.ENV = sites.env()
-        drift(bindir, work, int(argv[4]), int(argv[5]), int(argv[6]), argv[7:])
-    elif len(argv) >= 6 and argv[1] == "halves":
-        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-        os.makedirs(work, exist_ok=True)
-        coverage.ENV = sites.env()
-        halves(bindir, work, int(argv[4]), int(argv[5]), argv[6:])
-    else:
-        raise SystemExit(__doc__)
+    sites.run_mode(argv, __doc__, {"drift": (drift, 3), "halves": (halves, 2)})
 
 
 if __name__ == "__main__":

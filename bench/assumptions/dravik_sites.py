@@ -155,18 +155,7 @@ def perm(bindir, work, seed, studies, n, nsites, kv):
 
 
 def main(argv):
-    if len(argv) >= 7 and argv[1] == "boot":
-        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-        os.makedirs(work, exist_ok=True)
-        coverage.ENV = sites.env()
-        boot(bindir, work, int(argv[4]), int(argv[5]), int(argv[6]), argv[7:])
-    elif len(argv) >= 8 and argv[1] == "perm":
-        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-        os.makedirs(work, exist_ok=True)
-        coverage.ENV = sites.env()
-        perm(bindir, work, int(argv[4]), int(argv[5]), int(argv[6]), int(argv[7]), argv[8:])
-    else:
-        raise SystemExit(__doc__)
+    sites.run_mode(argv, __doc__, {"boot": (boot, 3), "perm": (perm, 4)})
 
 
 if __name__ == "__main__":

@@ -8,16 +8,19 @@
 // formed over the subjects with data at the unit.  Local to Dravik.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// True when every one of the T values equals the first (a NaN never does).
-// Inline: it is asked of every series of every unit, and a series with data
-// answers at its second value.
+#include "analysis/subject_subsets.h"
+
+// True when every one of the T values equals the first (a NaN never does):
+// THD_values_flat, with the answer of a series with data (whose second value
+// differs from its first) inline, as it is asked of every series of every
+// unit.
 inline bool isc_series_flat(const float *x, int T) {
-  for (int t = 1; t < T; t++)
-    if (!(x[t] == x[0])) return false;
-  return T >= 1 && x[0] == x[0];
+  if (T >= 2 && !(x[1] == x[0])) return false;
+  return T >= 1 && THD_values_flat(size_t(T), x);
 }
 
 // -missing common over nser series of T points each (block, series after
