@@ -38,6 +38,26 @@
 #                 studies of 20 regions (1,000 at 60 subjects), 1,000
 #                 relabellings, 200 draws; seeds 8001-8006 whatever parts
 #                 run with it
+#   dravik_gaps_boot  Dravik's estimate and -nboot limits where 1-8 of 12-40
+#                 subjects have no data (zeros, or a constant) at half the
+#                 voxels, against numpy's ISC of the subjects with data: 2
+#                 runs of 1,000 voxels, each voxel a study
+#   dravik_gaps_perm  Dravik -nperm, two groups of 6-20, 1-8 subjects
+#                 without data at half the voxels (group A's, or either
+#                 group's; the same subjects or others at each voxel),
+#                 nothing differing between the groups: 400 studies of 50
+#                 voxels, 500 relabellings
+#   dravik_site_stimuli  Dravik -nperm, 4 sites two in each group (and split
+#                 between the groups), as dravik_perm but each site's
+#                 stimulus sharing 1, 0.75, 0.5 or none of its variance with
+#                 the other sites': 800 studies of 50 voxels
+#   dravik_drift  Dravik's temporal nulls (phase, timeshift) and its ISC
+#                 where every subject shares a drift (a random walk), with
+#                 and without a stimulus, and after global signal
+#                 regression: 200 studies of 32 voxels, 200 draws
+#   dravik_halves Dravik -nboot limits of a group made of two halves by
+#                 design (gain 1 and 1/3: ISC 0.5 and 0.1 within them),
+#                 12, 20 and 40 subjects: 2 runs of 1,000 voxels
 #   left_out      Quorrel classic RSA and IS-RSA where 1-8 of 12-40
 #                 subjects hold zeros in half of the regions (every voxel,
 #                 or 30% of them): the estimate against numpy on the
@@ -156,6 +176,43 @@ for part in $PARTS; do
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0.5 m=0 $B
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0 m=0 $B
     seed=$saved
+    ;;
+  dravik_gaps_boot)
+    R="runs=$(n 2)"
+    for d in "12 1" "12 2" "12 4" "20 1" "20 2" "20 4" "20 8" "40 4" "40 8"; do
+      cell dravik_gaps.py boot "\$BIN" "\$WORK/c@" @ $d $R
+    done
+    cell dravik_gaps.py boot "\$BIN" "\$WORK/c@" @ 20 4 $R pattern=random
+    cell dravik_gaps.py boot "\$BIN" "\$WORK/c@" @ 20 4 $R fill=const
+    ;;
+  dravik_gaps_perm)
+    S=$(n 400)
+    for d in "12 1" "12 2" "20 1" "20 2" "20 3" "20 4" "40 4" "40 8"; do
+      cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" $d
+    done
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 3 a=0
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 3 pattern=random
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 4 which=any pattern=random
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 4 which=any
+    ;;
+  dravik_site_stimuli)
+    S=$(n 800)
+    for sh in 0.75 0.5 0; do
+      cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0.3 groups=opposite share=$sh
+    done
+    cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0 groups=opposite share=0
+    cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0.3 groups=mixed share=0
+    ;;
+  dravik_drift)
+    S=$(n 200)
+    for a in 0 0.5; do
+      cell dravik_designs.py drift "\$BIN" "\$WORK/c@" @ "$S" 20 a=$a b=0
+      cell dravik_designs.py drift "\$BIN" "\$WORK/c@" @ "$S" 20 a=$a b=1
+      cell dravik_designs.py drift "\$BIN" "\$WORK/c@" @ "$S" 20 a=$a b=1 remove=gsr
+    done
+    ;;
+  dravik_halves)
+    for n in 12 20 40; do cell dravik_designs.py halves "\$BIN" "\$WORK/c@" @ $n runs=$(n 2); done
     ;;
   left_out)
     saved=$seed seed=9000
