@@ -1,8 +1,13 @@
 #include "analysis/datatable.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -80,6 +85,56 @@ bool read_physical_line(FILE *fp, std::string &text, long long &left) {
   return any;
 }
 
+// What a row of the table costs in memory beyond its text, while it is
+// read and in the finished table: the row's records, and each cell's
+// string, pointer and allocation.  Short rows cost many times their bytes.
+constexpr long long kRowCost = 64, kCellCost = 80;
+
+// Opens table file `path` (described in `st`; `what` names it in the
+// messages) without waiting on a named pipe that nobody writes: a FIFO's
+// first data, or its writer, is waited for as long as the 1-D readers
+// wait, and one that no program has opened by then is refused.  Null after
+// fail() on failure.
+FILE *open_table(const char *path, const char *what, struct stat &st) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail("can't open %s '%s'", what, path);
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return fail("can't open %s '%s'", what, path);
+  }
+  int kept = EOF;  // a byte that came while the writer was looked for
+  if (S_ISFIFO(st.st_mode)) {
+    pollfd pf{fd, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(mri_1D_pipe_grace_ms);
+    int r;
+    while ((r = poll(&pf, 1, (int)std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               until - std::chrono::steady_clock::now())
+                                                               .count()))) < 0 &&
+           errno == EINTR) {
+    }
+    if (r == 0) {
+      // nothing came and no writer has closed it: one with no writer reads
+      // as its end, one whose writer is there as no data yet
+      unsigned char c;
+      const ssize_t n = read(fd, &c, 1);
+      if (n == 0) {
+        close(fd);
+        return fail("named pipe %s is not read: nothing was written to it within %d ms", path, mri_1D_pipe_grace_ms);
+      }
+      if (n == 1) kept = c;
+    }
+  }
+  // Reads wait for data again once open.
+  const int flags = fcntl(fd, F_GETFL);
+  FILE *fp = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : nullptr;
+  if (fp == nullptr) {
+    close(fd);
+    return fail("can't open %s '%s'", what, path);
+  }
+  if (kept != EOF) ungetc(kept, fp);
+  return fp;
+}
+
 // Builds the record from a header and rows of words.
 THD_datatable *make_table(const std::vector<std::string> &header,
                           const std::vector<std::vector<std::string>> &rows, const char *source,
@@ -142,18 +197,22 @@ int THD_datatable_is_number(const char *s, double *val) {
   return 1;
 }
 
-THD_datatable *THD_datatable_read(const char *path) {
+THD_datatable *THD_datatable_read(const char *path) { return THD_datatable_read_as(path, "dataTable file"); }
+
+THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
   dt_alloc::clear_error();
-  if (!path) return fail("can't open dataTable file '%s'", "(null)");
-  FILE *fp = fopen(path, "r");
-  if (!fp) return fail("can't open dataTable file '%s'", path);
+  if (!path) return fail("can't open %s '%s'", what, "(null)");
+  struct stat st;
+  FILE *fp = open_table(path, what, st);
+  if (!fp) return nullptr;
   // As the 1-D readers: what is not a regular file (a named pipe, a process
   // substitution, a device) gives at most their byte limit, which a writer
-  // that never ends would otherwise pass until the memory is full.
-  struct stat st;
-  const bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
+  // that never ends would otherwise pass until the memory is full; and its
+  // rows may cost as much memory, no more.
+  const bool regular = S_ISREG(st.st_mode);
   const long long limit = mri_1D_pipe_byte_limit();
   long long left = regular ? LLONG_MAX : limit;
+  long long cost = 0;
   std::vector<Row> rows;
   std::string logical;
   bool pending = false;
@@ -164,7 +223,10 @@ THD_datatable *THD_datatable_read(const char *path) {
 
   auto complete = [&]() {
     std::vector<std::string> w = split_words(logical);
-    if (!w.empty()) rows.push_back(Row{std::move(w), start_line});
+    if (!w.empty()) {
+      cost += kRowCost + kCellCost * (long long)w.size() + 2 * (long long)logical.size();
+      rows.push_back(Row{std::move(w), start_line});
+    }
     logical.clear();
     pending = false;
   };
@@ -174,8 +236,14 @@ THD_datatable *THD_datatable_read(const char *path) {
     if (S_ISFIFO(st.st_mode)) return fail("named pipe %s is not read: it holds more than %lld bytes", path, limit);
     return fail("%s is not read: it holds more than %lld bytes", path, limit);
   };
+  auto too_costly = [&]() {
+    fclose(fp);
+    const char *what = S_ISFIFO(st.st_mode) ? "named pipe " : "";
+    return fail("%s%s is not read: its rows would take more than %lld bytes of memory", what, path, limit);
+  };
   while (read_physical_line(fp, text, left)) {
     if (left < 0) return too_long();
+    if (!regular && cost > limit) return too_costly();
     lineno++;
     bool cont = false;
     if (!text.empty() && text.back() == '\\') {
@@ -185,7 +253,7 @@ THD_datatable *THD_datatable_read(const char *path) {
     if (!pending) start_line = lineno;
     if (logical.size() + text.size() >= kLogicalMax) {
       fclose(fp);
-      return fail("dataTable file '%s': line %d is absurdly long", path, lineno);
+      return fail("%s '%s': line %d is absurdly long", what, path, lineno);
     }
     logical += ' ';
     logical += text;
@@ -196,23 +264,24 @@ THD_datatable *THD_datatable_read(const char *path) {
   // A row continued by a backslash on the last line is still a row: the
   // user wrote it, and dropping it would silently lose data.
   if (pending) complete();
+  if (!regular && cost > limit) return too_costly();
   const bool read_error = ferror(fp) != 0;
   fclose(fp);
-  if (read_error) return fail("dataTable file '%s' could not be read to its end", path);
+  if (read_error) return fail("%s '%s' could not be read to its end", what, path);
 
-  if (rows.empty()) return fail("dataTable file '%s' is empty", path);
-  if (rows.size() == 1) return fail("dataTable file '%s' has a header but no data rows", path);
+  if (rows.empty()) return fail("%s '%s' is empty", what, path);
+  if (rows.size() == 1) return fail("%s '%s' has a header but no data rows", what, path);
   const std::vector<std::string> &header = rows[0].words;
   const int ncol = (int)header.size();
   std::vector<std::vector<std::string>> data;
   for (size_t r = 1; r < rows.size(); r++) {
     if ((int)rows[r].words.size() != ncol)
       return fail(
-          "dataTable file '%s', line %d: found %d columns, but the header has\n"
+          "%s '%s', line %d: found %d columns, but the header has\n"
           "       %d.  A file name containing a space is the usual cause; a\n"
           "       missing value is the other.",
-          path, rows[r].line, (int)rows[r].words.size(), ncol);
-    data.push_back(rows[r].words);
+          what, path, rows[r].line, (int)rows[r].words.size(), ncol);
+    data.push_back(std::move(rows[r].words));
   }
   THD_datatable *dt = make_table(header, data, path, 0);
   if (!THD_datatable_finish(dt)) {

@@ -31,6 +31,9 @@ typedef struct THD_datatable {
 // Reads a table file: '#' starts a comment, a trailing backslash continues a
 // line, the first row is the header.  Null on any error.
 THD_datatable *THD_datatable_read(const char *path);
+// The same, its messages naming the file as `what` ("-time_axis file")
+// where THD_datatable_read says "dataTable file".
+THD_datatable *THD_datatable_read_as(const char *path, const char *what);
 // Reads the table that begins at argv[start]: "@file" reads that file (one
 // word consumed); otherwise words up to the first option of the
 // null-terminated stop list (compared without case) or the end.  *nused

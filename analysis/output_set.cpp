@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -801,28 +802,60 @@ void put_back(const char *P, std::vector<Placement> &done) {
   }
 }
 
+// Makes lock file `path` in folder `dir` without a name, gives it to every
+// user who may write the folder, and only then links it in, so that no
+// run of theirs finds it shut: the descriptor; -1 with errno EEXIST when
+// the name exists; -2 where the file system (or a missing /proc) cannot.
+int make_unnamed_lock_file(const std::string &path, const std::string &dir, const struct stat &folder,
+                           std::string *shared) {
+  const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return -2;
+  (void)ORNU_open_lock_file_to_writers(fd, dir, folder, shared);
+  char self[40];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+  const int e = errno;
+  close(fd);
+  shared->clear();
+  errno = e;
+  return e == EEXIST ? -1 : -2;
+}
+
 // Opens lock file `path` in folder `dir` described by `folder` without
-// following a link or waiting on a FIFO: made when missing (with the
-// folder's group, which a folder with the set-group-id bit gives it
-// already, and open to every user who may write the folder: see
-// analysis/lock_file_access.h; where that fails, `shared` says why), else
-// opened for reading and writing, or for reading only where writing is
-// refused (another user's lock file, made under a umask that leaves its
-// group reading only).  -1 with errno set on failure.
+// following a link or waiting on a FIFO.  A missing one is made open to
+// every user who may write the folder (see analysis/lock_file_access.h),
+// before its name appears where the file system allows; where that
+// fails, `shared` says why.  An existing one is opened for reading and
+// writing, or for reading only where writing is refused (another user's
+// lock file, made under a umask that leaves its group reading only).  One
+// of this user's own that let some of those users not read it (left by a
+// run killed before it gave the file away, or by an older build) is given
+// to them now, and `shared` says that a run of theirs may be committing
+// without waiting.  -1 with errno set on failure.
 int open_lock_file(const std::string &path, const std::string &dir, const struct stat &folder, std::string *shared) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, ORNU_lock_file_mode(folder.st_mode));
-    if (fd >= 0) {
-      struct stat made;
-      if (fstat(fd, &made) == 0 && made.st_gid != folder.st_gid) (void)!fchown(fd, (uid_t)-1, folder.st_gid);
-      (void)ORNU_open_lock_file_to_writers(fd, dir, folder, shared);
-      return fd;
+    int fd = make_unnamed_lock_file(path, dir, folder, shared);
+    if (fd == -2) {
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, ORNU_lock_file_mode(folder.st_mode));
+      if (fd >= 0) (void)ORNU_open_lock_file_to_writers(fd, dir, folder, shared);
     }
+    if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
     fd = open(path.c_str(), O_RDWR | kFlags);
     if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | kFlags);
-    if (fd >= 0 || errno != ENOENT) return fd;
+    if (fd >= 0) {
+      // (a file that holds data, or has other names, is not the lock file
+      // of a run: its access is left alone)
+      struct stat held;
+      bool was_shut = false;
+      if (fstat(fd, &held) == 0 && held.st_uid == geteuid() && S_ISREG(held.st_mode) && held.st_size == 0 &&
+          held.st_nlink == 1 && ORNU_open_lock_file_to_writers(fd, dir, folder, shared, &was_shut) && was_shut)
+        *shared = "it was left shut to some users who may write the folder (by a run killed in its commit, or an "
+                  "older build): a commit of theirs under way may not wait for this one";
+      return fd;
+    }
+    if (errno != ENOENT) return fd;
     // removed by the run that held it since the exclusive create: again
   }
 }

@@ -96,11 +96,7 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
       *argv = nargv;
     }
   }
-  if (setup.history_entry) {
-    // One settings check for the whole entry, not one per argument.
-    ORNU_environ_once_scope settings_once;
-    (void)ORNU_logger(setup.name, *argc, *argv);
-  }
+  if (setup.history_entry) (void)ORNU_logger(setup.name, *argc, *argv);
   print_banner(setup, ORNU_BANNER_AFTER_HISTORY);
   if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
     putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));

@@ -10,6 +10,7 @@
 
 #include "analysis/datatable.h"
 #include "dataset/disk_delete.h"
+#include "dataset/grid_match.h"
 #include "dataset/open_dataset.h"
 #include "runtime/messages.h"
 #include "runtime/relative_folder.h"
@@ -20,19 +21,6 @@ void delete_dset(THD_3DIM_DATASET *ds) {
   if (!ds) return;
   THD_delete_3dim_dataset(ds, false);
   free(ds);
-}
-
-bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
-  if (!a || !b || !a->dblk || !b->dblk || !a->daxes || !b->daxes) return false;
-  const THD_DATAXES *x = a->daxes, *y = b->daxes;
-  if (x->nxx != y->nxx || x->nyy != y->nyy || x->nzz != y->nzz) return false;
-  if (std::fabs(x->xxorg - y->xxorg) >= 0.01f || std::fabs(x->yyorg - y->yyorg) >= 0.01f ||
-      std::fabs(x->zzorg - y->zzorg) >= 0.01f)
-    return false;
-  if (std::fabs(x->xxdel - y->xxdel) >= 0.001f || std::fabs(x->yydel - y->yydel) >= 0.001f ||
-      std::fabs(x->zzdel - y->zzdel) >= 0.001f)
-    return false;
-  return x->xxorient == y->xxorient && x->yyorient == y->yyorient && x->zzorient == y->zzorient;
 }
 
 char *dup_str(const std::string &s) {
@@ -178,8 +166,9 @@ THD_runwise_table *THD_runwise_table_read(const char *path) {
     if (nb > max_bricks) max_bricks = nb;
     if (r == 0) {
       grid_nvox = ds->daxes ? (int)DSET_NVOX(ds) : 0;
-    } else if (!ds->daxes || (int)DSET_NVOX(ds) != grid_nvox || !same_grid(w.input[0], ds)) {
-      ERROR_message("runwiseTable: '%s' is on a different grid than the first row", in.c_str());
+    } else if (!ds->daxes || (int)DSET_NVOX(ds) != grid_nvox || !THD_same_grid(w.input[0], ds)) {
+      ERROR_message("runwiseTable: '%s' is on a different grid than the first row\n       differs in: %s", in.c_str(),
+                    THD_grid_difference(ds, w.input[0]).c_str());
       return nullptr;
     }
     if (!has_map) {
@@ -244,10 +233,11 @@ THD_runwise_table *THD_runwise_table_read(const char *path) {
         ERROR_message("runwiseTable: can't open ResidFile '%s' (row %d)", rf.c_str(), r + 1);
         return nullptr;
       }
-      if (!rd->daxes || (int)DSET_NVOX(rd) != grid_nvox || !same_grid(w.input[0], rd)) {
+      if (!rd->daxes || (int)DSET_NVOX(rd) != grid_nvox || !THD_same_grid(w.input[0], rd)) {
+        const std::string diff = THD_grid_difference(rd, w.input[0]);
         delete_dset(rd);
-        ERROR_message("runwiseTable: ResidFile '%s' is on a different grid than InputFile",
-                      rf.c_str());
+        ERROR_message("runwiseTable: ResidFile '%s' is on a different grid than InputFile\n       differs in: %s",
+                      rf.c_str(), diff.c_str());
         return nullptr;
       }
       w.resid[(size_t)r] = rd;

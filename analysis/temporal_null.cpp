@@ -147,7 +147,7 @@ void finish(float s, int count, int D, float &p, float &z) {
 // Randomises the phases of draw k into buf->rseries and rebuilds the null
 // RDM from it; a failed inverse transform or neural metric leaves the
 // null matrix all zeros.
-void phase_draw(const THD_phase_set *ps, int k, int n, int T, int neural_metric,
+void phase_draw(const THD_phase_set *ps, const int *units, int k, int n, int T, int neural_metric,
                 const THD_temporal_buffers *buf) {
   const int B = ps->nbin;
   THD_rdm *nr = buf->null_rdm;
@@ -157,7 +157,7 @@ void phase_draw(const THD_phase_set *ps, int k, int n, int T, int neural_metric,
     std::memcpy(X, buf->spectra + (size_t)2 * s * T, sizeof(float) * 2 * (size_t)T);
     for (int b = 1; b <= B; b++) {
       float c = 1.0f, sn = 0.0f;
-      THD_phase_set_angle(ps, k, s, b, &c, &sn);
+      THD_phase_set_angle(ps, k, units != nullptr ? units[s] : s, b, &c, &sn);
       const float re = X[2 * b], im = X[2 * b + 1];
       const float nre = re * c - im * sn, nim = re * sn + im * c;
       X[2 * b] = nre, X[2 * b + 1] = nim;
@@ -254,7 +254,9 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   float *stat = out->stat, *second = out->second, *p = out->p, *z = out->z, *model_null = out->model_null;
   float *cdiff = out->cdiff, *cp = out->cp, *cz = out->cz, *contrast_null = out->contrast_null;
   const int D = shift_set != nullptr ? shift_set->ndraw : phase_set != nullptr ? phase_set->ndraw : 0;
-  const int n = shift_set != nullptr ? shift_set->nunit : phase_set != nullptr ? phase_set->nunit : 0;
+  const int n = shift_set != nullptr ? shift_set->nunit
+                : phase_set != nullptr ? (in->units != nullptr && neural != nullptr ? neural->n : phase_set->nunit)
+                                       : 0;
   const int T = shift_set != nullptr ? shift_set->ntime : phase_set != nullptr ? phase_set->ntime : 0;
   const int P = n * (n - 1) / 2;
   auto fail = [&]() {
@@ -411,7 +413,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
         if (shift_set != nullptr) {
           shifted_vector(n, T, buf->lag_table, shift_set->shift + (size_t)k * n, y);
         } else {
-          phase_draw(phase_set, k, n, T, neural_metric, buf);
+          phase_draw(phase_set, in->units, k, n, T, neural_metric, buf);
           THD_rdm_to_vector(nr, y);
         }
       }

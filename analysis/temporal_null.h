@@ -67,6 +67,8 @@ typedef struct THD_temporal_input {
   const unsigned char *lag_needed;  // shift: P x T (THD_shift_set_lags_needed), or null for all
   const unsigned char *negate;      // M flags, or null for none: a model whose comparison enters the
                                     // contrasts negated (its sense differs from the neural matrices')
+  const int *units;  // phase: the set's unit of each of the neural->n series (a location whose other subjects
+                     // have no data keeps every subject's own phases), or null for series s as unit s
 } THD_temporal_input;
 
 // Caller-owned outputs: M values each for the models, K for the contrasts;

@@ -59,9 +59,6 @@ THD_3DIM_DATASET *THD_open_dataset(const char *pathname) {
   if (pathname == nullptr || pathname[0] == '\0') RETURN(nullptr);
   std::string name(pathname);
   if (name.back() == '/') RETURN(nullptr);
-  // The settings read while opening check the resource files once (a list
-  // of datasets opened in time order shares the one check).
-  const ORNU_environ_once_scope env_once;
 
   if (strncasecmp(pathname, "jRandomDataset:", 15) == 0 && std::isdigit(static_cast<unsigned char>(pathname[15])))
     RETURN(random_dataset(pathname));

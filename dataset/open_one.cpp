@@ -59,7 +59,6 @@ bool can_read_any(const char *name) {
 THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
   ENTRY("THD_open_one_dataset");
   if (pathname == nullptr || *pathname == '\0') RETURN(nullptr);
-  const ORNU_environ_once_scope env_once;  // one dataset checks the resource files once
   size_t plen = strlen(pathname);
   if (pathname[plen - 1] == '/') RETURN(nullptr);
 

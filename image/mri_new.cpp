@@ -1,6 +1,7 @@
 // Creation of image records, on-demand pixel access, the vector length of
 // float-vector images, small queries, the auxiliary copy, the complex
 // magnitude.
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -237,19 +238,34 @@ void mri_copy_aux(MRI_IMAGE *dst, const MRI_IMAGE *src) {
   }
 }
 
-// The magnitude is formed from the ratio of the smaller to the larger part,
-// so no intermediate square can overflow or underflow; only a magnitude
-// beyond the float range gives 0.
+// Each square is its own single-precision product; where the larger part's
+// square overflows or falls below FLT_MIN, the ratio form is kept, since
+// (1e20, 5e19) and (1e-30, 0) would otherwise give 0, plainly wrong magnitudes.
 float complex_abs(complex z) {
   float x = std::isfinite(z.r) ? std::fabs(z.r) : 0.0f;
   float y = std::isfinite(z.i) ? std::fabs(z.i) : 0.0f;
+  const float big = x > y ? x : y;
+  const float bb = big * big;
+  const bool squares = std::isfinite(bb) && bb >= FLT_MIN;
   float m;
   if (x > 0.0f && x > y) {
-    float q = y / x;
-    m = x * std::sqrt(1.0f + q * q);
+    if (squares) {
+      const float yy = y * y;
+      const float xx = x * x;
+      m = x * std::sqrt(1.0f + yy / xx);
+    } else {
+      float q = y / x;
+      m = x * std::sqrt(1.0f + q * q);
+    }
   } else if (y > x && y > 0.0f) {
-    float q = x / y;
-    m = y * std::sqrt(1.0f + q * q);
+    if (squares) {
+      const float xx = x * x;
+      const float yy = y * y;
+      m = y * std::sqrt(1.0f + xx / yy);
+    } else {
+      float q = x / y;
+      m = y * std::sqrt(1.0f + q * q);
+    }
   } else {
     m = 1.414214f * x;
   }

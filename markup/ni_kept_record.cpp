@@ -532,6 +532,11 @@ void NI_kept_record_follow_on(NI_stream ns, int64_t cut_at) {
   ns->kept_scan = std::min(ns->kept_scan, ns->nbuf);
 }
 
+bool NI_kept_record_in_header(NI_stream ns) {
+  const NI_kept_follow &f = ns->kept_follow;
+  return f.mode == kTag && (f.outer == kHeadSearch || f.outer == kPartSearch || f.outer == kGroupLevel);
+}
+
 bool NI_kept_record_may_end(NI_stream ns) {
   Follower fw{ns, ns->kept_follow, walk_of(ns)};
   int at = 0;

@@ -34,6 +34,12 @@ void NI_kept_record_follow_on(NI_stream ns, int64_t cut_at);
 // binary block without a row count): the record's doubling reads it again.
 bool NI_kept_record_may_end(NI_stream ns);
 
+// True while the follower stands inside a header (of the record, or of a
+// part of its group) that has not ended: at the buffer's cap the reader
+// drops such a header once it reads the record again, which costs only
+// the search for its '>'.
+bool NI_kept_record_in_header(NI_stream ns);
+
 // True when the reader may refuse an element header as soon as it has it
 // (column types that do not exist, rows that cannot be held or exceed the
 // storage limit).

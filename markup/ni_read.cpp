@@ -96,7 +96,8 @@ constexpr long long kModestColumns = 65536;
 
 // True when the stream's buffer has room for more input: a full one is
 // doubled, up to 1e9 bytes or the storage limit of one element when that
-// is less (a record kept unfinished never holds more: NI_read_element_within).
+// is less (a record kept unfinished holds at most one buffer's worth
+// more, taken in for its follower: NI_read_element_within).
 bool room_for_input(NI_stream ns) {
   const long long cap = std::min<long long>(1000000000, NI_max_element_bytes());
   return ns->nbuf < ns->bufsize ||
@@ -851,7 +852,8 @@ namespace {
 // Takes in what has come after the record that the last bounded read kept
 // (one read, into a buffer grown as needed) and tells whether the record
 // still waits: no byte that could end it has come, and its bytes have not
-// doubled since it was last read.  So each byte that arrives is looked at
+// doubled since it was last read (also true for the pass that drops a
+// record grown past the buffer's cap).  So each byte that arrives is looked at
 // once (a reading that keeps the record again leaves the follower where it
 // stood), and reading the record again costs at most twice its bytes in
 // all, however its rest trickles in.
@@ -859,13 +861,34 @@ bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
   if (NI_kept_record_may_end(ns)) return false;  // what came after the cut, during that read
   // A full buffer that cannot grow holds nothing the follower has not
-  // looked at: the record is read again only once more input is there to
-  // read on with (or the peer has gone), not on every pass.
-  if (!room_for_input(ns)) return NI_stream_readcheck(ns, 0) == 0;
+  // looked at.  A byte waiting behind it is no new input for the record
+  // until the follower has seen it: up to one buffer's worth past the cap
+  // is taken in for the follower alone, and the record is read again only
+  // when a byte that could end it is there (reading again a record of 1e9
+  // bytes holds the caller for seconds).  One longer than that can never
+  // be kept whole, and is dropped without being read again.  (A header
+  // that fills the buffer is read again at once: the reader drops it.)
+  const long long cap = std::min<long long>(1000000000, NI_max_element_bytes());
+  if (!room_for_input(ns)) {
+    const int waiting = NI_stream_readcheck(ns, 0);
+    if (waiting < 0) return false;  // the peer has gone: the record ends as it stands
+    if (waiting == 0) return true;
+    if (ns->bufsize <= cap && NI_kept_record_in_header(ns)) return false;
+    const long long past_cap = cap + NI_BUFSIZE;
+    if (ns->bufsize >= past_cap || NI_stream_setbufsize(ns, (int)past_cap) < 0) {
+      fprintf(stderr, "** ERROR: ZARL stream '%s': a record longer than the %d bytes a record may fill in the "
+              "stream's buffer is dropped\n", ns->name, ns->bufsize);
+      ns->nbuf = ns->read_pos = 0;
+      ns->kept_bytes = 0;
+      return true;  // what follows is read by the next pass
+    }
+  }
   if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
   ns->kept_bytes = ns->nbuf;
   if (NI_kept_record_may_end(ns)) return false;
-  return (long long)ns->nbuf < 2LL * ns->kept_tried;
+  // Past the cap the record can no longer be kept: only a byte that could
+  // end it has it read again, not its bytes' doubling.
+  return ns->bufsize > cap || (long long)ns->nbuf < 2LL * ns->kept_tried;
 }
 }  // namespace
 

@@ -169,7 +169,11 @@ int tcp_writecheck(int sd, int msec) {
     tvp = &tv;
   }
   int ii = select(sd + 1, nullptr, &wfds, nullptr, tvp);
-  if (ii == -1) perror("tcp_writecheck(select)");
+  if (ii == -1) {
+    const int err = errno;  // the caller tells an interrupted wait from a failed one
+    perror("tcp_writecheck(select)");
+    errno = err;
+  }
   return ii;
 }
 
@@ -776,7 +780,10 @@ int NI_stream_writecheck(NI_stream ns, int msec) {
         }
       }
       if (ns->socket < 0) return -1;
-      return tcp_writecheck(ns->socket, msec) > 0 ? 1 : 0;
+      const int jj = tcp_writecheck(ns->socket, msec);
+      // EINTR gives 0, not -1: an interrupted wait would report a live stream as bad and lose the write.
+      if (jj == -1) return errno == EINTR ? 0 : -1;
+      return jj > 0 ? 1 : 0;
     }
     case NI_SHM_TYPE: {
       int ii = SHM_writecheck(ns->shm, msec);

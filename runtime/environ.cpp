@@ -30,10 +30,6 @@ bool warned_once = false;                // the first resource file has been par
 // made while it does so on that same thread (messages) pass through.
 std::recursive_mutex environ_lock;
 int last_file_size = 0;
-// Depth of the thread's ORNU_environ_once_begin pairs, and whether a lookup
-// inside the outermost one has made the check.
-thread_local int once_depth = 0;
-thread_local bool once_checked = false;
 
 bool begins_yes(const char* v) { return v != nullptr && (v[0] == 'Y' || v[0] == 'y'); }
 bool begins_no(const char* v) { return v != nullptr && (v[0] == 'N' || v[0] == 'n'); }
@@ -234,20 +230,8 @@ void ORNU_unmark_environ_done(void) {
 }
 int ORNU_environ_done(void) { return environ_done ? 1 : 0; }
 
-void ORNU_environ_once_begin(void) {
-  if (once_depth++ == 0) once_checked = false;
-}
-
-void ORNU_environ_once_end(void) {
-  if (once_depth > 0) --once_depth;
-}
-
 void ORNU_environ_load_once(void) {
   if (loaded.load(std::memory_order_acquire)) return;
-  if (once_depth > 0) {
-    if (once_checked) return;
-    once_checked = true;
-  }
   const std::lock_guard<std::recursive_mutex> hold(environ_lock);
   if (inside) return;
   if (!environ_done) {

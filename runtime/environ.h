@@ -24,24 +24,6 @@ int ORNU_environ_done(void);
 // Loads the resource files if that has not been done yet.
 void ORNU_environ_load_once(void);
 
-// One operation that makes many lookups (opening a dataset) looks for the
-// resource files once: between ORNU_environ_once_begin and the matching
-// ORNU_environ_once_end (pairs may nest), a thread's first lookup makes the
-// usual check and its later ones use the environment as that check left
-// it.  Outside such a pair every lookup checks again while no file has
-// been found.
-void ORNU_environ_once_begin(void);
-void ORNU_environ_once_end(void);
-#ifdef __cplusplus
-// ORNU_environ_once_begin for the life of a scope.
-class ORNU_environ_once_scope {
- public:
-  ORNU_environ_once_scope() { ORNU_environ_once_begin(); }
-  ~ORNU_environ_once_scope() { ORNU_environ_once_end(); }
-  ORNU_environ_once_scope(const ORNU_environ_once_scope &) = delete;
-  ORNU_environ_once_scope &operator=(const ORNU_environ_once_scope &) = delete;
-};
-#endif
 
 // Value of a variable (owned by the environment) or null.
 char* my_getenv(const char* name);

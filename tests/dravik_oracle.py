@@ -57,7 +57,10 @@ def summary(vals, kind):
 
 
 def group_isc(series, members, method, correlation, kind):
-    """series: subjects x time (float32).  Returns (ISC, N)."""
+    """series: subjects x time (float32).  Returns (ISC, N).  Pairwise, a
+    member whose series is flat (no data there) takes no part."""
+    if method == "pairwise":
+        members = [m for m in members if np.ptp(series[m]) > 0]
     if correlation == "spearman" and method == "pairwise":
         series = np.array([rankdata(s) for s in series])
     if method == "pairwise":
@@ -248,6 +251,10 @@ def check_perm(bin_dir, work, method, summary, tail, correlation="pearson"):
             kept_a = [s for s in a if np.ptp(series[s]) > 0] if method == "loo" else a
             if len(kept_a) < 3:
                 return None
+            # Pairwise, a subject without data takes no part and the relabellings keep the observed counts of those
+            # with data (dravik_data_subjects.py checks those rows): at the flat voxel group 1 keeps 2, no test.
+            if method == "pairwise" and any(np.ptp(series[s]) == 0 for s in range(n)):
+                return None
             return so.group_z(series, a, b, method, summary, correlation,
                               exact_isc if (correlation == "spearman" and summary == "fisher_mean") else None)
 
@@ -256,7 +263,7 @@ def check_perm(bin_dir, work, method, summary, tail, correlation="pearson"):
         valid.append(ok)
         stats.append(zdiff([0, 1, 2]) if ok else 0.0)
         nulls.append([v if ok else 0.0 for v in row])
-    if method == "loo" and all(valid):
+    if all(valid):
         print("the flat subject should leave one voxel without a test")
         return 1
     return compare_family(out, vox, 5, ("P", "Z", "Q", "PFWE", "ZFWE"), family_expect(stats, nulls, tail, valid),
@@ -924,7 +931,9 @@ def check_zcensor_boot(bin_dir, work):
                 print("zcensor ISC", idx, g, out[idx + (2 * g,)], v)
                 bad += 1
             lo, hi = out[idx + (5 + 2 * g,)], out[idx + (6 + 2 * g,)]
-            if not (-1 <= lo <= hi <= 1):
+            # a group left with fewer than 4 subjects with data (the flat series) has no pairwise limits
+            short = sum(np.ptp(series[s]) > 0 for s in mem) < 4
+            if not (np.isnan(lo) and np.isnan(hi) if short else -1 <= lo <= hi <= 1):
                 print("bootstrap limits", idx, g, lo, hi)
                 bad += 1
         if out[idx + (9,)] != T - 3:
@@ -1150,8 +1159,9 @@ def pair_t_pieces(series, lst, correlation, kind, med):
     return stat, (se if se is not None and np.isfinite(se) and se > 0 else None)
 
 
-def boot_limits(series, members, draws, method, correlation, kind, alpha):
-    """Bootstrap limits of the group ISC over the resampled member lists:
+def boot_limits(series, members, draws, method, correlation, kind, alpha, lists=None):
+    """Bootstrap limits of the group ISC over the resampled member lists
+    (each draw's row[m] for every member m, or the lists themselves):
     a draw of fewer than 2 distinct subjects or a non-finite ISC gives no
     value; fewer than 10 values give (0, 0).  Pairwise: the symmetric
     studentised limits tanh(stat -+ q se) kept within the group's smallest
@@ -1179,8 +1189,7 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
             se0 = max(se0 or 0.0, mse or 0.0) if mse is not None else se0
         own = (own[0], se0)  # se0 None: the draws' percentiles
     vals = []
-    for row in draws:
-        lst = [int(row[m]) for m in members]
+    for lst in lists if lists is not None else ([int(row[m]) for m in members] for row in draws):
         if len(set(lst)) < 2:
             continue
         v, _ = group_isc(series, lst, method, correlation, kind)

@@ -11,7 +11,13 @@ where the subjects' squared series rise and fall together:
 - stationary: noise of AR(1) 0.6-0.9 with a shared signal whose gains
   spread (log-normal 0.5), under -temporal_null timeshift: no warning;
 - groups: 10 and 10 subjects, the bursts in group B only: the warning
-  names group B and not group A.
+  names group B and not group A;
+- the bound: the run warns where the mean measure passes both 0.1 and three
+  times its standard error for stationary series (numpy's, from the pairs'
+  variances, T and Bartlett's factor of their autocorrelation up to lag
+  sqrt(T)): the bursts' warning names numpy's bound, and one voxel of 6
+  subjects of white noise whose measure lies between one and three standard
+  errors (and above 0.1) is not warned of.
 
 Usage: dravik_stationarity.py BIN WORKDIR
 """
@@ -45,6 +51,23 @@ def burst_excess(x):
     Dc = D - D.mean(1, keepdims=True)
     C = Dc @ Dc.T / x.shape[1]
     return C[np.triu_indices(K, 1)].mean() / D.mean() ** 2
+
+
+def burst_se(x):
+    """The measure's standard error for stationary series of x (subjects x
+    T of one voxel): sqrt((sum over pairs p != q of var_p var_q) / 2 x B /
+    T) over (pairs of pairs) x D's mean squared, var_p the variance of pair
+    p's D over time, B = 1 + 2 sum over lags k = 1 .. round(sqrt(T)) of the
+    pairs' mean lag-k autocorrelation of D, squared."""
+    x = np.asarray(x, np.float64)
+    K, T = x.shape[0] // 2, x.shape[1]
+    z = (x - x.mean(1, keepdims=True)) / x.std(1, keepdims=True)
+    D = 0.5 * (z[0:2 * K:2] - z[1:2 * K:2]) ** 2
+    Dc = D - D.mean(1, keepdims=True)
+    var = (Dc * Dc).mean(1)
+    L = min(T - 2, max(1, int(np.floor(np.sqrt(T) + 0.5))))
+    bart = 1 + 2 * sum(np.mean((Dc[:, k:] * Dc[:, :-k]).sum(1) / T / var) ** 2 for k in range(1, L + 1))
+    return np.sqrt(0.5 * (var.sum() ** 2 - (var ** 2).sum()) * bart / T) / (K * (K - 1) / 2 * D.mean() ** 2)
 
 
 def study(work, rng, groups, bursty, phi=(0.0, 0.0), gain=0.0):
@@ -93,17 +116,22 @@ def main(argv):
     (x,) = study(d, np.random.default_rng(1), [20], [True])
     said = run(bindir, d, "phase")
     want = np.mean([burst_excess(x[:, v]) for v in range(V)])
+    bound = max(0.1, 3 * np.mean([burst_se(x[:, v]) for v in range(V)]))
     m = re.search(r"assumes noise stationary in time, but in group A \(20 subjects\).*shared change in variance "
-                  r"is ([0-9.]+) of its mean level squared \(mean over 16 voxels\).*"
+                  r"is ([0-9.]+) of its mean level squared \(mean over 16 voxels\).*stay below ([0-9.]+)\..*"
                   r"They peak at time points ([-0-9, ]+) \(counted from 1\)", said)
     if not m:
         print("FAIL bursts: no stationarity warning:", said)
         bad += 1
     else:
-        got, peaks = float(m.group(1)), m.group(2).strip()
-        print("bursts: the run's measure %.2f, numpy's %.4f; peaks %s" % (got, want, peaks))
+        got, below, peaks = float(m.group(1)), float(m.group(2)), m.group(3).strip()
+        print("bursts: the run's measure %.2f, numpy's %.4f; bound %.2f, numpy's %.4f; peaks %s" % (
+            got, want, below, bound, peaks))
         if abs(got - want) > 0.0051:
             print("FAIL bursts: the measure differs from numpy's")
+            bad += 1
+        if abs(below - bound) > 0.0051:
+            print("FAIL bursts: the bound differs from numpy's three standard errors")
             bad += 1
         if peaks != "21-25, 61-65":
             print("FAIL bursts: peaks named %r, not the bursts 21-25, 61-65" % peaks)
@@ -123,6 +151,27 @@ def main(argv):
     said = run(bindir, d, "phase")
     if "in group B (10 subjects)" not in said or "in group A" in said:
         print("FAIL groups: the warning does not name group B alone:", said)
+        bad += 1
+    # the bound: one voxel of 6 subjects of white noise whose measure passes one standard error and 0.1 but not
+    # three standard errors
+    d = os.path.join(work, "bound")
+    os.makedirs(d, exist_ok=True)
+    x = np.random.default_rng(49).standard_normal((6, T)).astype(np.float32)
+    ex, se = burst_excess(x), burst_se(x)
+    if not (max(0.1, se) < ex < 3 * se):
+        print("FAIL bound: the fixture's measure %.4f is not between one and three standard errors (%.4f)" % (ex, se))
+        bad += 1
+    rows = ["Subj InputFile"]
+    for s in range(6):
+        img = nib.Nifti1Image(x[s].reshape(1, 1, 1, T), np.eye(4))
+        img.header.set_slope_inter(1, 0)
+        nib.save(img, os.path.join(d, "s%02d.nii" % s))
+        rows.append("sub%02d s%02d.nii" % (s, s))
+    with open(os.path.join(d, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    said = run(bindir, d, "phase")
+    if "stationary in time" in said:
+        print("FAIL bound: a warning at %.3f, below three standard errors (%.3f):" % (ex, 3 * se), said)
         bad += 1
     print("%s dravik_stationarity" % ("FAIL" if bad else "ok"))
     return 1 if bad else 0

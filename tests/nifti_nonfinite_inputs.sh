@@ -125,7 +125,7 @@ PY
 S="-model a score:absdiff -nperm 0 -seed 1 -prefix o -overwrite"
 "$ORNU_BIN/Quorrel" -mask atlas.nii -dataTableFile nifti_nan.txt $S > out.txt 2> err.txt
 rc=$?
-if [ $rc -ne 1 ] || ! grep -q "Quorrel: non-finite neural data in '[^']*/nn2.nii' (sub2): brick 1 .*voxel/node 40" err.txt; then
+if [ $rc -ne 1 ] || ! grep -q "Quorrel: non-finite neural data in '[^']*/nn2.nii' (sub2): brick 2 (counted from 1) .*voxel/node 40" err.txt; then
   echo "FAIL Quorrel non-finite NIfTI data (rc=$rc)"; cat err.txt; fail=1
 fi
 "$ORNU_BIN/Quorrel" -mask atlas_big.nii -dataTableFile table.txt $S > out.txt 2> err.txt

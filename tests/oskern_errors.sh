@@ -54,7 +54,7 @@ need FILE after -dataTable|:|-dataTable -time_axis time.txt
 need FILE after -time_axis|:|-time_axis -feature_axis feat.txt
 need FILE after -feature_axis|:|-feature_axis -metric corr
 need FILE after -feature_neighborhoods|:|$REQ -metric corr -feature_neighborhoods -quiet
-can't open dataTable file '-'|:|$REQ -metric corr -feature_neighborhoods -
+can't open -feature_neighborhoods file '-'|:|$REQ -metric corr -feature_neighborhoods -
 Oskern: -window_width needs a positive integer|:|$REQ -metric corr -window_width 0
 Oskern: -window_width needs a positive integer|:|$REQ -metric corr -window_width 3x
 Oskern: -nperm needs a positive integer|:|$REQ -metric corr -nperm -5
@@ -78,7 +78,9 @@ Oskern: -time_axis 'time.txt' row 3 has non-finite/invalid time_value|sed -i 's/
 Oskern: -time_axis mixes units 's' and 'ms'|sed -i 's/^2 0.1 s/2 0.1 ms/' time.txt|$REQ -metric corr
 Oskern: duplicate time_label 'b'|sed -i 's/^2 0.1 s c/2 0.1 s b/' time.txt|$REQ -metric corr
 Oskern: time_label at row 1 exceeds 511 characters|sed -i "s/^0 -0.1 s a/0 -0.1 s \$(printf '%0512d' 0)/" time.txt|$REQ -metric corr
-can't open dataTable file 'missing.txt'|:|$REQ -metric corr -time_axis missing.txt
+can't open -time_axis file 'missing.txt'|:|$REQ -metric corr -time_axis missing.txt
+can't open -feature_axis file 'missing.txt'|:|$REQ -metric corr -feature_axis missing.txt
+Oskern: cannot read a nonempty -feature_axis 'missing.txt'|:|$REQ -metric corr -feature_axis missing.txt
 Oskern: cannot read a nonempty -dataTable 'd/tab.txt'|rm d/tab.txt|$REQ -metric corr
 Oskern: cannot read a nonempty -model_conditions 'mc.txt'|rm mc.txt|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
 Oskern: -feature_axis 'feat.txt' needs a feature_label column|sed -i 's/feature_label/label/' feat.txt|$REQ -metric corr

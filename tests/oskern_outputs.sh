@@ -195,7 +195,7 @@ awk 'NR>8 && $7 < 0.25 {exit 1}' out/r.trdm.inference.1D || bad "a P below 2/8"
 # ---- a second run refuses, names the first file, writes nothing; -overwrite replaces
 cp out/r.trdm.meta meta.before; touch -d '2001-01-01' out/r.trdm.meta
 "$BIN" $REQ -prefix out/r -metric crossnobis -window_width 2 -window_step 2 -quiet > /dev/null 2> err.txt; rc=$?
-[ $rc = 1 ] && grep -qxF "** FATAL ERROR: Oskern: output file 'out/r.trdm.1D' already exists" err.txt || bad "refusal: $rc $(cat err.txt)"
+[ $rc = 1 ] && grep -qxF "** FATAL ERROR: Oskern: output file 'out/r.trdm.1D' already exists (use -overwrite to replace it)" err.txt || bad "refusal: $rc $(cat err.txt)"
 [ "$(find out -newer meta.before | wc -l)" = 0 ] || bad "refused run touched outputs"
 ORNU_DECONFLICT=OVERWRITE "$BIN" $REQ -prefix out/r -metric crossnobis -window_width 2 -window_step 2 -quiet 2> err.txt || bad "ORNU_DECONFLICT=OVERWRITE refused"
 grep -q '^model_series not written$' out/r.trdm.meta || bad "overwrite did not replace the meta file"

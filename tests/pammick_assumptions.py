@@ -5,11 +5,16 @@ flips (one-sample, 1sided in the skew's short tail, paired, each group
 against 0 in a two-sample run, -unpooled's residuals), for unequal group
 spreads (over the whole mask, or in one part of it with the opposite in
 another) and an outlying subject under the pooled two-sample test, and for
-Dravik's pair maps given as samples; none for symmetric data, smooth or
+Dravik's pair maps given as samples, and for subjects who hold exactly 0
+where others have data (counted inside the mask, per test: both groups of
+a contrast, either condition of a pair); none for symmetric data, smooth or
 not, equal spreads, smooth or not, -unpooled where it holds, an outlying
-subject in a balanced design, or plain maps.  The rates quoted are those of
-the measured design nearest by group sizes and spread ratio, or the warning
-says the run lies beyond the measured designs.
+subject in a balanced design, plain maps, or a voxel where every subject
+holds 0.  Where subjects hold 0, each voxel's exact sign-flip p is that of
+the subjects with data, as the warning says.  The rates quoted are those of
+the measured designs at the run's group sizes (pammick_warning_sizes.py)
+nearest by spread ratio, or the warning says the run lies beyond the
+measured designs.
 
 Usage: pammick_assumptions.py BINDIR WORKDIR
 """
@@ -22,13 +27,10 @@ import numpy as np
 from scipy import stats
 from scipy.ndimage import gaussian_filter
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pammick_fixtures import bricks, run_pammick, save  # noqa: E402
+
 SHAPE = (10, 10, 10)
-
-
-def save(path, data):
-    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
-    img.header.set_slope_inter(1, 0)
-    nib.save(img, path)
 
 
 def skewed(rng, n, s):
@@ -53,22 +55,8 @@ def smooth_skewed(rng, n, fwhm, s):
     return (stats.gamma.ppf(stats.norm.cdf(smooth(rng, n, fwhm)), k) - k) / np.sqrt(k)
 
 
-def bricks(work, name, x):
-    save(os.path.join(work, name), np.moveaxis(x, 0, -1))
-    return name
-
-
 def pammick(bindir, work, args):
-    out = os.path.join(work, "r.nii")
-    if os.path.exists(out):
-        os.remove(out)
-    r = subprocess.run([os.path.join(bindir, "Pammick")] + args + ["-brickwise", "-mode", "random", "-niter", "199",
-                                                                    "-prefix", out],
-                       cwd=work, capture_output=True, text=True)
-    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
-        sys.stderr.write(r.stderr)
-        raise SystemExit("FAIL Pammick exited with status %d" % r.returncode)
-    return r.stderr
+    return run_pammick(bindir, work, args, 199)
 
 
 def two(a, b, extra=()):
@@ -112,6 +100,36 @@ def pair_map_runs(bindir, work, rng):
     return r.stderr, pammick(bindir, work, two(plain_a, plain_b))
 
 
+def exact_p(bindir, work, name, x):
+    """p_unc of an exact one-sample sign-flip run of the maps x."""
+    out = os.path.join(work, "e.nii")
+    if os.path.exists(out):
+        os.remove(out)
+    bricks(work, name, x)
+    r = subprocess.run([os.path.join(bindir, "Pammick"), "-conditions", "1", "-stat", "onesample", "-brickwise",
+                        "-input", name, "-mode", "exact", "-prefix", out], cwd=work, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("FAIL Pammick exact run exited with status %d" % r.returncode)
+    return np.asarray(nib.load(out).dataobj)[..., 2], r.stderr
+
+
+def zero_flip_check(bindir, work, rng):
+    """8 subjects, 2 of them at 0 in the slices z < 5: there every p equals
+    that of the 6 subjects with data (each of their 64 flip patterns comes 4
+    times among the 256); elsewhere it need not."""
+    x = rng.standard_normal((8,) + SHAPE)
+    x[:2, :, :, :5] = 0.0
+    p8, log = exact_p(bindir, work, "z8.nii", x)
+    p6, _ = exact_p(bindir, work, "z6.nii", x[2:])
+    ok = np.array_equal(p8[:, :, :5], p6[:, :, :5]) and not np.array_equal(p8[:, :, 5:], p6[:, :, 5:]) and \
+        "at 500 of the 1000 voxels in the mask 2 of the 8 subjects hold exactly 0" in log
+    print("%s exact sign flips where 2 of 8 subjects hold 0: p as over the 6 with data" % ("ok  " if ok else "FAIL"))
+    if not ok:
+        sys.stdout.write(log[-3000:])
+    return 0 if ok else 1
+
+
 def main():
     bindir, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -150,12 +168,31 @@ def main():
     normal100 = bricks(work, "n100.nii", rs.standard_normal((100,) + SHAPE))
     skew5 = bricks(work, "k5.nii", skewed(rs, 5, 2.0))
     skew60 = bricks(work, "k60.nii", skewed(rs, 60, 2.0))
+    # subjects at 0 in the slices z < 5 (2 of 13), or 1 subject there and
+    # another in z < 2 too; every subject at 0 in slice 0; a mask of z >= 5
+    z = rs.standard_normal((13,) + SHAPE)
+    z[:2, :, :, :5] = 0.0
+    zero2 = bricks(work, "z2.nii", z)
+    z = rs.standard_normal((13,) + SHAPE)
+    z[0, :, :, :5] = 0.0
+    z[1, :, :, :2] = 0.0
+    zero12 = bricks(work, "z12.nii", z)
+    z = rs.standard_normal((13,) + SHAPE)
+    z[:, :, :, 0] = 0.0
+    zero_all = bricks(work, "za.nii", z)
+    m = np.zeros(SHAPE)
+    m[:, :, 5:] = 1
+    save(os.path.join(work, "upper.nii"), m)
+    z = rs.standard_normal((13,) + SHAPE)
+    z[0, :, :, :5] = 0.0
+    zero_a = bricks(work, "zpa.nii", z)
 
     one = ["-conditions", "1", "-stat", "onesample", "-input"]
     skew = "skewed across subjects"
     spread = "spreads differ"
-    outlier = "median subject's variance"
+    outlier = "times the median subject's"
     pairs = "Dravik pair maps"
+    zeros = "hold exactly 0 while the others have data"
     # (case, arguments, the warning's text, whether it must appear, a text the warning must hold)
     cases = [
         ("one-sample, symmetric values", one + [normal13], skew, False, None),
@@ -181,10 +218,26 @@ def main():
         ("pooled, 5 and 60, spreads 2 and 1", two(wide5, normal60), spread, True,
          "On null data with groups of 5 and 60 whose spreads were 2 and 1, "),
         ("pooled, 4 and 100, spreads 3 and 1", two(wide4, normal100), spread, True,
-         "groups of 5 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
+         "groups of 4 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
          "at a ratio of "),
         ("-unpooled, 5 and 60, skewed residuals", two(skew5, skew60, ["-unpooled"]), skew, True,
          "On null data of skewness +2 (groups of 5 and 60, 2sided, 1,000 voxels)"),
+        ("one-sample, no subject at 0", one + [normal13], zeros, False, None),
+        ("one-sample, 2 of 13 subjects at 0 in half the volume", one + [zero2], zeros, True,
+         "cond1: at 500 of the 1000 voxels in the mask 2 of the 13 subjects hold exactly 0"),
+        # 13 subjects is no measured size: the quoted row says it is another design's
+        ("one-sample, 2 of 13 at 0: the measured row named as another design", one + [zero2], zeros, True,
+         "2 of 12 subjects at 0 in half the voxels (the nearest measured design: this run's 13 subjects with up to "
+         "2 at 0 lie beyond the measured ones)"),
+        ("one-sample, 1 or 2 of 13 subjects at 0", one + [zero12], zeros, True,
+         "at 500 of the 1000 voxels in the mask 1-2 of the 13 subjects"),
+        ("one-sample, every subject at 0 in one slice", one + [zero_all], zeros, False, None),
+        ("one-sample, subjects at 0 only outside the mask", one + [zero2, "-mask", "upper.nii"], zeros, False, None),
+        ("paired, one subject at 0 in one condition", ["-conditions", "2", "-input", zero_a, "-input", b13,
+                                                      "-contrast", "1", "2"], zeros, True,
+         "cond1_vs_cond2: at 500 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"),
+        ("two-sample, 2 of A's 13 subjects at 0", two(zero2, b13), zeros, True,
+         "contrast A_vs_B: at 500 of the 1000 voxels in the mask 2 of the 26 subjects hold exactly 0"),
     ]
     fail = 0
     logs = {}
@@ -204,6 +257,7 @@ def main():
         if not ok:
             sys.stdout.write(logs[name][:1500])
             fail = 1
+    fail |= zero_flip_check(bindir, work, rng)
     log_pairs, log_plain = pair_map_runs(bindir, work, rng)
     for name, log, want in (("pair maps as samples", log_pairs, True), ("the same values as plain maps", log_plain,
                                                                          False)):

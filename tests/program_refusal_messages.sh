@@ -43,8 +43,8 @@ while IFS='|' read -r name made cmd want line; do
   grep -qxF -- "$line" err.txt || bad "$name: no line '$line' in: $(cat err.txt)"
 done <<EOF
 Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists
-Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists
-Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D
+Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
+Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
 Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|** FATAL ERROR: dataTable (given on the command line): no 'InputFile' column found in the header.
 Velmora, -trace: its warning|-|$BIN/Velmora -trace -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in I/O trace mode.
 Velmora, -trace: then refused|-|$BIN/Velmora -trace -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-trace'

@@ -216,7 +216,7 @@ with open("man.txt", "w") as f:
 EOF
 "$BIN" -mask atlas.nii -dataTableFile table.txt -model_series man.txt -bootstrap 60 -nperm 20 -seed 6 -prefix ms \
   -no_dset -quiet > ms.out 2> ms.err || { echo "FAIL model-series run"; cat ms.err; fail=1; }
-grep -q "^#ROI .* zfwe *bootLo *bootHi$" ms.rsa.1D || { echo "FAIL model-series interval header"; fail=1; }
+grep -q "^#ROI .* zfwe *bootLo *bootHi *nsubj$" ms.rsa.1D || { echo "FAIL model-series interval header"; fail=1; }
 "$PY" "$ORACLE" series "$W" ms 6 60 man.txt || fail=1
 
 # Same draws, narrower level: every 50% interval lies inside the 95% one.
@@ -290,18 +290,24 @@ if len(rows) != 12 or any(not (-1 <= float(r[lo]) <= float(r[hi]) <= 1) for r in
 EOF
 
 # The searchlight memory check counts the bootstrap table and draw store:
-# 10^8 draws of 6 subjects add 6 x 4 + 4 bytes per draw (2.608 GiB), and
-# the run stops at the check before anything is drawn.
-for b in 0 100000000; do
-  "$BIN" -mask slmask.nii -dataTableFile table.txt -model sc score:absdiff -searchlight 1.5 -bootstrap $b -nperm 0 \
-    -seed 9 -memory_limit 1e-9 -no_dset -prefix mem$b > mem$b.out 2> mem$b.err
-  grep -q "acknowledge the risk" mem$b.err || { echo "FAIL memory stop with -bootstrap $b"; cat mem$b.err; fail=1; }
+# 10^8 draws of 6 subjects add 6 x 4 bytes per draw to the table and 4 to
+# each worker's draw store (2.608 GiB on one worker, 3.725 GiB on four: the
+# searchlight's centres run side by side), and the run stops at the check
+# before anything is drawn.
+for th in 1 4; do
+  for b in 0 100000000; do
+    ORNU_NUM_THREADS=$th "$BIN" -mask slmask.nii -dataTableFile table.txt -model sc score:absdiff -searchlight 1.5 \
+      -bootstrap $b -nperm 0 -seed 9 -memory_limit 1e-9 -no_dset -prefix mem$b > mem$b.$th.out 2> mem$b.$th.err
+    grep -q "acknowledge the risk" mem$b.$th.err || { echo "FAIL memory stop with -bootstrap $b"; cat mem$b.$th.err; fail=1; }
+  done
 done
 "$PY" - <<'EOF' || fail=1
 import re
-peak = [float(re.search(r"estimated peak ([0-9.]+) GiB", open("mem%s.err" % b).read()).group(1)) for b in (0, 100000000)]
-if abs(peak[1] - peak[0] - 2.8e9 / 2 ** 30) > 0.003:
-    print("FAIL bootstrap memory term: peaks %s" % peak); raise SystemExit(1)
+for th in (1, 4):
+    peak = [float(re.search(r"estimated peak ([0-9.]+) GiB", open("mem%s.%d.err" % (b, th)).read()).group(1))
+            for b in (0, 100000000)]
+    if abs(peak[1] - peak[0] - (24 + 4 * th) * 1e8 / 2 ** 30) > 0.003:
+        print("FAIL bootstrap memory term at %d threads: peaks %s" % (th, peak)); raise SystemExit(1)
 EOF
 
 # Option errors: message on standard error, status 1.

@@ -109,7 +109,10 @@ run ser2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -seed 3 -model_se
 "$PY" "$ORACLE" series "$W" ser2.nii man.txt mode=loo || fail=1
 has ser2.nii.rsa.1D "# null     : condition labels (fixed observed subjects)"
 
-# Option errors that need the loaded inputs (stages 2 and 3).
+# Option errors that need the loaded inputs (stages 2 and 3).  One subject's
+# matrix whose dissimilarities are all equal would enter at r 0 everywhere.
+"$PY" -c 'import numpy as np; a = np.ones((6, 6)); np.fill_diagonal(a, 0); np.savetxt("mss/flat.1D", a, fmt="%g")'
+sed 's# m2_1.1D# flat.1D#' mss/man.txt > mss/flatman.txt
 printf 'a\na\nb\nb\na\nb\n' > two.txt
 printf 'a\nb c\n' > words.txt
 printf 'a\nb\nc\nd\ne\n' > five.txt
@@ -131,6 +134,7 @@ Quorrel: -cond_group 'five.txt' has 5 labels; need 6 (one per condition)|$B -con
 Quorrel: -cond_group 'seven.txt' has more than 6 condition labels|$B -cond_bootstrap 20 -cond_group seven.txt
 Quorrel: classic -classic_null subjects tests paired superiority, not a sharp alignment null;|$B -model_contrast cat-grad -contrast_hypothesis alignment
 Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;|$B -model_contrast cat-grad -contrast_hypothesis superiority -classic_null conditions
+Quorrel: -model_series_subjects matrix 'mss/flat.1D' (Subj sub2, Time mid) is constant:|-mode RSA -mask atlas.nii -dataTableFile wide.txt -seed 3 -model_series_subjects paired mss/flatman.txt
 EOT
 
 [ $fail = 0 ] && echo "quorrel classic2: all checks passed"

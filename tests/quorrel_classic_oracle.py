@@ -435,6 +435,7 @@ def check_classic(d, prefix, flags):
     nb = 2 * len(names) + (0 if nperm0 else len(names)) + (2 if "nc" in flags else 0)
     nb += 2 * len(names) if boot is not None else 0
     nb += 2 * len(names) if cboot is not None else 0
+    nb += 1 if radius is not None else 0  # a searchlight map ends with the subjects each centre used
     if vol.shape[-1] != nb:
         bad("dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return fail

@@ -131,8 +131,12 @@ def case_classic(bindir, work):
     if line != [want]:
         print("FAILED condition order line %s, not %s" % (line, want))
         bad += 1
-    # A subject with a label the first does not hold, and one without labels: refused, naming it.
-    for what, labs in (("renamed", LABELS[:5] + ["tree"]), ("unlabelled", None)):
+    # A subject with a label the first does not hold, and one without labels: refused, naming it, two places after
+    # the first subject in another order and right after it (the check of the later inputs starts there).
+    first = next(s for s in range(n) if not np.array_equal(ords[s], np.arange(K)))
+    for what, labs, at in (("renamed", LABELS[:5] + ["tree"], first + 2), ("unlabelled", None, first + 2),
+                           ("renamed next", LABELS[:5] + ["tree"], first + 1),
+                           ("unlabelled next", None, first + 1)):
         vol = betas(rng)[:, :, None, :]
         if labs is None:
             img = nib.Nifti1Image(vol.astype(np.float32), np.eye(4))
@@ -141,7 +145,7 @@ def case_classic(bindir, work):
         else:
             nifti_labelled(os.path.join(work, "x.nii"), vol, labs)
         with open(os.path.join(work, "bad.txt"), "w") as f:
-            f.write("\n".join(rows[:4] + ["sx x.nii"] + rows[4:]) + "\n")
+            f.write("\n".join(rows[:at + 1] + ["sx x.nii"] + rows[at + 1:]) + "\n")
         code, err, _, _ = quorrel(bindir, work, base + ["-dataTableFile", "bad.txt"], "bad")
         if code != 1 or "the sub-brick labels of Subj sx ('x.nii') differ from those of Subj s0 ('s0.nii')" not in err:
             print("FAILED a subject whose labels cannot be matched (%s) is not refused by name:" % what, code, err)
@@ -232,7 +236,11 @@ def case_comment(bindir, work):
     for t in range(2):
         subject_model(os.path.join(work, "m%d.1D" % t), K, 10 + t)
     bad = 0
-    for k, line in enumerate(("# condition order: ", "# Condition_Order: ", "# condition_order : ")):
+    # The colon left out, "##", a plural or "=" as well: each would have been read as a comment, the matrices by
+    # position.
+    for k, line in enumerate(("# condition order: ", "# Condition_Order: ", "# condition_order : ",
+                              "# condition_order ", "## condition_order: ", "#condition_order ",
+                              "# conditions_order: ", "# condition_order= ")):
         with open(os.path.join(work, "list%d.txt" % k), "w") as f:
             f.write(line + " ".join(reversed(LABELS)) + "\nt0 m0.1D\nt1 m1.1D\n")
         code, err, _, _ = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "t.txt",

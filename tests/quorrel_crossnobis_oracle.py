@@ -339,7 +339,7 @@ def check_classic(d, table, norm, prefix, radius=None, metric="spearman"):
     iu = np.triu_indices(K, 1)
     with open(os.path.join(d, prefix + ".rsa.1D")) as f:
         text = f.read().splitlines()
-    flips = "pfwe" in [w for ln in text if ln.startswith("#ROI") for w in ln.split()][-1]
+    flips = any(w.endswith("_pfwe") for ln in text if ln.startswith("#ROI") for w in ln.split())
     data = [ln.split() for ln in text if not ln.startswith("#") and ln.strip()]
     if len(data) != len(labels):
         print("FAIL %d report rows for %d ROIs" % (len(data), len(labels)))

@@ -27,6 +27,15 @@ S="-nperm 0 -seed 1 -prefix o -overwrite"
 M="-model a score:absdiff $S"
 A="-mask atlas.nii -dataTableFile"
 sed 's/n2+orig/n0+orig/' native.txt > native4.txt
+# A map of one sub-brick per subject (its first time point) for -model_dset.
+"$PY" -c '
+import nibabel as nib, numpy as np, sys
+for s in range(6):
+    im = nib.load("s%d.nii" % s)
+    x = np.asarray(im.dataobj, dtype=np.float32)[..., 0]
+    nib.save(nib.Nifti1Image(x, im.affine), "m1_%d.nii" % s)
+' || exit 1
+awk 'NR == 1 { print $0 " Mod"; next } { print $0 " m1_" NR - 2 ".nii" }' table.txt > mod1.txt
 # expected message | arguments
 while IFS='|' read -r want args; do
   [ -z "$want" ] && continue
@@ -81,14 +90,15 @@ Quorrel: -model_dset 'InputFile' is the InputFile column -- that would\n       j
 Quorrel: -model_dset 'Mod': can't open 'nosuch.nii' (row 2, Subj sub1)|$A modmiss.txt -model_dset d Mod $S
 Quorrel: -model_dset 'Mod': 'big.nii' has 140 voxels but the -mask has 120|$A modbig.txt -model_dset d Mod $S
 Quorrel: -model_dset 'Mod': 'm2b.nii' has a different number of\n       sub-bricks than the first one|$A modshort.txt -model_dset d Mod $S
-Quorrel: -model_dset 'Mod' needs a time series under -mode\n       continuous, but has only 2 sub-brick(s)|$A mod2.txt -model_dset d Mod $S
+Quorrel: -model_dset 'Mod' needs a time series of 3 sub-bricks or more\n       under -featuretype mean, but has only 2 sub-brick(s); maps of\n       fewer sub-bricks per subject are taken with -featuretype pattern|$A mod2.txt -model_dset d Mod $S
+Quorrel: -model_dset 'Mod' needs a time series of 3 sub-bricks or more\n       under -featuretype mean, but has only 1 sub-brick(s); maps of\n       fewer sub-bricks per subject are taken with -featuretype pattern|$A mod1.txt -model_dset d Mod $S
 Quorrel: -model_dset 'Mod' needs at least 3 conditions under\n       '-featuretype rdm', but has only 2 sub-brick(s)|$A mod2.txt -model_dset d Mod -featuretype rdm $S
-Quorrel: non-finite neural data in './n2+orig.HEAD' (sub2): brick 1 label t1, voxel/node 40|-mask natlas+orig.HEAD -dataTableFile native.txt $M
-Quorrel: non-finite neural data in './n2+orig.HEAD' (sub2): brick 1 label t1, voxel/node 40|-mask natlas+orig.HEAD -dataTableFile native.txt -featuretype pattern $M
-Quorrel: non-finite neural data in './n4+orig.HEAD' (sub4): brick 5 label #5, voxel/node 0|-mask natlas+orig.HEAD -dataTableFile native4.txt $M
-Quorrel: non-finite seed neural data in './nseed5+orig.HEAD' (sub5): brick 7 label t7, voxel/node 119|-mask natlas+orig.HEAD -dataTableFile nseed.txt -seed_mask natlas+orig.HEAD -seed_roi 4 $S
-Quorrel: non-finite model dataset data in './nmod+orig.HEAD' (sub3): brick 0 label #0, voxel/node 37|$A nmodel.txt -model_dset d Mod $S
-Quorrel: non-finite neural data in './v3.1D' (sub3): brick 4 label ?, voxel/node 5|-mask mask.1D -dataTableFile oned.txt $M
+Quorrel: non-finite neural data in './n2+orig.HEAD' (sub2): brick 2 (counted from 1) label t1, voxel/node 40|-mask natlas+orig.HEAD -dataTableFile native.txt $M
+Quorrel: non-finite neural data in './n2+orig.HEAD' (sub2): brick 2 (counted from 1) label t1, voxel/node 40|-mask natlas+orig.HEAD -dataTableFile native.txt -featuretype pattern $M
+Quorrel: non-finite neural data in './n4+orig.HEAD' (sub4): brick 6 (counted from 1) label #5, voxel/node 0|-mask natlas+orig.HEAD -dataTableFile native4.txt $M
+Quorrel: non-finite seed neural data in './nseed5+orig.HEAD' (sub5): brick 8 (counted from 1) label t7, voxel/node 119|-mask natlas+orig.HEAD -dataTableFile nseed.txt -seed_mask natlas+orig.HEAD -seed_roi 4 $S
+Quorrel: non-finite model dataset data in './nmod+orig.HEAD' (sub3): brick 1 (counted from 1) label #0, voxel/node 37|$A nmodel.txt -model_dset d Mod $S
+Quorrel: non-finite neural data in './v3.1D' (sub3): brick 5 (counted from 1) label ?, voxel/node 5|-mask mask.1D -dataTableFile oned.txt $M
 EOT
 
 # Runs that go on: expected text | arguments
@@ -114,6 +124,7 @@ done <<EOT
 ++ Quorrel: model 'p' -> positive means similar behavior goes with DISsimilar brains (a similarity mixed with a distance)\n|$A models.txt -model p score,,other:euclid -neural_metric euclid $S
 ++ Quorrel: model 'p' -> positive means similar behavior goes with similar brains\n|$A models.txt -model p score,,other:euclid $S
 ++ Quorrel: mean model correlations over 3 ROIs (vary per ROI) --\n|$A models.txt -model p score:nn -model_mat mm mm.1D -model_dset d Mod $S
+++ Quorrel: wrote table o.rsa.1D\n|$A mod1.txt -model_dset d Mod -featuretype pattern $S
 ++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 2 runs (12 table rows);\n       subject order for -model_mat: sub0 sub1 sub2 sub3 sub4 sub5\n|$A runs.txt -run_column r -model a r:absdiff $S
 EOT
 # Selected labels the atlas does not hold are named once (0 is background,
@@ -198,7 +209,7 @@ grep -q "same-data classic-RSA searchlight" err.txt && { echo "FAIL IS-RSA searc
   sed 's/ s2_c2.nii/ nc22+orig.HEAD/' long.txt > longnan.txt &&
   "$BIN" -mode RSA -mask atlas.nii -dataTableFile longnan.txt -condition_column cond \
     -condition_order condA,condB,condC,condD,condE,condF -model_mat cat cat.1D $S > ../out.txt 2> ../err.txt)
-contains "** FATAL ERROR: Quorrel: non-finite neural data in './nc22+orig.HEAD' (Subj sub2, cond condC): brick 0 label #0, voxel/node 3\n" ||
+contains "** FATAL ERROR: Quorrel: non-finite neural data in './nc22+orig.HEAD' (Subj sub2, cond condC): brick 1 (counted from 1) label #0, voxel/node 3\n" ||
   { echo "FAIL condition-table non-finite data"; cat err.txt; fail=1; }
 # A subject-indexed model series stops a covariance comparator first.
 (cd cl && "$PY" -c '

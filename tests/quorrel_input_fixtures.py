@@ -30,16 +30,18 @@ def attr(kind, name, vals):
     return "type = %s-attribute\nname = %s\ncount = %d\n %s\n" % (kind, name, len(vals), " ".join(str(v) for v in vals))
 
 
-def write_native(d, prefix, data, labels=None):
-    """A float native header-and-brick dataset (x-fastest voxel order)."""
+def write_native(d, prefix, data, labels=None, orient=(0, 3, 4), delta=(1.0, 1.0, 1.0)):
+    """A float native header-and-brick dataset (x-fastest voxel order), RAI
+    by default; orient (1, 2, 4) with delta (-1, -1, 1) is the grid of the
+    NIfTI fixtures (an identity affine)."""
     nx, ny, nz, nv = data.shape
     h = [attr('integer', 'DATASET_RANK', [3, nv, 0, 0, 0, 0, 0, 0]),
          attr('integer', 'DATASET_DIMENSIONS', [nx, ny, nz, 0, 0]),
          attr('string', 'TYPESTRING', '3DIM_HEAD_FUNC'),
          attr('integer', 'SCENE_DATA', [0, 11, 1, -999, -999, -999, -999, -999]),
-         attr('integer', 'ORIENT_SPECIFIC', [0, 3, 4]),
+         attr('integer', 'ORIENT_SPECIFIC', list(orient)),
          attr('float', 'ORIGIN', [0.0, 0.0, 0.0]),
-         attr('float', 'DELTA', [1.0, 1.0, 1.0]),
+         attr('float', 'DELTA', list(delta)),
          attr('integer', 'BRICK_TYPES', [3] * nv),
          attr('float', 'BRICK_FLOAT_FACS', [0.0] * nv),
          attr('string', 'IDCODE_STRING', 'XYZ_quorrel_inputs_%s' % prefix),
@@ -174,10 +176,11 @@ def make(d):
     nseed[4] = nseed[4].replace("n4+orig", "n1+orig")
     nseed[5] = nseed[5].replace("n5+orig", "nseed5+orig")
     table(d, "nseed.txt", nseed)
-    # A native model dataset with an infinity at an atlas voxel.
+    # A native model dataset with an infinity at an atlas voxel, on the
+    # grid of the NIfTI atlas (a model on another grid is refused).
     y = rng.standard_normal(shape + (T,)).astype(np.float32)
     y[1, 1, 1, 0] = np.inf  # voxel 37, brick 0
-    write_native(d, "nmod", y)
+    write_native(d, "nmod", y, orient=(1, 2, 4), delta=(-1.0, -1.0, 1.0))
     nm = ["%s %s %s n%d+orig.HEAD %s" % (base[s][0], base[s][1], base[s][2], s if s not in (2, 4) else 0,
                                          "nmod+orig.HEAD" if s == 3 else "m%d.nii" % s)
           for s in range(6)]

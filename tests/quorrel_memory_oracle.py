@@ -299,6 +299,28 @@ def estimate(d, args):
     b = lambda x: 1 if x else 0
 
     inp = sum(nbytes(d, f) for f in inputs)
+    if not classic and not runwise and not flag("-run_column"):
+        # The inputs are read into every location's features and deleted:
+        # the features of every subject (of the inputs, the dataset models
+        # and the seed) are held, and while they are read the datasets being
+        # loaded, one at a time on one worker, or every input where all of
+        # them fit in half the machine's memory (the checked data are kept).
+        pattern = feat in ("pattern", "rdm")
+        files = [r["InputFile"] for r in rows]
+        Kin = nvals(d, files[0])
+        cells = sumvox if pattern else L
+        held = 4 * S * cells * Kin + (S * L * Kin if flag("-zcensor") else 0)
+        if "-seed_mask" in o:
+            nseed = int(np.count_nonzero(np.asarray(nib.load(os.path.join(d, one("-seed_mask"))).dataobj)))
+            held += S * (nseed * Kin if pattern else Kin) * (5 if flag("-zcensor") else 4)
+        ram = float(os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES"))
+        most = max(nbytes(d, f) for f in files)
+        loading = most * len(files) if most * len(files) <= 0.5 * ram else most
+        for col in dsets:
+            mfiles = [r[col] for r in rows]
+            held += 4 * S * cells * nvals(d, mfiles[0])
+            loading = max(loading, max(nbytes(d, f) for f in mfiles))
+        inp = held + loading
     nb = 32 * L + 40 + 4 * sumvox
     sh = (M0 + D) * n2 * 4
     sh += len(run_models) * (U - 1) * n2 * 4  # run models: one matrix per run

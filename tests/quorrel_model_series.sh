@@ -92,7 +92,7 @@ for want in ["# model_series: %s" % man, "# timepoints: %d (input order preserve
         print("FAIL report lacks %r" % want); fail = 1
 head = [ln for ln in text if ln.startswith("#ROI")]
 if not head or head[0].split()[1:] != ["label", "nvox", "time_index", "time_label", "effect", "stat", "p", "q",
-                                       "pfwe", "z", "zfwe"]:
+                                       "pfwe", "z", "zfwe", "nsubj"]:
     print("FAIL long-form header: %s" % head); fail = 1
 data = [ln.split() for ln in text if not ln.startswith("#") and ln.strip()]
 if len(data) != len(exp):

@@ -121,7 +121,7 @@ def case_dataset(bindir, work):
         # Every statistic the dataset model enters is NaN where it has no variance, and nowhere else.
         every = name in ("joint", "timeshift")  # tests that need every model's matrix
         for col, v in t.items():
-            if col in ("ROI", "label", "nvox"):
+            if col in ("ROI", "label", "nvox", "nsubj"):
                 continue
             enters = col.startswith(("oth", "uniq", "common", "partialR2")) or every
             if not enters:
@@ -191,7 +191,7 @@ def case_voxel(bindir, work):
         print("FAILED not one warning with the count of one-voxel ROIs:", err)
         bad += 1
     for col, v in t.items():
-        if col in ("ROI", "label", "nvox"):
+        if col in ("ROI", "label", "nvox", "nsubj"):
             continue
         if not np.all(np.isnan(v[[0, 2]])) or np.any(np.isnan(v[[1, 3]])):
             print("FAILED %s: %s (NaN only in the one-voxel ROIs 1 and 3)" % (col, v))

@@ -181,14 +181,14 @@ EOT
 # -model_joint with one model warns even under -quiet, and goes on.
 "$BIN" $T -model a b:absdiff -model_joint -quiet > out.txt 2> err.txt
 grep -qF "*+ WARNING: Quorrel: -model_joint with only one model is the same as" err.txt || { echo "FAIL joint warning"; fail=1; }
-# -progress off: no banners, but the worker notice (naming the workers the
-# thread count gives); -seed 5: no seed line.
+# -progress off: no banners, but the worker notice on standard error
+# (naming the workers the thread count gives); -seed 5: no seed line.
 "$BIN" $T -model a b:absdiff -progress off -seed 5 > out.txt 2> err.txt
 grep -q "Quorrel \[" out.txt && { echo "FAIL -progress off printed a banner"; fail=1; }
 ORNU_NUM_THREADS=3 "$BIN" $T -model a b:absdiff -progress off -seed 5 > out.txt 2> err.txt
-grep -qxF "Quorrel: this build has no OpenMP support; using 3 workers" out.txt || { echo "FAIL worker notice missing"; fail=1; }
+grep -qxF "Quorrel: this build has no OpenMP support; using 3 workers" err.txt || { echo "FAIL worker notice missing"; fail=1; }
 ORNU_NUM_THREADS=1 "$BIN" $T -model a b:absdiff -progress off -seed 5 > out.txt 2> err.txt
-grep -qxF "Quorrel: this build has no OpenMP support; using one worker" out.txt || { echo "FAIL one-worker notice missing"; fail=1; }
+grep -qxF "Quorrel: this build has no OpenMP support; using one worker" err.txt || { echo "FAIL one-worker notice missing"; fail=1; }
 grep -q "random seed" out.txt err.txt && { echo "FAIL -seed 5 printed a seed line"; fail=1; }
 "$BIN" $T -model a b:absdiff -nperm 10 > out.txt 2> err.txt
 grep -q "Quorrel: random seed = [0-9]* (pass -seed [0-9]* to repeat)" err.txt || { echo "FAIL seed line missing"; fail=1; }

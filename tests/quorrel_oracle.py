@@ -295,7 +295,8 @@ def check_ortvec(d, prefix):
 
 
 def check_reliability(d, prefix):
-    """Split-half reliability with the even/odd split, in the last column."""
+    """Split-half reliability with the even/odd split, in the column before
+    the closing nsubj."""
     rows = read_table(d)
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
@@ -307,8 +308,8 @@ def check_reliability(d, prefix):
         x = np.array([s[atlas == lab].mean(axis=0) for s in series])
         a, b = np.corrcoef(x[:, 0::2])[iu], np.corrcoef(x[:, 1::2])[iu]
         want = stats.spearmanr(a, b)[0]
-        if abs(float(row[-1]) - want) > 2e-5:
-            print("FAIL reliability ROI %d: got %s expected %.6f" % (lab, row[-1], want))
+        if abs(float(row[-2]) - want) > 2e-5:
+            print("FAIL reliability ROI %d: got %s expected %.6f" % (lab, row[-2], want))
             fail = 1
     return fail
 

@@ -93,7 +93,7 @@ grep -aq "ag_XvY_bDiff" jt.nii || { echo "FAIL joint contrast brick label"; fail
   -run_factor movie -run_contrast XvY=movie:X-Y -run_analysis mean -model_joint -metric spearman -nperm 0 -seed 2 \
   -prefix jt0.nii -quiet > out.txt 2> err.txt ||
   { echo "FAIL joint -nperm 0 run"; cat err.txt; fail=1; }
-grep -v '^#' jt0.nii.rsa.1D | awk 'NF != 10 || $6 != $10 || $8 != -1 || $9 != -1 {bad=1} END {exit bad}' ||
+grep -v '^#' jt0.nii.rsa.1D | awk 'NF != 11 || $6 != $10 || $8 != -1 || $9 != -1 || $11 != 6 {bad=1} END {exit bad}' ||
   { echo "FAIL joint -nperm 0 rows"; cat jt0.nii.rsa.1D; fail=1; }
 grep -aq "ag_MEAN_U" jt0.nii || { echo "FAIL joint -nperm 0 z label"; fail=1; }
 

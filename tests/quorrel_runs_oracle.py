@@ -222,7 +222,9 @@ def check_resolved(d, prefix, separate, radius=None):
                 if (int(row[0]), int(row[2]), row[3], row[4]) != (lab, nvox[lab], sm, mname):
                     bad("row order: %s (expected ROI %d %s %s)" % (row, lab, sm, mname))
                     return 1
-                got[mname, lab, sm] = [float(v) for v in row[5:]]
+                got[mname, lab, sm] = [float(v) for v in row[5:-1]]  # the last column: the subjects used
+                if int(row[-1]) != NSUBJ:
+                    bad("row %s: nsubj %s, not %d" % (row, row[-1], NSUBJ))
     for mname, (per, mmax, rmax) in res.items():
         fam_p = []
         for lab in labels:
@@ -256,9 +258,13 @@ def check_resolved(d, prefix, separate, radius=None):
     # searchlight writes its centre voxel only).
     img = nib.load(os.path.join(d, prefix))
     vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
-    if vol.shape[-1] != len(res) * len(summaries) * 3:
-        bad("dataset has %d bricks, expected %d" % (vol.shape[-1], len(res) * len(summaries) * 3))
+    # A searchlight map ends with the subjects each centre used.
+    nb = len(res) * len(summaries) * 3 + (1 if locs is not None else 0)
+    if vol.shape[-1] != nb:
+        bad("dataset has %d bricks, expected %d" % (vol.shape[-1], nb))
         return fail
+    if locs is not None and np.any(vol[..., -1][vol[..., 0] != 0] != NSUBJ):
+        bad("dataset's nsubj brick is not %d at every centre" % NSUBJ)
     where = locs if locs is None else {}
     if locs is None:
         where = atlas_locations(d)
@@ -395,7 +401,7 @@ def check_nperm0(d, prefix):
     labels, nvox, res = run_resolved(d, True)
     header, data = parse_report(os.path.join(d, prefix + ".rsa.1D"))
     fail = 0
-    if not any(ln.split()[-1] == "uncalibrated" for ln in header if "summary" in ln):
+    if not any(ln.split()[-2:] == ["uncalibrated", "nsubj"] for ln in header if "summary" in ln):
         print("FAIL -nperm 0 header has no uncalibrated column")
         fail = 1
     for row in data:

@@ -66,8 +66,10 @@ before err.txt "$CON" "Quorrel [4/5] Inference"
 [ "$(grep -c "contrast 'sc-grp' = " err.txt)" = 1 ] || { echo "FAIL the contrast list is not printed once"; fail=1; }
 tail -1 err.txt | grep -qx '++ Quorrel completed in [0-9]*s' || { echo "FAIL completion line"; tail -2 err.txt; fail=1; }
 has a.nii.rsa.1D "# nperm    : 720   seed: 11   requested: 5000 (exact group enumerated)"
-head -5 out.txt > head.txt
-same head.txt "Quorrel [1/5] Validating options and loading inputs...\n$OMP\nQuorrel [2/5] Building the atlas/searchlight domain...\nQuorrel [3/5] Preparing synchronized null and bootstrap work...\nQuorrel [5/5] Reducing FWE/FDR results and writing outputs...\n"
+head -4 out.txt > head.txt
+same head.txt "Quorrel [1/5] Validating options and loading inputs...\nQuorrel [2/5] Building the atlas/searchlight domain...\nQuorrel [3/5] Preparing synchronized null and bootstrap work...\nQuorrel [5/5] Reducing FWE/FDR results and writing outputs...\n"
+has err.txt "$OMP"
+hasnot out.txt "$OMP"
 "$PY" "$SO" hints out.txt a.nii r sc,grp || fail=1
 
 # Singular counts, joint regression; bootstrap columns move the awk column
@@ -108,10 +110,10 @@ same err.txt "$BANNER\n$SMALL\n"
 same out.txt ""
 
 # -progress off: no banners, progress lines or completion line, but the
-# notices (the no-OpenMP one first on standard output) and the hints.
+# notices (the no-OpenMP one on standard error) and the hints.
 run p.nii $RUN $TWO -model_contrast sc-grp -contrast_hypothesis superiority -nperm 20 -progress off
-head -1 out.txt > head.txt
-same head.txt "$OMP\n"
+has err.txt "$OMP"
+hasnot out.txt "$OMP"
 hasnot out.txt "Quorrel ["
 hasnot err.txt "Quorrel ["
 hasnot err.txt "completed in"

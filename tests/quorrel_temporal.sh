@@ -90,7 +90,7 @@ has "$W/even/sup_t.rsa.1D" "# contrast tail calculation: Monte-Carlo (1 + exceed
 run even tn.nii -null timeshift -nperm 100 -seed 3 -metric pearson -ortvec score
 has "$W/even/tn.nii.rsa.1D" "# models   : separate, nuisance-adjusted  [with -ortvec nuisances projected out]"
 has "$W/even/tn.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
-grep -v '^#' "$W/even/tn.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 13) bad = 1} END {exit bad}' ||
+grep -v '^#' "$W/even/tn.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 14) bad = 1} END {exit bad}' ||
   { echo "FAIL -ortvec: p outside [1/D, 1] or wrong columns"; cat "$W/even/tn.nii.rsa.1D"; fail=1; }
 
 # A searchlight under the time-shift null: one test per centre, each with

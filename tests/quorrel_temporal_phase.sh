@@ -71,7 +71,7 @@ cmp -s "$W/a.txt" "$W/c.txt" && { echo "FAIL two seeds gave one report"; fail=1;
 # is written.
 run even pn.nii -null phase -nperm 100 -seed 3 -metric pearson -ortvec score
 has "$W/even/pn.nii.rsa.1D" "# phase regression null: fixed conditional design; complete neural-series phase-alignment null"
-grep -v '^#' "$W/even/pn.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 13) bad = 1} END {exit bad}' ||
+grep -v '^#' "$W/even/pn.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 14) bad = 1} END {exit bad}' ||
   { echo "FAIL -ortvec: p outside [1/D, 1] or wrong columns"; cat "$W/even/pn.nii.rsa.1D"; fail=1; }
 
 [ $fail = 0 ] && echo "quorrel_temporal_phase: all passed"

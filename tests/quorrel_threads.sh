@@ -3,8 +3,9 @@
 # datasets and messages (progress counts included) of atlas and searchlight
 # IS-RSA runs with Mantel tests (locations side by side, or relabellings
 # split), contrasts, commonality, joint regression, dataset models, the
-# noise ceiling and the temporal nulls, and with finite data whose ROI sum
-# passes single precision;
+# noise ceiling, the temporal nulls and subject-bootstrap limits (whose
+# searchlights run side by side on the 8 workers too), and with finite data
+# whose ROI sum passes single precision;
 # and the same first failing subject named when two subjects' data are not
 # finite or too large.
 set -u
@@ -55,6 +56,12 @@ x[0:2, 0:2, :, 3] = 3e38
 nib.save(nib.Nifti1Image(x, aff), "sum5.nii")
 open("mixed.txt", "w").write("\n".join(r.replace("../s4.", "../wide4.").replace("../s7.", "../bad7.") for r in rows) + "\n")
 open("sum.txt", "w").write("\n".join(r.replace("../s5.", "../sum5.") for r in rows) + "\n")
+# Subject 2 without data in the first half of the grid (zero there, as
+# outside its own mask): the searchlights there are over the others.
+x = np.asarray(nib.load("s2.nii").dataobj).copy()
+x[:4] = 0
+nib.save(nib.Nifti1Image(x, aff), "flat2.nii")
+open("flat.txt", "w").write("\n".join(r.replace("../s2.", "../flat2.") for r in rows) + "\n")
 PY
 fail=0
 # The runs are made in t1 and t8 (the table names the inputs from there).
@@ -67,16 +74,20 @@ for args in "$A" "$A -model_contrast sc-g -model_commonality sc,g" "$A -model_jo
             "$A -mask ../atlas40.nii" "$A -mask ../atlas40.nii -model_contrast sc-g -metric pearson" \
             "$A -model_dset dm DM -noise_ceiling" "$S" "$S -model_contrast sc-g" "$S -metric ktaub -nperm 30" \
             "$S -model_dset dm DM" "$(echo "$A" | sed 's/table.txt/sum.txt/')" \
-            "$A -mask ../atlas40.nii -model_contrast sc-g -null timeshift" "$S -ortvec age -null phase -nperm 40"; do
+            "$A -mask ../atlas40.nii -model_contrast sc-g -null timeshift" "$S -ortvec age -null phase -nperm 40" \
+            "$S -model r score:nn -bootstrap 40 -model_contrast sc-r -model_commonality sc,r" \
+            "$S -bootstrap 30 -model_joint -ortvec age" "$A -mask ../atlas40.nii -model r score:annak -bootstrap 30" \
+            "$(echo "$S" | sed 's/table.txt/flat.txt/') -model r score:nn -bootstrap 30 -model_contrast sc-r"; do
   n=$((n + 1))
   for th in 1 8; do
     mkdir -p t$th
     (cd t$th && ORNU_NUM_THREADS=$th "$BIN" $args -prefix c$n.nii -overwrite > c$n.out 2> c$n.err) ||
       { echo "FAIL case $n at $th threads: $args"; tail -5 t$th/c$n.err; fail=1; }
-    # Rates and times vary from run to run, and the memory estimate counts
-    # the workers; the counts must not vary.
+    # Rates and times vary from run to run, and the memory estimate and the
+    # worker notice count the workers (kept aside); the counts must not vary.
+    grep -A1 "memory preflight: estimated peak" t$th/c$n.err > t$th/c$n.pre
     sed -i -e 's/[0-9.]* [A-Za-z]*\/s//g; s/elapsed [0-9hms]*//; s/ETA ~[0-9hms]*//; s/completed in .*//' \
-      -e '/memory preflight: estimated peak/,+1d' t$th/c$n.err
+      -e '/memory preflight: estimated peak/,+1d' -e '/no OpenMP support; using/d' t$th/c$n.err
   done
   cmp -s t1/c$n.nii.rsa.1D t8/c$n.nii.rsa.1D || { echo "FAIL case $n: reports differ at 1 and 8 threads: $args"; fail=1; }
   cmp -s t1/c$n.err t8/c$n.err || { echo "FAIL case $n: messages differ: $args"; diff t1/c$n.err t8/c$n.err | head -8; fail=1; }
@@ -89,6 +100,12 @@ PY
 done
 # The runs are big enough to be split as said above.
 grep -q "72 searchlight spheres" t8/c7.err || { echo "FAIL searchlight domain"; head t8/c7.err; fail=1; }
+# A searchlight with -bootstrap runs on the 8 workers; in the last case
+# some of its centres are over the subjects with data.
+grep -q "some subjects have no data" t8/c17.err || { echo "FAIL case 17 left no subject out"; head t8/c17.err; fail=1; }
+for c in 14 15 17; do
+  grep -q "+ 8 x [0-9.]* thread scratch" t8/c$c.pre || { echo "FAIL case $c: -bootstrap on one worker"; cat t8/c$c.pre; fail=1; }
+done
 grep -q "40 ROIs" t8/c4.err || { echo "FAIL 40-ROI domain"; head t8/c4.err; fail=1; }
 
 # Two subjects with non-finite data: the first of them is named.
@@ -98,12 +115,13 @@ for th in 1 8; do
   [ $rc = 1 ] && grep -q "non-finite neural data in '[^']*/bad3.nii' (sub3)" t$th/bad.err ||
     { echo "FAIL non-finite input at $th threads: status $rc"; cat t$th/bad.err; fail=1; }
 done
+for th in 1 8; do sed -i '/no OpenMP support; using/d' t$th/bad.err; done
 cmp -s t1/bad.err t8/bad.err || { echo "FAIL non-finite messages differ"; diff t1/bad.err t8/bad.err; fail=1; }
 # A value too large in subject 4 is named before the NaN of subject 7.
 for th in 1 8; do
   (cd t$th && ORNU_NUM_THREADS=$th "$BIN" -mask ../atlas.nii -dataTableFile ../mixed.txt -model sc score:absdiff \
     -nperm 20 -seed 1 -progress off -prefix mixed.nii > mixed.out 2> mixed.err); rc=$?
-  [ $rc = 1 ] && grep -q "neural data in '[^']*/wide4.nii' (sub4): brick 9 label ?, voxel/node 77: the value 3e+39 is too large" \
+  [ $rc = 1 ] && grep -q "neural data in '[^']*/wide4.nii' (sub4): brick 10 (counted from 1) label ?, voxel/node 77: the value 3e+39 is too large" \
     t$th/mixed.err && [ ! -e t$th/mixed.nii ] || { echo "FAIL too large input at $th threads: status $rc"; cat t$th/mixed.err; fail=1; }
 done
 [ $fail = 0 ] && echo "quorrel threads: all passed"

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Text tables read from a named pipe or from standard input: a writer that
 # never ends stops the run at the byte limit (256 MiB of text, or a table of
-# that many bytes of values) with an error naming the pipe, status 1 and no
-# crash, instead of filling the memory; a pipe that ends is read as a file.
+# that many bytes of values, or data-table rows that cost that much memory)
+# with an error naming the pipe, status 1 and no crash, instead of filling
+# the memory; a named pipe that nobody writes is refused after the readers'
+# wait, naming it; a pipe that ends is read as a file.
 set -u
 Q=${ORNU_BIN:?}/Quorrel
 O=$ORNU_BIN/Oskern
@@ -18,8 +20,9 @@ bad() { echo "FAIL: $*"; fail=1; }
 
 # What a writer writes: "comments", a first row and then comment lines for
 # ever; "short", a row of 10,000 values and then rows that begin with text
-# (each filled out to 10,000 zeros) for ever; "matrix", a 6 x 6 similarity
-# matrix, and the end.
+# (each filled out to 10,000 zeros) for ever; "rows", rows of one letter for
+# ever (as `yes x`); "matrix", a 6 x 6 similarity matrix, and the end;
+# "none": nobody opens the pipe.
 cat > writer.py <<'EOF'
 import sys
 kind = sys.argv[1]
@@ -28,6 +31,9 @@ try:
         sys.stdout.write('1 1 1 1 1 1\n')
         while True:
             sys.stdout.write('# ' + 'x' * 65000 + '\n')
+    elif kind == 'rows':
+        while True:
+            sys.stdout.write('x\n' * 4096)
     elif kind == 'short':
         sys.stdout.write(' '.join(['1'] * 10000) + '\n')
         while True:
@@ -65,8 +71,10 @@ while IFS='|' read -r name kind fifo cmd want msg; do
     rc=$?
   else
     mkfifo "$fifo" || exit 1
-    "$PY" writer.py "$kind" > "$fifo" &
-    writers="$writers $!"
+    if [ "$kind" != none ]; then
+      "$PY" writer.py "$kind" > "$fifo" &
+      writers="$writers $!"
+    fi
     eval "timeout 300 $(echo "$cmd" | sed "s|PIPE|$fifo|g")" > out.txt 2> err.txt
     rc=$?
   fi
@@ -80,6 +88,8 @@ endless standard input, -model_mat|comments|-|$Q $QARGS -model_mat k stdin -pref
 short rows on standard input|short|-|$Q $QARGS -model_mat k stdin -prefix o|1|standard input is not read: its table holds more than 67108864 values
 endless FIFO, Oskern InputFile|comments|osk/d/m2.1D|$O $OARGS -prefix osk/out/r|1|** ERROR: named pipe osk/d/m2.1D is not read: it holds more than 268435456 bytes
 endless FIFO, -dataTableFile|comments|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: it holds more than 268435456 bytes
+short rows on a FIFO, -dataTableFile|rows|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: its rows would take more than 268435456 bytes of memory
+a FIFO nobody writes, -dataTableFile|none|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: nothing was written to it within 2000 ms
 a FIFO that ends, -model_mat|matrix|m.fifo|$Q $QARGS -model_mat k PIPE -prefix o|0|
 EOF
 

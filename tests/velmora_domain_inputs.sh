@@ -3,7 +3,7 @@
 # against rings counted independently, the node mask (in-mask count, a
 # silent self-check, a mask of another length, an empty mask; masks given
 # as 1-D files, GIFTI and markup surface datasets, by node index when the
-# file has one), a domain too small for the adaptive mode
+# file has one), domains too small for the adaptive mode or its target FWHM
 # and surfaces that cannot be used, also as OpenInventor files; nodes of
 # no triangle left out as by a mask; every
 # refused run exits 1 and writes nothing.
@@ -160,6 +160,37 @@ SMALL
 rm -f Velmora.*
 "$BIN" -i_fs grid.asc -blur 3 -niter 200 -itersize 2 -1sided > out.txt 2> err.txt ||
   { echo "FAIL: the adaptive mode on the whole 5 x 5 grid"; cat err.txt; fail=1; }
+
+# Domains that pass those counts but hold too little for the target FWHM:
+# the 42-node icosphere (120 edges) at FWHM 60, whose smoothed noise tends
+# to a FWHM below that and flattens on the way, and the complete 9-node
+# mesh (36 edges), whose estimate hardly answers the smoothing, at FWHM 10.
+# Each is refused once before the simulations, naming why and what to give;
+# without the refusal every block fails with an error of its own.  The
+# icosphere at FWHM 40 runs, so the FWHM it names lies between 40 and 60.
+"$PY" -c "
+import itertools, numpy as np
+p = np.random.default_rng(1).normal(size=(9, 3))
+np.savetxt('k9.coord', 10 * p / np.linalg.norm(p, axis=1)[:, None], fmt='%.6f')
+np.savetxt('k9.topo', list(itertools.combinations(range(9), 3)), fmt='%d')
+" || exit 1
+while IFS='|' read -r why args; do
+  rm -f Velmora.*
+  "$BIN" $args -niter 100 > out.txt 2> err.txt; rc=$?
+  [ $rc = 1 ] && ! ls Velmora.* > /dev/null 2>&1 &&
+    ! grep -q -e "Running" -e "Adaptive smoothing failed" -e "Cannot rescale" err.txt &&
+    [ "$(grep -c "The adaptive mode cannot smooth noise on" err.txt)" = 1 ] && grep -qF "$why" err.txt ||
+    { echo "FAIL: [$args] a domain too small for its target FWHM: rc=$rc"; cat err.txt; fail=1; }
+done <<'FLAT'
+a millionth of its spread is left, so the blocks' fields would be flat before they reached the target|-i ld2 -blur 60
+its FWHM estimate does not grow with the passes on so small a noise domain (9 nodes;|-i_vec k9.coord k9.topo -sigma 8 -blur 10
+FLAT
+"$BIN" -i ld2 -blur 60 -niter 100 2> err.txt
+reached=$(sed -n 's/.*give a -blur below \([0-9.]*\), a larger mesh.*/\1/p' err.txt)
+rm -f Velmora.*
+"$BIN" -i ld2 -sigma 8 -blur 40 -niter 100 -1sided > out.txt 2> err.txt && ! grep -q ERROR err.txt &&
+  "$PY" -c "import sys; sys.exit(not 40 < ${reached:-0} < 60)" ||
+  { echo "FAIL: the 42-node icosphere at FWHM 40, or the FWHM its refusal names (${reached:-none})"; cat err.txt; fail=1; }
 
 # Nodes of no triangle, scattered among a 20 x 20 grid's, are left out of
 # the noise domain with a notice: the tables equal those of a mask that

@@ -2,7 +2,7 @@
 # Velmora and an output name taken during its run: a file made at one of
 # its table names after the start-up check (once the simulations have
 # begun) and before the commit ends the run with status 1 and an error
-# naming that file; the file is as it was, and no other output and no
+# naming that file and -overwrite; the file is as it was, and no other output and no
 # temporary is left.
 set -u
 BIN="${ORNU_BIN:?}/Velmora"
@@ -53,9 +53,11 @@ for attempt in range(6):
         print(f"note: attempt {attempt}: the run was done before the file was made")
         niter *= 4
         continue
-    errors = [l for l in err.splitlines() if l.startswith("** ERROR") and taken in l]
+    errors = [l for l in err.splitlines()
+              if l == "** ERROR: Output file exists: %s (use -overwrite to replace it)" % taken]
     if p.returncode != 1 or not errors:
-        bad.append(f"a name taken during the run: status {p.returncode}, no error naming {taken}: {err[-400:]}")
+        bad.append(f"a name taken during the run: status {p.returncode}, no error naming {taken} and "
+                   f"-overwrite: {err[-400:]}")
     if open(taken).read() != "theirs\n":
         bad.append("the file made during the run was replaced")
     left = sorted(f for f in os.listdir(".") if f.startswith("v.") or f.startswith(".ornutmp"))

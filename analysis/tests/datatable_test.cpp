@@ -2,6 +2,9 @@
 // numeric columns, printing, and every refusal message that names a fault.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,10 +14,13 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/datatable.h"
 #include "analysis/datatable_index.h"
+#include "image/files/mri_read_1D.h"
+#include "tests/support/memory_growth.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -187,6 +193,88 @@ TEST_F(DataTable, LinesWithoutAnEndStopAtTheRowLimit) {
   ASSERT_NE(ok, nullptr) << THD_datatable_error();
   EXPECT_EQ(ok->nrow, 2);
   THD_datatable_free(ok);
+}
+
+// A pipe of short rows that never ends is refused once its rows cost the
+// pipe's byte limit in memory, not when its bytes reach it (a row of one
+// letter costs tens of times its two bytes): the reader's memory stays
+// near the limit.  The writer writes until the pipe is closed.
+TEST_F(DataTable, APipeOfShortRowsIsBoundedInWhatItsRowsCost) {
+  const auto read_short_rows = [](long long limit, std::string *err) {
+    const mri_1D_pipe_bound bound(600000, limit);
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    void (*saved)(int) = signal(SIGPIPE, SIG_IGN);
+    std::thread writer([fd = fds[1]] {
+      const std::string rows = "Subj\n" + [] {
+        std::string r;
+        for (int i = 0; i < 4096; i++) r += "x\n";
+        return r;
+      }();
+      while (::write(fd, rows.data(), rows.size()) > 0) {
+      }
+      ::close(fd);
+    });
+    THD_datatable *dt = THD_datatable_read(("/dev/fd/" + std::to_string(fds[0])).c_str());
+    if (err != nullptr) *err = THD_datatable_error();
+    ::close(fds[0]);  // the writer's next write fails
+    writer.join();
+    signal(SIGPIPE, saved);
+    if (dt != nullptr) THD_datatable_free(dt);
+  };
+  std::string err;
+  read_short_rows(1 << 20, &err);
+  EXPECT_NE(err.find("is not read: its rows would take more than 1048576 bytes of memory"), std::string::npos) << err;
+  constexpr long long kLimit = 4LL << 20;
+  const long mb = ornu_test::peak_growth_mb([&] { read_short_rows(kLimit, nullptr); });
+  ASSERT_GE(mb, 0);
+  EXPECT_LT(mb, 10 * (kLimit >> 20)) << "the rows of a " << (kLimit >> 20) << " MiB pipe took " << mb << " MiB";
+}
+
+// A named pipe that nobody writes is refused after the 1-D readers' wait,
+// naming it; one whose writer is there but writes later than that, and one
+// whose writer closes it at once, are read (the last as empty).
+TEST_F(DataTable, ANamedPipeThatNobodyWritesIsRefusedAfterTheWait) {
+  const std::string fifo = dir_ + "/t.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto read = std::async(std::launch::async, [&] {
+    THD_datatable *dt = THD_datatable_read(fifo.c_str());
+    return std::make_pair(dt, std::string(THD_datatable_error()));
+  });
+  const bool stopped = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!stopped) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // releases a reader still waiting
+  const auto [dt, err] = read.get();
+  EXPECT_TRUE(stopped) << "the reader waited for a writer that never came";
+  EXPECT_EQ(dt, nullptr);
+  if (dt != nullptr) THD_datatable_free(dt);
+  EXPECT_NE(err.find("named pipe " + fifo + " is not read: nothing was written to it within 2000 ms"),
+            std::string::npos)
+      << err;
+
+  for (const bool writes : {true, false}) {
+    SCOPED_TRACE(writes ? "a writer that writes late" : "a writer that closes at once");
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for the reader
+      if (fd < 0) return;
+      if (writes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(mri_1D_pipe_grace_ms + 500));
+        const std::string table = "Subj InputFile\ns1 f1.nii\n";
+        EXPECT_EQ(::write(fd, table.data(), table.size()), static_cast<ssize_t>(table.size()));
+      }
+      ::close(fd);
+    });
+    THD_datatable *got = THD_datatable_read(fifo.c_str());
+    const std::string why = THD_datatable_error();
+    writer.join();
+    if (writes) {
+      ASSERT_NE(got, nullptr) << why;
+      EXPECT_EQ(got->nrow, 1);
+      THD_datatable_free(got);
+    } else {
+      EXPECT_EQ(got, nullptr);
+      EXPECT_NE(why.find("' is empty"), std::string::npos) << why;
+    }
+  }
 }
 
 TEST_F(DataTable, CommandLineWords) {

@@ -693,7 +693,7 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
 struct TwoUsers {
   uid_t uid[2];
   gid_t gid[2];
-  std::vector<gid_t> groups;  // the supplementary groups both users have
+  std::vector<gid_t> groups[2];  // each user's supplementary groups
 };
 
 void two_users_commit(const std::string &dir, const TwoUsers &users, bool a_first, const std::string errs[2],
@@ -707,7 +707,7 @@ void two_users_commit(const std::string &dir, const TwoUsers &users, bool a_firs
   const auto run = [&](int u, bool first) {
     const int efd = open(errs[u].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (efd < 0 || dup2(efd, 2) < 0) _exit(3);
-    if (setgroups(users.groups.size(), users.groups.data()) != 0 || setgid(users.gid[u]) != 0 ||
+    if (setgroups(users.groups[u].size(), users.groups[u].data()) != 0 || setgid(users.gid[u]) != 0 ||
         setuid(users.uid[u]) != 0)
       _exit(3);
     umask(022);
@@ -788,7 +788,7 @@ void expect_turns_taken(const std::string &dir, const std::string &what, bool a_
 TEST_F(OutputSet, TwoUsersInASharedFolderTakeTurns) {
   if (geteuid() != 0) GTEST_SKIP() << "two users of one group can only be made by the superuser";
   constexpr gid_t kGroup = 65530;  // the group the two users share
-  const TwoUsers users{{65534, 65533}, {65534, 65533}, {kGroup}};
+  const TwoUsers users{{65534, 65533}, {65534, 65533}, {{kGroup}, {kGroup}}};
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
   struct Case {
     const char *folder;
@@ -823,7 +823,7 @@ TEST_F(OutputSet, TwoUsersOfAFolderSharedByItsACLTakeTurns) {
   if (geteuid() != 0) GTEST_SKIP() << "two users can only be made by the superuser";
   const char *setfacl = THD_find_executable("setfacl");
   if (setfacl == nullptr) GTEST_SKIP() << "setfacl (Debian's acl package) is not installed";
-  const TwoUsers users{{65534, 65533}, {65534, 65533}, {}};
+  const TwoUsers users{{65534, 65533}, {65534, 65533}, {{}, {}}};
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
   for (const bool a_first : {true, false}) {
     const std::string what = a_first ? "acl_a_first" : "acl_b_first", dir = tmp_.file(what);
@@ -843,6 +843,83 @@ TEST_F(OutputSet, TwoUsersOfAFolderSharedByItsACLTakeTurns) {
     int codes[2];
     two_users_commit(dir, users, a_first, errs, codes);
     expect_turns_taken(dir, what, a_first, errs, codes);
+  }
+}
+
+// Two users' overlapping -overwrite commits into a folder they may both
+// write, whichever run makes its lock file: one whose maker is not in the
+// folder's group (which it cannot give the file), the folder's owner
+// beside a member of its group, a named group of the folder's ACL (user B
+// in it, B's id another number), and a lock file of user A's left open to
+// A only (a run killed in its commit, or an older build, leaves one).  The
+// later run's whole set is left, or both runs say they could not take
+// turns; a run that finds its own lock file shut opens it and says that a
+// commit under way may not have waited.
+TEST_F(OutputSet, TwoUsersTakeTurnsWhoeverMadeTheLockFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "two users can only be made by the superuser";
+  const char *setfacl = THD_find_executable("setfacl");
+  constexpr gid_t kGroup = 65530;
+  const TwoUsers by_group{{65534, 65533}, {65534, 65533}, {{}, {kGroup}}},
+      both_in_group{{65534, 65533}, {65534, 65533}, {{kGroup}, {kGroup}}},
+      by_named_group{{65534, 65532}, {65534, 65532}, {{}, {65533}}}, by_acl{{65534, 65533}, {65534, 65533}, {{}, {}}};
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  const struct Case {
+    const char *what;
+    const TwoUsers &users;
+    mode_t mode;
+    gid_t group;      // the folder's group (its owner is user A)
+    const char *acl;  // setfacl -m entries ("": none)
+    bool left_lock;   // a lock file of user A's, mode 0600, is there
+    bool a_first;
+  } cases[] = {
+      {"group_maker_outside", by_group, 0775, kGroup, "", false, true},
+      {"group_owner_outside", by_group, 0775, kGroup, "", false, false},
+      {"named_group_a_first", by_named_group, 0755, 65534, "g:65533:rwx", false, true},
+      {"named_group_b_first", by_named_group, 0755, 65534, "g:65533:rwx", false, false},
+      {"left_shut_group_a_first", both_in_group, 02775, kGroup, "", true, true},
+      {"left_shut_group_b_first", both_in_group, 02775, kGroup, "", true, false},
+      {"left_shut_acl_a_first", by_acl, 0755, 65534, "u:65533:rwx", true, true},
+      {"left_shut_acl_b_first", by_acl, 0755, 65534, "u:65533:rwx", true, false},
+  };
+  for (const Case &k : cases) {
+    const std::string dir = tmp_.file(k.what), lock = dir + "/.ornulock", what = k.what;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chown(dir.c_str(), k.users.uid[0], k.group), 0);
+    ASSERT_EQ(chmod(dir.c_str(), k.mode), 0);
+    if (*k.acl != '\0') {
+      if (setfacl == nullptr) GTEST_SKIP() << "setfacl (Debian's acl package) is not installed";
+      if (!ornu_test::run_program(setfacl, {"-m", k.acl, dir}).ok()) GTEST_SKIP() << "this file system takes no ACL";
+    }
+    if (k.left_lock) {
+      const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fchown(fd, k.users.uid[0], k.users.gid[0]), 0);
+      close(fd);
+    }
+    const std::string errs[2] = {tmp_.file(what + "_errA.txt"), tmp_.file(what + "_errB.txt")};
+    int codes[2];
+    two_users_commit(dir, k.users, k.a_first, errs, codes);
+    if (!k.left_lock) {
+      expect_turns_taken(dir, what, k.a_first, errs, codes);
+      continue;
+    }
+    // User A's run opens the lock file and says it was shut; run B, when
+    // it commits first, cannot open it and says so.  Where A's run came
+    // first, B's waited for it.
+    const std::string said[2] = {ornu_test::read_file(errs[0]), ornu_test::read_file(errs[1])};
+    EXPECT_EQ(codes[0], 0) << what << ": " << said[0];
+    EXPECT_EQ(codes[1], 0) << what << ": " << said[1];
+    EXPECT_NE(said[0].find("cannot take turns"), std::string::npos) << what << ": " << said[0];
+    EXPECT_NE(said[0].find("it was left shut to some users who may write the folder"), std::string::npos)
+        << what << ": " << said[0];
+    if (k.a_first) {
+      EXPECT_EQ(said[1], waiting_line("UserB", dir)) << what;
+      for (int i = 0; i < 10; i++)
+        EXPECT_EQ(ornu_test::read_file(dir + "/f" + std::to_string(i) + ".1D"), "b\n") << what << " file " << i;
+    } else {
+      EXPECT_NE(said[1].find("cannot take turns"), std::string::npos) << what << ": " << said[1];
+    }
+    EXPECT_FALSE(THD_name_exists(lock.c_str())) << what;
   }
 }
 

@@ -91,7 +91,7 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   THD_rdm *const nuisances[] = {loc.nuisance};
   const THD_temporal_input in = {loc.neural, 2, loc.models, nuis, nuis ? nuisances : nullptr, joint, 1, &ca, &cb,
                                  loc.series.data(), RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr,
-                                 neg ? negate : nullptr};
+                                 neg ? negate : nullptr, nullptr};
   Result r;
   r.mnull.assign(2 * kDraws, -1.0f);
   r.cnull.assign(kDraws, -1.0f);
@@ -170,7 +170,7 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     buf.null_rdm = THD_rdm_new(kN);
     const int ca = 0, cb = variant == 1 ? 2 : 1;
     const THD_temporal_input in = {bad.neural, 2, bad.models, 0, nullptr, 0, 1, &ca, &cb, bad.series.data(),
-                                   RDM_NEURAL_CORR, 2, ss, nullptr, nullptr, nullptr};
+                                   RDM_NEURAL_CORR, 2, ss, nullptr, nullptr, nullptr, nullptr};
     Result r;
     r.mnull.assign(2 * kDraws, -1.0f);
     r.cnull.assign(kDraws, -1.0f);

@@ -51,13 +51,7 @@ K, V = coverage.CLASSIC_K, coverage.CLASSIC_VOX
 
 
 def options(kv):
-    c = dict(DEFAULTS)
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
+    return sites.options(DEFAULTS, kv)
 
 
 def betas(rng, n, site, R, a, b, h):

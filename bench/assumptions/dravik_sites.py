@@ -33,6 +33,9 @@ KEYs [defaults]:
   means   1: the remedy, each site's (or site and group's) mean series as
           one subject [0]
   nperm   perm: relabellings [500]; boot: draws [500]
+  share   perm: the share of each site's stimulus variance that all sites
+          share (1: one stimulus; 0: each site a stimulus of its own, as
+          when sites show other movies or start them at other times) [1]
   methods estimator/summary pairs
           [pairwise/median,pairwise/fisher_mean,loo/fisher_mean]
 """
@@ -45,27 +48,25 @@ import sites
 import coverage
 import dravik_null
 
-DEFAULTS = dict(a="0.8", c="0.2", T="100", vox="", runs="1", groups="mixed", means="0", nperm="500",
+DEFAULTS = dict(a="0.8", c="0.2", T="100", vox="", runs="1", groups="mixed", means="0", nperm="500", share="1",
                 methods="pairwise/median,pairwise/fisher_mean,loo/fisher_mean")
 
 
 def options(kv):
-    c = dict(DEFAULTS)
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
+    return sites.options(DEFAULTS, kv)
 
 
-def series(rng, n, site, vox, T, a, c):
+def series(rng, n, site, vox, T, a, c, share=1.0):
     """n x vox x T series of subjects in sites (see the top)."""
     stim = np.random.default_rng(17).standard_normal(T)
     stim = (stim - stim.mean()) / stim.std()
     g = rng.uniform(coverage.GAIN[0], coverage.GAIN[1], (n, vox, 1))
     u = rng.standard_normal((site.max() + 1, vox, T))
     e = rng.standard_normal((n, vox, T))
+    if share < 1:  # each site's stimulus: the shared one and one of its own (new in every study and voxel)
+        own = rng.standard_normal((site.max() + 1, vox, T))
+        own = (own - own.mean(-1, keepdims=True)) / own.std(-1, keepdims=True)
+        stim = (np.sqrt(share) * stim + np.sqrt(1 - share) * own)[site]
     return g * a * stim + np.sqrt(1 - c) * e + np.sqrt(c) * u[site]
 
 
@@ -129,7 +130,7 @@ def perm(bindir, work, seed, studies, n, nsites, kv):
     tally = {}
     for st in range(studies):
         rng = np.random.default_rng([seed, st])
-        x = series(rng, n, site, vox, T, a, sc)
+        x = series(rng, n, site, vox, T, a, sc, float(c["share"]))
         g = grp
         if c["means"] == "1":  # one mean series per site and group
             cells = sorted({(site[s], grp[s]) for s in range(n)})
@@ -146,24 +147,15 @@ def perm(bindir, work, seed, studies, n, nsites, kv):
     for (method, summary), (hits, tests, fw) in tally.items():
         p, se = sites.clustered_share(hits, tests)
         f, fse = sites.share(fw, studies)
-        print("dravik perm n=%d sites=%d groups=%s %s a=%s c=%s T=%d vox=%d %s/%s: p<=0.05 %.3f (se %.3f)  "
-              "fwe %.3f (se %.3f) [%d studies, seed %d]" % (n, nsites, c["groups"], unit, c["a"], c["c"], T, vox,
-                                                           method, summary, p, se, f, fse, studies, seed), flush=True)
+        shared = "" if c["share"] == "1" else " share=%s" % c["share"]
+        print("dravik perm n=%d sites=%d groups=%s %s a=%s c=%s%s T=%d vox=%d %s/%s: p<=0.05 %.3f (se %.3f)  "
+              "fwe %.3f (se %.3f) [%d studies, seed %d]" % (n, nsites, c["groups"], unit, c["a"], c["c"], shared, T,
+                                                           vox, method, summary, p, se, f, fse, studies, seed),
+              flush=True)
 
 
 def main(argv):
-    if len(argv) >= 7 and argv[1] == "boot":
-        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-        os.makedirs(work, exist_ok=True)
-        coverage.ENV = sites.env()
-        boot(bindir, work, int(argv[4]), int(argv[5]), int(argv[6]), argv[7:])
-    elif len(argv) >= 8 and argv[1] == "perm":
-        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-        os.makedirs(work, exist_ok=True)
-        coverage.ENV = sites.env()
-        perm(bindir, work, int(argv[4]), int(argv[5]), int(argv[6]), int(argv[7]), argv[8:])
-    else:
-        raise SystemExit(__doc__)
+    sites.run_mode(argv, __doc__, {"boot": (boot, 3), "perm": (perm, 4)})
 
 
 if __name__ == "__main__":

@@ -59,13 +59,7 @@ MODELS = ("nn", "annak")
 
 
 def options(kv):
-    c = dict(DEFAULTS)
-    for item in kv:
-        k, _, v = item.partition("=")
-        if k not in c:
-            raise SystemExit("unknown key " + k)
-        c[k] = v
-    return c
+    return sites.options(DEFAULTS, kv)
 
 
 def study(work, rng, n, site, R, T, h, m):

@@ -38,6 +38,43 @@
 #                 studies of 20 regions (1,000 at 60 subjects), 1,000
 #                 relabellings, 200 draws; seeds 8001-8006 whatever parts
 #                 run with it
+#   dravik_gaps_boot  Dravik's estimate and -nboot limits where 1-8 of 12-40
+#                 subjects have no data (zeros, or a constant) at half the
+#                 voxels, against numpy's ISC of the subjects with data: 2
+#                 runs of 1,000 voxels, each voxel a study
+#   dravik_gaps_perm  Dravik -nperm, two groups of 6-20, 1-8 subjects
+#                 without data at half the voxels (group A's, or either
+#                 group's; the same subjects or others at each voxel),
+#                 nothing differing between the groups: 400 studies of 50
+#                 voxels, 500 relabellings
+#   dravik_site_stimuli  Dravik -nperm, 4 sites two in each group (and split
+#                 between the groups), as dravik_perm but each site's
+#                 stimulus sharing 1, 0.75, 0.5 or none of its variance with
+#                 the other sites': 800 studies of 50 voxels
+#   dravik_drift  Dravik's temporal nulls (phase, timeshift) and its ISC
+#                 where every subject shares a drift (a random walk), with
+#                 and without a stimulus, and after global signal
+#                 regression: 200 studies of 32 voxels, 200 draws
+#   dravik_halves Dravik -nboot limits of a group made of two halves by
+#                 design (gain 1 and 1/3: ISC 0.5 and 0.1 within them),
+#                 12, 20 and 40 subjects: 2 runs of 1,000 voxels
+#   left_out      Quorrel classic RSA and IS-RSA where 1-8 of 12-40
+#                 subjects hold zeros in half of the regions (every voxel,
+#                 or 30% of them): the estimate against numpy on the
+#                 subjects with data, the -bootstrap limits' coverage of
+#                 their value beside the same design without them, and
+#                 without an effect the sign-flip and relabelling tests'
+#                 rates there and family-wise: 30 runs of 40 regions a
+#                 classic cell, 60 runs of 20 an IS-RSA cell, 600 runs of
+#                 20 without an effect (no limits); seeds 9001 on whatever
+#                 parts run with it
+#   left_out_seed Quorrel classic RSA with -seed_mask where 2-8 of 12-40
+#                 subjects hold zeros in the seed region: the estimate
+#                 against numpy on the subjects with seed data, the
+#                 -bootstrap limits' coverage beside the same design
+#                 without them, and without an effect the sign flips'
+#                 rates: 30 runs of 40 regions a cell, 200 runs without an
+#                 effect; seeds 9101 on whatever parts run with it
 # Each line gives the design, the rate or coverage with its standard error,
 # the studies and the seed; lines starting '#' are the programs' warnings
 # or the bench's checks.  Every cell has a seed of its own (printed), so a
@@ -51,7 +88,7 @@ set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR WORKDIR [PART...]}" && pwd)
 WORK=${2:?usage: run.sh BINDIR WORKDIR [PART...]}
 [ $# -ge 2 ] && shift 2
-PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps isrsa}
+PARTS=${*:-dravik_boot dravik_perm classic_boot classic_null oskern pammick maps isrsa left_out left_out_seed}
 SCALE=${ASSUME_SCALE:-1}
 JOBS=${ASSUME_JOBS:-4}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -138,6 +175,73 @@ for part in $PARTS; do
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 6 h=0.5 m=1 $B
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0.5 m=0 $B
     cell isrsa_sites.py "\$BIN" "\$WORK/c@" @ "$(n 2000)" 24 4 h=0 m=0 $B
+    seed=$saved
+    ;;
+  dravik_gaps_boot)
+    R="runs=$(n 2)"
+    for d in "12 1" "12 2" "12 4" "20 1" "20 2" "20 4" "20 8" "40 4" "40 8"; do
+      cell dravik_gaps.py boot "\$BIN" "\$WORK/c@" @ $d $R
+    done
+    cell dravik_gaps.py boot "\$BIN" "\$WORK/c@" @ 20 4 $R pattern=random
+    cell dravik_gaps.py boot "\$BIN" "\$WORK/c@" @ 20 4 $R fill=const
+    ;;
+  dravik_gaps_perm)
+    S=$(n 400)
+    for d in "12 1" "12 2" "20 1" "20 2" "20 3" "20 4" "40 4" "40 8"; do
+      cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" $d
+    done
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 3 a=0
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 3 pattern=random
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 4 which=any pattern=random
+    cell dravik_gaps.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 4 which=any
+    ;;
+  dravik_site_stimuli)
+    S=$(n 800)
+    for sh in 0.75 0.5 0; do
+      cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0.3 groups=opposite share=$sh
+    done
+    cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0 groups=opposite share=0
+    cell dravik_sites.py perm "\$BIN" "\$WORK/c@" @ "$S" 60 4 T=40 c=0.3 groups=mixed share=0
+    ;;
+  dravik_drift)
+    S=$(n 200)
+    for a in 0 0.5; do
+      cell dravik_designs.py drift "\$BIN" "\$WORK/c@" @ "$S" 20 a=$a b=0
+      cell dravik_designs.py drift "\$BIN" "\$WORK/c@" @ "$S" 20 a=$a b=1
+      cell dravik_designs.py drift "\$BIN" "\$WORK/c@" @ "$S" 20 a=$a b=1 remove=gsr
+    done
+    ;;
+  dravik_halves)
+    for n in 12 20 40; do cell dravik_designs.py halves "\$BIN" "\$WORK/c@" @ $n runs=$(n 2); done
+    ;;
+  left_out)
+    saved=$seed seed=9000
+    for mode in classic isrsa; do
+      if [ $mode = classic ]; then R="runs=$(n 30)"; else R="runs=$(n 60)"; fi
+      R0="runs=$(n 600) regions=20 nboot=0"
+      for d in "12 1" "12 2" "12 4" "20 4" "20 8" "40 2" "40 8"; do
+        set -- $d
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $(($1 - $2)) 0 $R
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R0 eff=0
+      done
+      for d in "12 4" "20 8" "40 8"; do
+        set -- $d
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R kind=partial
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R0 kind=partial eff=0
+      done
+    done
+    seed=$saved
+    ;;
+  left_out_seed)
+    saved=$seed seed=9100
+    R="runs=$(n 30) kind=seed eff=1"
+    for d in "12 2" "20 4" "40 8"; do
+      set -- $d
+      cell left_out.py classic "\$BIN" "\$WORK/c@" @ $1 $2 $R
+      cell left_out.py classic "\$BIN" "\$WORK/c@" @ $(($1 - $2)) 0 $R
+      cell left_out.py classic "\$BIN" "\$WORK/c@" @ $1 $2 runs=$(n 200) kind=seed eff=0 nboot=0
+    done
     seed=$saved
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;

@@ -52,6 +52,34 @@ def clustered_share(hits_per_study, tests_per_study):
     return p, se
 
 
+def options(defaults, kv):
+    """A cell's KEY=VALUE arguments over its defaults (an unknown key ends the run)."""
+    c = dict(defaults)
+    for item in kv:
+        k, _, v = item.partition("=")
+        if k not in c:
+            raise SystemExit("unknown key " + k)
+        c[k] = v
+    return c
+
+
+def run_mode(argv, doc, modes):
+    """Runs a script's mode: argv is MODE BINDIR WORK, then the mode's
+    integer arguments, then KEY=VALUE items; modes maps each mode to its
+    function (called with BINDIR, WORK, the integers and the items, the
+    programs' environment set) and its number of integers.  The script's
+    doc when argv fits no mode."""
+    if len(argv) >= 4 and argv[1] in modes and len(argv) >= 4 + modes[argv[1]][1]:
+        import coverage
+        fn, k = modes[argv[1]]
+        bindir, work = os.path.abspath(argv[2]), os.path.abspath(argv[3])
+        os.makedirs(work, exist_ok=True)
+        coverage.ENV = env()
+        fn(bindir, work, *(int(a) for a in argv[4:4 + k]), argv[4 + k:])
+        return
+    raise SystemExit(doc)
+
+
 def env(threads=None):
     """The programs' environment: plain messages, no log file, and at most
     ASSUME_THREADS threads (2 by default: the machine is shared)."""

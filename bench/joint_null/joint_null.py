@@ -31,7 +31,11 @@ timeshift, -metric pearson, ...), except design=NAME and T=LENGTH, which
 choose how the series are made, and burst=FRAC,SD, which makes every
 design's noise (not its shared signals) SD times larger at about FRAC of
 the time points, in bursts of 5 points at the same times in every subject
-and region of a study (new times each study):
+and region of a study (new times each study), and drift=KIND,AMP, which
+adds to every subject's series in every region the same slow signal of
+standard deviation AMP against the noise's: KIND linear (a straight trend,
+as a scanner drift), or global (white noise smoothed by a 10-point moving
+average, new each study: a global signal every subject shares):
 
   subjects (the default) the series above, T = 60
   noise     white noise alone (no shared signal)
@@ -107,7 +111,22 @@ def burst_envelope(rng, T, burst):
     return sd
 
 
-def design_series(rng, n, regions, design, T, burst=""):
+def shared_drift(rng, T, drift):
+    """The slow signal every subject and region of a study shares (drift
+    "KIND,AMP"), or 0."""
+    if not drift:
+        return np.zeros(T)
+    kind, amp = drift.split(",")
+    if kind == "linear":
+        d = np.linspace(-1.0, 1.0, T)
+    elif kind == "global":
+        d = np.convolve(rng.standard_normal(T + 9), np.ones(10) / 10.0, mode="valid")
+    else:
+        raise SystemExit("unknown drift " + kind)
+    return float(amp) * (d - d.mean()) / d.std()
+
+
+def design_series(rng, n, regions, design, T, burst="", drift=""):
     """n x regions x T mean series of a named design (see the top)."""
     w, level, phi, noise, amp2, out = np.ones(n), np.ones(n), np.zeros(n), "gauss", 0.0, None
     if design in ("snr", "mixed"):
@@ -141,15 +160,16 @@ def design_series(rng, n, regions, design, T, burst=""):
     if amp2 > 0:
         h, g2 = rng.standard_normal((n, regions)), ar1(rng, 0.5, (regions, T))
         x += amp2 * h[:, :, None] * g2[None]
+    x = x + shared_drift(rng, T, drift)[None, None, :]
     gain = np.exp(0.5 * rng.standard_normal(n))
     return (x * gain[:, None, None]).astype(np.float32)
 
 
-def region_series(rng, n, c1, regions, design="subjects", T=T, burst=""):
+def region_series(rng, n, c1, regions, design="subjects", T=T, burst="", drift=""):
     """n x regions x T mean series; the region's subject-effect strengths
     cycle through a small grid."""
     if design != "subjects":
-        return design_series(rng, n, regions, design, T, burst)
+        return design_series(rng, n, regions, design, T, burst, drift)
     out = np.empty((n, regions, T), np.float32)
     for r in range(regions):
         amp_u = 0.8 * (r % 5) / 4 if SUBJECTS else 0.0
@@ -158,7 +178,7 @@ def region_series(rng, n, c1, regions, design="subjects", T=T, burst=""):
         g1, g2 = rng.standard_normal(T), rng.standard_normal(T)
         level = np.exp(amp_u * u + NUISANCE * c1)
         out[:, r, :] = g1 + amp_h * h[:, None] * g2 + level[:, None] * rng.standard_normal((n, T))
-    return out
+    return out + shared_drift(rng, T, drift)[None, None, :]
 
 
 def make_runs_study(rng, work, n, regions, runs=3, design="subjects", T=T):
@@ -185,14 +205,14 @@ def make_runs_study(rng, work, n, regions, runs=3, design="subjects", T=T):
             "-run_analysis", "mean"]
 
 
-def make_study(rng, work, n, kind, cols, collinear, regions, design="subjects", T=T, burst=""):
+def make_study(rng, work, n, kind, cols, collinear, regions, design="subjects", T=T, burst="", drift=""):
     if kind == "runs":
         return make_runs_study(rng, work, n, regions, design=design, T=T)
     b = rng.standard_normal(n)
     b2 = rng.standard_normal(n)
     rho = RHO if collinear else 0.0
     cs = [rho * b + np.sqrt(1 - rho * rho) * rng.standard_normal(n) for _ in range(cols)]
-    series = region_series(rng, n, cs[0] if cs else np.zeros(n), regions, design, T, burst)
+    series = region_series(rng, n, cs[0] if cs else np.zeros(n), regions, design, T, burst, drift)
     T = series.shape[-1]
     atlas = np.arange(1, regions + 1, dtype=np.int16).reshape(regions, 1, 1)
     nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
@@ -252,9 +272,10 @@ def read_report(path, only_contrasts=False):
 def cell(argv):
     binp, work, seed, studies, n, kind, cols, collinear, regions, nperm = argv[:10]
     binp, work = os.path.abspath(binp), os.path.abspath(work)
-    opts = dict(a.split("=", 1) for a in argv[10:] if a.split("=", 1)[0] in ("design", "T", "burst"))
-    extra = [a for a in argv[10:] if a.split("=", 1)[0] not in ("design", "T", "burst")]
+    opts = dict(a.split("=", 1) for a in argv[10:] if a.split("=", 1)[0] in ("design", "T", "burst", "drift"))
+    extra = [a for a in argv[10:] if a.split("=", 1)[0] not in ("design", "T", "burst", "drift")]
     design, length, burst = opts.get("design", "subjects"), int(opts.get("T", T)), opts.get("burst", "")
+    drift = opts.get("drift", "")
     rng = np.random.default_rng(int(seed))
     studies, n, cols, regions, nperm = int(studies), int(n), int(cols), int(regions), int(nperm)
     os.makedirs(work, exist_ok=True)
@@ -262,7 +283,7 @@ def cell(argv):
     tests = rejected = rejected01 = fwe = families = 0
     per_study, warned = [], 0  # each study's share of tests with p <= 0.05 and fwe families
     for s in range(studies):
-        args = make_study(rng, work, n, kind, cols, collinear == "1", regions, design, length, burst)
+        args = make_study(rng, work, n, kind, cols, collinear == "1", regions, design, length, burst, drift)
         prefix = os.path.join(work, "res")
         cmd = [binp, "-mask", os.path.join(work, "atlas.nii"), "-dataTableFile", os.path.join(work, "table.txt"),
                "-nperm", str(nperm), "-seed", str(1000 + s), "-prefix", prefix, "-no_dset", "-quiet",
@@ -282,6 +303,7 @@ def cell(argv):
         per_study.append((st_r / max(st_t, 1), st_f / max(len(fw), 1)))
     where = "" if design == "subjects" else " design=%s T=%d" % (design, length)
     where += " burst=%s" % burst if burst else ""
+    where += " drift=%s" % drift if drift else ""
     # Standard errors over the studies (a study's regions are not independent).
     se = np.std(np.array(per_study), axis=0, ddof=1) / np.sqrt(len(per_study)) if studies > 1 else (0.0, 0.0)
     print("n=%d kind=%s cols=%d collinear=%s regions=%d nperm=%d%s %s  p<=0.05: %.4f (%.4f) of %d  p<=0.01: %.4f"

@@ -28,7 +28,13 @@
 # white noise alone, whose bursts are 2.6 or 3.5 times its s.d., and
 # without bursts), bursts_joint (-model_joint of b:annak and b:nn beside one
 # -ortvec column, a shared signal or none, bursts of 3.5 times the s.d. or
-# none).  At most JOINT_NULL_JOBS cells (6; 4 in fitted) run at once,
+# none), drift (-null timeshift and phase of b:nn on white noise, 12
+# subjects and series of 20, 200 and 2,000 points, 40 subjects and 200
+# points, where a linear drift or a global signal of 1 or 3 times the
+# noise's s.d. is the same in every subject and region, beside the same
+# studies without it; and a shared signal alike in every subject beside
+# the drifts of 3; 2,000-point cells and 40-subject phase cells half the
+# studies).  At most JOINT_NULL_JOBS cells (6; 4 in fitted) run at once,
 # under nice; each line is also kept in WORK/lines.txt as its cell ends.
 set -e
 BIN=$(cd "$(dirname "${1:?usage: run.sh BIN WORKDIR [STUDIES] [PART]}")" && pwd)/$(basename "$1")
@@ -181,6 +187,21 @@ bursts_joint)
           seed=$((seed + 1))
           echo "$seed $st $n joint 1 0 30 500 design=$design T=200 $b -null $null" >> "$CELLS"
         done
+      done
+    done
+  done ;;
+drift)  # 2,000-point cells and 40-subject phase cells: half the studies
+  seed=500
+  for null in timeshift phase; do
+    for cell in "12 20 noise" "12 200 noise" "12 2000 noise" "40 200 noise" "12 200 even"; do
+      set -- $cell
+      st=$STUDIES
+      [ $2 -ge 2000 ] && st=$((STUDIES / 2))
+      [ $null = phase ] && [ $1 -ge 40 ] && st=$((STUDIES / 2))
+      for d in "" drift=linear,1 drift=linear,3 drift=global,1 drift=global,3; do
+        [ $1 -ge 40 ] || [ $3 = even ] && { [ "$d" = drift=linear,1 ] || [ "$d" = drift=global,1 ]; } && continue
+        seed=$((seed + 1))
+        echo "$seed $st $1 nn 0 0 30 500 design=$3 T=$2 $d -null $null" >> "$CELLS"
       done
     done
   done ;;

@@ -4,7 +4,9 @@ assumptions: one cell of independent null studies (no effect anywhere), run
 one after another through the program a user runs.
 
   pammick_null.py cell BINDIR WORKDIR SEED STUDIES DESIGN...
-  pammick_null.py summary RESULTS...     (one or more runs' results.txt)
+  pammick_null.py summary RESULTS...     (runs' results.txt, or an earlier
+                                         pammick_null_rows.inc whose rows
+                                         are pooled with them)
 
 DESIGN is one of
   signflip SIDED N NOISE            one-sample sign flips of N subjects
@@ -44,6 +46,7 @@ from several files, runs with other seeds, pooled by their studies).
 """
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -252,8 +255,25 @@ def study_pairmaps(bindir, work, rng, seed, design):
 
 
 # The warnings a study may draw, by a text each holds.
-WARNINGS = {"skew": "skewed across subjects", "spread": "spreads differ", "outlier": "median subject's variance",
+WARNINGS = {"skew": "skewed across subjects", "spread": "spreads differ", "outlier": "median subject's",
             "pairs": "Dravik pair maps"}
+
+
+def quotes(log):
+    """The measured design and rates each warning of a log quotes: its
+    second line, from "On null data" to the end of the rates; the skew
+    warnings of a two-sample run's groups against 0 as skew_group."""
+    found = {}
+    lines = log.splitlines()
+    for i, line in enumerate(lines[:-1]):
+        if "WARNING: " not in line:
+            continue
+        for w, text in WARNINGS.items():
+            if text in line and "On null data" in lines[i + 1]:
+                key = w + "_group" if w == "skew" and re.search(r"WARNING: group .* vs 0: ", line) else w
+                q = lines[i + 1].strip()
+                found[key] = q.split(": read this")[0].split(": use -unpooled")[0].rstrip(".")
+    return found
 
 
 def cell(bindir, work, seed, studies, design):
@@ -268,7 +288,9 @@ def cell(bindir, work, seed, studies, design):
     rej = fwe = 0
     nvox = 0
     seen = []
+    shares = []
     warned = dict((w, 0) for w in WARNINGS)
+    quoted = dict((w, {}) for w in list(WARNINGS) + ["skew_group"])
     for k in range(studies):
         s = seed * 100003 + k
         if kind == "signflip":
@@ -283,17 +305,26 @@ def cell(bindir, work, seed, studies, design):
             raise SystemExit("unknown design " + kind)
         rej += int(np.sum(pu <= LEVEL + 1e-9))
         nvox += pu.size
+        shares.append(np.mean(pu <= LEVEL + 1e-9))
         fwe += int(np.min(pf) <= LEVEL + 1e-9)
         seen.append(sn)
         for w, text in WARNINGS.items():
             warned[w] += int(text in log)
+        for w, q in quotes(log).items():
+            quoted[w][q] = quoted[w].get(q, 0) + 1
     f = fwe / studies
     seen = np.array(seen)
     if SHAPE != (10, 10, 10):
         design = design + ["shape:%d" % SHAPE[0]]
-    print("%-34s per_test %.4f  fwe %.3f (se %.3f)  skew %+.3f  sd %.3f  warned %s  studies %d"
-          % (" ".join(design), rej / nvox, f, math.sqrt(f * (1 - f) / studies), seen[:, 0].mean(), seen[:, 1].mean(),
-             ",".join("%s=%.2f" % (w, warned[w] / studies) for w in WARNINGS), studies), flush=True)
+    # the per-test share's error from its spread over the studies (voxels of
+    # one study share its relabelings)
+    se_test = float(np.std(shares, ddof=1) / math.sqrt(studies)) if studies > 1 else 0.0
+    # each warning's most frequent quote, after a bar that summary ignores
+    most = ["%s %d: %s" % (w, max(q.values()), max(q, key=q.get)) for w, q in quoted.items() if q]
+    print("%-34s per_test %.4f (se %.5f)  fwe %.3f (se %.3f)  skew %+.3f  sd %.3f  warned %s  studies %d%s"
+          % (" ".join(design), rej / nvox, se_test, f, math.sqrt(f * (1 - f) / studies), seen[:, 0].mean(),
+             seen[:, 1].mean(), ",".join("%s=%.2f" % (w, warned[w] / studies) for w in WARNINGS), studies,
+             "".join(" | " + m for m in most)), flush=True)
     shutil.rmtree(work, ignore_errors=True)
 
 
@@ -305,6 +336,10 @@ KIND_CODES = {"signflip": 0, "paired": 0, "pooled": 1, "unpooled": 2, "pairmaps"
 SIGNAL_CODES = {"noise": 0, "equal": 1, "loading": 2}
 
 
+# A row of pammick_null_rows.inc: its twelve numbers and its design.
+TABLE_ROW = re.compile(r"^\s*\{([^}]*)\},\s*//\s*(.*\S)\s*$")
+
+
 def summary(files):
     """The results lines as rows of Pammick's table (programs/Pammick/
     pammick_null_rows.inc): kind, sided, n1, n2, sd, skew, noise, seen skew,
@@ -313,7 +348,17 @@ def summary(files):
     pooled = {}
     for name in files:
         for line in open(name):
-            w = line.split()
+            row = TABLE_ROW.match(line)
+            if row:  # a row of an earlier table: its design's rates and studies
+                key = tuple(row.group(2).split())
+                v = [float(x) for x in row.group(1).split(",")]
+                st = int(v[11])
+                acc = pooled.setdefault(key, [0.0, 0.0, 0.0, 0.0, 0])
+                for i, x in enumerate((v[9], v[10], v[7], v[8])):
+                    acc[i] += st * x
+                acc[4] += st
+                continue
+            w = line.split(" | ")[0].split()
             if not w or w[0] not in KIND_CODES:
                 continue
             if any("@" in x or x.startswith("shape:") for x in w[:w.index("per_test")]):

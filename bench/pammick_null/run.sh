@@ -24,13 +24,27 @@
 #             test at equal spreads (normal and t3 noise, groups of 5 and
 #             60, 5 and 20, 13 and 13, and a 30 x 30 x 30 volume) and at
 #             unequal ones; -unpooled at equal spreads (not in the table).
+#   sizes     the sign flips' designs of the warnings (2sided normal and
+#             skewness 0.25-2, 1sided of either tail, bisided 1 and 2) at
+#             every number of subjects from 4 to 30 and in steps of about a
+#             tenth to 60;
+#   pairs     the two-sample designs of the warnings (spread ratios 1 to 3,
+#             and 1/3 to 2/3 where the larger group is under twice the
+#             smaller, an outlying subject in either group, -unpooled's
+#             skewed residuals) at every pair of the group sizes 2-60 of
+#             PAIR_SIZES;
+#   fresh     designs that warn at every size from 4 to 60 subjects and at
+#             pairs of group sizes on and off the measured ones, whose
+#             results check_quotes.py holds against what the warnings quote
+#             (run it with another SEED and a build that holds the rows).
 # Each line: the share of voxels with p <= 0.05, the share of studies with a
 # family-wise p <= 0.05, the skewness or spread ratio the data showed, and
 # the share of studies in which Pammick warned.
 #   bench/pammick_null/run.sh BINDIR WORKDIR [STUDIES] [PART] [SEED]
 # BINDIR: a Release build's bin (Pammick and Dravik).  STUDIES: per cell
 # (default 1000; the pair-map cells run half as many).  PART: all (default),
-# signflip, paired, twosample or pairmaps.  SEED: the first cell's seed less
+# signflip, paired, twosample or pairmaps; sizes and pairs (below) are not
+# in all, nor fresh (for check_quotes.py).  SEED: the first cell's seed less
 # one (default 500; another gives a fresh measurement).  At most 5 cells run
 # at once, each on one thread, under nice.  MATCH (environment), an extended
 # regular expression, runs only the cells whose design it matches, each
@@ -148,6 +162,95 @@ if [ "$PART" = all ] || [ "$PART" = pairmaps ]; then
     for signal in noise equal loading; do
       cell $((STUDIES / 2)) pairmaps $test 8 $signal
     done
+  done
+fi
+# The warnings' rows at every group size a run may have: sizes, the sign
+# flips' designs at every number of subjects from 4 (the fewest whose skew
+# can be judged) to 30 and in steps of about a tenth to 60; pairs, the
+# two-sample designs at every pair of group sizes from PAIR_SIZES (both
+# orders of a spread ratio, one of equal sizes).  Designs that the table
+# already holds are left out (their seeds too, so every design keeps its
+# seed).
+KNOWN=$WORK/known.txt
+sed -n 's|^ *{.*}, *// ||p' "$HERE/../../programs/Pammick/pammick_null_rows.inc" > "$KNOWN"
+newcell() {  # studies design...: a cell unless the table holds the design
+  seed=$((seed + 1))
+  studies=$1
+  shift
+  grep -qxF -- "$*" "$KNOWN" || echo "$seed $studies $*" >> "$CELLS"
+}
+SIGNFLIP_SIZES="4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 32 34 36 38 40 43 46 50 55 60"
+PAIR_SIZES="2 3 4 6 8 11 15 20 28 40 60"
+if [ "$PART" = sizes ]; then
+  for n in $SIGNFLIP_SIZES; do
+    for noise in normal skew:0.25 skew:0.5 skew:1 skew:2; do
+      newcell "$STUDIES" signflip 2sided $n $noise
+    done
+    for noise in normal skew:0.25 skew:0.5 skew:1 skew:2 skew:-0.25 skew:-0.5 skew:-1 skew:-2; do
+      newcell "$STUDIES" signflip 1sided $n $noise
+    done
+    for noise in normal skew:1 skew:2; do
+      newcell "$STUDIES" signflip bisided $n $noise
+    done
+  done
+fi
+pair_cells() {  # n1 n2: the two-sample designs of the warnings at groups of n1 and n2
+  for test in pooled unpooled; do
+    for sd in 0.333333 0.5 0.666667 1 1.5 2 3; do
+      # the larger group the more spread: at equal sizes the same design as
+      # its inverse, and at twice the size or more the test errs on the safe
+      # side (under 2.1% of the voxels at 5 and 20, 6 and 18, 5 and 60)
+      case $sd in 0.*) if [ "$1" -eq "$2" ] || [ "$2" -ge $(($1 * 2)) ]; then continue; fi ;; esac
+      newcell "$STUDIES" $test $1 $2 $sd normal
+    done
+    # an outlying subject is judged in groups of 3 or more
+    if [ "$1" -ge 3 ]; then newcell "$STUDIES" $test $1 $2 1 outlier; fi
+    if [ "$1" -ne "$2" ]; then newcell "$STUDIES" $test $1 $2 1 outlierB; fi
+  done
+  for noise in skew:0.5 skew:1 skew:2; do
+    newcell "$STUDIES" unpooled $1 $2 1 $noise
+  done
+}
+if [ "$PART" = pairs ]; then
+  for n1 in $PAIR_SIZES; do
+    for n2 in $PAIR_SIZES; do
+      if [ "$n2" -ge "$n1" ]; then pair_cells $n1 $n2; fi
+    done
+  done
+fi
+# Fresh measurements (run with another SEED) of designs that warn, at every
+# number of subjects from 4 to 60 and at pairs of group sizes on and off
+# the measured ones, for check_quotes.py to hold the warnings' quotes
+# against.
+if [ "$PART" = fresh ]; then
+  n=4
+  while [ $n -le 60 ]; do
+    for noise in skew:1 skew:2; do
+      cell "$STUDIES" signflip 2sided $n $noise
+    done
+    cell "$STUDIES" signflip 1sided $n skew:-2
+    n=$((n + 1))
+  done
+  for pair in "2 7" "3 11" "4 4" "5 13" "6 17" "7 7" "7 22" "9 33" "11 14" "13 13" "14 27" "18 55" "22 35" \
+              "27 27" "33 60" "45 45" "60 60"; do
+    n1=${pair% *}
+    n2=${pair#* }
+    for sd in 0.333333 1.5 2; do
+      cell "$STUDIES" pooled $n1 $n2 $sd normal
+    done
+    cell "$STUDIES" unpooled $n1 $n2 3 normal
+    if [ "$n1" -ge 3 ]; then cell "$STUDIES" pooled $n1 $n2 1 outlier; fi
+    if [ "$n1" -ne "$n2" ]; then cell "$STUDIES" pooled $n1 $n2 1 outlierB; fi
+    cell "$STUDIES" unpooled $n1 $n2 1 skew:2
+  done
+  # where the data keep the assumptions: how often a run warns there
+  for pair in "2 7" "3 11" "4 4" "5 13" "6 17" "7 7" "7 22" "9 33" "11 14" "13 13" "14 27" "18 55" "22 35" \
+              "27 27" "33 60" "45 45" "60 60"; do
+    cell $((STUDIES / 2)) pooled ${pair% *} ${pair#* } 1 normal
+    cell $((STUDIES / 2)) unpooled ${pair% *} ${pair#* } 1 normal
+  done
+  for n in 9 31 47; do
+    cell $((STUDIES / 2)) signflip 2sided $n normal
   done
 fi
 if [ -n "${MATCH:-}" ]; then

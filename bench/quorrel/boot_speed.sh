@@ -7,14 +7,15 @@
 # alternating pairs (default 3) and the medians of their times are compared.
 # Usage: bench/quorrel/boot_speed.sh OLD_BINDIR NEW_BINDIR [WORKDIR] [PAIRS]
 #   (BINDIRs of Release builds; run it under flock /tmp/bench.lock on a
-#   shared machine; BOOT_SPEED_KINDS="joint" times one of the two runs)
+#   shared machine; BOOT_SPEED_KINDS="joint" times one of the two runs;
+#   BOOT_SPEED_THREADS=8 runs both builds on 8 threads instead of 1)
 set -e
 OLD=$(cd "${1:?usage: boot_speed.sh OLD_BINDIR NEW_BINDIR [WORKDIR] [PAIRS]}" && pwd)/Quorrel
 NEW=$(cd "${2:?usage: boot_speed.sh OLD_BINDIR NEW_BINDIR [WORKDIR] [PAIRS]}" && pwd)/Quorrel
 WORK=${3:-$(mktemp -d /tmp/quorrel_boot_speed_XXXXXX)}
 PAIRS=${4:-3}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
-export ORNU_DONT_LOGFILE=YES ORNU_NUM_THREADS=1
+export ORNU_DONT_LOGFILE=YES ORNU_NUM_THREADS=${BOOT_SPEED_THREADS:-1}
 
 mkdir -p "$WORK" && cd "$WORK"
 if [ ! -s table.txt ]; then
@@ -52,7 +53,7 @@ run() {  # BIN PREFIX ARGS...: seconds of one run
   "$PY" -c "print('%.3f' % ($t1 - $t0))"
 }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-echo "== load: $(uptime | sed 's/.*load average: //')"
+echo "== threads: $ORNU_NUM_THREADS, load: $(uptime | sed 's/.*load average: //')"
 for kind in ${BOOT_SPEED_KINDS:-parts joint}; do
   if [ $kind = parts ]; then set -- -model_contrast sc-d2 -contrast_hypothesis alignment -model_commonality sc,d2
   else set -- -model_joint; fi

@@ -292,7 +292,6 @@ int64_t *copy_ints_as_int64(const int *ar, int n) {
 
 THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   ENTRY("THD_open_nifti");
-  const ORNU_environ_once_scope env_once;  // the many settings read below check the resource files once
   const char *dbg = my_getenv("ORNU_NIFTI_DEBUG");
   if (dbg != nullptr) nifti_set_debug_level(std::atoi(dbg));
   nifti_set_alter_cifti(1);
@@ -992,8 +991,7 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
           const bool keep = g_read_options.keep_nonfinite != 0;
           for (int64_t k = 0; k < im->nvox; ++k) {
             const float v = static_cast<float>(far[k] * slope + inter);
-            if (!keep && !std::isfinite(v)) ++nbad;
-            far[k] = (keep || std::isfinite(v)) ? v : 0.0f;
+            far[k] = (keep || std::isfinite(v)) ? v : 0.0f;  // not counted: the warning is the read's
           }
         } else if (im->kind == MRI_complex) {
           complex *car = static_cast<complex *>(im->data);

@@ -69,12 +69,12 @@ def expected(name, path, sel, kind):
         slope, inter = img.dataobj.slope, img.dataobj.inter
         # Applied on loading, in double, after the zeroing: an intercept, and
         # any slope of data converted to float (nifticlib's slope of a file
-        # without scaling is 1, so -0 becomes +0 there).
+        # without scaling is 1, so -0 becomes +0 there).  A value the scaling
+        # makes non-finite is set to 0 but not counted: the count is the read's.
         if slope != 0.0 and (inter != 0.0 or slope < 0.0 or img.get_data_dtype().newbyteorder('=') == np.float64):
             keep = (keep.astype(np.float64) * slope + inter).astype('<f4')
             z = (zero.astype(np.float64) * slope + inter).astype('<f4')
             fz = np.isfinite(z)
-            count += int((~fz).sum())
             zero = np.where(fz, z, np.float32(0)).astype('<f4')
     keep.tofile(os.path.join(out, name + '.keep'))
     zero.tofile(os.path.join(out, name + '.zero'))
@@ -101,7 +101,10 @@ for name, fname, dtype, order, shape, sel in cases:
     hdr = (nib.nifti1.Nifti1PairHeader if fname.endswith('.img') else nib.Nifti1Header)(endianness=order)
     hdr.set_data_dtype(dtype)
     cls = nib.Nifti1Pair if fname.endswith('.img') else nib.Nifti1Image
-    nib.save(cls(volume(shape, dtype), np.eye(4), hdr), path)
+    vol = volume(shape, dtype)
+    if name == 'f32_scaled':  # finite in the file, beyond float once scaled
+        vol[1, 0, 0, 0] = 3e38
+    nib.save(cls(vol, np.eye(4), hdr), path)
     if name == 'f32_scaled':  # slope 2 and intercept 1.5 patched into the header
         b = bytearray(open(path, 'rb').read())
         b[112:120] = struct.pack('<ff', 2.0, 1.5)

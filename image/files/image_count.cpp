@@ -56,8 +56,7 @@ int count_analyze(const char *name) {
   fclose(fp);
   if (got < 42 || h.dim[0] == 0) return 0;
   if (static_cast<uint16_t>(h.dim[0]) >= 16) swap_analyze_hdr(&h);
-  // Each length below 1 counts as 1, as the ANALYZE reader counts them, so
-  // the count always matches the images the reader gives.
+  // Lengths below 1 count as 1: the plain product would count 1 image for dims {4, 64, 64, 20, 0}, where the reader gives 20.
   const int64_t d3 = h.dim[3] < 1 ? 1 : h.dim[3], d4 = h.dim[4] < 1 ? 1 : h.dim[4];
   const int64_t n = h.dim[0] == 2 ? 1 : h.dim[0] == 3 ? d3 : d3 * d4;
   return n < 1 ? 1 : static_cast<int>(n);

@@ -82,10 +82,7 @@ void free_comments() {
   state().have_comments = false;
 }
 
-// How long a named pipe opened for reading is given to show its first data
-// (or its writer's close): a writer already waiting for a reader connects
-// at once; a pipe that nobody writes reads as empty after this.
-constexpr int kPipeGraceMs = 2000;
+constexpr int kPipeGraceMs = mri_1D_pipe_grace_ms;
 
 // The bound of this thread's pipe reads (msec < 0: none).
 thread_local int t_pipe_msec = -1;

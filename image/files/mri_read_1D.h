@@ -39,6 +39,11 @@ constexpr long long mri_1D_pipe_max_bytes = 256LL << 20;
 // standard input: the bound's, or mri_1D_pipe_max_bytes without one.
 long long mri_1D_pipe_byte_limit(void);
 
+// How long a named pipe opened for reading is given to show its first data
+// (or its writer's close): a writer already waiting for a reader connects
+// at once; a pipe that nobody writes reads as empty after this.
+constexpr int mri_1D_pipe_grace_ms = 2000;
+
 // Opens a table file for one of the table readers: a regular file as it
 // is, a named pipe read whole first (within this thread's byte limit and
 // bound, see below) into a stream that reads and rewinds like a file; a

@@ -109,7 +109,7 @@ TEST(ImageRecord, CopyAuxCopiesGeometryNameAndComments) {
   mri_free(b);
 }
 
-TEST(ImageRecord, ComplexAbsWithoutOverflow) {
+TEST(ImageRecord, ComplexAbsSeparateSquaresAndNoOverflow) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case { float r, i, expect, tol; } cases[] = {
@@ -123,6 +123,10 @@ TEST(ImageRecord, ComplexAbsWithoutOverflow) {
       {1e19f, 5e18f, 1.118034e19f, 1e13f},
       {1e-30f, 0, 1e-30f, 0},             // squares would underflow
       {-6, 8, 10, 0},
+      // Separate float squares (numpy float32: x * sqrt(1 + y*y / (x*x))),
+      // which the ratio form misses by one unit in the last place.
+      {844, 805, 1166.3452f, 0},
+      {303, 789, 845.18036f, 0},
   };
   for (const auto &c : cases) {
     float m = complex_abs(complex{c.r, c.i});

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/shm.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1068,6 +1070,81 @@ TEST(MarkupTransport, AKeptRecordThatFillsTheBufferIsNotReadAgainWithoutInput) {
   NI_free_element(next);
 }
 
+// Bytes that wait behind a kept record filling the buffer to its cap, and
+// cannot end it, are no new input: no pass reads the record again for
+// them.  A byte that can end it, among them, has it read whole; a record
+// that goes on for a buffer's worth past the cap is dropped, said once,
+// without being read again, and what follows it is read.
+TEST(MarkupTransport, BytesWaitingBehindAKeptRecordAtTheCapAreNoNewInput) {
+  EnvGuard env;
+  const int cap = 2 * NI_BUFSIZE;
+  env.set("ORNU_ZARL_MAXBYTES", std::to_string(cap).c_str());
+  std::string first = "<e ni_type=\"int\" ni_dimen=\"2\">1 ";
+  first += std::string((size_t)cap - first.size(), ' ');
+  const std::string dropped = "a record longer than";
+  const struct {
+    const char *what;
+    size_t waiting;    // bytes that cannot end the record, sent in pieces
+    bool read_whole;   // the record is read once "2</e>" comes
+  } cases[] = {
+      {"one byte", 1, true},
+      {"less than a buffer past the cap", NI_BUFSIZE - 5, true},
+      {"a buffer past the cap", NI_BUFSIZE + 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    ASSERT_TRUE(send_until_kept(p, first, first.size()));
+    ASSERT_EQ(p.r->kept_bytes, cap);
+    std::string err;
+    int reads = 0;
+    for (size_t sent = 0; sent < c.waiting;) {
+      const size_t k = std::min<size_t>(c.waiting - sent, 8192);
+      ASSERT_TRUE(send_and_wait(p, std::string(k, ' ')));
+      sent += k;
+      for (int pass = 0; pass < 2; pass++) {
+        // passes after a drop read what follows
+        const bool held = p.r->kept_bytes > 0;
+        ornu_test::ReadCounter counter;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+        err += testing::internal::GetCapturedStderr();
+        if (held) reads += counter.reads;
+      }
+    }
+    EXPECT_EQ(reads, 0) << "the record at the cap was read again for bytes that cannot end it";
+    const std::string rest = "2</e>";
+    std::string whole = first + std::string(c.waiting, ' ') + rest;
+    if (c.read_whole) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(p.r->kept_bytes, cap + (int)c.waiting);
+    } else {
+      EXPECT_NE(err.find(dropped), std::string::npos) << err;
+      EXPECT_EQ(err.find(dropped), err.rfind(dropped)) << err;
+      EXPECT_EQ(p.r->kept_bytes, 0);
+    }
+    ASSERT_TRUE(send_and_wait(p, rest + "<next/>"));
+    if (c.read_whole) {
+      void *want = NI_read_element_fromstring(whole.c_str());
+      void *got = nullptr;
+      ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+      expect_same_record(want, got);
+      NI_free_element(got);
+      NI_free_element(want);
+    }
+    NI_element *next = nullptr;
+    testing::internal::CaptureStderr();
+    ornu_test::wait_until([&] {
+      return (next = static_cast<NI_element *>(NI_read_element_within(p.r, 10))) != nullptr;
+    }, kReadyMs, 1);
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->name, "next");
+    NI_free_element(next);
+  }
+}
+
 // An instruction cut by a read, before a record of more columns than are
 // granted without their bytes: the read that finishes the instruction
 // carries it out and keeps the record from its own first byte, which the
@@ -1426,4 +1503,55 @@ TEST(MarkupTransport, DeclaredColumnsCostOnlyWhatArrives) {
     NI_free_element(nel);
     NI_stream_close(r);
   }
+}
+
+namespace {
+void on_alarm(int) {}
+}  // namespace
+
+// A failed wait for room to write reports a bad stream; a wait that a signal
+// cuts short reports "not yet", so that the caller tries again.
+TEST(MarkupTransport, WriteCheckTellsAFailedSelectFromAnInterruptedOne) {
+  const std::string name = "tcp:127.0.0.1:" + std::to_string(free_port());
+  NI_stream r = NI_stream_open(name.c_str(), "r");
+  NI_stream w = NI_stream_open(name.c_str(), "w");
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+  ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+  ASSERT_EQ(NI_stream_writecheck(w, 0), 1);
+
+  // Fill the send buffers (the reader never reads): select then blocks until
+  // the alarm, which is installed without SA_RESTART.
+  const int small = 4096;  // fixed sizes: the kernel then does not grow the buffers
+  setsockopt(w->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(r->socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const std::string block(1 << 16, 'q');
+  while (send(w->socket, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  struct sigaction sa {}, old {};
+  sa.sa_handler = on_alarm;
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+  struct itimerval t {};
+  t.it_value.tv_usec = 100000;
+  setitimer(ITIMER_REAL, &t, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NI_stream_writecheck(w, 20000), 0);
+  const std::string interrupted = testing::internal::GetCapturedStderr();
+  EXPECT_NE(interrupted.find("tcp_writecheck(select)"), std::string::npos) << interrupted;
+  sigaction(SIGALRM, &old, nullptr);
+
+  // A descriptor that select refuses (closed behind the stream's back).
+  const int keep = dup(w->socket);
+  ASSERT_GE(keep, 0);
+  testing::internal::CaptureStderr();  // before the close: it takes a descriptor of its own
+  close(w->socket);
+  EXPECT_EQ(NI_stream_writecheck(w, 0), -1);
+  const std::string failed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(failed.find("tcp_writecheck(select)"), std::string::npos) << failed;
+  ASSERT_EQ(dup2(keep, w->socket), w->socket);
+  close(keep);
+  NI_stream_closenow(w);
+  NI_stream_closenow(r);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/intervals.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_loop_state.h"
 #include "programs/Dravik/dravik_pair_se.h"
 
@@ -12,30 +13,46 @@ namespace isc_loop {
 
 namespace {
 
+// Whether the list has two distinct subjects.
+bool distinct_two(const std::vector<int> &list) {
+  for (size_t k = 1; k < list.size(); k++)
+    if (list[k] != list[0]) return true;
+  return false;
+}
+
 // Whether the draw's list (its positions hold row[m] for every member m)
 // has two distinct subjects.
 bool draw_list(worker &w, const std::vector<int> &mem, const int *row) {
   w.list.clear();
   for (int m : mem) w.list.push_back(row[m]);
-  for (size_t k = 1; k < w.list.size(); k++)
-    if (w.list[k] != w.list[0]) return true;
-  return false;
+  return distinct_two(w.list);
 }
 
 }  // namespace
 
 void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv,
-                 const float *isc) {
+                 const float *isc, const std::vector<std::vector<int>> &gm, bool reduced) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng;
   const int nb = int(x.sets.boot->size() / size_t(n));
   const bool pairwise = x.cfg.estimator == 1, median = x.cfg.summary == 1;
   if (pairwise && mat_ok) isc_pair_se_prepare(w.pse, n, mat, x.cfg.summary);
   for (int g = 0; g < ng; g++) {
-    const auto &mem = d.members[g];
+    const auto &mem = gm[size_t(g)];
     const int gn = int(mem.size());
     float *lo = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g)][u];
     float *hi = &x.res.maps[x.res.lay.boot + 2 * (c * ng + g) + 1][u];
+    if (!std::isfinite(isc[g])) {
+      *lo = *hi = kNaN;  // no estimate: no limits (0 and 0 read as limits of no synchrony)
+      continue;
+    }
+    // A group some of whose subjects have no data here draws from those with data.
+    const bool own = reduced && mem.size() < d.members[size_t(g)].size();
+    if (own && pairwise && gn < 4) {
+      *lo = *hi = kNaN;  // as the run refuses such a group: no draw's studentised value could vary
+      w.flat_short_boot++;
+      continue;
+    }
     double stat0 = 0.0, se0 = 0.0, zmin = 0.0, zmax = 0.0;
     bool percentiles = false;  // the group's own error cannot be formed: the draws' percentiles
     if (pairwise) {
@@ -71,7 +88,13 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
     const double floor = THD_BOOT_SE_FLOOR * se0;
     int kept = 0;
     for (int b = 0; b < nb; b++) {
-      if (!draw_list(w, mem, x.sets.boot->data() + size_t(b) * n)) continue;
+      if (own) {
+        w.list.resize(size_t(gn));
+        isc_data_draw(x.cfg.seed, b, g, mem.data(), gn, w.list.data());
+        if (!distinct_two(w.list)) continue;
+      } else if (!draw_list(w, mem, x.sets.boot->data() + size_t(b) * n)) {
+        continue;
+      }
       const int m = int(w.list.size());
       double st = 0.0, se = 0.0;
       if (pairwise) {

@@ -12,6 +12,7 @@
 #include "analysis/resample_sets.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_resample.h"
@@ -59,10 +60,38 @@ struct edge_run {
   edge_run &operator=(const edge_run &) = delete;
   float *series(int roi, int c, int s, int len) { return R.data() + ((size_t(roi) + size_t(n) * c) * ns + s) * len; }
   const float *zs(int roi, int c, int s) { return series(roi, c, s, Tp); }
-  // The group estimates of one subjects x Tp block into giv and gn.
+  // Pairwise: the groups' members whose series in the block vary, where
+  // some do not (a region without data in a subject).
+  std::vector<unsigned char> flat;
+  std::vector<std::vector<int>> kept;
+  std::vector<int> ksize;
+  std::vector<const int *> klist;
+  // The group estimates of one subjects x Tp block into giv and gn; under
+  // the pairwise estimator a subject whose series is flat there takes no
+  // part (its pairs would count at r 0; a leave-one-out correlation leaves
+  // it out by itself).
   void groups_of(const float *b) {
-    isc_series_groups(b, ns, Tp, cfg.correlation, cfg.estimator, cfg.summary, G, gsize.data(), glist.data(), &ws,
-                      giv.data(), gn.data());
+    const int *sizes = gsize.data();
+    const int *const *lists = glist.data();
+    if (cfg.estimator == 1) {
+      flat.resize(size_t(ns));
+      bool any = false;
+      for (int s = 0; s < ns; s++) any = (flat[size_t(s)] = isc_series_flat(b + size_t(s) * Tp, Tp)) || any;
+      if (any) {
+        kept.resize(size_t(G));
+        ksize.resize(size_t(G));
+        klist.resize(size_t(G));
+        for (int g = 0; g < G; g++) {
+          isc_members_with_data(d.members[size_t(g)], flat.data(), kept[size_t(g)]);
+          ksize[size_t(g)] = int(kept[size_t(g)].size());
+          klist[size_t(g)] = kept[size_t(g)].data();
+        }
+        sizes = ksize.data();
+        lists = klist.data();
+      }
+    }
+    isc_series_groups(b, ns, Tp, cfg.correlation, cfg.estimator, cfg.summary, G, sizes, lists, &ws, giv.data(),
+                      gn.data());
   }
 };
 

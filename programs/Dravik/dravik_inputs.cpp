@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "analysis/grid_mismatch.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/file_system.h"
 #include "dataset/formats/nifti_read.h"
+#include "dataset/grid_match.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
 #include "dataset/purge.h"
@@ -48,15 +48,6 @@ THD_3DIM_DATASET *open_plain_or_die(const std::string &name, const char *what = 
     ERROR_exit("Can't open dataset '%s'%s", name.c_str(),
                what != nullptr ? THD_relative_folder_line(what, name.c_str(), nullptr).c_str() : "");
   return ds;
-}
-
-bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
-  const THD_DATAXES *x = a->daxes, *y = b->daxes;
-  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && x->xxorient == y->xxorient &&
-         x->yyorient == y->yyorient && x->zzorient == y->zzorient && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
-         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
-         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
-         std::fabs(x->zzdel - y->zzdel) < 0.001f;
 }
 
 const char *brik_name(THD_3DIM_DATASET *ds) { return (ds->dblk && ds->dblk->diskptr) ? DSET_BRIKNAME(ds) : ""; }
@@ -107,7 +98,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
         continue;
       }
       // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
-      if (!same_grid(in.ref, ds))
+      if (!THD_same_grid(in.ref, ds))
         ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid\n       differs in: %s", d.subj[s].c_str(),
                    d.cond[c].c_str(), THD_grid_difference(ds, in.ref).c_str());
       if (DSET_NVALS(ds) != in.T)
@@ -147,7 +138,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
     if (THD_count_databricks(m->dblk) != DSET_NVALS(m))
       ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(m));
     // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
-    if (!same_grid(in.ref, m))
+    if (!THD_same_grid(in.ref, m))
       ERROR_exit("Dravik: mask is not on the input grid\n       differs in: %s",
                  THD_grid_difference(m, in.ref).c_str());
     uint8_t *mm = THD_makemask(m, 0, 1.0f, 0.0f);

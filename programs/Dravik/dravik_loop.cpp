@@ -13,6 +13,7 @@
 #include "analysis/resample_sets.h"
 #include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_pair_summary.h"
 #include "programs/Dravik/dravik_progress.h"
@@ -99,6 +100,17 @@ float group_z(ctx &x, worker &w, int n, const float *mat, bool mat_ok, const flo
   return isc_stud_welch_z(sa, sb);
 }
 
+// Per relabelling row of the family f the least z a test of observed z
+// zobs can see (w.cut): a row's z is wanted in full only where it can reach
+// the test's count or a row's maximum so far (which only grow as units are
+// recorded).
+void row_cuts(const family &f, worker &w, float zobs) {
+  const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
+  const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
+  w.cut.resize(size_t(f.nrow));
+  for (int r = 0; r < f.nrow; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+}
+
 // The group permutation of unit u, condition c.  The raw difference of the
 // two groups' ISC is not compared: relabelled groups mix the two kinds of
 // subject, so its null spread is not the observed one's where the groups'
@@ -119,12 +131,7 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   if (!std::isfinite(zobs)) return;
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
-  // A row's z is wanted in full only where it can reach the test's count
-  // or a row's maximum so far (which only grow as units are recorded).
-  const float reach = THD_null_reach_floor(f.tail == 1 ? zobs : std::fabs(zobs));
-  const float *mx = w.rowmax[FAM_PERM].data(), *mxn = w.rowmax_neg[FAM_PERM].data();
-  w.cut.resize(size_t(np));
-  for (int r = 0; r < np; r++) w.cut[size_t(r)] = std::min({reach, mx[r], f.tail == 2 ? mxn[r] : mx[r]});
+  row_cuts(f, w, zobs);
   if (x.cfg.estimator == 1 && x.split.nrow == np) {
     if (x.cfg.summary == 1) isc_pair_table_fill(n, mat, 1, w.ptab);
     if (isc_split_rows_z(x.split, w.su, w.ptab, w.cut.data(), w.splitw, w.nulls.data()))
@@ -142,14 +149,66 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
 
+// Each group's members with data (flat: one flag per subject) into lists.
+void members_with_data(const isc_design &d, const unsigned char *flat, std::vector<std::vector<int>> &lists) {
+  lists.resize(size_t(d.ng));
+  for (int g = 0; g < d.ng; g++) isc_members_with_data(d.members[size_t(g)], flat, lists[size_t(g)]);
+}
+
+// The group permutation of unit u, condition c, under the pairwise
+// estimator where some subjects have no data (flat: the condition's n
+// flags): the subjects with data are a unit of their own, their matrix and
+// their relabellings (each row moved to their observed counts,
+// isc_data_relabel), scored as group_permutation scores a whole unit, so
+// that a subject without data neither counts at r 0 nor moves between the
+// groups.  Row r is still row r of every other unit.
+void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, const unsigned char *flat) {
+  const isc_design &d = x.d;
+  const int n = d.n, np = x.sets.perm->nrow;
+  w.sub.clear();
+  w.subg.clear();
+  w.suba.clear();
+  w.subb.clear();
+  for (int s = 0; s < n; s++)
+    if (!flat[s]) {
+      (d.gcode[s] == 0 ? w.suba : w.subb).push_back(int(w.sub.size()));
+      w.sub.push_back(s);
+      w.subg.push_back(d.gcode[s]);
+    }
+  const int m = int(w.sub.size());
+  if (w.suba.size() < 3 || w.subb.size() < 3) return;
+  w.submat.resize(size_t(m) * m);
+  for (int i = 0; i < m; i++)
+    for (int j = 0; j < m; j++) w.submat[size_t(i) * m + j] = mat[size_t(w.sub[size_t(i)]) * n + w.sub[size_t(j)]];
+  isc_stud_prepare_pairs(w.su, m, w.submat.data(), x.cfg.summary);
+  const float zobs = group_z(x, w, m, w.submat.data(), true, nullptr, 0, w.suba, w.subb, nullptr);
+  if (!std::isfinite(zobs)) return;
+  family &f = *x.fam[FAM_PERM];
+  const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  row_cuts(f, w, zobs);
+  if (x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
+  // The rows a block at a time, so that their lists never take more than a block's room.
+  constexpr int kBlock = 256;
+  for (int r0 = 0; r0 < np; r0 += kBlock) {
+    const int nr = std::min(kBlock, np - r0);
+    isc_data_relabel(x.cfg.seed, n, d.gcode.data(), x.sets.perm->rows.data(), r0, nr, m, w.sub.data(), w.subg.data(),
+                     w.sublabel, w.subrows);
+    isc_split_rows_make(m, w.subg.data(), nr, w.subrows.data(), w.subsplit);
+    if (!isc_split_rows_z(w.subsplit, w.su, w.ptab, w.cut.data() + r0, w.splitw, w.nulls.data() + r0)) return;
+  }
+  record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
+}
+
 // The within-subject condition test of unit u: every group's contrast
 // effect (and, with two groups, their difference) flipped by the swap
 // rows' signs through its subject and pair parts.  A swap of a subject's two
 // series is not made: when the conditions' stimuli differ, a swapped
 // subject's series is out of step with the others' in its slot, and every
 // null difference shrinks towards 0 (10-20 subjects, two stimuli of equal
-// ISC: p < 0.05 in 8-10% of null tests).  eff: the observed effects.
-void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> &eff) {
+// ISC: p < 0.05 in 8-10% of null tests).  eff: the observed effects; gm:
+// each group's members taking part.
+void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> &eff,
+                     const std::vector<std::vector<int>> &gm) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, E = x.res.lay.E, S = x.sets.swaps->nrow;
   if (x.cfg.estimator == 1) {
@@ -169,7 +228,7 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
   }
   w.fparts.resize(size_t(ng));
   for (int g = 0; g < ng; g++)
-    if (!isc_flip_parts_make(w.su1, w.su2, int(d.members[g].size()), d.members[g].data(), w.sw, w.fparts[size_t(g)]))
+    if (!isc_flip_parts_make(w.su1, w.su2, int(gm[size_t(g)].size()), gm[size_t(g)].data(), w.sw, w.fparts[size_t(g)]))
       return;
   std::vector<float> &cn = w.cnulls;  // E x S
   w.rowvar.resize(size_t(S));
@@ -204,7 +263,8 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
       record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), cn[size_t(e) * S], cn.data() + size_t(e) * S);
 }
 
-void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
+// The condition contrast of unit u; flat: the nd series' flags of no data.
+void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigned char *flat) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, E = x.res.lay.E;
   auto &maps = x.res.maps;
@@ -212,10 +272,25 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
   std::copy(unit + long(d.ci2) * n * Tv, unit + long(d.ci2 + 1) * n * Tv, w.cblock.begin() + long(n) * Tv);
   bool ok = true;
   if (x.cfg.estimator == 1) ok = isc_corr_fill(2 * n, Tv, w.cblock.data(), x.cfg.correlation, w.cmat.data()) == 0;
-  if (!ok) return;
   std::vector<float> eff(size_t(E), kNaN);
+  for (int e = 0; e < E; e++) maps[x.res.lay.contrast + e][u] = kNaN;
+  if (!ok) return;
+  // Pairwise: the subjects with data in both conditions (a within-subject contrast compares one set of subjects).
+  const std::vector<std::vector<int>> *gm = &d.members;
+  if (x.cfg.estimator == 1) {
+    w.cflat.resize(size_t(n));
+    bool any = false;
+    for (int s = 0; s < n; s++) {
+      w.cflat[size_t(s)] = flat[d.ci1 * n + s] || flat[d.ci2 * n + s];
+      any = any || w.cflat[size_t(s)];
+    }
+    if (any) {
+      members_with_data(d, w.cflat.data(), w.kept2);
+      gm = &w.kept2;
+    }
+  }
   for (int g = 0; g < ng; g++) {
-    const auto &mem = d.members[g];
+    const auto &mem = (*gm)[size_t(g)];
     w.list.assign(mem.begin(), mem.end());
     w.list2.clear();
     for (int m : mem) w.list2.push_back(m + n);
@@ -231,7 +306,7 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
     if (std::isfinite(eff[2])) maps[x.res.lay.contrast + 2][u] = eff[2];
   }
   if (x.sets.swaps == nullptr) return;
-  condition_flips(x, w, u, Tv, eff);
+  condition_flips(x, w, u, Tv, eff, *gm);
 }
 
 // Full grid with float inputs: the series of unit u of dataset dd, from the
@@ -265,8 +340,9 @@ bool copy_finite(const float *src, int n, float *dst) {
 
 // Gathers unit u into unit (nd x T' retained points, condition-major) and
 // applies the -missing policy: the number of time points Tv kept, or -1 for
-// a unit that is not analysed (counted as invalid).
-int gather_unit(ctx &x, worker &w, int u, float *unit) {
+// a unit that is not analysed (counted as invalid).  flat (nd flags) marks
+// the series without data at the unit (isc_series_flat over the Tv points).
+int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
   const isc_design &d = x.d;
   const isc_inputs &in = x.in;
   const int n = d.n, nc = d.nc, ng = d.ng, T = in.T;
@@ -308,38 +384,39 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
     return -1;
   }
   int Tv = Tr;
-  if (x.cfg.missing == 1) {
-    const int ns = d.nd;
-    Tv = 0;
-    for (int k = 0; k < Tr; k++) {
-      bool ok = true;
-      for (int r = 0; r < ns && ok; r++) ok = std::isfinite(unit[size_t(r) * Tr + k]);
-      w.validt[k] = ok;
-      Tv += ok;
-    }
-    if (Tv < Tr) {
-      for (int r = 0; r < ns; r++) {
-        const float *src = unit + size_t(r) * Tr;
-        float *dst = unit + size_t(r) * Tv;
-        int m = 0;
-        for (int k = 0; k < Tr; k++)
-          if (w.validt[k]) dst[m++] = src[k];
-      }
-    }
-  }
+  // A series without any finite value is a subject without data here: it
+  // no longer empties the unit of common time points.
+  if (x.cfg.missing == 1) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
   if (lay.validtr >= 0) maps[lay.validtr][u] = float(Tv);
   if (Tv < 3) {
     w.invalid += (long long)nc * ng;
     return -1;
   }
+  for (int r = 0; r < d.nd; r++) flat[r] = isc_series_flat(unit + size_t(r) * Tv, Tv);
   return Tv;
+}
+
+// The maps of unit u that hold estimates (each group's ISC, the group
+// difference, the -nboot limits, the condition effects) set to NaN, for a
+// unit that cannot be estimated: 0 there read as an estimate of no
+// synchrony, with limits [0, 0] around it.
+void blank_unit(ctx &x, int u) {
+  const isc_map_layout &lay = x.res.lay;
+  auto &maps = x.res.maps;
+  const int nc = x.d.nc, ng = x.d.ng;
+  for (int k = 0; k < nc * ng; k++) maps[size_t(lay.isc + 2 * k)][u] = kNaN;
+  for (int c = 0; c < nc && lay.diff >= 0; c++) maps[size_t(lay.diff + c)][u] = kNaN;
+  for (int k = 0; k < 2 * nc * ng && lay.boot >= 0; k++) maps[size_t(lay.boot + k)][u] = kNaN;
+  for (int e = 0; e < lay.E && lay.contrast >= 0; e++) maps[size_t(lay.contrast + e)][u] = kNaN;
 }
 
 // Everything recorded for unit u from its gathered series (Tv points each).
 // pre: the nc subject matrices of the unit formed beforehand, with their
 // validity in pre_ok (null: formed here).  unit may be null when pre is
-// given and nothing else reads the series (ctx::direct_lanes).
-void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pre, const unsigned char *pre_ok) {
+// given and nothing else reads the series (ctx::direct_lanes).  flat: the
+// nd series' flags of no data (condition-major).
+void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pre, const unsigned char *pre_ok,
+                  const unsigned char *flat) {
   const isc_design &d = x.d;
   const int n = d.n, nc = d.nc, ng = d.ng;
   auto &maps = x.res.maps;
@@ -351,7 +428,9 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
         int p = 0;
         for (int s1 = 0; s1 < n; s1++)
           for (int s2 = s1 + 1; s2 < n; s2++, p++) {
-            const float r = w.bigmat[size_t(c1 * n + s1) * ndd + (c2 * n + s2)];
+            // A series without data correlates 0 (a constant one's rounding would leave a value of noise).
+            const bool none = flat[c1 * n + s1] || flat[c2 * n + s2];
+            const float r = none ? 0.0f : w.bigmat[size_t(c1 * n + s1) * ndd + (c2 * n + s2)];
             x.res.pairmaps[size_t(c1 * nc + c2) * np + p][u] = isc_fisher_z(r);
           }
       }
@@ -363,7 +442,22 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     iscbig.resize(size_t(ng));
     isc = iscbig.data();
   }
+  bool any_flat = false;
   for (int c = 0; c < nc; c++) {
+    const unsigned char *fc = flat + size_t(c) * n;
+    int nflat = 0;
+    for (int s = 0; s < n; s++) nflat += fc[s];
+    if (nflat > 0) {
+      any_flat = true;
+      w.flat_lo = w.flat_lo < 0 ? nflat : std::min(w.flat_lo, nflat);
+      w.flat_hi = std::max(w.flat_hi, nflat);
+    }
+    // Pairwise, a subject without data takes no part here (its pairs keep their r 0 in the pair maps only):
+    // counted, it would be a subject without synchrony.  A leave-one-out correlation of a flat series is NaN,
+    // so that estimator already leaves it out.
+    const bool drop = nflat > 0 && x.cfg.estimator == 1;
+    if (drop) members_with_data(d, fc, w.kept);
+    const std::vector<std::vector<int>> &gm = drop ? w.kept : d.members;
     const float *block = unit != nullptr ? unit + size_t(c) * n * Tv : nullptr;
     bool mat_ok = false;
     const float *mat = w.mat.data();
@@ -377,25 +471,36 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     }
     for (int g = 0; g < ng; g++) {
       int N = 0;
-      const auto &mem = d.members[g];
+      const auto &mem = gm[size_t(g)];
       const float v = est(x, w, n, mat, block, Tv, mat_ok, int(mem.size()), mem.data(), &N);
       isc[g] = v;
-      if (std::isfinite(v)) maps[lay.isc + 2 * (c * ng + g)][u] = v;
-      else w.invalid++;
+      // An estimate that cannot be formed (too few subjects with data, a failed matrix) is NaN, not 0.
+      maps[lay.isc + 2 * (c * ng + g)][u] = std::isfinite(v) ? v : kNaN;
+      if (!std::isfinite(v)) w.invalid++;
       maps[lay.isc + 2 * (c * ng + g) + 1][u] = float(N);
     }
-    if (ng == 2 && std::isfinite(isc[0]) && std::isfinite(isc[1])) maps[lay.diff + c][u] = isc[0] - isc[1];
-    if (x.sets.boot != nullptr && !x.sets.boot->empty()) boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc);
-    if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc);
-    if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1]))
-      group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
+    if (ng == 2) maps[lay.diff + c][u] = std::isfinite(isc[0]) && std::isfinite(isc[1]) ? isc[0] - isc[1] : kNaN;
+    if (x.sets.boot != nullptr && !x.sets.boot->empty()) boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc, gm, drop);
+    if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc, gm);
+    if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1])) {
+      if (drop)
+        group_permutation_data(x, w, u, c, mat, fc);
+      else
+        group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
+    }
   }
-  if (lay.contrast >= 0) contrast(x, w, u, unit, Tv);
+  if (any_flat) w.flat_units++;
+  if (lay.contrast >= 0) contrast(x, w, u, unit, Tv, flat);
 }
 
 void do_unit(ctx &x, worker &w, int u) {
-  const int Tv = gather_unit(x, w, u, w.unit.data());
-  if (Tv >= 0) analyse_unit(x, w, u, w.unit.data(), Tv, nullptr, nullptr);
+  // The flags' last slot: the lanes' slots may still be in use.
+  unsigned char *flat = w.flat.data() + size_t(kIscLanes) * x.d.nd;
+  const int Tv = gather_unit(x, w, u, w.unit.data(), flat);
+  if (Tv >= 0)
+    analyse_unit(x, w, u, w.unit.data(), Tv, nullptr, nullptr, flat);
+  else
+    blank_unit(x, u);
 }
 
 // Units u0..u1-1 (at most kIscLanes) under the pairwise estimator when
@@ -413,7 +518,11 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
     float *mats[kIscLanes];
     unsigned char ok[kIscLanes];
     for (int l = 0; l < nl; l++) {
-      for (int s = 0; s < n; s++) rows[l * n + s] = x.in.store.rows[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
+      unsigned char *flat = w.flat.data() + size_t(l) * d.nd + size_t(c) * n;
+      for (int s = 0; s < n; s++) {
+        rows[l * n + s] = x.in.store.rows[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
+        flat[s] = isc_series_flat(rows[l * n + s], T);
+      }
       mats[l] = w.lane_mats.data() + size_t(l) * per_mats + size_t(c) * n * n;
     }
     isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes);
@@ -428,7 +537,8 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
       continue;
     }
     if (x.res.lay.validtr >= 0) x.res.maps[x.res.lay.validtr][u] = float(T);
-    analyse_unit(x, w, u, nullptr, T, w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc);
+    analyse_unit(x, w, u, nullptr, T, w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc,
+                 w.flat.data() + size_t(l) * d.nd);
   }
 }
 
@@ -442,7 +552,7 @@ void do_unit_lanes(ctx &x, worker &w, int u0, int u1) {
   int Tv[kIscLanes], lane_of[kIscLanes], nl = 0;
   for (int u = u0; u < u1; u++) {
     const int l = u - u0;
-    Tv[l] = gather_unit(x, w, u, w.lane_units.data() + size_t(l) * per_unit);
+    Tv[l] = gather_unit(x, w, u, w.lane_units.data() + size_t(l) * per_unit, w.flat.data() + size_t(l) * d.nd);
     if (Tv[l] == Tr) lane_of[nl++] = l;
   }
   for (int c = 0; c < nc && nl > 0; c++) {
@@ -459,12 +569,17 @@ void do_unit_lanes(ctx &x, worker &w, int u0, int u1) {
   }
   for (int u = u0; u < u1; u++) {
     const int l = u - u0;
-    if (Tv[l] < 0) continue;
+    if (Tv[l] < 0) {
+      blank_unit(x, u);
+      continue;
+    }
     float *unit = w.lane_units.data() + size_t(l) * per_unit;
+    const unsigned char *flat = w.flat.data() + size_t(l) * d.nd;
     if (Tv[l] == Tr)
-      analyse_unit(x, w, u, unit, Tv[l], w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc);
+      analyse_unit(x, w, u, unit, Tv[l], w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc,
+                   flat);
     else
-      analyse_unit(x, w, u, unit, Tv[l], nullptr, nullptr);
+      analyse_unit(x, w, u, unit, Tv[l], nullptr, nullptr, flat);
   }
 }
 
@@ -611,6 +726,7 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
   w.nulls.resize(size_t(std::max({np, N * d.ng, 1})));
   w.cnulls.resize(size_t(std::max(E * S, 1)));
   w.validt.resize(size_t(Tr));
+  w.flat.assign(size_t(kIscLanes + 1) * d.nd, 0);
   const int rows[3] = {np, N, S};
   for (int f = 0; f < 3; f++) {
     w.rowmax[f].assign(size_t(rows[f]), kLowest);
@@ -660,6 +776,10 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     res.invalid += w.invalid;
     res.short_boot += w.short_boot;
     res.flat_boot += w.flat_boot;
+    res.flat_units += w.flat_units;
+    res.flat_short_boot += w.flat_short_boot;
+    if (w.flat_lo >= 0) res.flat_lo = res.flat_lo < 0 ? w.flat_lo : std::min(res.flat_lo, w.flat_lo);
+    res.flat_hi = std::max(res.flat_hi, w.flat_hi);
     res.invalid_temporal += w.invalid_temporal;
     res.invalid_effects += w.invalid_effects;
     bad = std::min(bad, w.bad_pos);

@@ -39,6 +39,13 @@ struct isc_results {
   long long flat_boot = 0;  // bootstrap limits left blank: the group's pairs do not vary
   long long invalid_temporal = 0;
   long long invalid_effects = 0;
+  // Units where some subject's series held no data (isc_series_flat), the
+  // fewest and most such subjects of one condition there (-1 before), and
+  // the pairwise -nboot limits left NaN for a group with fewer than 4
+  // subjects with data.
+  long long flat_units = 0;
+  int flat_lo = -1, flat_hi = -1;
+  long long flat_short_boot = 0;
   // The fewest and most time points an analysed unit used (isc_note_used_time_points; -1 before).
   int used_lo = -1, used_hi = -1;
 };

@@ -77,6 +77,18 @@ struct worker {
   std::vector<isc_flip_parts> fparts;
   std::vector<isc_stat_var> rowvar, rowvar2;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0, flat_boot = 0;
+  // Subjects without data: the flags of the series of up to kIscLanes + 1
+  // units (nd each, condition-major), each group's members with data at
+  // the unit and condition (kept; the contrast's: kept2, with cflat), and
+  // the relabellings' sub-problem of the subjects with data (their
+  // subjects, groups, lists, matrix and rows).
+  std::vector<unsigned char> flat, cflat;
+  std::vector<std::vector<int>> kept, kept2;
+  std::vector<int> sub, subg, suba, subb, sublabel, subrows;
+  std::vector<float> submat;
+  isc_split_rows subsplit;
+  long long flat_units = 0, flat_short_boot = 0;
+  int flat_lo = -1, flat_hi = -1;
   long long bad_pos = std::numeric_limits<long long>::max();
   // Phase null, eight draws side by side: one subject's spectra (T' x 16),
   // the surrogates (n x T' x 8) and the draws' surrogate blocks (8 x n x T').
@@ -131,12 +143,15 @@ float est(const ctx &x, worker &w, int nsubj, const float *mat, const float *blo
 // The subject-bootstrap limits of unit u, condition c, for every group (the
 // short-interval counter grows for a group without them); iscv: the
 // groups' estimates.
+// gm: each group's members taking part; reduced: gm leaves out subjects
+// without data (pairwise), whose groups then draw from those with data.
 void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv,
-                 const float *iscv);
+                 const float *iscv, const std::vector<std::vector<int>> &gm, bool reduced);
 
 // The temporal null of unit u, condition c: ISC of every draw of the shift
 // or phase set per group, recorded as tests of the temporal family.
-void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv);
+void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv,
+                   const std::vector<std::vector<int>> &gm);
 
 // The phase null's angle table, formed once for all units when it fits.
 void build_phase_table(ctx &x, int N);

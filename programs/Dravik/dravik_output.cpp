@@ -344,7 +344,28 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
         cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
         cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", used.c_str(),
         lo == hi ? "" : " (each unit's count in ValidTR)");
-  if (res.invalid > 0) WARNING_message("Dravik: %lld group estimates were invalid and stored as zero", res.invalid);
+  // Stored as NaN, not zero (0 read as an estimate of no synchrony, with limits [0, 0]).
+  if (res.invalid > 0)
+    WARNING_message("Dravik: %lld group estimates were invalid and stored as NaN%s", res.invalid,
+                    cfg.want_boot ? ", their -nboot limits too" : "");
+  if (res.flat_units > 0) {
+    const std::string range = res.flat_lo == res.flat_hi
+                                  ? std::to_string(res.flat_hi)
+                                  : std::to_string(res.flat_lo) + "-" + std::to_string(res.flat_hi);
+    const std::string boot =
+        res.flat_short_boot > 0
+            ? "; " + std::to_string(res.flat_short_boot) +
+                  " pairwise -nboot limits are NaN where a group kept fewer than 4 subjects with data"
+            : std::string();
+    WARNING_message(
+        "Dravik: at %lld of %d %s, %s subject%s of a condition had no data (a series whose values are all\n"
+        "       equal, as outside a subject's own mask%s): each such subject took no part there,\n"
+        "       in the estimate, the -nboot draws, the relabellings and the nulls alike, and N counts the %s\n"
+        "       used; a group left with too few subjects is NaN%s (docs/methods.md, section 'Dravik',\n"
+        "       'Subjects without data at a voxel')",
+        res.flat_units, in.U, in.roi_mode ? "regions" : "voxels", range.c_str(), res.flat_hi == 1 ? "" : "s",
+        cfg.missing == 1 ? ", or no finite value" : "", cfg.estimator == 1 ? "pairs" : "subjects", boot.c_str());
+  }
   if (res.short_boot > 0)
     WARNING_message("Dravik: %lld bootstrap intervals had fewer than 10 usable draws", res.short_boot);
   if (res.flat_boot > 0)

@@ -1,6 +1,5 @@
 #include "programs/Dravik/dravik_output.h"
 
-#include "analysis/grid_mismatch.h"
 #include "programs/Dravik/dravik_roi.h"
 
 #include <cmath>
@@ -15,23 +14,16 @@
 #include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/file_system.h"
+#include "dataset/grid_match.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 #include "runtime/trace.h"
 
 namespace {
-
-bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
-  const THD_DATAXES *x = a->daxes, *y = b->daxes;
-  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && x->xxorient == y->xxorient &&
-         x->yyorient == y->yyorient && x->zzorient == y->zzorient && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
-         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
-         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
-         std::fabs(x->zzdel - y->zzdel) < 0.001f;
-}
 
 struct file_closer {
   void operator()(FILE *f) const {
@@ -91,7 +83,7 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
   if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
     ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
   // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
-  if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref))
+  if (ref == nullptr || !ISVALID_DSET(ref) || !THD_same_grid(a, ref))
     ERROR_exit("Dravik: -atlas is not on the input grid\n       differs in: %s", THD_grid_difference(a, ref).c_str());
   float *v = THD_extract_to_float_keep_nonfinite(0, a);
   if (v == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", name.c_str());
@@ -131,7 +123,8 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
   const int n = d.n, nc = d.nc, Tr = int(in.retained.size());
   std::vector<float> block(size_t(nc) * n * Tr), mat(size_t(n) * n), pairbuf(size_t(std::max(n, n * (n - 1) / 2))),
       meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
-  std::vector<unsigned char> valid(static_cast<size_t>(Tr));
+  std::vector<unsigned char> valid(static_cast<size_t>(Tr)), flat(static_cast<size_t>(n), 0);
+  std::vector<int> kept;
   const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
   const char *ename = cfg.estimator == 1 ? "pairwise" : "loo";
   const char *sname = cfg.summary == 1 ? "median" : "fisher_mean";
@@ -152,45 +145,35 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
             ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
                        dom.label[r], d.subj[s].c_str(), d.cond[c].c_str(), in.retained[k] + 1);
       }
-    int Tv = Tr;
-    if (cfg.missing == 1) {
-      Tv = 0;
-      for (int k = 0; k < Tr; k++) {
-        bool ok = true;
-        for (int q = 0; q < nc * n && ok; q++) ok = std::isfinite(block[size_t(q) * Tr + k]);
-        valid[k] = ok;
-        Tv += ok;
-      }
-      for (int q = 0; q < nc * n; q++) {
-        const float *src = block.data() + size_t(q) * Tr;
-        float *dst = block.data() + size_t(q) * Tv;
-        int m = 0;
-        for (int k = 0; k < Tr; k++)
-          if (valid[k]) dst[m++] = src[k];
-      }
-    }
+    // -missing common; a subject without any finite value in the region is one without data there.
+    const int Tv = cfg.missing == 1 ? isc_common_points(block.data(), nc * n, Tr, valid.data()) : Tr;
     for (int c = 0; c < nc; c++) {
       const float *b = block.data() + size_t(c) * n * Tv;
       const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data()) == 0;
+      // Pairwise: a subject whose region series is flat (no data in the region) takes no part.
+      bool any_flat = false;
+      for (int s = 0; s < n && cfg.estimator == 1; s++)
+        any_flat = (flat[size_t(s)] = Tv >= 1 && isc_series_flat(b + size_t(s) * Tv, Tv)) || any_flat;
       for (int g = 0; g < d.ng; g++) {
         float isc = std::numeric_limits<float>::quiet_NaN();
         int N = 0;
-        const auto &mem = d.members[g];
+        if (any_flat) isc_members_with_data(d.members[g], flat.data(), kept);
+        const auto &mem = any_flat ? kept : d.members[g];
         if (cfg.estimator == 1 && fill_ok)
           isc = isc_pairwise(n, mat.data(), int(mem.size()), mem.data(), cfg.summary, pairbuf.data(), &N);
         else if (cfg.estimator == 2 && Tv >= 3)
           isc = isc_loo(n, Tv, b, int(mem.size()), mem.data(), cfg.summary, cfg.correlation, meanbuf.data(),
                         membuf.data(), r1.data(), r2.data(), &N);
+        // NaN where no estimate could be formed (0 would read as one of no synchrony).
         fprintf(fs.get(), "%s %d %s %s %.9g %d %d %d %s %s %s\n", d.cond[c].c_str(), dom.label[r], disp.c_str(),
-                d.group[g].c_str(), std::isfinite(isc) ? double(isc) : 0.0, N, Tv, int(units.size()), cname, ename,
-                sname);
+                d.group[g].c_str(), double(isc), N, Tv, int(units.size()), cname, ename, sname);
       }
       if (fm && fill_ok)
         for (int s1 = 0; s1 < n; s1++)
           for (int s2 = s1 + 1; s2 < n; s2++)
             fprintf(fm.get(), "%s %d %s %s %s %s %s %.9g\n", d.cond[c].c_str(), dom.label[r], disp.c_str(),
-                    d.subj[s1].c_str(), d.subj[s2].c_str(), d.group[d.gcode[s1]].c_str(),
-                    d.group[d.gcode[s2]].c_str(), double(mat[size_t(s1) * n + s2]));
+                    d.subj[s1].c_str(), d.subj[s2].c_str(), d.group[d.gcode[s1]].c_str(), d.group[d.gcode[s2]].c_str(),
+                    any_flat && (flat[size_t(s1)] || flat[size_t(s2)]) ? 0.0 : double(mat[size_t(s1) * n + s2]));
     }
     written++;
   }

@@ -52,18 +52,20 @@ bool rows_in_lanes(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair_ta
     const int nr = std::min(L, sr.nrow - r0), all = (1 << nr) - 1;
     // Each lane's two statistics and variances (a spare lane repeats the
     // last row).
-    double sa[L], va[L], sb[L], vb[L];
+    // Each lane array on a 32-byte boundary: the vector routines load and store them whole, and none then
+    // straddles a cache line wherever the stack lies (as the rows' sums, isc_split_work::rows).
+    alignas(32) double sa[L], va[L], sb[L], vb[L];
     int ok = 0;
     if (!median) {
       const uint16_t *qa = sr.quads.data() + size_t(r0 / L) * 2 * L * n, *qb = qa + 2 * L * ma;
-      double s[3][L];
-      isc_fisher_sums_lanes(u.z.data(), ma, qa, qa + L * ma, w.rowsum.data(), s[0], s[1], s[2]);
+      alignas(32) double s[3][L];
+      isc_fisher_sums_lanes(u.z.data(), ma, qa, qa + L * ma, w.rows(), s[0], s[1], s[2]);
       ok = isc_fisher_stat_lanes(ma, s[0], s[1], s[2], sa, va);
-      isc_fisher_sums_lanes(u.z.data(), mb, qb, qb + L * mb, w.rowsum.data(), s[0], s[1], s[2]);
+      isc_fisher_sums_lanes(u.z.data(), mb, qb, qb + L * mb, w.rows(), s[0], s[1], s[2]);
       ok &= isc_fisher_stat_lanes(mb, s[0], s[1], s[2], sb, vb);
     } else {
       isc_pair_median_parts mp[2];
-      double f[2][6][L];  // per list: zmed, zlo, zhi, S, Q, R2
+      alignas(32) double f[2][6][L];  // per list: zmed, zlo, zhi, S, Q, R2
       for (int l = 0; l < L; l++) {
         if (l < nr) {
           const int *a = sr.mem.data() + size_t(r0 + l) * n, *b = a + ma;
@@ -78,9 +80,9 @@ bool rows_in_lanes(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair_ta
       ok &= isc_median_stat_lanes(mb, share_b, f[1][0], f[1][1], f[1][2], f[1][3], f[1][4], f[1][5], sb, vb);
     }
     if ((ok & all) != all) return false;
-    float c[L];
+    alignas(16) float c[L];
     for (int l = 0; l < L; l++) c[l] = cut[r0 + std::min(l, nr - 1)];
-    double tw[L], df[L], fac[L], x[L];
+    alignas(32) double tw[L], df[L], fac[L], x[L];
     int bad = 0;
     const int full = isc_welch_lanes(sa, va, ma - 1.0, sb, vb, mb - 1.0, c, tw, df, fac, x, &bad) & all;
     if ((bad & all) != 0) return false;
@@ -102,7 +104,7 @@ bool isc_split_rows_z(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair
                       isc_split_work &w, float *nulls) {
   const int n = sr.n, ma = sr.m[0], mb = sr.m[1];
   if (ma < 3 || mb < 3 || u.loo || u.n != n) return false;
-  w.rowsum.resize(size_t(n) * kIscRowLanes);
+  w.rowsum.resize(size_t(n) * kIscRowLanes + 8);  // room to start rows() on a 64-byte boundary
   if (isc_row_lanes_ok() && !sr.quads.empty()) return rows_in_lanes(sr, u, t, cut, w, nulls);
   // A batch of rows at a time: first the lists' sums or median parts, then
   // the rows' statistics, whose divisions then overlap from row to row.
@@ -118,8 +120,8 @@ bool isc_split_rows_z(const isc_split_rows &sr, const isc_stud_unit &u, isc_pair
     for (int k = 0; k < nr; k++) {
       const int *a = sr.mem.data() + size_t(r0 + k) * n, *b = a + ma;
       if (!median) {
-        isc_stud_fisher_sums(u.z.data(), n, ma, a, w.rowsum.data(), &sums[2 * k][0], &sums[2 * k][1], &sums[2 * k][2]);
-        isc_stud_fisher_sums(u.z.data(), n, mb, b, w.rowsum.data(), &sums[2 * k + 1][0], &sums[2 * k + 1][1],
+        isc_stud_fisher_sums(u.z.data(), n, ma, a, w.rows(), &sums[2 * k][0], &sums[2 * k][1], &sums[2 * k][2]);
+        isc_stud_fisher_sums(u.z.data(), n, mb, b, w.rows(), &sums[2 * k + 1][0], &sums[2 * k + 1][1],
                              &sums[2 * k + 1][2]);
       } else if (!isc_pair_table_split_parts(t, ma, a, mb, b, sr.places[0], sr.places[1], mp + 2 * k)) {
         return false;

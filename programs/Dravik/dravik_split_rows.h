@@ -32,7 +32,15 @@ void isc_split_rows_make(int n, const int *gcode, int nrow, const int *rows, isc
 
 // Scratch of one caller.
 struct isc_split_work {
-  std::vector<double> rowsum;  // the members' pair sums (4 per member, four rows at once)
+  std::vector<double> rowsum;  // the members' pair sums (4 per member, four rows at once), from rows()
+  // The sums' first value, on a 64-byte boundary of rowsum: they are
+  // stored and loaded four at a time, and where one straddled a cache line
+  // (as wherever the heap happened to put them) the loads waited on the
+  // stores before them.
+  double *rows() {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(rowsum.data());
+    return rowsum.data() + ((64 - p % 64) % 64) / sizeof(double);
+  }
 };
 
 // The Welch z of every row's two lists for the unit u (pairwise, prepared

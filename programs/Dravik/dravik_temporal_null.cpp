@@ -102,7 +102,8 @@ void unpack_surrogates8(worker &w, int n, int Tv, int nk) {
 
 }  // namespace
 
-void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv) {
+void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv,
+                   const std::vector<std::vector<int>> &gm) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, N = x.sets.nnull;
   const size_t U = size_t(x.in.U);
@@ -125,7 +126,7 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
   // surrogates (leave-one-out).
   auto record_draw = [&](int k, const float *mat, const float *surr) {
     for (int g = 0; g < ng; g++) {
-      const auto &mem = d.members[g];
+      const auto &mem = gm[size_t(g)];
       nv[size_t(g) * N + k] = est(x, w, n, mat, surr, Tv, true, int(mem.size()), mem.data(), nullptr);
     }
   };

@@ -38,8 +38,9 @@ const char *cell(const THD_datatable *t, int r, int c) { return t->cell[(size_t)
 
 void trdm_read_time_axis(const char *path, trdm_time_axis &ax) {
   ENTRY("trdm_read_time_axis");
-  THD_datatable *t = THD_datatable_read(path);
-  if (t == nullptr) ERROR_exit("%s", THD_datatable_error());
+  THD_datatable *t = THD_datatable_read_as(path, "-time_axis file");
+  // The table routine's own message first, then the program's.
+  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
   if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -time_axis '%s'", path);
   int ci = THD_datatable_colindex(t, "time_index");
   int cv = THD_datatable_colindex(t, "time_value");
@@ -86,8 +87,9 @@ void trdm_read_time_axis(const char *path, trdm_time_axis &ax) {
 
 void trdm_read_feature_axis(const char *path, trdm_feature_axis &ax) {
   ENTRY("trdm_read_feature_axis");
-  THD_datatable *t = THD_datatable_read(path);
-  if (t == nullptr) ERROR_exit("%s", THD_datatable_error());
+  THD_datatable *t = THD_datatable_read_as(path, "-feature_axis file");
+  // The table routine's own message first, then the program's.
+  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
   if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -feature_axis '%s'", path);
   int cl = THD_datatable_colindex(t, "feature_label");
   if (cl < 0) ERROR_exit("Oskern: -feature_axis '%s' needs a feature_label column", path);
@@ -105,8 +107,9 @@ void trdm_read_feature_axis(const char *path, trdm_feature_axis &ax) {
 
 void trdm_read_neighborhoods(const char *path, const trdm_feature_axis &fx, trdm_neighborhoods &nb) {
   ENTRY("trdm_read_neighborhoods");
-  THD_datatable *t = THD_datatable_read(path);
-  if (t == nullptr) ERROR_exit("%s", THD_datatable_error());
+  THD_datatable *t = THD_datatable_read_as(path, "-feature_neighborhoods file");
+  // The table routine's own message first, then the program's.
+  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
   if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -feature_neighborhoods '%s'", path);
   int cn = THD_datatable_colindex(t, "Neighborhood");
   int cf = THD_datatable_colindex(t, "Feature");

@@ -33,8 +33,9 @@ std::map<std::string, int> &output_index() {
 // its index there.
 int refuse_existing(const std::string &name) {
   if (THD_is_directory(name.c_str())) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  // (the refusal names the option that replaces it, as the other programs' do)
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-    ERROR_exit("Oskern: output file '%s' already exists", name.c_str());
+    ERROR_exit("Oskern: output file '%s' already exists (use -overwrite to replace it)", name.c_str());
   auto it = output_index().find(name);
   if (it != output_index().end()) return it->second;
   const int k = THD_outset_add_file(outputs(), name.c_str());

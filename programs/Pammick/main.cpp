@@ -9,6 +9,7 @@
 #include "programs/Pammick/pammick_null_rates.h"
 #include "programs/Pammick/pammick_opts.h"
 #include "programs/Pammick/pammick_output.h"
+#include "programs/Pammick/pammick_zero_subjects.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 // Options, checks, load, test, write; every failure exits through ERROR_exit.
 int pammick_run(int argc, char **argv) {
-  // The settings are looked for once: without a resource file every
-  // lookup would search the home directory again.
-  ORNU_environ_once_scope settings_once;
   pammick_opts opts;
   pammick_parse_options(opts, argc, argv);
   pammick_check_options(opts);
@@ -39,6 +37,7 @@ int pammick_run(int argc, char **argv) {
   for (size_t k = 0; k < opts.tests.size(); k++) {
     const pammick_test &t = opts.tests[k];
     pammick_warn_pair_maps(opts, t, data.pair_map);
+    pammick_warn_zero_subjects(opts, t, samples, mask, data.nvox);
     const float *const *A = samples + opts.offsets[t.cond_a];
     if (opts.stat == PAMMICK_ONESAMPLE)
       pammick_signflip_test(opts, A, nullptr, opts.counts[t.cond_a], mask, data.nvox, *fam[k], t.name);

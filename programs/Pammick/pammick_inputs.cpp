@@ -1,6 +1,5 @@
 #include "programs/Pammick/pammick_inputs.h"
 
-#include "analysis/grid_mismatch.h"
 #include "analysis/node_order.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "dataset/extract.h"
 #include "runtime/file_name_lists.h"
 #include "dataset/file_system.h"
+#include "dataset/grid_match.h"
 #include "dataset/load.h"
 #include "dataset/notes.h"
 #include "dataset/series/mask.h"
@@ -158,20 +158,6 @@ void pammick_expand_input_name(const char *name, std::vector<std::string> &list)
   KDX_file_expand_free(nout, fout);
 }
 
-bool pammick_same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
-  if (a == nullptr || b == nullptr || !ISVALID_DSET(a) || !ISVALID_DSET(b)) return false;
-  const THD_DATAXES *x = a->daxes, *y = b->daxes;
-  if (x == nullptr || y == nullptr || !ISVALID_DATAXES(x) || !ISVALID_DATAXES(y)) return false;
-  if (x->nxx != y->nxx || x->nyy != y->nyy || x->nzz != y->nzz) return false;
-  if (!(std::fabs(x->xxorg - y->xxorg) < 0.01f && std::fabs(x->yyorg - y->yyorg) < 0.01f &&
-        std::fabs(x->zzorg - y->zzorg) < 0.01f))
-    return false;
-  if (!(std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
-        std::fabs(x->zzdel - y->zzdel) < 0.001f))
-    return false;
-  return x->xxorient == y->xxorient && x->yyorient == y->yyorient && x->zzorient == y->zzorient;
-}
-
 void pammick_brickwise_preopen(pammick_opts &opts) {
   ENTRY("pammick_brickwise_preopen");
   THD_3DIM_DATASET *first = nullptr;
@@ -179,7 +165,7 @@ void pammick_brickwise_preopen(pammick_opts &opts) {
   for (int c = 0; c < opts.nconds; c++) {
     const std::string &name = opts.lists[c][0];
     THD_3DIM_DATASET *ds = open_or_die(name);
-    if (c > 0 && !pammick_same_grid(ds, first))
+    if (c > 0 && !THD_same_grid(ds, first))
       ERROR_exit("input %s is not on the same grid as %s\n       differs in: %s", name.c_str(), opts.lists[0][0].c_str(),
                  THD_grid_difference(ds, first).c_str());
     int nv = DSET_NVALS(ds);
@@ -215,7 +201,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     data.dsets.push_back(ds);
     if (data.tmpl == nullptr)
       data.tmpl = ds;
-    else if (!pammick_same_grid(ds, data.tmpl))
+    else if (!THD_same_grid(ds, data.tmpl))
       ERROR_exit("input %s is not on the same grid as %s\n       differs in: %s", name.c_str(), first_name.c_str(),
                  THD_grid_difference(ds, data.tmpl).c_str());
     if (data.nonfinite.empty()) data.nonfinite.assign(size_t(DSET_NVOX(data.tmpl)), 0);
@@ -254,7 +240,6 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     const std::vector<std::vector<int>> orders = plan_node_order(names, opened, ref);
     std::vector<uint8_t> misplaced(in.size(), 0);
     auto read = [&](int k, int) {
-      ORNU_environ_once_scope settings_once;  // on each loading thread
       single &x = in[size_t(k)];
       (void)THD_load_datablock(x.ds->dblk);
       x.loaded = THD_count_databricks(x.ds->dblk) == DSET_NVALS(x.ds);
@@ -318,7 +303,7 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     THD_3DIM_DATASET *mds = THD_open_dataset(opts.mask.c_str());
     if (mds == nullptr || !ISVALID_DSET(mds)) ERROR_exit("Can't open dataset '%s'", opts.mask.c_str());
     data.dsets.push_back(mds);
-    if (!pammick_same_grid(mds, data.tmpl))
+    if (!THD_same_grid(mds, data.tmpl))
       ERROR_exit("mask is not on the input grid\n       differs in: %s", THD_grid_difference(mds, data.tmpl).c_str());
     load_or_die(mds);
     bool mask_carried = false, input_carried = false;

@@ -29,10 +29,6 @@ struct pammick_data {
 // Appends name to list, or its wildcard matches (fatal when none match).
 void pammick_expand_input_name(const char *name, std::vector<std::string> &list);
 
-// Same grid: axis sizes equal, origins within 0.01, spacings within 0.001,
-// orientations equal, both datasets valid.
-bool pammick_same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b);
-
 // With -brickwise: fixes counts, offsets (and nsubj) from the sub-brick
 // counts of the one dataset of each list.  Fatal on any error.
 void pammick_brickwise_preopen(pammick_opts &opts);

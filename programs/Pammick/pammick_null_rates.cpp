@@ -2,45 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "dataset/statistics.h"
+#include "programs/Pammick/pammick_row_choice.h"
 #include "runtime/messages.h"
 
 namespace {
-
-// Measured by bench/pammick_null/run.sh (1,000 independent voxels a study,
-// 500 relabelings in random mode), two runs with other seeds pooled: 2,000
-// studies a row, 1,000 for pair maps.
-// kind, sided, n1, n2, sd, skew, noise, seen skewness, seen spread ratio,
-// per test, family-wise, studies
-const std::vector<pammick_null_row> kRows = {
-#include "programs/Pammick/pammick_null_rows.inc"
-};
-
-// Sizes apart on a log scale (a sign-flip row has n2 0).
-double size_distance(const pammick_null_row &r, int n1, int n2) {
-  double d = std::fabs(std::log(double(r.n1)) - std::log(double(n1)));
-  if (n2 > 0 && r.n2 > 0) d += std::fabs(std::log(double(r.n2)) - std::log(double(n2)));
-  return d;
-}
-
-// The rows that pass keep, at the sizes nearest to n1, n2.
-template <typename Keep>
-std::vector<const pammick_null_row *> nearest_sizes(int n1, int n2, Keep &&keep) {
-  std::vector<const pammick_null_row *> best;
-  double bd = std::numeric_limits<double>::infinity();
-  for (const pammick_null_row &r : kRows) {
-    if (!keep(r)) continue;
-    const double d = size_distance(r, n1, n2);
-    if (d < bd - 1e-12) {
-      bd = d;
-      best.clear();
-    }
-    if (d <= bd + 1e-12) best.push_back(&r);
-  }
-  return best;
-}
 
 std::string format_number(const char *form, double x) {
   char buf[64];
@@ -50,11 +17,6 @@ std::string format_number(const char *form, double x) {
 
 const char *sided_words(int sided) {
   return sided == PAMMICK_1SIDED ? "1sided" : sided == PAMMICK_BISIDED ? "bisided" : "2sided";
-}
-
-std::string sizes_words(const pammick_null_row &r) {
-  return r.n2 > 0 ? "groups of " + std::to_string(r.n1) + " and " + std::to_string(r.n2)
-                  : std::to_string(r.n1) + " subjects";
 }
 
 // Whether a mean over the mask differs from 0 beyond its sampling noise: at
@@ -82,63 +44,28 @@ int sizeable_blocks(int nblocks) {
   return nblocks;
 }
 
-// Log distance between two positive numbers.
-double log_apart(double a, double b) { return std::fabs(std::log(a) - std::log(b)); }
+// The run's sizes where a quote lies beyond the measured designs, between
+// before and after; nothing otherwise.
+std::string beyond_words(const pammick_row_quote &q, const std::string &ratio, const char *before, const char *after) {
+  if (!q.beyond) return std::string();
+  const std::string sizes = q.n2 > 0 ? "groups of " + std::to_string(q.n1) + " and " + std::to_string(q.n2)
+                                     : std::to_string(q.n1) + " subjects";
+  return before + ("the nearest measured design: this run's " + sizes + ratio + " lie beyond the measured ones") +
+         after;
+}
 
-// A measured row stands for a design within this factor of its group sizes
-// and spread ratio; a run farther from every row lies beyond them.
-const double kRowReach = std::log(1.5) + 1e-9;  // a factor of 1.5 itself is within reach
-
-// The rows of the two-sample tests were measured two-sided.
-int row_sided(int kind, int sided) { return kind == PAMMICK_RATES_SIGNFLIP ? sided : PAMMICK_2SIDED; }
+// " (-unpooled: 5.1% and 4.5%)" of -unpooled's quote, or nothing.
+std::string unpooled_words(const pammick_row_quote &q) {
+  if (q.rows.empty()) return std::string();
+  return " (-unpooled: " + pammick_quote_per_test(q) + " and " + pammick_quote_fwe(q) + ")";
+}
 
 }  // namespace
 
-const std::vector<pammick_null_row> &pammick_null_rows(void) { return kRows; }
-
-bool pammick_row_holds(const pammick_null_row &row) { return row.per_test <= 0.06 && row.fwe <= 0.06; }
-
-const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, int n2, double seen) {
-  const int rs = row_sided(kind, sided);
-  // A two-sided test's rates do not depend on the direction of the skew.
-  const bool directed = rs == PAMMICK_1SIDED;
-  const pammick_null_row *best = nullptr;
-  double bd = std::numeric_limits<double>::infinity();
-  for (const pammick_null_row *r : nearest_sizes(n1, n2, [&](const pammick_null_row &x) {
-         return x.kind == kind && x.sided == rs && x.noise == PAMMICK_NOISE_NORMAL && x.sd == 1.0;
-       })) {
-    const double d =
-        directed ? std::fabs(r->seen_skew - seen) : std::fabs(std::fabs(r->seen_skew) - std::fabs(seen));
-    if (d < bd) {
-      bd = d;
-      best = r;
-    }
-  }
-  return best;
-}
-
-const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd, bool *beyond) {
-  const pammick_null_row *best = nullptr;
-  double bd = std::numeric_limits<double>::infinity();
-  for (const pammick_null_row &r : kRows) {
-    if (r.kind != kind || r.sided != PAMMICK_2SIDED || r.noise != PAMMICK_NOISE_NORMAL || r.skew != 0.0) continue;
-    const double d = size_distance(r, n1, n2) + log_apart(r.seen_sd, sd);
-    if (d < bd) {
-      bd = d;
-      best = &r;
-    }
-  }
-  if (beyond != nullptr)
-    *beyond = best != nullptr && (log_apart(best->n1, n1) > kRowReach || log_apart(best->n2, n2) > kRowReach ||
-                                  log_apart(best->seen_sd, sd) > kRowReach);
-  return best;
-}
-
-const pammick_null_row *pammick_nearest_outlier_row(int kind, int n1, int n2, bool in_smaller) {
-  const int noise = in_smaller ? PAMMICK_NOISE_OUTLIER_FIRST : PAMMICK_NOISE_OUTLIER_SECOND;
-  const std::vector<const pammick_null_row *> rows = nearest_sizes(
-      n1, n2, [&](const pammick_null_row &x) { return x.kind == kind && x.sided == PAMMICK_2SIDED && x.noise == noise; });
-  return rows.empty() ? nullptr : rows[0];
+double pammick_size_distance(int row_n1, int row_n2, int n1, int n2) {
+  double d = std::fabs(std::log(double(row_n1)) - std::log(double(n1)));
+  if (n2 > 0 && row_n2 > 0) d += std::fabs(std::log(double(row_n2)) - std::log(double(n2)));
+  return d;
 }
 
 int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew) {
@@ -146,14 +73,16 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
   if (!beyond_noise(skew.mean, skew.error)) return 0;
   // Two-sample rows hold the smaller group first.
   const int a = n2 > 0 && n2 < n1 ? n2 : n1, b = n2 > 0 && n2 < n1 ? n1 : n2;
-  const pammick_null_row *row = pammick_nearest_skew_row(kind, sided, a, b, skew.mean);
-  if (row == nullptr || pammick_row_holds(*row)) return 0;
-  WARNING_message("%s: the values are skewed across subjects (mean skewness %.2f over %d voxels), and sign flips "
-                  "assume values symmetric about 0.\n   On null data of skewness %+.2g (%s, %s, 1,000 voxels) "
-                  "%.1f%% of the voxels had p < 0.05 and %.1f%% of %d studies a family-wise p < 0.05: read this "
-                  "test's p-values as approximate.",
-                  label.c_str(), skew.mean, skew.nvox, row->skew, sizes_words(*row).c_str(),
-                  sided_words(row->sided), 100.0 * row->per_test, 100.0 * row->fwe, row->studies);
+  const pammick_row_quote q = pammick_quote_skew(kind, sided, a, b, skew.mean);
+  if (q.rows.empty() || pammick_quote_holds(q)) return 0;
+  WARNING_message(
+      "%s: the values are skewed across subjects (mean skewness %.2f over %d voxels), and sign flips "
+      "assume values symmetric about 0.\n   On null data of skewness %+.2g (%s, %s, 1,000 voxels%s) "
+      "%s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05: read this "
+      "test's p-values as approximate.",
+      label.c_str(), skew.mean, skew.nvox, q.level, pammick_quote_sizes(q).c_str(), sided_words(q.rows[0]->sided),
+      beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(), pammick_quote_fwe(q).c_str(),
+      pammick_quote_studies(q).c_str());
   return 1;
 }
 
@@ -165,26 +94,35 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
   const bool pooled = kind == PAMMICK_RATES_POOLED;
   if (outliers.group != 0) {
     const bool in_smaller = (outliers.group == 1) != swap || spread.nA == spread.nB;
-    const pammick_null_row *row = pammick_nearest_outlier_row(kind, n1, n2, in_smaller);
-    if (row == nullptr || pammick_row_holds(*row)) return 0;
-    const pammick_null_row *alt = pooled ? pammick_nearest_outlier_row(PAMMICK_RATES_UNPOOLED, n1, n2, in_smaller)
-                                         : nullptr;
-    const std::string other = alt == nullptr ? std::string()
-                                             : " (-unpooled: " + format_number("%.1f%%", 100.0 * alt->per_test) +
-                                                   " and " + format_number("%.1f%%", 100.0 * alt->fwe) + ")";
-    WARNING_message("%s: subject %d of %s has %.0f times the median subject's variance over the mask (%d such "
-                    "subject%s), and the %s test assumes %s.\n   On null data with one subject of 5 times the "
-                    "others' spread in the %s group (%s) %.1f%% of the voxels had p < 0.05 and %.1f%% of %d studies "
-                    "a family-wise p < 0.05%s.",
-                    label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(),
-                    outliers.ratio, outliers.count, outliers.count == 1 ? "" : "s",
-                    pooled ? "pooled two-sample" : "-unpooled",
-                    pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
-                    sizes_words(*row).c_str(), 100.0 * row->per_test, 100.0 * row->fwe, row->studies, other.c_str());
+    const pammick_row_quote q = pammick_quote_outlier(kind, n1, n2, in_smaller);
+    if (q.rows.empty() || pammick_quote_holds(q)) return 0;
+    const std::string other =
+        pooled ? unpooled_words(pammick_quote_outlier(PAMMICK_RATES_UNPOOLED, n1, n2, in_smaller)) : std::string();
+    // The ratio is of mean squared residuals, each over its voxel's pooled
+    // variance, in which the subject's own residual takes part: it reads
+    // well below the ratio of the subject's variance to the others'.
+    WARNING_message(
+        "%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
+        "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
+        "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
+        "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
+        label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(), outliers.ratio,
+        outliers.count, outliers.count == 1 ? "" : "s", pooled ? "pooled two-sample" : "-unpooled",
+        pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
+        pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
+        pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
     return 1;
   }
-  // The blocks whose ratio is beyond their noise and whose nearest row (at
-  // the block's ratio, smaller group first) misses the level, on either side.
+  if (spread.blocks.empty()) {
+    if (!pooled) return 0;
+    WARNING_message(
+        "%s: the groups' spreads were not judged (the mask has %d voxels, and a judgement needs %d with "
+        "a spread), and the pooled two-sample test assumes equal spreads: -unpooled does not.",
+        label.c_str(), spread.mask_voxels, pammick_spread_min_voxels());
+    return 1;
+  }
+  // The blocks whose ratio is beyond their noise and whose rows (at the
+  // block's ratio, smaller group first) miss the level, on either side.
   const float dof = float(spread.nA + spread.nB - 2);
   const double bound = double(THD_pval_to_stat(float(kBlockLevel), 3, &dof));
   int nmiss = 0, side_blocks[2] = {0, 0}, side_voxels[2] = {0, 0};
@@ -192,8 +130,8 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
   for (const pammick_spread_block &b : spread.blocks) {
     if (!(std::fabs(b.t) > bound)) continue;
     const double ratio = std::exp(0.5 * (swap ? -b.log_ratio : b.log_ratio));
-    const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio, nullptr);
-    if (row == nullptr || pammick_row_holds(*row)) continue;
+    const pammick_row_quote q = pammick_quote_spread(kind, n1, n2, ratio);
+    if (q.rows.empty() || pammick_quote_holds(q)) continue;
     const int side = ratio > 1.0 ? 1 : 0;
     nmiss++;
     side_blocks[side]++;
@@ -205,36 +143,32 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
   const int side = side_voxels[1] >= side_voxels[0] ? 1 : 0;
   const double sd_ab = std::exp(0.5 * side_sum[side] / side_voxels[side]);
   const double ratio = swap ? 1.0 / sd_ab : sd_ab;
-  bool beyond = false;
-  const pammick_null_row *row = pammick_nearest_spread_row(kind, n1, n2, ratio, &beyond);
-  if (row == nullptr || pammick_row_holds(*row)) return 0;
-  const std::string seen = "standard deviation of " + nameA + " " + format_number("%.2f", sd_ab) + " times that of " +
-                           nameB + " in " + std::to_string(side_blocks[side]) + " of " +
-                           std::to_string(spread.blocks.size()) + " blocks of neighbouring voxels, " +
-                           std::to_string(side_voxels[side]) + " of the mask's " +
-                           std::to_string(spread.mask_voxels) + " voxels";
-  const std::string design =
-      sizes_words(*row) + " whose spreads were " + format_number("%.2g", row->sd) + " and 1" +
-      (beyond ? " (the nearest measured design: this run's groups of " + std::to_string(n1) + " and " +
-                    std::to_string(n2) + " at a ratio of " + format_number("%.2f", ratio) +
-                    " lie beyond the measured ones)"
-              : std::string());
+  const pammick_row_quote q = pammick_quote_spread(kind, n1, n2, ratio);
+  if (q.rows.empty() || pammick_quote_holds(q)) return 0;
+  const std::string where =
+      spread.whole_mask ? " over the whole mask of " + std::to_string(spread.mask_voxels) +
+                              " voxels, too few for blocks of neighbouring voxels"
+                        : " in " + std::to_string(side_blocks[side]) + " of " + std::to_string(spread.blocks.size()) +
+                              " blocks of neighbouring voxels, " + std::to_string(side_voxels[side]) +
+                              " of the mask's " + std::to_string(spread.mask_voxels) + " voxels";
+  const std::string seen =
+      "standard deviation of " + nameA + " " + format_number("%.2f", sd_ab) + " times that of " + nameB + where;
+  const std::string design = pammick_quote_sizes(q) + " whose spreads were " + format_number("%.2g", q.level) +
+                             " and 1" + beyond_words(q, " at a ratio of " + format_number("%.2f", ratio), " (", ")");
   if (pooled) {
-    const pammick_null_row *alt = pammick_nearest_spread_row(PAMMICK_RATES_UNPOOLED, n1, n2, ratio, nullptr);
-    const std::string other =
-        alt == nullptr ? std::string()
-                       : " (-unpooled: " + format_number("%.1f%%", 100.0 * alt->per_test) + " and " +
-                             format_number("%.1f%%", 100.0 * alt->fwe) + ")";
-    WARNING_message("%s: the groups' spreads differ (%s), and the pooled two-sample test assumes equal spreads.\n"
-                    "   On null data with %s, %.1f%% of the voxels had p < 0.05 and %.1f%% of %d studies a "
-                    "family-wise p < 0.05%s: use -unpooled.",
-                    label.c_str(), seen.c_str(), design.c_str(), 100.0 * row->per_test, 100.0 * row->fwe,
-                    row->studies, other.c_str());
+    const std::string other = unpooled_words(pammick_quote_spread(PAMMICK_RATES_UNPOOLED, n1, n2, ratio));
+    WARNING_message(
+        "%s: the groups' spreads differ (%s), and the pooled two-sample test assumes equal spreads.\n"
+        "   On null data with %s, %s of the voxels had p < 0.05 and %s of %s studies a "
+        "family-wise p < 0.05%s: use -unpooled.",
+        label.c_str(), seen.c_str(), design.c_str(), pammick_quote_per_test(q).c_str(), pammick_quote_fwe(q).c_str(),
+        pammick_quote_studies(q).c_str(), other.c_str());
   } else {
-    WARNING_message("%s: the groups' spreads differ (%s).\n   On null data with %s, -unpooled gave p < 0.05 in "
-                    "%.1f%% of the voxels and a family-wise p < 0.05 in %.1f%% of %d studies.",
-                    label.c_str(), seen.c_str(), design.c_str(), 100.0 * row->per_test, 100.0 * row->fwe,
-                    row->studies);
+    WARNING_message(
+        "%s: the groups' spreads differ (%s).\n   On null data with %s, -unpooled gave p < 0.05 in "
+        "%s of the voxels and a family-wise p < 0.05 in %s of %s studies.",
+        label.c_str(), seen.c_str(), design.c_str(), pammick_quote_per_test(q).c_str(), pammick_quote_fwe(q).c_str(),
+        pammick_quote_studies(q).c_str());
   }
   return 1;
 }
@@ -254,26 +188,28 @@ int pammick_warn_pair_maps(const pammick_opts &opts, const pammick_test &test, c
   if (npair < 1) return 0;
   // the measured range, from pure noise to a shared signal
   const pammick_null_row *lo = nullptr, *hi = nullptr;
-  for (const pammick_null_row &r : kRows) {
+  for (const pammick_null_row &r : pammick_null_rows()) {
     if (r.kind != PAMMICK_RATES_PAIRMAPS) continue;
     if (lo == nullptr || r.fwe < lo->fwe) lo = &r;
     if (hi == nullptr || r.fwe > hi->fwe) hi = &r;
   }
   auto signal = [](const pammick_null_row *r) {
-    return r->sd == 0.0 ? "pure noise"
+    return r->sd == 0.0   ? "pure noise"
            : r->sd == 1.0 ? "a shared signal that every subject carries alike"
                           : "a shared signal that subjects carry unevenly";
   };
   const std::string label = opts.stat == PAMMICK_TWOSAMPLE ? "contrast " + test.name : test.name;
   const std::string measured =
       lo == nullptr ? std::string()
-                    : "\n   On null data (two groups of " + std::to_string(lo->n1) + " subjects, each group's "
+                    : "\n   On null data (two groups of " + std::to_string(lo->n1) +
+                          " subjects, each group's "
                           "within-group pair maps as one group) a family-wise p < 0.05 came in " +
                           format_number("%.1f%%", 100.0 * lo->fwe) + " (" + signal(lo) + ") to " +
                           format_number("%.1f%%", 100.0 * hi->fwe) + " (" + signal(hi) + ") of the studies.";
-  WARNING_message("%s: %d of its %d inputs are Dravik pair maps (%s, ...): every subject sits in several pairs, so "
-                  "the maps are no independent samples and the test's p-values do not hold; test pair statistics "
-                  "with Dravik itself.%s",
-                  label.c_str(), npair, ninputs, example.c_str(), measured.c_str());
+  WARNING_message(
+      "%s: %d of its %d inputs are Dravik pair maps (%s, ...): every subject sits in several pairs, so "
+      "the maps are no independent samples and the test's p-values do not hold; test pair statistics "
+      "with Dravik itself.%s",
+      label.c_str(), npair, ninputs, example.c_str(), measured.c_str());
   return 1;
 }

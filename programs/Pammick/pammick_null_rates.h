@@ -48,40 +48,33 @@ struct pammick_null_row {
   int studies;
 };
 
+// How far a measured design's group sizes lie from a run's, on a log scale
+// (n2 0 for a sign-flip design or run: only the first sizes count).
+double pammick_size_distance(int row_n1, int row_n2, int n1, int n2);
+
 // The measured rows (from bench/pammick_null/run.sh).
 const std::vector<pammick_null_row> &pammick_null_rows(void);
 
-// The rows nearest to a run: of the kind (and sidedness, for sign flips) at
-// the nearest group sizes, then the nearest skewness seen (normal-noise rows
-// of spread 1) or outlier row (the outlier in the smaller group, or in the
-// larger); for a spread ratio (normal-noise rows of one ratio over the
-// mask, without skew) the nearest by group sizes and ratio together, on a
-// log scale, with *beyond (when given) set where the row's sizes or ratio
-// are more than a factor 1.5 from the run's.  Null when the table holds
-// none.
-const pammick_null_row *pammick_nearest_skew_row(int kind, int sided, int n1, int n2, double seen);
-const pammick_null_row *pammick_nearest_spread_row(int kind, int n1, int n2, double sd, bool *beyond);
-const pammick_null_row *pammick_nearest_outlier_row(int kind, int n1, int n2, bool in_smaller);
-
-// Whether a row's rates stay within the 0.06 that a test at 0.05 may reach.
-bool pammick_row_holds(const pammick_null_row &row);
-
 // One warning when the values of a sign-flip test (or the group residuals
 // of an -unpooled contrast) are skewed across subjects beyond their sampling
-// noise, as far as the nearest measured row no longer holds; it quotes that
-// row's rates.  Returns 1 when it warned.
+// noise, as far as the measured rows at the run's size (or either side of
+// it, pammick_row_choice.h) no longer hold; it quotes their rates, or says
+// that the run lies beyond the measured sizes.  Returns 1 when it warned.
 int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew);
 
 // One warning when a two-sample contrast has an outlying subject, or its
 // groups differ in spread beyond the sampling noise in a sizeable part of
-// the mask, as far as the nearest measured row of the run's test no longer
-// holds (for the pooled test it also quotes -unpooled's row).  A block
-// misses where its ratio's t is beyond the two-sided 0.001 level and the
-// nearest row at its ratio misses the level; the part is sizeable when
-// more blocks miss than chance makes miss in one run of a thousand (one of
-// one block, two of 2-45, three of 46-191, four of 192-429, ...).  The
-// ratio quoted is that of the missing blocks on the side that holds more of
-// their voxels.  Returns 1 when it warned.
+// the mask, as far as the measured rows of the run's test at its group
+// sizes (or either side of them) no longer hold (for the pooled test it
+// also quotes -unpooled's rows).  A block misses where its ratio's t is
+// beyond the two-sided 0.001 level and the rows at its ratio miss the
+// level; the part is sizeable when more blocks miss than chance makes miss
+// in one run of a thousand (one of one block, two of 2-45, three of
+// 46-191, four of 192-429, ...).  The ratio quoted is that of the missing
+// blocks on the side that holds more of their voxels.  Where no block
+// could be judged (a mask of fewer than 32 voxels with a spread), the
+// pooled test says that its spreads were not judged.  Returns 1 when it
+// warned.
 int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
                         const pammick_spread_blocks &spread, const pammick_outliers &outliers);
 

@@ -172,7 +172,8 @@ struct pammick_spread {
 // subjects, whatever the maps' smoothness.  The ratio it stands for is
 // that of the groups' variances summed over the block's voxels (the log
 // spreads, each over a pooled variance the subject is part of, understate
-// it).  Blocks of fewer than 32 voxels with a spread are not judged.
+// it).  Blocks of fewer than 32 voxels with a spread are not judged; where
+// no block has 32 voxels, the mask is judged whole as one block.
 struct pammick_spread_block {
   int nvox = 0;            // voxels with a spread
   double log_ratio = 0.0;  // log variance ratio A/B (of the summed variances)
@@ -181,8 +182,12 @@ struct pammick_spread_block {
 struct pammick_spread_blocks {
   int nA = 0, nB = 0;
   int mask_voxels = 0;                       // every masked voxel
+  bool whole_mask = false;                   // the mask judged whole (too few voxels for blocks)
   std::vector<pammick_spread_block> blocks;  // the judged blocks, in block order
 };
+
+// The voxels with a spread that a block (or a mask judged whole) needs.
+int pammick_spread_min_voxels(void);
 pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int nA, const float *const *B, int nB,
                                                     const std::vector<int64_t> &vox, const int dims[3]);
 

@@ -106,6 +106,8 @@ pammick_spread_block judge_block(const float *const *A, int nA, const float *con
 
 }  // namespace
 
+int pammick_spread_min_voxels(void) { return kMinBlockVoxels; }
+
 pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int nA, const float *const *B, int nB,
                                                     const std::vector<int64_t> &vox, const int dims[3]) {
   pammick_spread_blocks s;
@@ -113,7 +115,13 @@ pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int n
   s.nB = nB;
   s.mask_voxels = int(std::min<size_t>(vox.size(), size_t(INT32_MAX)));
   if (nA < 2 || nB < 2) return s;
-  const std::vector<std::vector<size_t>> members = block_members(vox, dims);
+  std::vector<std::vector<size_t>> members = block_members(vox, dims);
+  // A mask too small for any block is judged whole, rather than not at all.
+  if (members.empty() && vox.size() >= size_t(kMinBlockVoxels)) {
+    s.whole_mask = true;
+    members.emplace_back(vox.size());
+    for (size_t q = 0; q < vox.size(); q++) members[0][q] = q;
+  }
   std::vector<pammick_spread_block> all(members.size());
   ORNU_parallel_for(int(members.size()), std::max(1, ORNU_thread_count()), [&](int item, int) {
     all[static_cast<size_t>(item)] = judge_block(A, nA, B, nB, vox, members[static_cast<size_t>(item)]);

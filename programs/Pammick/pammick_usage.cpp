@@ -80,6 +80,8 @@ const char *kUsageTail =
     "  each sample's value symmetric about 0 under the null; the run warns of skew.\n"
     "  The pooled two-sample test: both groups one spread; the run warns where\n"
     "  they differ (judged in blocks of neighbouring voxels): use -unpooled.\n"
+    "  Data at every voxel of the mask: a value of exactly 0 is taken as a value;\n"
+    "  the run warns where some subjects hold 0 and others have data there.\n"
     "\n"
     "Smallest p-values:\n"
     "  exact sign flips: 2/2^N (2sided and bisided) or 1/2^N (1sided);\n"

@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/grid_mismatch.h"
-
 #include "analysis/domain.h"
 #include "analysis/searchlight.h"
 #include "analysis/roi_series.h"
 #include "analysis/searchlight_build.h"
 #include "dataset/editing/clusters.h"
 #include "dataset/dataset.h"
+#include "dataset/grid_match.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "runtime/messages.h"
 
@@ -197,23 +196,13 @@ void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l
   THD_roi_mean_series_valid(dset, &vl, run.opts->polort, out, valid);
 }
 
-int rsa_same_grid(THD_3DIM_DATASET *a, THD_3DIM_DATASET *b) {
-  if (!ISVALID_DSET(a) || !ISVALID_DSET(b) || a->daxes == nullptr || b->daxes == nullptr) return 0;
-  const THD_DATAXES *x = a->daxes, *y = b->daxes;
-  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
-         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
-         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
-         std::fabs(x->zzdel - y->zzdel) < 0.001f && x->xxorient == y->xxorient && x->yyorient == y->yyorient &&
-         x->zzorient == y->zzorient;
-}
-
 void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   const rsa_opts &o = *run.opts;
   THD_3DIM_DATASET *sd = THD_open_dataset(o.seed_mask);
   if (sd == nullptr) ERROR_exit("Quorrel: can't open -seed_mask dataset '%s'", o.seed_mask);
   // The line naming what differs is added to the message: a grid that
   // differs only by a rounding of its spacing or origin is otherwise hard to see.
-  if (DSET_NVOX(sd) != DSET_NVOX(mask) || !rsa_same_grid(sd, mask))
+  if (DSET_NVOX(sd) != DSET_NVOX(mask) || !THD_same_grid(sd, mask))
     ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid\n       differs in: %s", o.seed_mask,
                THD_grid_difference(sd, mask).c_str());
   THD_load_datablock(sd->dblk);

@@ -30,9 +30,6 @@ void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bo
 // The ROI-mean series of location l with per-sub-brick validity (-zcensor).
 void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, float *out, unsigned char *valid);
 
-// 1 when the two datasets share axis lengths, origins (0.01), spacings
-// (0.001) and orientations.
-int rsa_same_grid(THD_3DIM_DATASET *a, THD_3DIM_DATASET *b);
 // The seed ROI of -seed_mask/-seed_roi, and the removal of every target
 // location that shares a voxel with it.
 void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask);

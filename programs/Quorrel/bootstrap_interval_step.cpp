@@ -14,7 +14,7 @@ namespace {
 class bootstrap_step : public rsa_feature {
  public:
   void prepare(rsa_run &run, rsa_loop &lp) override {
-    rsa_boot_prepare_intervals(run, lp.block_code, lp.boot, maps_);
+    rsa_boot_prepare_intervals(run, lp.block_code, lp.boot, maps_, lp.nworkers);
     if (lp.boot.subj == nullptr) return;
     // Each kind of limit was measured from a group size; below it the run says what was measured there.
     const rsa_opts &o = *run.opts;
@@ -31,14 +31,16 @@ class bootstrap_step : public rsa_feature {
     }
   }
 
-  // The resamples share their scratch (lp.boot).
-  bool concurrent(const rsa_run &, const rsa_loop &lp) const override { return lp.boot.subj == nullptr; }
+  // Each worker has its scratch (lp.boot.workers), and each location its
+  // own entries of the maps.
+  bool concurrent(const rsa_run &, const rsa_loop &) const override { return true; }
 
   // While the location's own models exist.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     // Under a temporal null a model without variance here (null) leaves every model untested: no limits either.
     const bool none = lp.temporal.ndraw > 0 && !rsa_loop_all_models(lp);
-    rsa_boot_intervals_location(run, lp.boot, maps_, l, none ? nullptr : lp.neural, lp.mrdm.data(), lp.work);
+    rsa_boot_intervals_location(run, lp.boot, maps_, l, none ? nullptr : lp.neural, lp.mrdm.data(), lp.nuis.data(),
+                                lp.cneg, lp.work, lp.worker);
   }
 
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
@@ -29,17 +30,20 @@ THD_boot_set *draw_set(int n, int nboot, const rsa_opts &o, const std::vector<in
 
 bool regression_design(const rsa_run &run) { return run.opts->model_joint || !run.nuisance.empty(); }
 
-// The rank source of model m, negated or not; null for a model whose
-// entries do not come from the group's ranks.
-THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) {
+THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) { return rsa_boot_model_ranks(run, m, negate, nullptr, 0); }
+
+}  // namespace
+
+THD_boot_ranks *rsa_boot_model_ranks(const rsa_run &run, int m, bool negate, const int *kept, int nk) {
   const rsa_model &mod = run.models[(size_t)m];
   if (mod.kind != RSA_MODEL_COLUMN || mod.rank_values.size() != (size_t)run.nsubj) return nullptr;
-  THD_boot_ranks *src = THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
+  std::vector<float> values;
+  for (int a = 0; kept != nullptr && a < nk; a++) values.push_back(mod.rank_values[(size_t)kept[a]]);
+  THD_boot_ranks *src = kept != nullptr ? THD_boot_ranks_new(nk, values.data(), mod.rule, negate ? 1 : 0)
+                                        : THD_boot_ranks_new(run.nsubj, mod.rank_values.data(), mod.rule, negate ? 1 : 0);
   if (src == nullptr) ERROR_exit("Quorrel: cannot allocate the bootstrap ranks of model '%s'", mod.name.c_str());
   return src;
 }
-
-}  // namespace
 
 void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
   const rsa_opts &o = *run.opts;
@@ -54,7 +58,7 @@ void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_co
 }
 
 void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs,
-                                rsa_bootstrap_maps &maps) {
+                                rsa_bootstrap_maps &maps, int nworkers) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
   const int K = (int)run.contrasts.size(), NK = (int)run.families.kfam.size(), Q = (int)run.nuisance.size();
@@ -72,36 +76,41 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
     maps.mlo.assign(M, std::vector<float>(L, 0.0f)), maps.mhi = maps.mlo;
     maps.clo.assign(K, std::vector<float>(L, 0.0f)), maps.chi = maps.clo;
     maps.klo.assign(NK, std::vector<float>(L, 0.0f)), maps.khi = maps.klo;
-    for (int m = 0; m < M; m++) bs.mranks.push_back(model_ranks(run, m, false));
-    for (const rsa_contrast &c : run.contrasts) {
-      bs.cranks_a.push_back(model_ranks(run, c.a, c.neg_a != nullptr));
-      bs.cranks_b.push_back(model_ranks(run, c.b, c.neg_b != nullptr));
-    }
   }
   const int B = bs.subj != nullptr ? bs.subj->nboot : 0, N = bs.sup_boot != nullptr ? bs.sup_boot->nboot : 0;
-  if (B == 0 && !bs.superiority) return;
+  if (bs.superiority) {
+    bs.flag.assign((size_t)n, 0);
+    bs.draws.assign((size_t)std::max(N, 1), 0.0f);
+    bs.centred.assign((size_t)std::max(N, 1), 0.0f);
+  }
+  if (B == 0) return;
   const int ncol = std::max(M + Q, 3);
-  bs.flag.assign((size_t)n, 0);
-  bs.draws.assign((size_t)std::max(std::max(B, N), 1), 0.0f);
-  bs.centred.assign((size_t)std::max(N, 1), 0.0f);
-  if (B > 0) {
-    bs.ybuf.assign((size_t)npair, 0.0f);
-    bs.colbuf.assign((size_t)ncol * npair, 0.0f);
-    bs.cols.resize((size_t)ncol);
-    for (int j = 0; j < ncol; j++) bs.cols[j] = bs.colbuf.data() + (size_t)j * npair;
-    if (regression_design(run)) bs.coefs.assign((size_t)std::max(M, 1) * B, 0.0f);
-    bs.coef_out.assign((size_t)ncol, 0.0f);
-    if (NK > 0) bs.kvals.assign((size_t)10 * B, 0.0f);
+  bs.workers = std::make_shared<std::vector<rsa_boot_scratch>>((size_t)std::max(nworkers, 1));
+  for (rsa_boot_scratch &w : *bs.workers) {
+    w.flag.assign((size_t)n, 0);
+    w.draws.assign((size_t)B, 0.0f);
+    w.ybuf.assign((size_t)npair, 0.0f);
+    w.colbuf.assign((size_t)ncol * npair, 0.0f);
+    w.cols.resize((size_t)ncol);
+    for (int j = 0; j < ncol; j++) w.cols[j] = w.colbuf.data() + (size_t)j * npair;
+    if (regression_design(run)) w.coefs.assign((size_t)std::max(M, 1) * B, 0.0f);
+    w.coef_out.assign((size_t)ncol, 0.0f);
+    if (NK > 0) w.kvals.assign((size_t)10 * B, 0.0f);
+    for (int m = 0; m < M; m++) w.mranks.push_back(model_ranks(run, m, false));
+    for (const rsa_contrast &c : run.contrasts) {
+      w.cranks_a.push_back(model_ranks(run, c.a, c.neg_a != nullptr));
+      w.cranks_b.push_back(model_ranks(run, c.b, c.neg_b != nullptr));
+    }
   }
 }
 
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
-                                   THD_rdm *const *mrdm, THD_rdm_work *work) {
+                                   THD_rdm *const *mrdm, const THD_rdm *const *neg, THD_rdm_work *work) {
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup_boot;
   const THD_rdm_test t =
-      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
+      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), run.opts->metric, set, work,
                              bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
@@ -116,9 +125,16 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
 }
 
 void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
-                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm_work *work) {
+                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm *const *nuis,
+                                 const std::vector<const THD_rdm *> &cneg, THD_rdm_work *work, int worker) {
   const THD_boot_set *set = bs.subj;
-  if (set == nullptr) return;
+  if (set == nullptr || bs.workers == nullptr) return;
+  rsa_boot_scratch &ws = (*bs.workers)[(size_t)worker];
+  // A location's kept subjects bring rank sources of their own.
+  const bool own = !bs.mranks.empty();
+  THD_boot_ranks *const *mranks = own ? bs.mranks.data() : ws.mranks.data();
+  THD_boot_ranks *const *cranks_a = own ? bs.cranks_a.data() : ws.cranks_a.data();
+  THD_boot_ranks *const *cranks_b = own ? bs.cranks_b.data() : ws.cranks_b.data();
   const rsa_opts &o = *run.opts;
   const int M = (int)run.models.size(), Q = (int)run.nuisance.size();
   const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
@@ -132,9 +148,9 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
     if (all) {
-      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha,
-                      o.model_joint ? 1 : 0, set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(),
-                      bs.coef_out.data(), bs.flag.data(), lo.data(), hi.data(), l, bs.mranks.data());
+      rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? nuis : nullptr, rank_mode, bs.alpha,
+                      o.model_joint ? 1 : 0, set, work, ws.ybuf.data(), ws.cols.data(), ws.coefs.data(),
+                      ws.coef_out.data(), ws.flag.data(), lo.data(), hi.data(), l, mranks);
     } else {
       // The joint fit needs every model; each model beside the nuisances alone is fitted by itself.
       for (int m = 0; m < M; m++) {
@@ -142,9 +158,9 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
           blank(maps.mlo[m], maps.mhi[m]);
           continue;
         }
-        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, 0, set, work,
-                        bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
-                        lo.data() + m, hi.data() + m, l, bs.mranks.data() + m);
+        rsa_boot_ci_fit(neural, 1, mrdm + m, Q, Q ? nuis : nullptr, rank_mode, bs.alpha, 0, set, work,
+                        ws.ybuf.data(), ws.cols.data(), ws.coefs.data(), ws.coef_out.data(), ws.flag.data(),
+                        lo.data() + m, hi.data() + m, l, mranks + m);
       }
     }
   } else {
@@ -153,8 +169,8 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
         blank(maps.mlo[m], maps.mhi[m]);
         continue;
       }
-      rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
-                        &maps.mlo[m][l], &maps.mhi[m][l], bs.mranks[m]);
+      rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, ws.draws.data(), bs.alpha, ws.flag.data(),
+                        &maps.mlo[m][l], &maps.mhi[m][l], mranks[m]);
     }
   }
   for (size_t c = 0; c < run.contrasts.size(); c++) {
@@ -163,9 +179,10 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       blank(maps.clo[c], maps.chi[c]);
       continue;
     }
-    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
-                         bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l], bs.cranks_a[c],
-                         bs.cranks_b[c]);
+    const THD_rdm *const *neg = 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), o.metric, set, work, bs.alpha,
+                         ws.draws.data(), ws.flag.data(), &maps.clo[c][l], &maps.chi[c][l], cranks_a[c],
+                         cranks_b[c]);
   }
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
@@ -175,11 +192,11 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       for (size_t k = 0; k < req.names.size() && k < 10; k++) blank(maps.klo[req.first + k], maps.khi[req.first + k]);
       continue;
     }
-    THD_boot_ranks *ranks[3] = {bs.mranks[req.m[0]], bs.mranks[req.m[1]],
-                                req.nmodel == 3 ? bs.mranks[req.m[2]] : nullptr};
+    THD_boot_ranks *ranks[3] = {mranks[req.m[0]], mranks[req.m[1]],
+                                req.nmodel == 3 ? mranks[req.m[2]] : nullptr};
     float lo[10], hi[10];
-    THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
-                            bs.kvals.data(), bs.flag.data(), lo, hi, ranks);
+    THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, ws.ybuf.data(), ws.cols.data(),
+                            ws.kvals.data(), ws.flag.data(), lo, hi, ranks);
     for (size_t k = 0; k < req.names.size() && k < 10; k++) {
       // Limits that miss their own estimate are a wrong result: a part with no effect drew above it in 2-4% of regions.
       THD_interval_hold(run.families.kfam[req.first + k].effect[l], &lo[k], &hi[k]);
@@ -220,8 +237,11 @@ void rsa_boot_release(rsa_boot_state &bs) {
   THD_boot_set_free(bs.sup_boot);
   THD_boot_set_free(bs.subj);
   bs.sup_boot = bs.subj = nullptr;
-  for (auto *v : {&bs.mranks, &bs.cranks_a, &bs.cranks_b}) {
-    for (THD_boot_ranks *r : *v) THD_boot_ranks_free(r);
-    v->clear();
-  }
+  if (bs.workers != nullptr)
+    for (rsa_boot_scratch &w : *bs.workers)
+      for (auto *v : {&w.mranks, &w.cranks_a, &w.cranks_b}) {
+        for (THD_boot_ranks *r : *v) THD_boot_ranks_free(r);
+        v->clear();
+      }
+  bs.workers.reset();
 }

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/grid_mismatch.h"
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/analysis_domain.h"
+#include "programs/Quorrel/classic_location_inputs.h"
 #include "programs/Quorrel/condition_long_table.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/dataset_checks.h"
@@ -19,6 +19,7 @@
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_model_series.h"
@@ -124,6 +125,7 @@ void build_condition_seed(rsa_run &run, int K) {
   rsa_classic_state &cs = *run.classic;
   const int n = run.nsubj, P = cs.P;
   std::vector<float> tri((size_t)n * P), mean((size_t)P, 0.0f);
+  std::vector<unsigned char> flat((size_t)n, 0);
   rsa_cond_work w;
   int is_dist = 0;
   for (int s = 0; s < n; s++) {
@@ -132,10 +134,13 @@ void build_condition_seed(rsa_run &run, int K) {
     THD_rdm_to_vector(r, tri.data() + (size_t)s * P);
     is_dist = r->is_dist;
     THD_rdm_free(r);
+    flat[(size_t)s] = w.flat;
   }
+  // Flat seed patterns, or a seed triangle without spread, hold no seed geometry.
+  rsa_seed_mark_flat(run, (size_t)P, tri.data());
   for (int s = 0; s < n; s++)
-    for (int q = 0; q < P; q++) mean[q] += tri[(size_t)s * P + q];
-  for (float &v : mean) v /= (float)n;
+    if (flat[(size_t)s]) run.seed_flat[(size_t)s] = 1;
+  rsa_seed_mean_triangle(run, P, tri.data(), mean.data());
   rsa_model m;
   m.name = "seedROI" + std::to_string(run.seed.label);
   m.kind = RSA_MODEL_SEED;
@@ -160,6 +165,7 @@ void build_condition_seed(rsa_run &run, int K) {
   run.models.push_back(std::move(m));
   cs.subj_model_tri.resize(run.models.size());
   cs.subj_model_tri.back() = std::move(tri);
+  rsa_seed_report_flat(run, rsa_classic_min_subjects(o));
 }
 
 }  // namespace

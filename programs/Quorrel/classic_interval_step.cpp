@@ -159,7 +159,7 @@ class classic_interval_step : public rsa_feature {
   void subject_intervals(const rsa_run &run, int l) {
     const rsa_opts &o = *run.opts;
     const rsa_classic_state &cs = *run.classic;
-    const int n = run.nsubj, M = (int)run.models.size();
+    const int n = cs.nloc, M = (int)run.models.size();
     const float alpha = 1.0f - (o.boot_ci / 100.0f);
     vals_.resize((size_t)n);
     for (int m = 0; m < M; m++) {

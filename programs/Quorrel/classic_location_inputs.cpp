@@ -10,7 +10,9 @@
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
+#include "analysis/subject_subsets.h"
 #include "programs/Quorrel/condition_null_notes.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -127,41 +129,124 @@ void rsa_classic_loop_work(rsa_run &run) {
   cs.tri.assign((size_t)n * P, 0.0f);
   if (cov) cs.m2.assign((size_t)n * K * K, 0.0f);
   cs.zs.assign((size_t)M * n, 0.0f);
+  cs.nloc = n;
   if (o.model_joint) cs.coef.assign((size_t)n * M, 0.0f);
 }
+
+int rsa_classic_min_subjects(const rsa_opts &o) {
+  int need = o.classic_conditions != 0 ? 1 : 2;  // sign flips and Student t need two subjects
+  if (o.noise_ceiling) need = std::max(need, 2);
+  if ((o.bootstrap > 0 && o.cond_bootstrap <= 0) || !o.fits.empty()) need = std::max(need, 3);
+  return need;
+}
+
+namespace {
+
+// The rows of the subjects in kept to the front of the location block.
+void compact_rows(rsa_classic_state &cs, bool cov, bool noise) {
+  const size_t P = (size_t)cs.P, KK = (size_t)cs.K * cs.K, K = (size_t)cs.K;
+  for (size_t a = 0; a < cs.kept.size(); a++) {
+    const size_t s = (size_t)cs.kept[a];
+    if (s == a) continue;
+    std::copy_n(cs.tri.data() + s * P, P, cs.tri.data() + a * P);
+    if (cov) std::copy_n(cs.m2.data() + s * KK, KK, cs.m2.data() + a * KK);
+    if (noise) std::copy_n(cs.cond_noise.data() + s * K, K, cs.cond_noise.data() + a * K);
+  }
+}
+
+}  // namespace
 
 bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   const rsa_opts &o = *run.opts;
   rsa_classic_state &cs = *run.classic;
-  const int K = cs.K, P = cs.P;
+  const int K = cs.K, P = cs.P, n = run.nsubj;
   const bool cov = second_moments(o);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   cs.loc = l;
   // The condition null's test of equal noise reads each condition's
   // run-to-run variance, which run-wise input alone holds.
   const bool noise = o.classic_conditions != 0 && run.runwise != nullptr;
-  if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, std::numeric_limits<float>::quiet_NaN());
-  for (int s = 0; s < run.nsubj; s++) {
+  if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, nan);
+  cs.kept.clear();
+  for (int s = 0; s < n; s++) {
     float *row = cs.tri.data() + (size_t)s * P;
     cw.cond_noise = noise ? cs.cond_noise.data() + (size_t)s * K : nullptr;
     THD_rdm *r = rsa_subject_condition_rdm(run, s, l, K, o.neural_metric, cw);
     if (r != nullptr)
       THD_rdm_to_vector(r, row);
     else
-      for (int q = 0; q < P; q++) row[q] = std::numeric_limits<float>::quiet_NaN();
+      for (int q = 0; q < P; q++) row[q] = nan;
+    // Flat patterns (or a triangle without spread, which correlates with nothing) hold no data: the subject takes
+    // no part here, where it would enter the group's mean at r 0.
+    // Without seed data it takes part nowhere.
+    if (!(cw.flat || (r != nullptr && THD_values_flat((size_t)P, row)) || rsa_seed_left_out(run, s)))
+      cs.kept.push_back(s);
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }
   cw.cond_noise = nullptr;
+  cs.nloc = n;
+  const int nk = (int)cs.kept.size();
+  if (nk == n) {
+    cs.kept.clear();
+  } else {
+    run.nused[(size_t)l] = nk;
+    if (nk < rsa_classic_min_subjects(o)) {  // too few with data: no test here
+      cs.kept.clear();
+      std::fill(cs.tri.begin(), cs.tri.end(), nan);
+    } else {
+      compact_rows(cs, cov, noise);
+      cs.nloc = nk;
+    }
+  }
   if (noise) rsa_classic_noise_location(run);
   bool finite = true;
-  for (size_t q = 0; q < cs.tri.size() && finite; q++) finite = std::isfinite(cs.tri[q]);
+  for (size_t q = 0; q < (size_t)cs.nloc * P && finite; q++) finite = std::isfinite(cs.tri[q]);
   return finite;
+}
+
+rsa_classic_kept_sets::rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp) : cs_(*run.classic), lp_(lp) {
+  if (cs_.kept.empty()) return;
+  const int nk = (int)cs_.kept.size();
+  const int *kept = cs_.kept.data();
+  const uint64_t seed = (uint64_t)run.opts->seed;
+  active_ = true;
+  // The run's sign flips read on the subjects with data (draw r stays draw r at every location); bootstrap draws
+  // of them.
+  if (cs_.subj_perm != nullptr) {
+    THD_perm_set *mine = THD_perm_set_restrict(cs_.subj_perm, nk, kept);
+    if (mine == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
+    perm_ = cs_.subj_perm, cs_.subj_perm = mine;
+  }
+  if (cs_.subj_boot != nullptr) {
+    THD_boot_set *mine = THD_boot_set_build(nk, cs_.subj_boot->nboot, seed);
+    if (mine == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", cs_.subj_boot->nboot);
+    boot_ = cs_.subj_boot, cs_.subj_boot = mine;
+  }
+  models_.resize(cs_.subj_model_tri.size());
+  for (size_t m = 0; m < cs_.subj_model_tri.size(); m++) {
+    if (cs_.subj_model_tri[m].empty()) continue;
+    std::vector<float> mine((size_t)nk * cs_.P);
+    THD_rows_restrict((size_t)cs_.P, cs_.subj_model_tri[m].data(), nk, kept, mine.data());
+    models_[m] = std::move(mine);
+    std::swap(models_[m], cs_.subj_model_tri[m]);
+  }
+  n_ = lp.n, lp.n = nk, lp.kept = kept;
+}
+
+rsa_classic_kept_sets::~rsa_classic_kept_sets() {
+  if (!active_) return;
+  if (perm_ != nullptr) THD_perm_set_free(cs_.subj_perm), cs_.subj_perm = perm_;
+  if (boot_ != nullptr) THD_boot_set_free(cs_.subj_boot), cs_.subj_boot = boot_;
+  for (size_t m = 0; m < models_.size(); m++)
+    if (!models_[m].empty()) std::swap(models_[m], cs_.subj_model_tri[m]);
+  lp_.n = n_, lp_.kept = nullptr;
 }
 
 rsa_classic_loc rsa_classic_location_block(const rsa_run &run) {
   const rsa_classic_state &cs = *run.classic;
   const int metric = run.opts->metric;
-  return rsa_classic_loc{run.nsubj, cs.K, cs.P, cs.tri.data(), second_moments(*run.opts) ? cs.m2.data() : nullptr,
+  return rsa_classic_loc{cs.nloc, cs.K, cs.P, cs.tri.data(), second_moments(*run.opts) ? cs.m2.data() : nullptr,
                          metric};
 }
 

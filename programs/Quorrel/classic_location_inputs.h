@@ -8,6 +8,7 @@
 #include "analysis/mantel.h"
 #include "programs/Quorrel/classic_contrasts.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/run_record.h"
 
 // Stage 3, first: the primary null (sign flips of whole subjects, or
@@ -26,10 +27,41 @@ void rsa_classic_loop_resamples(rsa_run &run);
 // comparison work and the location block.  Fatal when out of memory.
 void rsa_classic_loop_work(rsa_run &run);
 
+// The smallest group a classic location is tested with: the run's own
+// smallest (2 for sign flips and Student t, 1 under -classic_null
+// conditions, 3 for -bootstrap limits and fitted models).
+int rsa_classic_min_subjects(const rsa_opts &o);
+
 // Stage 4: each subject's condition vector at location l into the location
 // block (a subject without a condition RDM here gets NaN, which propagates
-// into this location's effects).  Returns true when every value is finite.
+// into this location's effects).  A subject without data here (flat
+// patterns, a triangle without spread) takes no part: the others' rows lead
+// the block (cs.nloc of them, named in cs.kept) and run.nused[l] counts
+// them; with fewer than rsa_classic_min_subjects every row is NaN.
+// Returns true when every row read is finite.
 bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw);
+
+// While it lives, at a location where some subjects have no data, the
+// classic state's sign flips are the run's read on the subjects with data,
+// its -bootstrap draws are drawn over them, the models given per subject
+// hold their rows, and lp.n and lp.kept name them; the run's own return
+// when it goes.  Nothing at a location where every subject has data.
+class rsa_classic_kept_sets {
+ public:
+  rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp);
+  ~rsa_classic_kept_sets();
+  rsa_classic_kept_sets(const rsa_classic_kept_sets &) = delete;
+  rsa_classic_kept_sets &operator=(const rsa_classic_kept_sets &) = delete;
+
+ private:
+  rsa_classic_state &cs_;
+  rsa_loop &lp_;
+  bool active_ = false;
+  THD_perm_set *perm_ = nullptr;            // the run's sign flips, put aside
+  THD_boot_set *boot_ = nullptr;            // the run's -bootstrap draws, put aside
+  std::vector<std::vector<float>> models_;  // the run's per-subject model rows, put aside
+  int n_ = 0;
+};
 
 // The location block as the contrasts, commonality and intervals read it.
 rsa_classic_loc rsa_classic_location_block(const rsa_run &run);

@@ -9,6 +9,7 @@
 #include "programs/Quorrel/condition_null_notes.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
@@ -18,6 +19,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   rsa_loop lp;
   lp.classic = true, lp.n = run.nsubj, lp.nconditions = cs.K;
   lp.L = (int)run.loc.size(), lp.M = (int)run.models.size();
+  run.nused.assign(run.loc.size(), run.nsubj);
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
   rsa_classic_loop_null(run);
   for (auto &f : fs.steps) f->draw(run, lp);
@@ -38,6 +40,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
     // A subject without a condition RDM here leaves the fits untested.
     lp.cond_vectors = rsa_classic_location_vectors(run, l, cw) ? cs.tri.data() : nullptr;
     if (lp.cond_vectors == nullptr && run.loc[l].nvox < 2) single++;
+    const rsa_classic_kept_sets kept(run, lp);  // the subjects with data here, where some have none
     for (auto &f : fs.steps) f->location(run, lp, l);
     rsa_progress_step(&prog);
   }
@@ -47,4 +50,5 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
                     single, lp.L, run.searchlight ? "searchlight spheres" : "ROIs", single == 1 ? "s" : "",
                     single == 1 ? "its" : "their");
   rsa_classic_noise_warn(run);
+  rsa_warn_left_out(run, rsa_classic_min_subjects(*run.opts));
 }

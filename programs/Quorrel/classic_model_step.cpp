@@ -54,7 +54,7 @@ class classic_model_step : public rsa_feature {
   // coefficients are tested over subjects by sign flips or Student t.
   void joint(rsa_run &run, int l) {
     rsa_classic_state &cs = *run.classic;
-    const int n = run.nsubj, P = cs.P, M = (int)run.models.size(), D = cs.D;
+    const int n = cs.nloc, P = cs.P, M = (int)run.models.size(), D = cs.D;
     const int rank_mode = run.opts->metric == RDM_CMP_SPEARMAN ? 1 : 2;
     for (int s = 0; s < n; s++) {
       float *c = cs.coef.data() + (size_t)s * M;
@@ -84,7 +84,7 @@ class classic_model_step : public rsa_feature {
   void separate(rsa_run &run, int l) {
     const rsa_opts &o = *run.opts;
     rsa_classic_state &cs = *run.classic;
-    const int n = run.nsubj, K = cs.K, P = cs.P, M = (int)run.models.size(), D = cs.D;
+    const int n = cs.nloc, K = cs.K, P = cs.P, M = (int)run.models.size(), D = cs.D;
     const bool condnull = o.classic_conditions != 0;
     const bool cov = o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV;
     for (int m = 0; m < M; m++) {

@@ -27,7 +27,7 @@ class noise_ceiling_step : public rsa_feature {
     const rsa_opts &o = *run.opts;
     if (!o.noise_ceiling) return;
     rsa_classic_state &cs = *run.classic;
-    const int n = run.nsubj, K = cs.K, P = cs.P;
+    const int n = cs.nloc, K = cs.K, P = cs.P;
     const bool sm = cov(run);
     for (int q = 0; q < P; q++) {
       float sum = 0.0f;

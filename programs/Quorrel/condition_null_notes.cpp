@@ -55,7 +55,7 @@ void rsa_classic_distance_note(const rsa_run &run) {
 void rsa_classic_noise_location(rsa_run &run) {
   if (!condition_null(run) || run.runwise == nullptr) return;
   rsa_classic_state &cs = *run.classic;
-  cs.noise_tally.add(THD_condition_noise_check(run.nsubj, cs.K, cs.cond_noise.data()));
+  cs.noise_tally.add(THD_condition_noise_check(cs.nloc, cs.K, cs.cond_noise.data()));
 }
 
 void rsa_classic_noise_warn(const rsa_run &run) {

@@ -7,6 +7,7 @@
 
 #include "analysis/rdm_vector.h"
 #include "analysis/roi_series.h"
+#include "analysis/subject_subsets.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/series_conditions.h"
 
@@ -33,6 +34,7 @@ THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *pat, int metric, i
 
 THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int metric, rsa_cond_work &w) {
   const rsa_opts &o = *run.opts;
+  w.flat = false;
   if (o.runwise_table != nullptr) return rsa_subject_crossnobis_rdm(run, s, l, K, w);
   if (l < -1 || l >= (int)run.vox.size() || K < 2) return nullptr;
   const std::vector<int> &vox = l < 0 ? run.seed_vox : run.vox[l];
@@ -46,6 +48,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
     vl.ijk = const_cast<int *>(vox.data());
     if (cs->rows_per_subject == 1) {
       (void)THD_roi_patterns(cs->dsets[(size_t)s], &vl, w.pattern.data());
+      w.flat = THD_values_flat((size_t)K * p, w.pattern.data());
       // A subject whose sub-bricks are in another condition order: its RDM
       // is taken into the run's order by the subject's own labels.
       if ((size_t)s < cs->input_brick.size() && !cs->input_brick[(size_t)s].empty()) {
@@ -64,6 +67,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
     if (x.size() < (size_t)(s + 1) * nf) return nullptr;
     std::memcpy(w.pattern.data(), x.data() + (size_t)s * nf, nf * sizeof(float));
   }
+  w.flat = THD_values_flat((size_t)K * p, w.pattern.data());
   return rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
 }
 

@@ -32,6 +32,7 @@ struct rsa_cond_work {
   std::vector<float> raw;                        // crossnobis with a mapping: raw bricks
   rsa_noise_work *noise = nullptr;               // crossnobis noise normalisation
   float *cond_noise = nullptr;                   // crossnobis: K log run-to-run variances out (null: none)
+  bool flat = false;                             // out: every value of the subject's patterns here is the same
 };
 
 // What the classic run keeps between stages.  Stage 2 fills the inputs;
@@ -73,7 +74,13 @@ struct rsa_classic_state {
   std::vector<std::vector<float>> subj_model_tri;
 
   // Location block: the subjects' condition vectors at the current location.
+  // A subject without data there (its patterns flat, or its triangle
+  // without spread) takes no part: the rows of the nloc subjects with data
+  // lead the block, and kept names them (empty: every subject, or too few
+  // with data, when every row is NaN and the location has no test).
   int loc = -1;                  // location index the block belongs to
+  int nloc = 0;                  // subjects whose rows the location's statistics read
+  std::vector<int> kept;         // their indices where some subject has no data here
   std::vector<float> tri;        // n x P subject triangles, subject-major, as built (similarity or distance)
   std::vector<float> m2;         // corr_cov/cosine_cov: n x K x K subject second moments
   std::vector<float> zs;         // M x n per model the subjects' clipped Fisher z (separate fits)
@@ -99,6 +106,8 @@ struct rsa_classic_state {
 // ordinary patterns (optionally centred per voxel over conditions, except
 // for euclid), or with -runwiseTable the crossnobis RDM.  Null when the
 // metric fails (e.g. a constant pattern).  Caller frees with THD_rdm_free.
+// Sets w.flat when every value the subject's patterns hold there (every
+// run's, with -runwiseTable) is the same.
 // Pattern sources: the classic state's resident datasets when it has any,
 // else the pre-extracted location features run.series[l] (subject s: K x p).
 // Location -1 is the seed ROI (run.seed_vox; resident datasets or run-wise

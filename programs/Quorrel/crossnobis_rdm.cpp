@@ -12,6 +12,7 @@
 
 #include "analysis/crossnobis_subject.h"
 #include "analysis/roi_series.h"
+#include "analysis/subject_subsets.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/condition_rdms.h"
@@ -175,8 +176,15 @@ THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa
   if (run.cn_work == nullptr) return nullptr;
   rsa_noise_work &nw = w.noise != nullptr ? *w.noise : run.cn_work->noise;
   const std::vector<int> &v = l < 0 ? run.seed_vox : run.vox[(size_t)l];  // -1: the seed ROI
-  return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw,
-                               run.classic != nullptr ? &run.classic->input_brick : nullptr, w.cond_noise);
+  THD_rdm *r = rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw,
+                                     run.classic != nullptr ? &run.classic->input_brick : nullptr, w.cond_noise);
+  // No data here: every run's patterns hold one value, the same in every run.
+  const size_t kp = (size_t)K * v.size();
+  const int R = s >= 0 && s < rt->nsubj ? rt->nrun[s] : 0;
+  w.flat = R > 0 && w.run_patterns.size() >= (size_t)R && w.run_patterns[0].size() >= kp && !v.empty();
+  for (int k = 0; k < R && w.flat; k++)
+    w.flat = THD_values_flat(kp, w.run_patterns[(size_t)k].data()) && w.run_patterns[(size_t)k][0] == w.run_patterns[0][0];
+  return r;
 }
 
 rsa_input_conditions rsa_runwise_conditions(const rsa_opts &o, const THD_runwise_table *rt, bool reorder) {

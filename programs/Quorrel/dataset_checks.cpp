@@ -113,13 +113,15 @@ std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std:
       const char *lab = DSET_BRICK_LAB(dset, b);
       const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
       const double stored = stored_value(dset, v, b);
+      // The brick is said counting from 1, as Dravik says the time of its
+      // refusal (the index alone was read as counting from 1 there).
       if (std::isfinite(stored))
-        return ORNU_format_text("Quorrel: %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d: the value %.6g is too large\n"
+        return ORNU_format_text("Quorrel: %s data in '%s'%s%s%s: brick %d (counted from 1)%s%s, voxel/node %d: the value %.6g is too large\n"
                     "       for single precision (the largest magnitude is 3.4e38)",
-                    role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b,
+                    role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b + 1,
                     has ? " label " : "", has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v, stored);
-      return ORNU_format_text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
-                  context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
+      return ORNU_format_text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d (counted from 1)%s%s, voxel/node %d", role, dset_name(dset),
+                  context ? " (" : "", context ? context : "", context ? ")" : "", b + 1, has ? " label " : "",
                   has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
     }
   }

@@ -19,12 +19,13 @@ struct rsa_contrast {
 };
 
 // The matrices contrast c compares at a location (mrdm: the location's
-// model matrices).
-inline const THD_rdm *rsa_contrast_a(const rsa_contrast &c, THD_rdm *const *mrdm) {
-  return c.neg_a ? c.neg_a.get() : mrdm[c.a];
+// model matrices; neg: where only some subjects have data there, the
+// location's own negated matrices of the contrast, A's then B's).
+inline const THD_rdm *rsa_contrast_a(const rsa_contrast &c, THD_rdm *const *mrdm, const THD_rdm *const *neg = nullptr) {
+  return c.neg_a ? (neg != nullptr ? neg[0] : c.neg_a.get()) : mrdm[c.a];
 }
-inline const THD_rdm *rsa_contrast_b(const rsa_contrast &c, THD_rdm *const *mrdm) {
-  return c.neg_b ? c.neg_b.get() : mrdm[c.b];
+inline const THD_rdm *rsa_contrast_b(const rsa_contrast &c, THD_rdm *const *mrdm, const THD_rdm *const *neg = nullptr) {
+  return c.neg_b ? (neg != nullptr ? neg[1] : c.neg_b.get()) : mrdm[c.b];
 }
 
 // Per-effect location maps and FWE/FDR results of one family.

@@ -56,6 +56,13 @@ struct rsa_loop {
   // The current location.
   THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
   std::vector<THD_rdm *> mrdm;             // per model its RDM at this location
+  std::vector<THD_rdm *> nuis;             // the -ortvec nuisance RDMs at this location
+  // A location where some subjects have no data (location_subjects.h) runs
+  // on a record of its own over the n subjects that have: the neural, model
+  // and nuisance matrices, the sets and draws restricted to them.
+  const int *kept = nullptr;               // the run's index of each of the n subjects (null: every subject)
+  const float *series = nullptr;           // their rows of the location's series (null: run.series[l])
+  std::vector<const THD_rdm *> cneg;       // per contrast A's and B's negated matrices over them (empty: the contrasts')
   // Classic RSA: the shared sets, model vectors and the location's subject
   // vectors are in the run's classic state (condition_rdms.h).
   bool classic = false;                    // items are conditions; no subject RDM
@@ -69,6 +76,12 @@ struct rsa_loop {
   int row_workers = 1;            // few locations: one at a time, the cached Mantel relabellings split over this many workers
   rsa_loop_part *part = nullptr;  // several workers: the current part's maxima (null: the families' own)
 };
+
+// The negated matrices of contrast c at the current location (null: the
+// contrast's own), for rsa_contrast_a and rsa_contrast_b.
+inline const THD_rdm *const *rsa_loop_contrast_neg(const rsa_loop &lp, size_t c) {
+  return 2 * c + 1 < lp.cneg.size() ? lp.cneg.data() + 2 * c : nullptr;
+}
 
 // True when every model has its RDM at the current location (a dataset
 // model without variance there has none).

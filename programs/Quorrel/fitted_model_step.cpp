@@ -3,10 +3,12 @@
 // the nested fits of every location under the shared subject relabellings;
 // in stage 5 their reduction, report lines, columns and the last bricks.
 // Classic RSA fits in its own loop and reports through these steps.
+#include "analysis/boot_valid.h"
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/fitted_model_output.h"
 #include "programs/Quorrel/fitted_models.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -31,9 +33,28 @@ class fitted_step : public rsa_feature {
 
   // Before the location's dataset-model RDMs go.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
+    // Where only some subjects have data the fits are over them: their matrix (or condition vectors), the
+    // run's subject relabellings read on them, outer-subject draws of them.
+    const int S = loop_.S;
+    const THD_perm_set *set = loop_.set;
+    const THD_boot_set *boot = loop_.boot;
+    THD_boot_set *own = nullptr;
+    if (lp.kept != nullptr) {
+      loop_.S = lp.n;
+      if (!lp.classic) loop_.set = lp.set;
+      if (boot_ != nullptr) {
+        own = THD_boot_set_build_valid(lp.n, boot_->nboot, (uint64_t)run.opts->seed,
+                                       lp.block_code.empty() ? nullptr : lp.block_code.data());
+        if (own == nullptr) ERROR_exit("Quorrel: cannot build %d paired outer-subject fitted-model bootstrap draws",
+                                       boot_->nboot);
+        loop_.boot = own;
+      }
+    }
     // A model without variance at this location (null) leaves the fits untested there.
     rsa_fitted_location(run, maps_, loop_, l, lp.cond_vectors, rsa_loop_all_models(lp) ? lp.neural : nullptr,
                         lp.mrdm.data());
+    loop_.S = S, loop_.set = set, loop_.boot = boot;
+    THD_boot_set_free(own);
   }
 
   void reduce(rsa_run &run) override { rsa_fitted_reduce(run, maps_); }

@@ -141,7 +141,7 @@ void rsa_loo_prepare(const rsa_run &run, rsa_loso_maps &res, int R) {
 }
 
 void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_rdm *neural, const THD_perm_set *set,
-                      const THD_boot_set *subj_boot, THD_rdm_work *work) {
+                      const THD_boot_set *subj_boot, THD_rdm_work *work, const int *kept) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const THD_datatable *dt = o.table;
@@ -151,6 +151,7 @@ void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_r
   const int B = bs != nullptr ? bs->nboot : 0;
   std::vector<float> nullrow(D > 0 ? D : 1);
   std::vector<const float *> cols;
+  std::vector<std::vector<float>> own;  // the kept subjects' scores
   const double alpha = 1.0 - (double)o.boot_ci / 100.0;
   for (int m = 0; m < M; m++) {
     rsa_family &f = res.maps[m];
@@ -172,7 +173,15 @@ void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_r
     }
     const int k = (int)run.loso.cols[m].size();
     cols.clear();
-    for (int c : run.loso.cols[m]) cols.push_back(dt->numcol[c]);
+    own.assign(kept != nullptr ? run.loso.cols[m].size() : 0, std::vector<float>((size_t)neural->n));
+    for (size_t j = 0; j < run.loso.cols[m].size(); j++) {
+      const float *v = dt->numcol[run.loso.cols[m][j]];
+      if (kept != nullptr) {
+        for (int a = 0; a < neural->n; a++) own[j][(size_t)a] = v[kept[a]];
+        v = own[j].data();
+      }
+      cols.push_back(v);
+    }
     float *nr = D > 0 ? nullrow.data() : nullptr;
     THD_rdm_test t;
     if (k == 1)

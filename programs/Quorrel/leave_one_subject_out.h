@@ -36,9 +36,11 @@ void rsa_loo_prepare(const rsa_run &run, rsa_loso_maps &res, int R);
 // Stage 4 at location l: every model's accuracy, p and z, the percentile
 // interval over the run's subject resamples subj_boot (when not null), and
 // the family maxima raised by the location's null.  A null neural matrix
-// (the location could not be analysed) leaves NaN accuracies.
+// (the location could not be analysed) leaves NaN accuracies.  kept (null:
+// every subject) names the run's subject of each of the neural matrix's
+// rows where only those subjects have data: their scores are predicted.
 void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_rdm *neural, const THD_perm_set *set,
-                      const THD_boot_set *subj_boot, THD_rdm_work *work);
+                      const THD_boot_set *subj_boot, THD_rdm_work *work, const int *kept);
 
 // Stage 5: q-values, family-wise p and z.
 void rsa_loo_reduce(const rsa_run &run, rsa_loso_maps &res);

@@ -15,7 +15,7 @@ class loso_step : public rsa_feature {
   bool concurrent(const rsa_run &run, const rsa_loop &) const override { return !run.opts->loo; }
 
   void neural(rsa_run &run, rsa_loop &lp, int l) override {
-    rsa_loo_location(run, res_, l, lp.neural, lp.set, lp.boot.subj, lp.work);
+    rsa_loo_location(run, res_, l, lp.neural, lp.set, lp.boot.subj, lp.work, lp.kept);
   }
 
   void reduce(rsa_run &run) override { rsa_loo_reduce(run, res_); }

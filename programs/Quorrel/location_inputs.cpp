@@ -23,9 +23,11 @@ namespace {
 
 const float kLowest = -3.4028235e38f;
 
+}  // namespace
+
 // Split-half reliability of a location's mean series: the comparison of
 // the subject RDMs of the two halves (first/last or even/odd points).
-float split_half(const rsa_opts &o, int n, int T, const float *x) {
+float rsa_location_split_half(const rsa_opts &o, int n, int T, const float *x) {
   const int h = T / 2;
   const bool inter = o.nc_interleave != 0;
   const int n1 = inter ? (T + 1) / 2 : h, n2 = inter ? T / 2 : T - h;
@@ -50,8 +52,6 @@ float split_half(const rsa_opts &o, int n, int T, const float *x) {
   THD_rdm_free(rb);
   return rel;
 }
-
-}  // namespace
 
 void rsa_make_family(rsa_family &f, int L, int R) {
   f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, 1.0f), f.z.assign(L, 0.0f), f.q.assign(L, -1.0f);
@@ -137,7 +137,7 @@ THD_rdm *rsa_location_neural(rsa_run &run, int l, rsa_neural_scratch &scr) {
   }
   // The neural matrix and the reliability belong to the location whatever
   // becomes of its dataset models.
-  if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
+  if (o.noise_ceiling) run.reliability[l] = rsa_location_split_half(o, n, nfeat, run.series[l].data());
   if (o.save_rdm != nullptr && neural != nullptr) {
     char name[4096];
     snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
@@ -202,6 +202,7 @@ void rsa_loop_start(const rsa_run &run, rsa_loop &lp) {
   lp.regress = o.model_joint || lp.Q > 0;
   lp.rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
+  lp.nuis = run.nuisance;
 }
 
 THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp) {
@@ -226,6 +227,12 @@ void rsa_loop_report_flat(const rsa_run &run) {
   for (const auto &m : run.models) {
     if (m.kind != RSA_MODEL_DSET) continue;
     const char *column = o.dset_column[d++];
+    const int partial = (int)std::count(m.partial.begin(), m.partial.end(), (unsigned char)1);
+    if (partial > 0)
+      WARNING_message("Quorrel: model '%s' (-model_dset %s) has no data for some subjects at %d of %d %s\n"
+                      "       (every value of their series there is the same): they take no part in those\n"
+                      "       locations' statistics (the report's nsubj column gives the count used)",
+                      m.name.c_str(), column, partial, L, run.searchlight ? "searchlight centres" : "ROIs");
     const int count = (int)std::count(m.flat.begin(), m.flat.end(), (unsigned char)1);
     if (count == 0) continue;
     // Tests that need every model's matrix have none there.

@@ -32,6 +32,11 @@ void rsa_loop_null(rsa_run &run, rsa_loop &lp);
 // -noise_ceiling, the reliability map.  Fatal when it cannot be allocated.
 void rsa_loop_work(rsa_run &run, rsa_loop &lp);
 
+// The split-half reliability of n subjects' rows of T points (x, n x T):
+// the comparison of the subject RDMs of the two halves; -2 when the series
+// are too short, NaN when a half's RDM cannot be formed.
+float rsa_location_split_half(const rsa_opts &o, int n, int T, const float *x);
+
 // The neural RDM of location l (caller frees; null when it cannot be
 // built), with the location's reliability (-noise_ceiling) and its
 // -save_rdm file.  Fatal under -zcensor when a subject pair keeps fewer
@@ -57,8 +62,10 @@ void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp);
 // with THD_rdm_work_free; fatal when it cannot be allocated).
 THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp);
 
-// One warning per dataset model that had no variance at some locations,
-// with their count (its statistics there are NaN).
+// One warning per dataset model that had no data for some subjects at some
+// locations (they were left out there), and one per dataset model that had
+// no variance at some locations, with their counts (its statistics there
+// are NaN).
 void rsa_loop_report_flat(const rsa_run &run);
 
 // Under -zcensor (unless quiet) the information line of every location:

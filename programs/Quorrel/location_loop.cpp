@@ -5,6 +5,7 @@
 // own loop.  The features of a run are made here.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "analysis/perm_results.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/location_inputs.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_summary.h"
@@ -59,6 +61,30 @@ void run_location(rsa_run &run, rsa_features &fs, rsa_loop &lp, rsa_neural_scrat
     return;
   }
   lp.neural = rsa_location_neural(run, l, scr);
+  rsa_location_subjects ls;
+  if (rsa_location_find_kept(run, l, scr, lp.neural != nullptr, ls.kept)) {
+    // Some subjects have no data here: the location's statistics are made over the others (the whole group's
+    // matrix, with the flat subjects' pairs at r 0, is only what -save_rdm stores).
+    THD_rdm_free(lp.neural);
+    lp.neural = nullptr;
+    run.nused[(size_t)l] = (int)ls.kept.size();
+    if ((int)ls.kept.size() < kRsaLocationMinSubjects) {  // too few for a subject matrix: no test here
+      if (run.opts->noise_ceiling) run.reliability[(size_t)l] = std::numeric_limits<float>::quiet_NaN();
+      for (auto &f : fs.steps) f->neural(run, lp, l);
+      for (auto &f : fs.steps) f->location(run, lp, l);
+      return;
+    }
+    rsa_loop sub;
+    rsa_location_kept_loop(run, lp, l, scr, ls, sub);
+    for (auto &f : fs.steps) f->neural(run, sub, l);
+    if (!rsa_location_kept_models(run, l, ls, sub)) {
+      THD_rdm_free(sub.neural);
+      sub.neural = nullptr;
+    }
+    for (auto &f : fs.steps) f->location(run, sub, l);
+    THD_rdm_free(sub.neural);
+    return;
+  }
   for (auto &f : fs.steps) f->neural(run, lp, l);
   if (!rsa_location_dataset_models(run, lp, l, scr)) {  // a model that cannot be built: no test here
     THD_rdm_free(lp.neural);
@@ -112,6 +138,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   }
   rsa_loop lp;
   rsa_loop_start(run, lp);
+  run.nused.assign(run.loc.size(), run.nsubj);
   rsa_loop_blocks(run, lp);
   for (auto &f : fs.steps) f->draw(run, lp);
   rsa_loop_null(run, lp);
@@ -168,5 +195,6 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   }
   rsa_loop_report_kept(run, scr);
   rsa_loop_report_flat(run);
+  rsa_warn_left_out(run, kRsaLocationMinSubjects);
   rsa_loop_release(run, lp);
 }

@@ -47,10 +47,13 @@ int main(int argc, char **argv) {
   const bool banner = opts.progress != RSA_PROGRESS_OFF && !opts.quiet;
   if (banner) printf("Quorrel [1/5] Validating options and loading inputs...\n");
   if (!opts.quiet) {
-    // The notice names the real number of workers (threads) when there are several.
+    // The notice names the real number of workers (threads) when there are
+    // several; it goes to standard error, as every notice but the stage
+    // lines and the closing hints does.
     const int nw = ORNU_thread_count();
-    if (nw == 1) printf("Quorrel: this build has no OpenMP support; using one worker\n");
-    else printf("Quorrel: this build has no OpenMP support; using %d workers\n", nw);
+    fflush(stdout);
+    if (nw == 1) fprintf(stderr, "Quorrel: this build has no OpenMP support; using one worker\n");
+    else fprintf(stderr, "Quorrel: this build has no OpenMP support; using %d workers\n", nw);
   }
   fflush(stdout);
   rsa_stage1_state s1;

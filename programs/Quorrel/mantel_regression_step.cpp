@@ -177,13 +177,13 @@ class mantel_step : public rsa_feature {
     // every model.
     if (o.model_joint) {
       const bool ok = lp.neural != nullptr && rsa_loop_all_models(lp) &&
-                      THD_rdm_joint_permtest(lp.neural, M, lp.mrdm.data(), Q, Q ? run.nuisance.data() : nullptr,
+                      THD_rdm_joint_permtest(lp.neural, M, lp.mrdm.data(), Q, Q ? lp.nuis.data() : nullptr,
                                              lp.rank_mode, set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
       fill(0, M, ok);
     } else {
       for (int m = 0; m < M; m++) {
         const bool ok = lp.neural != nullptr && lp.mrdm[m] != nullptr &&
-                        THD_rdm_joint_permtest(lp.neural, 1, lp.mrdm.data() + m, Q, run.nuisance.data(), lp.rank_mode,
+                        THD_rdm_joint_permtest(lp.neural, 1, lp.mrdm.data() + m, Q, lp.nuis.data(), lp.rank_mode,
                                                set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
         fill(m, 1, ok);
       }

@@ -34,7 +34,7 @@ struct memory_terms {
 };
 
 memory_terms count_terms(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals,
-                         double &input_bytes) {
+                         double held_bytes, double &input_bytes) {
   const rsa_opts &o = *run.opts;
   memory_terms m;
   m.S = run.nsubj;
@@ -53,15 +53,15 @@ memory_terms count_terms(const rsa_run &run, const std::vector<THD_3DIM_DATASET 
   m.M = (double)run.models.size() + (run.have_seed ? 1 : 0);
   m.F = m.feat_len(m.K);
   m.Kp = m.K;
-  input_bytes = (double)DSET_TOTALBYTES(run.tmpl);
-  for (THD_3DIM_DATASET *d : inputs) input_bytes += (double)DSET_TOTALBYTES(d);
+  input_bytes = held_bytes >= 0 ? held_bytes : (double)DSET_TOTALBYTES(run.tmpl);
+  for (THD_3DIM_DATASET *d : inputs) input_bytes += held_bytes >= 0 ? 0.0 : (double)DSET_TOTALBYTES(d);
   for (const auto &md : run.models) {
     if (md.kind != RSA_MODEL_DSET) continue;
     m.X++;
     const double km = md.dsets.empty() ? 0 : DSET_NVALS(md.dsets[0]);
     m.F = std::max(m.F, m.feat_len(km));
     m.Kp = std::max(m.Kp, km);
-    for (THD_3DIM_DATASET *d : md.dsets) input_bytes += (double)DSET_TOTALBYTES(d);
+    for (THD_3DIM_DATASET *d : md.dsets) input_bytes += held_bytes >= 0 ? 0.0 : (double)DSET_TOTALBYTES(d);
   }
   m.M0 = m.M - m.X;
   m.D = 2.0 * o.ortvec.size();
@@ -205,11 +205,12 @@ void judge_estimate(const rsa_opts &o, const THD_memest &me, double warn) {
 
 }  // namespace
 
-void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals) {
+void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals,
+                          double held_bytes) {
   if (!run.searchlight) return;
   const rsa_opts &o = *run.opts;
   THD_memest me{};
-  const memory_terms m = count_terms(run, inputs, nvals, me.input_bytes);
+  const memory_terms m = count_terms(run, inputs, nvals, held_bytes, me.input_bytes);
   me.fixed_bytes[0] = 32 * m.L + 40 + 4 * m.sumvox;
   me.fixed_bytes[1] = shared_bytes(run, m);
   if (!o.no_dset) me.fixed_bytes[2] = output_bytes(run, m);
@@ -225,7 +226,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   me.worker_bytes = wk;
   // The location stage runs on several workers, each with its own scratch,
   // unless a feature or an option keeps shared state per location.
-  const bool serial = o.mode != RSA_MODE_ISRSA || m.B > 0 || o.loo ||
+  const bool serial = o.mode != RSA_MODE_ISRSA || o.loo ||
                       run.runs.resolved || !run.fitted.fits.empty() || o.zcensor || o.save_rdm != nullptr ||
                       run.runwise != nullptr || (!run.contrasts.empty() && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY);
   me.nworker = serial ? 1 : std::max(1, std::min(ORNU_thread_count(), int(m.L)));

@@ -9,8 +9,12 @@
 
 // Estimates, reports and (over the limit, without -memory_override) stops
 // the run.  inputs are the opened subject datasets (not yet loaded); nvals
-// their sub-brick count.  Does nothing for atlas runs.
-void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals);
+// their sub-brick count.  held_bytes, when not negative, is what the run
+// holds of its inputs (a run that reads its features from the datasets and
+// deletes them); otherwise the inputs stay resident whole.  Does nothing
+// for atlas runs.
+void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals,
+                          double held_bytes = -1.0);
 
 // Before the data are read and any draw is made, in atlas runs (searchlight
 // runs weigh their draws in rsa_memory_preflight): the -nperm relabellings

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "analysis/grid_mismatch.h"
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/model_rdm.h"

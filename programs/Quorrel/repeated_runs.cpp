@@ -21,6 +21,8 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
+#include "analysis/subject_subsets.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/models.h"
 #include "runtime/messages.h"
 
@@ -133,18 +135,38 @@ THD_rdm *run_model_rdm(const rsa_run &run, int m, int k) {
   return mod.run_rdms.empty() ? mod.rdm : mod.run_rdms[k];
 }
 
+// The subjects one location's tests are over and every model's matrix of
+// them in every run: the run's own, or where some subjects have no data
+// there, the kept subjects' (owned), with the run's relabellings read on
+// them.
+struct location_models {
+  int n = 0;
+  int R = 0;
+  std::vector<THD_rdm *> rdm;  // M x R, model-major
+  std::vector<THD_rdm *> owned;
+  THD_perm_set *set = nullptr;  // owned restriction of the run's set (null: the run's)
+  THD_rdm *at(int m, int k) const { return rdm[(size_t)m * R + k]; }
+  location_models() = default;
+  location_models(const location_models &) = delete;
+  location_models &operator=(const location_models &) = delete;
+  ~location_models() {
+    for (THD_rdm *r : owned) THD_rdm_free(r);
+    THD_perm_set_free(set);
+  }
+};
+
 // Model by model at location l: the run correlations, their equal-run mean
 // and the run contrasts, each with the relabelling null synchronized over
 // runs and space.
 void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set,
-                                const std::vector<THD_rdm *> &nrdm) {
+                                const std::vector<THD_rdm *> &nrdm, const location_models &lm) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
-  const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
+  const int n = lm.n, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
   const int D = set != nullptr ? set->nperm : 0;
   const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   const float *w = d.weights.data();  // C x R
-  auto model_rdm = [&](int m, int k) { return run_model_rdm(run, m, k); };
+  auto model_rdm = [&](int m, int k) { return lm.at(m, k); };
   const int P = n * (n - 1) / 2;
   std::vector<float> rv(R), cv(C);
   std::vector<float> ntri((size_t)R * P), mtri(P), s1(P), s2(P), rs(R);
@@ -208,14 +230,14 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
 // Joint standardised regression of all models within each run at location
 // l, with the models' Freedman-Lane nulls synchronized over runs and space.
 void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set,
-                             const std::vector<THD_rdm *> &nrdm) {
+                             const std::vector<THD_rdm *> &nrdm, const location_models &lm) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
-  const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
+  const int n = lm.n, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
   const int D = set != nullptr ? set->nperm : 0;
   const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   const float *w = d.weights.data();  // C x R
-  auto model_rdm = [&](int m, int k) { return run_model_rdm(run, m, k); };
+  auto model_rdm = [&](int m, int k) { return lm.at(m, k); };
   THD_rdm_work *work = THD_rdm_work_new(n, M);
   if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
   const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
@@ -293,15 +315,41 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
   const int T = d.total;
   const bool have = set != nullptr && set->nperm > 0;
 
+  // A subject whose series here holds one value in every run has no data here: the tests are over the others,
+  // with the run's relabellings read on them.
+  std::vector<int> kept;
+  for (int s = 0; s < n; s++)
+    if (!THD_values_flat((size_t)T, run.series[l].data() + (size_t)s * T)) kept.push_back(s);
+  const int nk = (int)kept.size();
+  location_models lm;
+  lm.n = nk, lm.R = R;
+  lm.rdm.assign((size_t)M * R, nullptr);
+  bool ok = nk >= kRsaLocationMinSubjects;
+  if (nk < n) run.nused[(size_t)l] = nk;
+  for (int m = 0; m < M && ok; m++)
+    for (int k = 0; k < R; k++) {
+      THD_rdm *r = run_model_rdm(run, m, k);
+      if (nk < n && r != nullptr) {
+        const bool same = k > 0 && r == run_model_rdm(run, m, k - 1);  // a fixed model: one restriction
+        r = same ? lm.rdm[(size_t)m * R + k - 1] : rsa_location_kept_model(run, m, r, kept);
+        if (r == nullptr) ERROR_exit("Quorrel: cannot allocate the matrices of the subjects with data");
+        if (!same) lm.owned.push_back(r);
+      }
+      lm.rdm[(size_t)m * R + k] = r;
+    }
+  if (ok && nk < n && have) {
+    lm.set = THD_perm_set_restrict(set, nk, kept.data());
+    if (lm.set == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
+    set = lm.set;
+  }
   // One neural RDM per run from that run's stretch of every subject's series.
   std::vector<THD_rdm *> nrdm(R, nullptr);
-  bool ok = true;
-  for (int k = 0; k < R; k++) {
+  for (int k = 0; k < R && ok; k++) {
     const int len = d.run_len[k];
-    std::vector<float> buf((size_t)n * len);
-    for (int s = 0; s < n; s++)
-      std::copy_n(run.series[l].data() + (size_t)s * T + d.run_start[k], len, buf.data() + (size_t)s * len);
-    nrdm[k] = THD_rdm_from_patterns(n, len, buf.data(), o.neural_metric);
+    std::vector<float> buf((size_t)nk * len);
+    for (int a = 0; a < nk; a++)
+      std::copy_n(run.series[l].data() + (size_t)kept[a] * T + d.run_start[k], len, buf.data() + (size_t)a * len);
+    nrdm[k] = THD_rdm_from_patterns(nk, len, buf.data(), o.neural_metric);
     ok = ok && nrdm[k] != nullptr;
   }
   if (!ok) {  // no neural geometry here: nothing is tested
@@ -311,9 +359,9 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
       for (int c = 0; c < C; c++) put_value(rm.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
     }
   } else if (!o.model_joint) {
-    location_models_separately(run, rm, l, set, nrdm);
+    location_models_separately(run, rm, l, set, nrdm, lm);
   } else {
-    location_models_jointly(run, rm, l, set, nrdm);
+    location_models_jointly(run, rm, l, set, nrdm, lm);
   }
   for (THD_rdm *r : nrdm) THD_rdm_free(r);
 }
@@ -428,7 +476,7 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
     fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
   else
     fprintf(fp, " %14s", "uncalibrated");
-  fprintf(fp, "\n");
+  fprintf(fp, " %7s\n", "nsubj");
   auto row = [&](const rsa_location &loc, const char *summary, const char *model, const rsa_family &f, int l) {
     fprintf(fp, " %-6d %-28s %7d %-18s %-20s %14.6f", loc.label, loc.name.c_str(), loc.nvox, summary, model,
             f.effect[l]);
@@ -438,7 +486,7 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
       fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
     else
       fprintf(fp, " %14.6f", f.z[l]);
-    fprintf(fp, "\n");
+    fprintf(fp, " %7d\n", (size_t)l < run.nused.size() ? run.nused[(size_t)l] : run.nsubj);  // the subjects with data
   };
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();

@@ -351,6 +351,9 @@ void report_resampling_lines(const report_out &r) {
   fprintf(fp, "# nsubj    : %d\n#\n", r.run.nsubj);
 }
 
+// The subjects with data at location l, which its statistics used.
+int used(const rsa_run &run, size_t l) { return l < run.nused.size() ? run.nused[l] : run.nsubj; }
+
 // Long form of a model series: one row per time point and location.
 void report_series_table(const report_out &r) {
   const rsa_opts &o = *r.run.opts;
@@ -364,7 +367,7 @@ void report_series_table(const report_out &r) {
     fprintf(fp, " %14s", "z");
   for (rsa_feature *f : r.features) f->series_columns(run, fp, 0, -1);
   rsa_report_nc_header(fp, run);
-  fprintf(fp, "\n");
+  fprintf(fp, " %7s\n", "nsubj");
   for (size_t t = 0; t < run.families.mfam.size(); t++) {
     const rsa_family &f = run.families.mfam[t];
     const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
@@ -378,7 +381,7 @@ void report_series_table(const report_out &r) {
         fprintf(fp, " %14.6f", f.z[l]);
       for (rsa_feature *g : r.features) g->series_columns(run, fp, (int)t, (int)l);
       rsa_report_nc_values(fp, run, (int)l);
-      fprintf(fp, "\n");
+      fprintf(fp, " %7d\n", used(run, l));
     }
   }
 }
@@ -420,7 +423,7 @@ void report_wide_header(const report_out &r) {
       kk++;
     }
   rsa_report_nc_header(fp, run);
-  fprintf(fp, "\n");
+  fprintf(fp, " %7s\n", "nsubj");
 }
 
 // One wide-table row per location.
@@ -456,7 +459,7 @@ void report_wide_rows(const report_out &r) {
       for (rsa_feature *g : r.features) g->commonality_columns(run, fp, (int)k, nullptr, (int)l);
     }
     rsa_report_nc_values(fp, run, (int)l);
-    fprintf(fp, "\n");
+    fprintf(fp, " %7d\n", used(run, l));
   }
 }
 
@@ -525,9 +528,11 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   const int nb = run.runs.resolved ? feature_bricks
                                    : 2 * M + (perm ? M : 0) + (classic ? 0 : 2 * D + (perm ? D : 0)) + 2 * NK +
                                          (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) + feature_bricks;
+  // A searchlight map gives at every centre the subjects its statistics used.
+  const int nb_all = nb + (run.searchlight ? 1 : 0);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
-  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
+  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb_all, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
                       EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
   if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
@@ -615,6 +620,11 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   feature_bricks_at(RSA_BRICKS_BOOTSTRAP);  // interval ends: models, commonality outputs, contrasts
   feature_bricks_at(RSA_BRICKS_INTERVALS);
   feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
+  if (run.searchlight) {
+    std::vector<float> count(L);
+    for (size_t l = 0; l < L; l++) count[l] = (float)used(run, l);
+    put(count, "nsubj", false);
+  }
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   copy_node_list(out, run.tmpl);
   THD_copy_history_note(run.tmpl, out);

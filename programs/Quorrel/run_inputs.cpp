@@ -15,6 +15,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
+#include "dataset/grid_match.h"
 #include "programs/Quorrel/analysis_domain.h"
 #include "programs/Quorrel/condition_long_table.h"
 #include "programs/Quorrel/condition_rdms.h"
@@ -22,10 +23,12 @@
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/leave_one_subject_out.h"
 #include "programs/Quorrel/location_inputs.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_workers.h"
@@ -199,6 +202,11 @@ void build_dataset_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
       if (DSET_NVOX(d) != nvox)
         ERROR_exit("Quorrel: -model_dset '%s': '%s' has %d voxels but the -mask has %d", colname, file,
                    (int)DSET_NVOX(d), (int)nvox);
+      // A model on another grid with the mask's voxel count (a flipped or
+      // shifted copy) would be read by index at the wrong places.
+      if (!THD_same_grid(d, run.tmpl))
+        ERROR_exit("Quorrel: -model_dset '%s': '%s' is not on the -mask grid\n       differs in: %s", colname, file,
+                   THD_grid_difference(d, run.tmpl).c_str());
       if (r > 0 && DSET_NVALS(d) != DSET_NVALS(m.dsets[0]))
         ERROR_exit("Quorrel: -model_dset '%s': '%s' has a different number of\n       sub-bricks than the first one",
                    colname, file);
@@ -210,9 +218,13 @@ void build_dataset_models(rsa_run &run, int64_t nvox, bool rdmfeat) {
           "Quorrel: -model_dset '%s' needs at least 3 conditions under\n"
           "       '-featuretype rdm', but has only %d sub-brick(s)",
           colname, km);
+    // Named by the option that asks for a time series and the one that
+    // takes fewer sub-bricks (there is no "-mode continuous").
     if (o.featuretype != RSA_FEAT_PATTERN && !rdmfeat && km <= 2)
       ERROR_exit(
-          "Quorrel: -model_dset '%s' needs a time series under -mode\n       continuous, but has only %d sub-brick(s)",
+          "Quorrel: -model_dset '%s' needs a time series of 3 sub-bricks or more\n"
+          "       under -featuretype mean, but has only %d sub-brick(s); maps of\n"
+          "       fewer sub-bricks per subject are taken with -featuretype pattern",
           colname, km);
     run.models.push_back(std::move(m));
   }
@@ -403,6 +415,41 @@ void validate_reducing(rsa_run &run, subject_inputs &si) {
       });
 }
 
+// Whether the checked data stay in memory for the reading that follows:
+// when every input fits in half the memory.
+bool keep_checked_inputs(const std::vector<THD_3DIM_DATASET *> &in) {
+  const double ram = (double)ORNU_get_memsize();
+  return !in.empty() && ram > 0.0 && (double)dataset_bytes(in[0]) * (double)in.size() <= 0.5 * ram;
+}
+
+// What the run holds of its inputs at most: every location's features of
+// every subject (of the inputs, of every dataset model and at the seed),
+// and while they are read the datasets being loaded side by side, or
+// every input where the checked data stay in memory.
+double held_input_bytes(const rsa_run &run, const subject_inputs &si) {
+  const rsa_opts &o = *run.opts;
+  const double n = run.nsubj;
+  double feat = 0, cells = 0;
+  for (const auto &l : run.loc) feat += si.pattern ? (double)l.nvox * si.nvals : (double)si.nvals;
+  for (const auto &l : run.loc) cells += si.pattern ? (double)l.nvox : 1.0;
+  double held = 4 * n * feat + (o.zcensor ? n * (double)run.loc.size() * si.nvals : 0.0);
+  const double seed_nf = si.pattern ? (double)run.seed_vox.size() * si.nvals : (double)si.nvals;
+  if (run.have_seed) held += n * seed_nf * (o.zcensor ? 5 : 4);
+  const auto largest = [](const std::vector<THD_3DIM_DATASET *> &ds) {
+    double most = 0;
+    for (THD_3DIM_DATASET *d : ds) most = std::max(most, (double)dataset_bytes(d));
+    return most;
+  };
+  double loading = keep_checked_inputs(si.in) ? largest(si.in) * (double)si.in.size()
+                                              : largest(si.in) * rsa_loader_count(si.in);
+  for (const auto &m : run.models) {
+    if (m.kind != RSA_MODEL_DSET || m.dsets.empty()) continue;
+    held += 4 * n * cells * DSET_NVALS(m.dsets[0]);
+    loading = std::max(loading, largest(m.dsets) * rsa_loader_count(m.dsets));
+  }
+  return held + loading;
+}
+
 // Every value at the locations (and at the seed) of every subject, and of
 // every dataset model, must be finite.  When every input fits in half the
 // memory the checked data stay in memory for the reading that follows.
@@ -414,8 +461,7 @@ void validate_values(rsa_run &run, subject_inputs &si, int ndm0) {
   rsa_progress prog;
   rsa_progress_start(&prog, o.progress, o.quiet, 3, "Data validation", n * (run.have_seed ? 2 : 1) + n * ndm0, "scans");
   std::vector<std::string> bad((size_t)n), seed_bad((size_t)n);
-  const double ram = (double)ORNU_get_memsize();
-  const bool keep = ram > 0.0 && (double)dataset_bytes(in[0]) * n <= 0.5 * ram;
+  const bool keep = keep_checked_inputs(in);
   rsa_subjects_in_order(
       n, rsa_loader_count(in),
       [&](int r) {
@@ -542,6 +588,7 @@ void check_dataset_model_variance(rsa_run &run) {
     if (m.kind != RSA_MODEL_DSET) continue;
     const char *column = run.opts->dset_column[d++];
     m.flat.assign((size_t)L, 0);
+    m.partial.assign((size_t)L, 0);
     bool varies = false, flat = false;
     for (int l = 0; l < L && !varies; l++) {
       THD_rdm *r = rsa_dataset_model_rdm(run, (int)k, l, tri);
@@ -567,9 +614,13 @@ void build_seed_model(rsa_run &run, subject_inputs &si) {
                                                         o.condition_metric, o.neural_metric, o.center_subject, seed_tri)
                        : THD_rdm_from_patterns(n, si.seed_nf, si.seed_feat.data(), o.neural_metric);
   if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+  // A subject whose seed series (or condition triangle) holds one value has no seed geometry.
+  rsa_seed_mark_flat(run, (size_t)si.seed_nf, si.seed_feat.data());
+  if (si.rdmfeat && !seed_tri.empty()) rsa_seed_mark_flat(run, seed_tri.size() / (size_t)n, seed_tri.data());
   if (!o.quiet) sign_message(run, m);
   rsa_save_model_rdm(run, m);
   run.models.push_back(std::move(m));
+  rsa_seed_report_flat(run, kRsaLocationMinSubjects);
 }
 
 // Checks every analysed value, then reads the features of every location,
@@ -594,8 +645,9 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
     validate_values(run, si, ndm0);
   rsa_save_model_rdms(run);
 
-  // A searchlight keeps its inputs resident: check the memory first.
-  rsa_memory_preflight(run, si.in, si.nvals);
+  // A searchlight holds every location's features: check the memory first
+  // (from what is held, not from the whole grids of the inputs).
+  rsa_memory_preflight(run, si.in, si.nvals, run.runs.design != nullptr ? -1.0 : held_input_bytes(run, si));
 
   if (!si.one_pass) allocate_features(run, si);
   run.T = si.nvals;

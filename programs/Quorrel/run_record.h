@@ -38,6 +38,7 @@ struct rsa_model {
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
   std::vector<unsigned char> flat;                // dataset model: per location 1 where it has no variance
+  std::vector<unsigned char> partial;             // dataset model: per location 1 where some subjects lack data
   std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
 };
 
@@ -77,9 +78,11 @@ struct rsa_run {
   bool have_seed = false;
   rsa_location seed;
   std::vector<int> seed_vox;
+  std::vector<unsigned char> seed_flat;  // per subject 1 without data in the seed ROI (left out everywhere)
   int excluded = 0;
 
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
+  std::vector<int> nused;                 // per location the subjects with data there, which its statistics use
   std::vector<rsa_commonality> comm;
   rsa_effect_families families;                   // the shared location maps
   std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags

@@ -7,21 +7,24 @@
 #include <memory>
 #include <string>
 
-#include "analysis/grid_mismatch.h"
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
+#include "dataset/grid_match.h"
 #include "programs/Quorrel/analysis_domain.h"
+#include "programs/Quorrel/classic_location_inputs.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/crossnobis_rdm.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/fitted_model_requests.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/seed_subjects.h"
 #include "programs/Quorrel/series_conditions.h"
 #include "programs/Quorrel/subject_inputs.h"
 #include "programs/Quorrel/subject_model_series.h"
@@ -61,16 +64,14 @@ void build_seed(rsa_run &run) {
     THD_rdm_to_vector(r, tri.data() + (size_t)s * t);
     THD_rdm_free(r);
   }
+  // A subject whose seed triangle has no spread (its seed patterns flat in every run) has no seed geometry.
+  rsa_seed_mark_flat(run, (size_t)t, tri.data());
   rsa_model m;
   m.name = "seedROI" + std::to_string(run.seed.label);
   m.kind = RSA_MODEL_SEED;
   if (classic) {
     std::vector<float> mean((size_t)t);
-    for (int k = 0; k < t; k++) {
-      double sum = 0.0;
-      for (int s = 0; s < S; s++) sum += tri[(size_t)s * t + k];
-      mean[(size_t)k] = (float)(sum / S);
-    }
+    rsa_seed_mean_triangle(run, t, tri.data(), mean.data());
     m.rdm = THD_rdm_new(K);
     if (m.rdm != nullptr) {
       THD_rdm_from_vector(K, mean.data(), m.rdm);
@@ -99,6 +100,7 @@ void build_seed(rsa_run &run) {
     THD_rdm_free(one);
   }
   run.models.push_back(std::move(m));
+  rsa_seed_report_flat(run, classic ? rsa_classic_min_subjects(o) : kRsaLocationMinSubjects);
 }
 
 }  // namespace
@@ -118,7 +120,7 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
     ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
   // The line naming what differs is added to the message: a grid that
   // differs only by a rounding of its spacing or origin is otherwise hard to see.
-  if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
+  if (rt->nrow < 1 || !THD_same_grid(mask, rt->input_dset[0]))
     ERROR_exit(
         "Quorrel: -mask and runwise datasets are on different grids;\n"
         "       searchlight neighborhoods require matching geometry\n"

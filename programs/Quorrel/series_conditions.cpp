@@ -59,20 +59,23 @@ std::string label_fault(const std::vector<std::string> &man, const std::vector<s
 }
 
 // True for a comment that reads as the condition line written otherwise:
-// "#", blanks, "condition" in any case, an underscore, blanks or a dash (or
-// none), "order" in any case, blanks and ":".
+// one or more "#" and blanks, "condition" or "conditions" in any case, an
+// underscore, blanks or a dash (or none), "order" in any case, and then the
+// end of the line, a blank, ":" or "=" (a colon left out, "##", a word
+// written otherwise).  A comment whose words only begin so ("# condition
+// ordering ...") is no condition line.
 bool near_condition_line(const char *p) {
   auto space = [](char c) { return c == ' ' || c == '\t'; };
   while (space(*p)) p++;
-  if (*p++ != '#') return false;
-  while (space(*p)) p++;
+  if (*p != '#') return false;
+  while (*p == '#' || space(*p)) p++;
   if (strncasecmp(p, "condition", 9) != 0) return false;
   p += 9;
+  if (*p == 's' || *p == 'S') p++;
   while (*p == '_' || *p == '-' || space(*p)) p++;
   if (strncasecmp(p, "order", 5) != 0) return false;
   p += 5;
-  while (space(*p)) p++;
-  return *p == ':';
+  return *p == '\0' || *p == '\n' || *p == '\r' || *p == ':' || *p == '=' || space(*p);
 }
 
 // An input's labels as the messages show them ("#k" where a sub-brick has none).

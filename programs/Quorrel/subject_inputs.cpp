@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "analysis/grid_mismatch.h"
 #include "dataset/dataset.h"
 #include "dataset/formats/nifti_read.h"
+#include "dataset/grid_match.h"
 #include "programs/Quorrel/analysis_domain.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/fitted_model_requests.h"
@@ -56,9 +56,11 @@ std::vector<THD_3DIM_DATASET *> rsa_open_subject_inputs(const std::vector<rsa_in
     }
     if (DSET_NVOX(in[q]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", row.file, (int)DSET_NVOX(in[q]), (int)nvox);
-    if (!rsa_same_grid(in[q], mask))
-      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", row.file,
-                      THD_grid_difference(mask, in[q]).c_str());
+    if (!THD_same_grid(in[q], mask))
+      WARNING_message(
+          "Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s (its voxels are read by index, as if "
+          "on the -mask grid)",
+          row.file, THD_grid_difference(mask, in[q]).c_str());
     check(q, in[q]);
   }
   return in;

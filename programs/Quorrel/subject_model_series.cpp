@@ -8,6 +8,7 @@
 
 #include "analysis/matfile.h"
 #include "analysis/rdm_vector.h"
+#include "analysis/subject_subsets.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/run_record.h"
@@ -176,8 +177,16 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
                    rec->time[t].c_str(), file.c_str());
       rsa_series_reorder(r, order);
       rsa_dissimilarity_to_neural_sense(r, dissim);
-      THD_rdm_to_vector(r, tri.data() + (size_t)s * P);
+      float *row = tri.data() + (size_t)s * P;
+      THD_rdm_to_vector(r, row);
       THD_rdm_free(r);
+      // A subject's matrix whose dissimilarities are all equal correlates with nothing: the subject would enter
+      // the time point's group statistic at r 0 at every location.  Refused as a constant model is.
+      if (P > 1 && THD_values_flat((size_t)P, row))
+        ERROR_exit("Quorrel: -model_series_subjects matrix '%s' (Subj %s, Time %s) is constant:\n"
+                   "       every dissimilarity is %g, so it cannot be compared with the neural matrices",
+                   file.c_str(), run.subj[s].c_str(), rec->time[t].c_str(),
+                   (double)(dissim ? row[0] : 1.0f - row[0]));
     }
     run.models.push_back(std::move(m));
   }

@@ -13,13 +13,21 @@ class temporal_step : public rsa_feature {
   void prepare(rsa_run &run, rsa_loop &lp) override {
     scratch_.clear();
     if (lp.temporal.ndraw > 0)
-      for (int w = 0; w < lp.nworkers; w++) scratch_.push_back(std::make_unique<rsa_temporal_scratch>(run, lp.temporal));
+      for (int w = 0; w < lp.nworkers; w++)
+        scratch_.push_back(std::make_unique<rsa_temporal_scratch>(run, lp.temporal, lp.n));
   }
 
   bool concurrent(const rsa_run &, const rsa_loop &) const override { return true; }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (lp.temporal.ndraw > 0) rsa_temporal_location(run, lp, l, *scratch_[lp.worker]);
+    if (lp.temporal.ndraw < 1) return;
+    if (lp.kept == nullptr) {
+      rsa_temporal_location(run, lp, l, *scratch_[lp.worker]);
+      return;
+    }
+    // Fewer subjects with data here: buffers of their size.
+    rsa_temporal_scratch own(run, lp.temporal, lp.n);
+    rsa_temporal_location(run, lp, l, own);
   }
 
  private:

@@ -40,9 +40,9 @@ int rsa_temporal_prepare(const rsa_run &run, rsa_temporal_draws &td) {
   return td.ndraw;
 }
 
-rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_temporal_draws &td) {
+rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_temporal_draws &td, int n) {
   if (td.ndraw < 1) return;
-  const int n = run.nsubj, T = run.T, D = td.ndraw;
+  const int T = run.T, D = td.ndraw;
   const int M = (int)run.models.size(), K = (int)run.contrasts.size();
   const int shift = td.shift_set != nullptr ? 1 : 0;
   try {
@@ -90,10 +90,10 @@ void rsa_temporal_location(rsa_run &run, rsa_loop &lp, int l, rsa_temporal_scrat
     }
     return;
   }
-  const THD_temporal_input in = {neural, M, models, Q, Q > 0 ? run.nuisance.data() : nullptr, o.model_joint, K,
-                                 scr.ca.data(), scr.cb.data(), run.series[l].data(), o.neural_metric, o.metric,
-                                 td.shift_set, td.phase_set, td.lag_needed.empty() ? nullptr : td.lag_needed.data(),
-                                 scr.negate.data()};
+  const THD_temporal_input in = {neural, M, models, Q, Q > 0 ? lp.nuis.data() : nullptr, o.model_joint, K,
+                                 scr.ca.data(), scr.cb.data(), lp.series != nullptr ? lp.series : run.series[l].data(),
+                                 o.neural_metric, o.metric, td.shift_set, td.phase_set,
+                                 td.lag_needed.empty() ? nullptr : td.lag_needed.data(), scr.negate.data(), lp.kept};
   const THD_temporal_output out = {scr.stat.data(), scr.second.data(), scr.p.data(), scr.z.data(),
                                    scr.model_null.data(), scr.cdiff.data(), scr.cp.data(), scr.cz.data(),
                                    scr.contrast_null.data(), scr.pivot.data(), scr.cpivot.data()};

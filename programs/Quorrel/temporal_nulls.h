@@ -21,10 +21,11 @@
 // built.
 int rsa_temporal_prepare(const rsa_run &run, rsa_temporal_draws &td);
 
-// The worker's buffers for the run's set and its per-location outputs.
+// The worker's buffers for the run's set and its per-location outputs, for
+// locations of n subjects.
 class rsa_temporal_scratch {
  public:
-  rsa_temporal_scratch(const rsa_run &run, const rsa_temporal_draws &td);
+  rsa_temporal_scratch(const rsa_run &run, const rsa_temporal_draws &td, int n);
   ~rsa_temporal_scratch();
   rsa_temporal_scratch(const rsa_temporal_scratch &) = delete;
   rsa_temporal_scratch &operator=(const rsa_temporal_scratch &) = delete;

@@ -97,7 +97,11 @@ const char intro_text[] =
     "  bootstrap (where both models match the data equally they rejected more\n"
     "  often than their level at 12-40 subjects; the run warns with the rates).\n"
     "  -bootstrap: a group at least the size its limits were measured from\n"
-    "  (the run warns below); -cond_bootstrap: enough conditions.\n";
+    "  (the run warns below); -cond_bootstrap: enough conditions.\n"
+    "  Data for every subject at every location: a subject whose series or\n"
+    "  patterns hold one value there (or in the -seed_mask seed, or in a\n"
+    "  -model_dset model there) is left out there (the nsubj column counts\n"
+    "  the others; the run warns).\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.

@@ -31,6 +31,10 @@ namespace {
 
 const size_t kMaxName = 5095;
 
+// An existing output, at the start or when the run's set is committed; the
+// hint names the switch, as the other programs' refusals do.
+const char kOutputExists[] = "Output file exists: %s (use -overwrite to replace it)";
+
 std::string mode_file(const velmora_opts *o, int m, const char *suffix) {
   return std::string(o->prefix) + "." + velmora_mode_name[m] + suffix;
 }
@@ -217,7 +221,7 @@ void velmora_check_outputs(const velmora_opts *o) {
     if (n.size() > kMaxName) ERROR_exit("Output name is longer than %zu characters: %.60s...", kMaxName, n.c_str());
     struct stat st;
     if (lstat(n.c_str(), &st) != 0) continue;
-    if (!overwrite) ERROR_exit("Output file exists: %s", n.c_str());
+    if (!overwrite) ERROR_exit(kOutputExists, n.c_str());
     if (S_ISDIR(st.st_mode)) ERROR_exit("Output name %s is a directory", n.c_str());
   }
 }
@@ -418,6 +422,12 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
     fields += q.fields;
   }
   res->spread = velmora_node_spread(node_sums, fields, info.node_areas);
+  res->spread.mesh_nodes = info.n_nodes;
+  res->spread.masked = info.n_in_mask < info.n_nodes;
+  if (o->on_surface && !o->acf_mode && !res->passes.empty()) {
+    const auto mm = std::minmax_element(res->passes.begin(), res->passes.end());
+    res->spread.passes = (*mm.first + *mm.second) / 2;
+  }
 }
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
@@ -442,7 +452,7 @@ int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info
     for (const staged_file &f : set.files) {
       struct stat st;
       if (lstat(f.name.c_str(), &st) != 0) continue;
-      ERROR_message("Output file exists: %s", f.name.c_str());
+      ERROR_message(kOutputExists, f.name.c_str());
       ERROR_message("No output was written");
       THD_outset_free(set.os);
       return 1;

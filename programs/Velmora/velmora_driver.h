@@ -42,10 +42,10 @@ struct velmora_results {
 std::vector<std::string> velmora_output_names(const velmora_opts *opts);
 
 // Stops the run (exit 1) before any work when an output exists and
-// overwriting is not allowed ("Output file exists: %s"), when an output
-// name exists but is not a regular file, when two different p thresholds
-// would share one raw-maxima name, or when the output directory is missing
-// or not writable.
+// overwriting is not allowed ("Output file exists: %s (use -overwrite to
+// replace it)"), when an output name exists but is not a regular file,
+// when two different p thresholds would share one raw-maxima name, or when
+// the output directory is missing or not writable.
 void velmora_check_outputs(const velmora_opts *opts);
 
 // The number of worker threads a run on n_nodes nodes uses: -nthreads N

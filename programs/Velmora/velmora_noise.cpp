@@ -921,6 +921,99 @@ void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts
              label, m, m == 1 ? "" : "s", fd.k, fd.k == 1 ? "" : "s");
 }
 
+namespace {
+
+// Below this spread (a base-2 logarithm, relative to the noise drawn) the
+// smoothed noise has no shape left to measure: its values, stored in single
+// precision with the field's mean kept, differ in their last few bits.
+constexpr double kFlatLog2 = -20.0;
+
+// The adaptive search followed on one field of white noise (simulation 0's
+// stream, only read), in double precision and brought back to a spread of 1
+// after every pass: the FWHM estimate after each pass and how far the
+// passes have flattened the noise.
+struct reach_probe {
+  int passes = 0;        // passes done
+  bool reached = true;   // the search can pass the target before the noise is flat
+  float fwhm = 0.0f;     // the estimate where the probe stopped (0: none could be made)
+  float first = 0.0f;    // the estimate of the white noise
+};
+
+reach_probe probe_reach(const velmora_domain *d, const velmora_opts *opts) {
+  reach_probe r;
+  const int n = d->n_nodes;
+  const uint8_t *mask = d->mask();
+  const fwhm_domain fd = make_fwhm_domain(d->surf_a, mask);
+  const double m = double(fd.nodes.size());
+  if (m < 2.0) return r;
+  std::vector<float> f(static_cast<size_t>(n));
+  float *one[1] = {f.data()};
+  white_noise_fields(one, 1, n, mask, opts->seed, 0);
+  std::vector<double> a(f.begin(), f.end()), b(a.size());
+  // The spread of x over the domain, x brought to mean 0 and spread 1 (0:
+  // no spread left).
+  const auto standardise = [&](std::vector<double> &x) {
+    double sum = 0.0, ss = 0.0;
+    for (const int i : fd.nodes) sum += x[size_t(i)];
+    const double mean = sum / m;
+    for (const int i : fd.nodes) ss += (x[size_t(i)] - mean) * (x[size_t(i)] - mean);
+    const double sd = std::sqrt(ss / (m - 1.0));
+    if (!(sd > 0.0) || !std::isfinite(sd)) return 0.0;
+    for (const int i : fd.nodes) x[size_t(i)] = (x[size_t(i)] - mean) / sd;
+    return sd;
+  };
+  double log2_spread = std::log2(standardise(a));
+  if (!std::isfinite(log2_spread)) return r;
+  log2_spread = 0.0;
+  float best = 0.0f;  // the largest estimate before this pass
+  for (;; r.passes++) {
+    for (int i = 0; i < n; i++) f[size_t(i)] = float(a[size_t(i)]);
+    float e = -1.0f;
+    fwhm_estimates(d->surf_a, fd, f.data(), 1, &e);
+    r.fwhm = e > 0.0f && std::isfinite(e) ? e : 0.0f;
+    // Past the target where smoothing has raised the estimate beyond every
+    // earlier one: the search gets there, as every block whose estimate
+    // grows with the passes.  (On a domain whose estimate hardly answers
+    // the smoothing, white noise may start above the target and the
+    // smoothed fields end below it.)
+    if (r.passes == 0) r.first = r.fwhm;
+    if (r.passes > 0 && r.fwhm >= best && double(r.fwhm) > opts->target_fwhm) return r;
+    if (log2_spread < kFlatLog2) {
+      r.reached = false;
+      return r;
+    }
+    if (r.passes == opts->max_passes) return r;  // the blocks' own warnings say it
+    best = std::max(best, r.fwhm);
+    one_pass(&d->kernel, mask, a.data(), b.data(), 1);
+    const double sd = standardise(b);
+    log2_spread = sd > 0.0 ? log2_spread + std::log2(sd) : -INFINITY;
+    a.swap(b);
+  }
+}
+
+}  // namespace
+
+void velmora_check_adaptive_reach(const velmora_domain *d, const velmora_opts *opts) {
+  if (!opts->compat_mode || opts->acf_mode || !opts->on_surface || d->surf_a == nullptr || d->surf_a->EL == nullptr)
+    return;
+  const reach_probe r = probe_reach(d, opts);
+  if (r.reached) return;
+  // Refused here: every block that does not pass the target early would
+  // smooth its noise flat and fail, each with its own error.
+  const char *label = d->surf_a->Label != nullptr && d->surf_a->Label[0] != '\0' ? d->surf_a->Label : "surface A";
+  if (r.fwhm > r.first)
+    ERROR_exit("The adaptive mode cannot smooth noise on %s to FWHM %.4g: after %d passes of sigma=%.4g its FWHM is "
+               "%.4g and a millionth of its spread is left, so the blocks' fields would be flat before they reached "
+               "the target.  The noise domain (%d nodes) is too small for that FWHM: give a -blur below %.4g, a "
+               "larger mesh or mask, or -fixed -sigma S -Niter K",
+               label, opts->target_fwhm, r.passes, d->sigma, double(r.fwhm), d->n_in_mask, double(r.fwhm));
+  ERROR_exit("The adaptive mode cannot smooth noise on %s to FWHM %.4g: its FWHM estimate does not grow with the "
+             "passes on so small a noise domain (%d nodes; %.4g for the noise drawn, %.4g after %d passes of "
+             "sigma=%.4g, when a millionth of its spread is left).  Give a larger mesh or mask, or -fixed -sigma S "
+             "-Niter K",
+             label, opts->target_fwhm, d->n_in_mask, double(r.first), double(r.fwhm), r.passes, d->sigma);
+}
+
 void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
   velmora_check_fwhm_domain(d, opts);
   const float avg = d->surf_a->EL->AvgLe;
@@ -940,6 +1033,7 @@ void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
     d->sigma = opts->sigma;
   }
   if (!velmora_make_kernel(d->surf_a, d->sigma, &d->kernel)) ERROR_exit("Failed to construct Chung HEAT_07 weights");
+  velmora_check_adaptive_reach(d, opts);
 }
 
 void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::string *debug_text) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
+#include "programs/Velmora/velmora_measured_designs.h"
+#include "runtime/formatted_text.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -23,31 +26,52 @@ void grow(velmora_node_squares *acc, int n) {
   if (acc->sum.size() < size_t(n)) acc->sum.resize(size_t(n), 0);
 }
 
-// The designs measured by bench/velmora/node_variance/run.sh (2,562-node
-// spheres of radius 50, -sigma 2, 1,000 simulations, 2,000 null maps of
-// unit variance at every node each): the spread and the area correlation
-// Velmora measured, and the share of the maps whose largest 1sided cluster
-// at p 0.05 was above the printed alpha 0.05 entry (standard error at most
-// 0.011).
-struct measured_design {
-  double spread, area_corr, rate;
-  const char *what;
-};
-const measured_design kDesigns[] = {
-    {0.020, -0.36, 0.065, "an even sphere, no mask, 30 passes"},
-    {0.252, 0.14, 0.056, "an even sphere with a 60-degree cap mask, 30 passes"},
-    {0.086, -0.34, 0.060, "a sphere of jittered nodes, no mask, 30 passes"},
-    {0.872, -0.15, 0.675, "an even sphere with a mask of 24 thin strips, 30 passes"},
-    {0.502, -0.05, 0.336, "an even sphere with a mask of 24 thin strips, 5 passes"},
-    {0.408, 0.01, 0.184, "an even sphere with a mask of 24 thin strips, -blur 8 (3 passes)"},
-    {1.024, 0.64, 0.045, "a sphere whose nodes crowd at one pole, no mask, 100 passes"},
-    {1.059, 0.72, 0.001, "a sphere whose nodes crowd at one pole, no mask, 10 passes"},
-    {0.905, 0.59, 0.058, "a sphere whose nodes crowd at one pole, no mask, -blur 8 (191-301 passes)"},
-    {1.115, 0.30, 0.308, "a sphere whose nodes crowd at one pole with a mask of 24 thin strips, 100 passes"},
-    {1.202, 0.24, 0.551, "a sphere whose nodes crowd at one pole with a mask of 24 thin strips, 300 passes"},
-    {0.784, 0.42, 0.028, "a sphere whose nodes crowd at one pole with a mask of 24 thin strips, 10 passes"},
-    {0.787, 0.42, 0.030, "a sphere whose nodes crowd at one pole with a mask of 24 thin strips, -blur 8 (7-15 passes)"},
-};
+// The warning's sentences on the measured rows of the run's size
+// (velmora_choose_design), with the range of every row.
+std::string quoted_rows(const velmora_spread &s) {
+  int n_rows = 0;
+  const velmora_measured_design *rows = velmora_measured_designs(&n_rows);
+  double lo = 1.0, hi = 0.0;
+  for (int k = 0; k < n_rows; k++) lo = std::min(lo, rows[k].rate1), hi = std::max(hi, rows[k].rate1);
+  velmora_run_design run;
+  run.mesh_nodes = s.mesh_nodes, run.masked = s.masked, run.passes = s.passes;
+  run.spread = s.spread, run.corr = s.area_corr;
+  const velmora_design_choice c = velmora_choose_design(run);
+  const auto row = [](const velmora_measured_design *d) {
+    return ORNU_format_text("%s, %d-node mesh, %d passes (spread %.2f, correlation %.2f)", d->what, d->nodes,
+                            d->passes, d->spread, d->corr);
+  };
+  if (c.kind == velmora_design_choice::OWN)
+    return ORNU_format_text(
+        "The measured design of its size,\n      %s,\n   gave such null maps a largest cluster above its p 0.05 / "
+        "alpha 0.05 entry in %.3f of them 1sided and %.3f\n   2sided (0.05 would be right); the measured designs "
+        "that warn gave %.3f to %.3f 1sided\n   (bench/velmora/node_variance).",
+        row(c.near).c_str(), c.near->rate1, c.near->rate2, lo, hi);
+  if (c.kind == velmora_design_choice::BRACKET)
+    return ORNU_format_text(
+        "The two measured designs of its size whose passes bracket its %d,\n      %s,\n      %s,\n   gave such "
+        "null maps a largest cluster above its p 0.05 / alpha 0.05 entry in %.3f and %.3f of them 1sided\n   and in "
+        "%.3f and %.3f 2sided (0.05 would be right); the measured designs that warn gave %.3f to %.3f 1sided\n   "
+        "(bench/velmora/node_variance).",
+        s.passes, row(c.near).c_str(), row(c.other).c_str(), c.near->rate1, c.other->rate1, c.near->rate2,
+        c.other->rate2, lo, hi);
+  std::string why;
+  if (c.beyond == velmora_design_choice::NOT_PASSES)
+    why = "its fields are not white noise smoothed by passes on the surface (volume noise, the -acf mixture)";
+  else if (c.beyond == velmora_design_choice::NO_SIZE)
+    why = "no design was measured on a mesh of about its node count";
+  else if (c.beyond == velmora_design_choice::NO_DESIGN)
+    why = ORNU_format_text("no %s design measured on a %d-node mesh has about its spread and correlation",
+                           s.masked ? "masked" : "unmasked", c.size_class);
+  else
+    why = ORNU_format_text("the nearest design on a %d-node mesh, %s,\n      was measured at %d..%d passes",
+                           c.size_class, c.near->what, c.lo, c.hi);
+  return ORNU_format_text(
+      "Its design lies beyond the measured ones (%d-node mesh, %s, %d passes):\n      %s;\n   the measured "
+      "designs that warn gave such null maps a largest cluster above its p 0.05 / alpha 0.05 entry\n   in %.3f "
+      "to %.3f of them 1sided (0.05 would be right; bench/velmora/node_variance).",
+      s.mesh_nodes, s.masked ? "masked" : "no mask", s.passes, why.c_str(), lo, hi);
+}
 
 }  // namespace
 
@@ -204,27 +228,14 @@ void velmora_report_spread(const velmora_opts *opts, const velmora_spread &s) {
                  "node area %.2f",
                  s.nodes, s.low, s.high, s.spread, std::sqrt(s.noise), s.fields, s.area_corr);
   if (!velmora_spread_warns(s)) return;
-  // The nearest design by spread and area correlation; the range of every measured design that warns.
-  const auto distance = [&s](const measured_design &d) {
-    return std::hypot(d.spread - s.spread, d.area_corr - s.area_corr);
-  };
-  const measured_design *near = &kDesigns[0];
-  double lo = 1.0, hi = 0.0;
-  for (const measured_design &d : kDesigns) {
-    if (distance(d) < distance(*near)) near = &d;
-    if (d.spread >= 0.3) lo = std::min(lo, d.rate), hi = std::max(hi, d.rate);
-  }
+  const std::string quoted = quoted_rows(s);
   WARNING_message(
       "The simulated fields' variance differs across the noise domain far beyond simulation noise: over %d nodes\n"
       "   its 5th..95th percentile is %.3g..%.3g of its mean (spread of its logarithm %.2f, where %lld fields alone\n"
       "   give %.3f; correlation with the log node area %.2f).  Every field is rescaled to one standard deviation\n"
       "   over the whole domain, so the tables hold for maps whose node variance differs as the fields' does, not\n"
-      "   for maps of unit variance at every node (t-to-z maps).  The nearest measured design,\n"
-      "      %s (spread %.2f, correlation %.2f),\n"
-      "   gave such null maps a largest cluster above its p 0.05 / alpha 0.05 entry in %.3f of them (0.05 would be\n"
-      "   right); the measured designs that warn gave %.3f to %.3f (bench/velmora/node_variance).  Nodes the kernel\n"
-      "   hardly smooths cause it (the thin strips of a mask, the sparse part of a mesh whose nodes crowd\n"
-      "   elsewhere): use a mask of whole regions and a mesh of even node spacing.",
-      s.nodes, s.low, s.high, s.spread, s.fields, std::sqrt(s.noise), s.area_corr, near->what, near->spread,
-      near->area_corr, near->rate, lo, hi);
+      "   for maps of unit variance at every node (t-to-z maps).\n   %s\n   Nodes the kernel hardly smooths cause it "
+      "(the thin strips of a mask, the sparse part of a mesh whose nodes crowd\n   elsewhere): use a mask of whole "
+      "regions and a mesh of even node spacing.",
+      s.nodes, s.low, s.high, s.spread, s.fields, std::sqrt(s.noise), s.area_corr, quoted.c_str());
 }

@@ -56,6 +56,13 @@ struct velmora_spread {
   // the nodes at a mask's edges.  Measured designs of one spread differ by
   // it in how far the table is off.
   double area_corr = 0.0;
+  // The run's design, which the warning's measured rows are chosen by (set
+  // by the driver): the mesh's node count, whether the noise domain leaves
+  // nodes out, and the fields' smoothing passes (the middle of their range;
+  // 0 where passes on the surface do not make the fields).
+  int mesh_nodes = 0;
+  bool masked = false;
+  int passes = 0;
 };
 // areas: node i's area (may be null).
 velmora_spread velmora_node_spread(const std::vector<uint64_t> &sum, long long fields, const float *areas);
@@ -67,6 +74,8 @@ double velmora_trigamma(double x);
 // 0.3 and the observed variance at least four times the noise.
 bool velmora_spread_warns(const velmora_spread &s);
 
-// At -verbose an information line with the measure; a warning, with the
-// measured rate of the nearest design, when velmora_spread_warns.
+// At -verbose an information line with the measure; a warning when
+// velmora_spread_warns, with the measured rates of the rows of the run's
+// own size class (velmora_choose_design), or saying that its design lies
+// beyond them.
 void velmora_report_spread(const velmora_opts *opts, const velmora_spread &s);

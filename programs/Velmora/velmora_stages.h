@@ -55,11 +55,12 @@ void velmora_free_domain(velmora_domain *d);
 // velmora_prepare_smoothing before the bandwidth is chosen.
 void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts);
 
-// Stops the run when the adaptive mode cannot estimate a FWHM on the
-// domain (8 nodes or fewer, or fewer than 36 edges with both ends in it),
-// naming the sizes and what to give instead.  Called by
-// velmora_prepare_smoothing before the bandwidth is chosen.
-void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts);
+// Stops the run when the adaptive search cannot smooth noise on the domain
+// to the target FWHM before the passes flatten it to a constant (a target
+// beyond what so small a mesh or mask holds), naming the FWHM reached and
+// what to give instead.  Called by velmora_prepare_smoothing once the
+// kernel is made.
+void velmora_check_adaptive_reach(const velmora_domain *d, const velmora_opts *opts);
 
 // Chooses the kernel bandwidth (in the autocorrelation mode also the ladder
 // centre: opts->n_passes without -Niter) and makes the kernel weights.

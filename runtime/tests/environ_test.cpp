@@ -214,42 +214,36 @@ TEST_F(Environ, FirstLookupsOnSeveralThreadsAllSeeTheResourceFile) {
   ORNU_mark_environ_done();
 }
 
-TEST_F(Environ, OnceScopeChecksForTheResourceFileOnce) {
+TEST_F(Environ, FirstLookupAfterTheResourceFileAppearsFindsIt) {
   TempDir d;
   const char* h = std::getenv("HOME");
   const std::string old_home = h != nullptr ? h : "";
   ::setenv("HOME", d.path.c_str(), 1);
   ::unsetenv("RT10_LATE");
-  ::unsetenv("ORNU_SYSTEM_ORNURC");
+  ::unsetenv("RT10_SYS");
+  d.write("system.rc", "***ENVIRONMENT\nRT10_SYS = 1\n");
+  const std::string sys = d.path + "/system.rc";
+  ::setenv("ORNU_SYSTEM_ORNURC", sys.c_str(), 1);
   ORNU_unmark_environ_done();
-  {
-    ORNU_environ_once_scope outer;
-    EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);  // the one check: no file yet
-    d.write(".ornurc", "***ENVIRONMENT\nRT10_LATE = 3\n");
-    {
-      ORNU_environ_once_scope inner;  // nested: still the same operation
-      EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);
-    }
-    EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);
-    EXPECT_EQ(ORNU_environ_done(), 0);
-  }
-  // Outside the scope the next lookup checks again and finds the file.
+  EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);  // no user file yet
+  EXPECT_EQ(ORNU_environ_done(), 0);
+  // While no user file has been read, each lookup reads the system file again.
+  d.write("system.rc", "***ENVIRONMENT\nRT10_SYS = 1\nRT10_LATE = 2\n");
   const char* v = my_getenv("RT10_LATE");
+  EXPECT_STREQ(v != nullptr ? v : "<unset>", "2");
+  ::unsetenv("RT10_LATE");
+  d.write(".ornurc", "***ENVIRONMENT\nRT10_LATE = 3\n");
+  d.write("system.rc", "***ENVIRONMENT\nRT10_SYS = 1\n");
+  v = my_getenv("RT10_LATE");  // the very next lookup finds the user file
   EXPECT_STREQ(v != nullptr ? v : "<unset>", "3");
   EXPECT_EQ(ORNU_environ_done(), 1);
-  // A later scope's first lookup checks too.
-  ::unsetenv("RT10_LATE");
-  ORNU_unmark_environ_done();
-  {
-    ORNU_environ_once_scope again;
-    v = my_getenv("RT10_LATE");
-    EXPECT_STREQ(v != nullptr ? v : "<unset>", "3");
-  }
   if (old_home.empty())
     ::unsetenv("HOME");
   else
     ::setenv("HOME", old_home.c_str(), 1);
   ::unsetenv("RT10_LATE");
+  ::unsetenv("RT10_SYS");
+  ::unsetenv("ORNU_SYSTEM_ORNURC");
   ORNU_mark_environ_done();
 }
 

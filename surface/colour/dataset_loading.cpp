@@ -221,6 +221,11 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (PLIV_isDsetRelated(dset, SO)) {
         PLR_Warn("Why are you here?");
         check = false;
+        // Departs from loading a related dataset unchecked: its node indices may lie beyond the surface's nodes.
+        if (!PLIV_DsetNodesFitSO(dset, SO)) {
+          PLIV_FreeDset(dset);
+          RETURN(false);
+        }
       } else if (PLIV_isEnv("PLIV_AlwaysAssignSurface", "Y") == nullptr) {
         PLIV_SLP_Err("Dset not related to SO");
         PLIV_FreeDset(dset);

@@ -40,11 +40,10 @@ bool PLIV_isDsetRelated(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
          same_text(id, SO->LocalDomainParentID);
 }
 
-bool PLIV_OKassign(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
+bool PLIV_DsetNodesFitSO(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_OKassign"};
-  ENTRY(FuncName);
+  ENTRY("PLIV_DsetNodesFitSO");
   if (!dset || !SO) return false;
-  if (has_domain_parent(dset)) return PLIV_isDsetRelated(dset, SO);
   if (PLIV_GetNodeDef(dset)) {
     double range[2];
     int loc[2];
@@ -69,7 +68,15 @@ bool PLIV_OKassign(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
     PLIV_SLP_Warn("%s", buf);
     return false;
   }
-  return PLIV_AddNodeIndexColumn(dset, SO->N_Node);
+  return true;
+}
+
+bool PLIV_OKassign(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
+  ENTRY("PLIV_OKassign");
+  if (!dset || !SO) return false;
+  if (has_domain_parent(dset)) return PLIV_isDsetRelated(dset, SO);
+  if (!PLIV_DsetNodesFitSO(dset, SO)) return false;
+  return PLIV_GetNodeDef(dset) || PLIV_AddNodeIndexColumn(dset, SO->N_Node);
 }
 
 bool PLIV_AddNodeIndexColumn(PLIV_DSET *dset, int N_Node) {

@@ -12,10 +12,18 @@ struct PLIV_SurfaceObject;
 // otherwise and for null arguments.  Silent.
 bool PLIV_isDsetRelated(PLIV_DSET *dset, const PLIV_SurfaceObject *SO);
 
+// True when the dataset's nodes are the surface's: its node-index column
+// lies within 0 .. N_Node - 1, or, without one, it has at most N_Node rows.
+// False after the logged error "Node index range outside\n0 and
+// SO->N_Node" (or the warning on the row count), with pop-up; false
+// silently for null arguments.
+bool PLIV_DsetNodesFitSO(PLIV_DSET *dset, const PLIV_SurfaceObject *SO);
+
 // True when the dataset can be used on the surface: a dataset naming a
-// domain parent must be related to it; otherwise its node-index column must
-// lie within 0 .. N_Node - 1, or, without one, it may have at most N_Node
-// rows and then gets an inferred node-index column (PLIV_AddNodeIndexColumn).
+// domain parent must be related to it (nothing else is checked); one that
+// names none must fit the surface's nodes (PLIV_DsetNodesFitSO) and,
+// without a node-index column, then gets an inferred one
+// (PLIV_AddNodeIndexColumn).
 // False, after a logged error or warning (with pop-up), when it cannot;
 // false silently for null arguments.
 bool PLIV_OKassign(PLIV_DSET *dset, const PLIV_SurfaceObject *SO);

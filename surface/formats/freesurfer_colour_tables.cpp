@@ -140,7 +140,7 @@ PLIV_FS_ColorTable *PLIV_FreeFS_ColorTable(PLIV_FS_ColorTable *ct) {
   return nullptr;
 }
 
-bool PLIV_FS_ColorTable_BuildHash(PLIV_FS_ColorTable *ct) {
+bool PLIV_FS_ColorTable_BuildHash(PLIV_FS_ColorTable *ct, bool stop_at_first) {
   static const char FuncName[] = "PLIV_FS_ColorTable_BuildHash";
   if (ct == nullptr) return false;
   delete ct->labelHash;
@@ -150,6 +150,7 @@ bool PLIV_FS_ColorTable_BuildHash(PLIV_FS_ColorTable *ct) {
     if (!ct->labelHash->bin_of.emplace(ct->bins[k].iLabel, k).second) {
       PLIV_S_Err("iLabel %d already in hash table!\n(table %s)", ct->bins[k].iLabel, ct->fname ? ct->fname : "");
       ok = false;
+      if (stop_at_first) break;
     }
   }
   return ok;
@@ -280,7 +281,7 @@ bool PLIV_readFScolorLUT(const char *fname, PLIV_FS_ColorTable **ctp) {
     }
   }
   if (PLIV_CreateFS_ColorTable(k, -1, ct) == nullptr) return false;
-  return PLIV_FS_ColorTable_BuildHash(ct);
+  return PLIV_FS_ColorTable_BuildHash(ct, true);
 }
 
 PLIV_COLOR_MAP *PLIV_FScolutToColorMap(const char *fname, int lbl1, int lbl2, int show, int idbase) {
@@ -288,7 +289,7 @@ PLIV_COLOR_MAP *PLIV_FScolutToColorMap(const char *fname, int lbl1, int lbl2, in
   PLIV_FS_ColorTable *ct = nullptr;
   if (!PLIV_readFScolorLUT(fname, &ct)) {
     PLIV_FreeFS_ColorTable(ct);
-    PLIV_SL_Err("Failed baby, failed.");
+    PLIV_S_Err("Failed baby, failed.");
     return nullptr;
   }
   PLIV_COLOR_MAP *cm = PLIV_FScolutToColorMap_eng(ct, lbl1, lbl2, show, idbase);
@@ -299,7 +300,7 @@ PLIV_COLOR_MAP *PLIV_FScolutToColorMap(const char *fname, int lbl1, int lbl2, in
 PLIV_COLOR_MAP *PLIV_FScolutToColorMap_eng(PLIV_FS_ColorTable *ct, int lbl1, int lbl2, int show, int idbase) {
   static const char FuncName[] = "PLIV_FScolutToColorMap_eng";
   if (ct == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return nullptr;
   }
   if (show) (void)PLIV_Show_FS_ColorTable(ct, nullptr);
@@ -316,7 +317,7 @@ PLIV_COLOR_MAP *PLIV_FScolutToColorMap_eng(PLIV_FS_ColorTable *ct, int lbl1, int
     }
   }
   if (start < 0) {
-    PLIV_SL_Err("Could not find start");
+    PLIV_S_Err("Could not find start");
     return nullptr;
   }
   int E = ct->bins[ct->nbins - 1].iLabel;
@@ -329,11 +330,11 @@ PLIV_COLOR_MAP *PLIV_FScolutToColorMap_eng(PLIV_FS_ColorTable *ct, int lbl1, int
   }
   const int64_t n64 = static_cast<int64_t>(E) - S + 1;
   if (n64 < 1) {
-    PLIV_SL_Err("Last label %d below first label %d\n(table %s)", E, S, ct->fname ? ct->fname : "");
+    PLIV_S_Err("Last label %d below first label %d\n(table %s)", E, S, ct->fname ? ct->fname : "");
     return nullptr;
   }
   if (n64 > INT_MAX / 4) {
-    PLIV_SL_Err("Too many labels (%d to %d) for a colour map\n(table %s)", S, E, ct->fname ? ct->fname : "");
+    PLIV_S_Err("Too many labels (%d to %d) for a colour map\n(table %s)", S, E, ct->fname ? ct->fname : "");
     return nullptr;
   }
   const int N = static_cast<int>(n64);

@@ -47,8 +47,9 @@ PLIV_FS_ColorTable *PLIV_FreeFS_ColorTable(PLIV_FS_ColorTable *ct);
 
 // (Re)builds the hash of the table's bins in bin order.  A repeated iLabel
 // gives "iLabel %d already in hash table!" and stays out of the hash; the
-// result is then false.
-bool PLIV_FS_ColorTable_BuildHash(PLIV_FS_ColorTable *ct);
+// result is then false.  With stop_at_first the build ends at the first
+// repeat (the table reader's rule); without it every repeat is reported.
+bool PLIV_FS_ColorTable_BuildHash(PLIV_FS_ColorTable *ct, bool stop_at_first = false);
 
 // The bin index of label `iLabel` through the hash, or -1.
 int PLIV_FS_ColorTable_FindLabel(const PLIV_FS_ColorTable *ct, int iLabel);

@@ -14,6 +14,10 @@
 
 #include "markup/ni_element.h"
 
+// True when fname is a GIFTI file holding a pointset and a triangle array
+// (a surface, not a dataset); false for null or a file that does not read.
+bool ornu_is_gifti_surf(const char *fname);
+
 // A new surface group read from a GIFTI file holding a pointset (float32,
 // N x 3 or N x d) and a triangle array (int32, N x 3, every index naming a
 // node), with normals from the first vector array when it matches the

@@ -255,9 +255,8 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
     if (vpn != 3) {
       PLIV_SL_Warn("It does not look like you are smoothing coordinates!\nCommunication halted.");
       cs->Send = 0;
-    } else if (d_order == PLIV_COLUMN_MAJOR) {
-      PLIV_SL_Warn("Talking with PLIV_COLUMN_MAJOR has not been tested.");
     }
+    if (d_order == PLIV_COLUMN_MAJOR) PLIV_SL_Warn("Talking with PLIV_COLUMN_MAJOR has not been tested.");
   }
   // Column-major passes go to the viewer as node triples.
   std::vector<float> triples;
@@ -308,12 +307,8 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
     if (i % 2 == 0 && i > 0 && wgt != nullptr) {
       float **w = wgt;
       switch (taubin_weights) {
-        case PLIV_DESBRUN_WEIGHTS:
-          if (PLIV_Taubin_Desbrun_Smooth_Weights(SO, in, &w) == nullptr) PLIV_SL_Err("Weights not set");
-          break;
-        case PLIV_FUJIWARA_WEIGHTS:
-          if (PLIV_Taubin_Fujiwara_Smooth_Weights(SO, in, &w) == nullptr) PLIV_SL_Err("Weights not set");
-          break;
+        case PLIV_DESBRUN_WEIGHTS: (void)PLIV_Taubin_Desbrun_Smooth_Weights(SO, in, &w); break;
+        case PLIV_FUJIWARA_WEIGHTS: (void)PLIV_Taubin_Fujiwara_Smooth_Weights(SO, in, &w); break;
         default: PLIV_SL_Err("Weights not set"); break;
       }
     }

@@ -69,8 +69,8 @@ float **PLIV_Taubin_Desbrun_Smooth_Weights(PLIV_SurfaceObject *SO, const float *
 // With nmask (byte per node) nodes outside it keep their values; with
 // strict set neighbours outside it are skipped.  A node that takes no
 // neighbour keeps its value.  fin_orig is never changed.  Missing neighbour
-// lists are computed on the surface.  The viewer link is accepted for its
-// callers' sake; this library sends nothing through it.  Null after a
+// lists are computed on the surface.  When the viewer link talks, the input
+// and every pass go out through it as node coordinates.  Null after a
 // message (odd N_iter, null input, no neighbours, vpn < 1, output equal to
 // input, a bad d_order, no memory) and silently for N_iter <= 0.
 float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, float mu, const float *fin_orig,

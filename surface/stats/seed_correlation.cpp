@@ -14,6 +14,7 @@
 #include "markup/ni_stat.h"
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/column_types.h"
+#include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
@@ -26,6 +27,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
 #include "surface/gifti/surface_dataset_files.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/stats_upcalls.h"
 
@@ -64,7 +66,7 @@ const char *group_attr(const PLIV_DSET *d, const char *name) {
 bool PLIV_DotXform_MakeOrts(NI_element *opts, int ts_len, int polort, const char *ortname) {
   static const char FuncName[] = {"PLIV_DotXform_MakeOrts"};
   if (opts == nullptr) {
-    PLIV_SL_Err("No dotopts");
+    PLIV_S_Err("No dotopts");
     return false;
   }
   std::vector<std::vector<float>> cols;
@@ -72,12 +74,12 @@ bool PLIV_DotXform_MakeOrts(NI_element *opts, int ts_len, int polort, const char
     int ncol = 0, nrow = 0;
     float *far = PLIV_Load1D_s(ortname, &ncol, &nrow, 0, 0);
     if (far == nullptr) {
-      PLIV_SL_Err("Could not load orts");
+      PLIV_S_Err("Could not load orts");
       return false;
     }
     if (nrow != ts_len) {
       std::free(far);
-      PLIV_SL_Err("mismatch between polort length and time series length");
+      PLIV_S_Err("mismatch between polort length and time series length");
       return false;
     }
     for (int c = 0; c < ncol; ++c)
@@ -85,7 +87,7 @@ bool PLIV_DotXform_MakeOrts(NI_element *opts, int ts_len, int polort, const char
     std::free(far);
   }
   if (polort + 1 >= ts_len - 3) {
-    PLIV_SL_Err("Number of baseline regressors(%d) \nis too high compared to the number of samples (%d)\n", polort + 1,
+    PLIV_S_Err("Number of baseline regressors(%d) \nis too high compared to the number of samples (%d)\n", polort + 1,
                 ts_len);
     return false;
   }
@@ -93,7 +95,7 @@ bool PLIV_DotXform_MakeOrts(NI_element *opts, int ts_len, int polort, const char
   if (polort >= 0) {
     float **ref = THD_build_polyref(polort + 1, ts_len);
     if (ref == nullptr) {
-      PLIV_SL_Err("Failed to build baseline regressors");
+      PLIV_S_Err("Failed to build baseline regressors");
       return false;
     }
     for (int p = 0; p <= polort; ++p) {
@@ -114,7 +116,7 @@ NI_element *PLIV_set_dotopts(NI_element *opts, int ts_len, int normalize, int nu
                              const char *ortname, float filter_above, float filter_below) {
   static const char FuncName[] = {"PLIV_set_dotopts"};
   if (ts_len <= 1) {
-    PLIV_SL_Err("bad ts_len of %d\n", ts_len);
+    PLIV_S_Err("bad ts_len of %d\n", ts_len);
     return opts;
   }
   if (opts == nullptr) {
@@ -135,7 +137,7 @@ NI_element *PLIV_set_dotopts(NI_element *opts, int ts_len, int normalize, int nu
   const char *orts = NI_get_attribute(opts, "ortname");
   const std::string ortcopy = orts != nullptr ? orts : "";
   if (!PLIV_DotXform_MakeOrts(opts, ts_len, pol, orts != nullptr ? ortcopy.c_str() : nullptr)) {
-    PLIV_SL_Err("Failed to make orts");
+    PLIV_S_Err("Failed to make orts");
     return opts;
   }
   NI_set_attribute(opts, "pending", "");
@@ -151,18 +153,18 @@ bool PLIV_DotXform_GetRecomputeForDset(const NI_element *opts, const char *id) {
 void PLIV_DotXform_SetPending(NI_element *opts, int add, const char *id) {
   static const char FuncName[] = {"PLIV_DotXform_SetPending"};
   if (opts == nullptr) {
-    PLIV_SL_Err("No dotopts");
+    PLIV_S_Err("No dotopts");
     return;
   }
   if (add && id == nullptr) {
-    PLIV_SL_Err("Cannot set pending to 1 with no id");
+    PLIV_S_Err("Cannot set pending to 1 with no id");
     return;
   }
   std::string list = attr_or(opts, "pending", "");
   if (add) {
     if (list.find(id) != std::string::npos) return;
     if (list.size() + std::strlen(id) + 1 > kPendingMax) {
-      PLIV_SL_Err("Pending list full, %s not added", id);
+      PLIV_S_Err("Pending list full, %s not added", id);
       return;
     }
     list += id;
@@ -187,7 +189,7 @@ PLIV_DSET *PLIV_DotDetrendDset(PLIV_DSET *dset, float **ort, int nort, int detre
   int vec_len = -1;
   void **vecs = PLIV_Dset2VecArray(dset, nullptr, 0, nullptr, 0, -1, &vec_len, PLIV_float);
   if (vecs == nullptr) {
-    PLIV_SL_Err("Failed to copy surface dset");
+    PLIV_S_Err("Failed to copy surface dset");
     return nullptr;
   }
   int nnode = 0;
@@ -200,7 +202,7 @@ PLIV_DSET *PLIV_DotDetrendDset(PLIV_DSET *dset, float **ort, int nort, int detre
   const int nops = THD_bandpass_vectors(dset->dnel->vec_num, nnode, reinterpret_cast<float **>(vecs),
                                         static_cast<float>(TR), filter_below, filter_above, detrend, nort, ort);
   if (nops == 0) {
-    PLIV_SL_Err("Bad bandpass call, going to hell now.");
+    PLIV_S_Err("Bad bandpass call, going to hell now.");
     release();
     return nullptr;
   }
@@ -208,7 +210,7 @@ PLIV_DSET *PLIV_DotDetrendDset(PLIV_DSET *dset, float **ort, int nort, int detre
   for (int i = 0; i < nnode; ++i) THD_normalize_vector(dset->dnel->vec_num, static_cast<float *>(vecs[i]));
   PLIV_DSET *copy = PLIV_MaskedCopyofDset(dset, nullptr, nullptr, 1, 0);
   if (copy == nullptr || PLIV_VecArray2Dset(vecs, copy, nullptr, 0, nullptr, 0, -1, PLIV_float) == nullptr) {
-    PLIV_SL_Err("Misery");
+    PLIV_S_Err("Misery");
     PLIV_FreeDset(copy);
     release();
     return nullptr;
@@ -221,12 +223,12 @@ PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts) {
   static const char FuncName[] = {"PLIV_GetDotPreprocessedDset"};
   const char *in_id = group_attr(dset, "self_idcode");
   if (dset == nullptr || opts == nullptr || in_id == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return nullptr;
   }
   DList *list = PLIV_CommonDsetList();
   if (list == nullptr) {
-    PLIV_SL_Err("No dataset list");
+    PLIV_S_Err("No dataset list");
     return nullptr;
   }
   const std::string id_in = in_id;
@@ -239,7 +241,7 @@ PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts) {
   }
   if (opts->vec_num == 0) PLIV_set_dotopts(opts, dset->dnel->vec_num, -1, 0, -2, nullptr, 0.0f, -1.0f);
   if (opts->vec_num == 0) {
-    PLIV_SL_Err("Nothing to do here!");
+    PLIV_S_Err("Nothing to do here!");
     return nullptr;
   }
   const float fbot = static_cast<float>(std::atof(attr_or(opts, "filter_below", "0").c_str()));
@@ -255,7 +257,7 @@ PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts) {
   const char *geo = group_attr(dset, "geometry_parent_idcode");
   NI_set_attribute(copy->ngr, "geometry_parent_idcode", geo != nullptr ? geo : "");
   if (!PLIV_InsertDsetPointer(&copy, list, 1)) {
-    PLIV_SL_Err("Failed to insert pointer");
+    PLIV_S_Err("Failed to insert pointer");
     if (copy != nullptr && PLIV_FindDset_s(id.c_str(), list) != copy) PLIV_FreeDset(copy);
     return nullptr;
   }
@@ -269,14 +271,14 @@ double *PLIV_DotPreProcessTimeSeries(float *ts, int n, const NI_element *opts, f
   if (opts == nullptr || ts == nullptr || n < 1) return nullptr;
   if (normalising(opts)) {
     if (opts->vec_num > 0 && opts->vec_len != n) {
-      PLIV_SL_Err("bad dotopts->vec_len");
+      PLIV_S_Err("bad dotopts->vec_len");
       return nullptr;
     }
     const float ftop = static_cast<float>(std::atof(attr_or(opts, "filter_above", "1.0e8").c_str()));
     const float fbot = static_cast<float>(std::atof(attr_or(opts, "filter_below", "0").c_str()));
     float *one[1] = {ts};
     if (THD_bandpass_vectors(n, 1, one, TR, fbot, ftop, 0, opts->vec_num, reinterpret_cast<float **>(opts->vec)) == 0) {
-      PLIV_SL_Err("Bad bandpass call");
+      PLIV_S_Err("Bad bandpass call");
       return nullptr;
     }
   }
@@ -290,23 +292,17 @@ double *PLIV_DotPreProcessTimeSeries(float *ts, int n, const NI_element *opts, f
 bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, NI_element *opts) {
   static const char FuncName[] = {"PLIV_dot_product"};
   if (ts == nullptr || dset == nullptr || dset->dnel == nullptr || out_dset == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return false;
   }
   const NI_element *dn = dset->dnel;
-  int tp = dn->vec_num > 0 ? dn->vec_type[0] : -1;
-  for (int i = 0; i < dn->vec_num; ++i)
-    if (dn->vec_type[i] != tp) tp = -1;
-  if (tp != NI_BYTE && tp != NI_SHORT && tp != NI_INT && tp != NI_FLOAT && tp != NI_DOUBLE && tp != NI_COMPLEX) {
-    PLIV_SL_Err("Input dataset is either not all numeric \nor has inconsistent types");
-    return false;
-  }
-  if (tp == NI_COMPLEX) {
-    PLIV_SL_Err("No support for complex type here");
+  int tp = -1;
+  if (!PLIV_is_AllConsistentNumeric_dset(dset, &tp)) {
+    PLIV_S_Err("Input dataset is either not all numeric \nor has inconsistent types");
     return false;
   }
   if (tp == NI_SHORT) {
-    PLIV_SL_Err("What kind of numeric type is this?");
+    PLIV_S_Err("What kind of numeric type is this?");
     return false;
   }
   const bool norm = normalising(opts);
@@ -315,12 +311,12 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
   PLIV_DSET *out = *out_dset;
   if (out != nullptr) {
     if (out->dnel == nullptr || out->dnel->vec_num < 1 || out->dnel->vec_len < nrow) {
-      PLIV_SL_Err("Output dataset does not fit the input");
+      PLIV_S_Err("Output dataset does not fit the input");
       return false;
     }
     dbl = out->dnel->vec_type[0] == NI_DOUBLE;
     if (!dbl && out->dnel->vec_type[0] != NI_FLOAT) {
-      PLIV_SL_Err("Output column is neither float nor double");
+      PLIV_S_Err("Output column is neither float nor double");
       return false;
     }
     std::memset(out->dnel->vec[0], 0, (dbl ? sizeof(double) : sizeof(float)) * static_cast<size_t>(out->dnel->vec_len));
@@ -332,7 +328,7 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
     out =
         PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, group_attr(dset, "domain_parent_idcode"), nrow);
     if (out == nullptr) {
-      PLIV_SL_Err("Failed to add col");
+      PLIV_S_Err("Failed to add col");
       return false;
     }
     PLIV_LabelDset(out, nullptr);
@@ -361,7 +357,7 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
                 : PLIV_AddDsetNelCol(out, "dotproduct", Generic_Float, z.data(), nullptr, 1);
     }
     if (!ok) {
-      PLIV_SL_Err("Failed to add col");
+      PLIV_S_Err("Failed to add col");
       PLIV_FreeDset(out);
       return false;
     }
@@ -370,7 +366,7 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
   if (norm) {
     dset = PLIV_GetDotPreprocessedDset(dset, opts);
     if (dset == nullptr) {
-      PLIV_SL_Err("Failed to get preprocessed dset");
+      PLIV_S_Err("Failed to get preprocessed dset");
       return false;
     }
     dn = dset->dnel;
@@ -388,7 +384,8 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
         case NI_INT: v = static_cast<const int *>(col)[j]; break;
         case NI_FLOAT: v = static_cast<const float *>(col)[j]; break;
         case NI_DOUBLE: v = static_cast<const double *>(col)[j]; break;
-        default: PLIV_SL_Err("What kind of numeric type is this?"); return false;
+        case NI_COMPLEX: PLIV_S_Err("No support for complex type here"); return false;
+        default: PLIV_S_Err("What kind of numeric type is this?"); return false;
       }
       if (dbl)
         od[j] += v * ts[i];
@@ -397,7 +394,7 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
     }
   }
   if (!PLIV_UpdateDsetColRange(out, 0)) {
-    PLIV_SL_Err("Failed to calculate range");
+    PLIV_S_Err("Failed to calculate range");
     return false;
   }
   NI_element *statsym = norm ? PLIV_FindDsetAttributeElement(out, "COLMS_STATSYM") : nullptr;
@@ -405,7 +402,7 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
     const char *nop = NI_get_attribute(opts, "num_ort_parameters");
     float dof = nop != nullptr ? static_cast<float>(std::atof(nop)) : 0.0f;
     if (nop == nullptr || dof == -1.0f) {
-      PLIV_SL_Err("Failed to get ort parameters (%f), \nyou can't trust the p values\n ", dof);
+      PLIV_S_Err("Failed to get ort parameters (%f), \nyou can't trust the p values\n ", dof);
       dof = 2.0f;
     }
     // Only the statistic entry: the column keeps its label and stored type (float or double).

@@ -17,7 +17,7 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/datasets/value_types.h"
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
 #include "viewer/keys/dot_transform.h"
@@ -54,24 +54,24 @@ double *PLIV_DotSeedSeries(PLIV_DSET *dset, int node, NI_element *opts, int *n) 
   static const char FuncName[] = "PLIV_DotSeedSeries";
   if (n != nullptr) *n = 0;
   if (dset == nullptr || opts == nullptr || n == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return nullptr;
   }
   NI_set_attribute(opts, "normalize_dset", "y");
   PLIV_DSET *pre = PLIV_GetDotPreprocessedDset(dset, opts);
   if (pre == nullptr) {
-    PLIV_SL_Err("Failed to preprocess time series.");
+    PLIV_S_Err("Failed to preprocess time series.");
     return nullptr;
   }
   int count = 0;
   auto *vals = static_cast<double *>(PLIV_GetDsetAllNodeValsInCols2(pre, nullptr, 0, node, -1, &count, PLIV_double));
   if (vals == nullptr) {
-    PLIV_SL_Err("Failed to extract time series.");
+    PLIV_S_Err("Failed to extract time series.");
     return nullptr;
   }
   if (count <= 0) {  // an empty series is refused as well: no product can be formed from it
     std::free(vals);
-    PLIV_SL_Err("Nothing to work with here!");
+    PLIV_S_Err("Nothing to work with here!");
     return nullptr;
   }
   *n = count;
@@ -81,34 +81,34 @@ void PLIV_dot_product_CB(void *callback) {
   static const char FuncName[] = "PLIV_dot_product_CB";
   auto *cb = static_cast<PLIV_Callback *>(callback);
   if (cb == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return;
   }
   if (!cb->pending) {
-    PLIV_SL_Err("Why am I called?");
+    PLIV_S_Err("Why am I called?");
     return;
   }
   if (std::strcmp(cb->function_name, FuncName) != 0) {
-    PLIV_SL_Err("Baddilicious: %s\n", cb->function_name);
+    PLIV_S_Err("Baddilicious: %s\n", cb->function_name);
     return;
   }
   if (cb->function_input == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return;
   }
   NI_element *ep = PLIV_FindNgrNamedElement(cb->function_input, "event_parameters");
   if (ep == nullptr) {
-    PLIV_SL_Err("parameters element not found!");
+    PLIV_S_Err("parameters element not found!");
     return;
   }
   PLIV_Xform *xf = PLIV_Find_XformByID(cb->creator_xform_id);
   if (xf == nullptr) {
-    PLIV_SL_Err("Have no way to reliably select time series dsetthat produced cb");
+    PLIV_S_Err("Have no way to reliably select time series dsetthat produced cb");
     return;
   }
   NI_element *opts = dot_options(xf);
   if (opts == nullptr) {
-    PLIV_SL_Err("dotopts element not found!");
+    PLIV_S_Err("dotopts element not found!");
     return;
   }
   auto ts_code = [&](int i) {
@@ -119,7 +119,7 @@ void PLIV_dot_product_CB(void *callback) {
   };
   PLIV_DSET *ts0 = ts_code(0);
   if (ts0 == nullptr) {
-    PLIV_SL_Err("Could not find ts dset");
+    PLIV_S_Err("Could not find ts dset");
     return;
   }
   const char *node_text = NI_get_attribute(ep, "event.new_node");
@@ -141,7 +141,7 @@ void PLIV_dot_product_CB(void *callback) {
   PLIV_SurfaceObject *event_so = nullptr;
   if (given != nullptr && given->vec_num > 0 && given->vec_type[0] == NI_FLOAT) {
     if (given->vec_len != columns(ts0)) {
-      PLIV_SL_Err("ts_vec exists, but is of different length (%d) \n                             than in_dset (%d)\n",
+      PLIV_S_Err("ts_vec exists, but is of different length (%d) \n                             than in_dset (%d)\n",
                   given->vec_len, columns(ts0));
       return;
     }
@@ -149,13 +149,13 @@ void PLIV_dot_product_CB(void *callback) {
                           static_cast<const float *>(given->vec[0]) + given->vec_len);
     seed.reset(PLIV_DotPreProcessTimeSeries(ts.data(), given->vec_len, opts, static_cast<float>(time_step(ts0))));
     if (seed == nullptr) {
-      PLIV_SL_Err("Failed processing time series");
+      PLIV_S_Err("Failed processing time series");
       return;
     }
   } else {
     const char *so_id = NI_get_attribute(ep, "event.DO_idcode");
     if (so_id == nullptr || !PLIV_is_ID_4_SO(so_id, &event_so) || event_so == nullptr) {
-      PLIV_SL_Note(
+      PLIV_S_Note(
           "Could not find event's SO (%s)\nUse Shift+Ctrl+Right Click on the surface to calculate "
           "correlation with new changes\n",
           so_id != nullptr ? so_id : "NULL");
@@ -163,21 +163,21 @@ void PLIV_dot_product_CB(void *callback) {
     }
     PLIV_OVERLAYS *ov = PLIV_Fetch_OverlayPointer(event_so, NI_get_attribute(ep, "event.overlay_name"), nullptr);
     if (ov == nullptr || ov->dset_link == nullptr) {
-      PLIV_SL_Err("Could not find event's overlay");
+      PLIV_S_Err("Could not find event's overlay");
       return;
     }
     int ichild = -1;
     if (!PLIV_is_XformChild(xf, PLIV_sdset_id(ov->dset_link), &ichild) || ichild < 0 || ichild >= xf->N_parents) {
-      PLIV_SL_Err("Failed to find child in xform");
+      PLIV_S_Err("Failed to find child in xform");
       return;
     }
     PLIV_DSET *source = nullptr;
     if (!PLIV_is_ID_4_DSET(xf->parents[ichild], &source) || source == nullptr) {
-      PLIV_SL_Err("Could not find ts source dset");
+      PLIV_S_Err("Could not find ts source dset");
       return;
     }
     if (columns(source) != columns(ts0)) {
-      PLIV_SL_Err("Mismatch in ts length (%d vs %d)\n", columns(source), columns(ts0));
+      PLIV_S_Err("Mismatch in ts length (%d vs %d)\n", columns(source), columns(ts0));
       return;  // stops here: a seed of another length would be read past its end by the product
     }
     int n = 0;
@@ -187,20 +187,20 @@ void PLIV_dot_product_CB(void *callback) {
   for (int i = 0; i < cb->N_parents; ++i) {
     PLIV_DSET *out = PLIV_FindDset_s(cb->parents[i], PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr);
     if (out == nullptr) {
-      PLIV_SL_Err("Failed to find out_dset");
+      PLIV_S_Err("Failed to find out_dset");
       return;
     }
     PLIV_DSET *ts = ts_code(i);
     if (ts == nullptr) {
-      PLIV_SL_Err("Could not find ts dset");
+      PLIV_S_Err("Could not find ts dset");
       return;
     }
     if (!PLIV_dot_product(ts, seed.get(), &out, opts)) {
-      PLIV_SL_Err("Failed to compute dot product");
+      PLIV_S_Err("Failed to compute dot product");
       return;
     }
     if (!PLIV_DSET_ClearOverlay_Vecs(out)) {
-      PLIV_SL_Err("Failed to clear overlay copies");
+      PLIV_S_Err("Failed to clear overlay copies");
       return;
     }
     const char *fname = NI_get_attribute(out->ngr, "filename");
@@ -216,6 +216,6 @@ void PLIV_dot_product_CB(void *callback) {
     std::snprintf(id, sizeof id, "filename:%s", fname != nullptr ? fname : "");
     std::snprintf(prefix, sizeof prefix, "seed_%d%s.DOT.%s", node, side, base);
     if (!PLIV_Add_to_SaveList(&PLIVg_CF->SaveList, "sdset", id, prefix))
-      PLIV_SL_Warn("Failed to add to save list %s %s\n", id, prefix);
+      PLIV_S_Warn("Failed to add to save list %s %s\n", id, prefix);
   }
 }

@@ -12,6 +12,7 @@
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
+#include "runtime/text_tools.h"
 #include "runtime/whole_file_read.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/format_upcalls.h"
@@ -33,29 +34,6 @@
 #include "viewer/setup/viewer_registration.h"
 
 namespace {
-
-// Up to n floats of text into out (missing ones stay as they are).
-int read_floats(const char *text, float *out, int n) {
-  int k = 0;
-  const char *s = text;
-  while (s && k < n) {
-    char *end = nullptr;
-    const float v = std::strtof(s, &end);
-    if (end == s) break;
-    out[k++] = v;
-    s = end;
-  }
-  return k;
-}
-
-// Tract-length limits that the length cells could have set: 0 <= min <
-// max <= 2000, or a new controller's 0 and -1 (no maximum yet, no length
-// masking).  A file's NaN, negative or crossed limits are refused rather
-// than put into the controller, where the cells would never let them in.
-bool length_limits_ok(float min, float max) {
-  if (min == 0.0f && max == -1.0f) return true;
-  return min >= 0.0f && min < max && max <= 2000.0f;
-}
 
 int attr_int(const void *el, const char *name) {
   const char *v = NI_get_attribute(el, name);
@@ -234,17 +212,16 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
   if (made > 0) {
     const char *tl = NI_get_attribute(ngr, "TractLength");
     if (sc && tl) {
-      float lim[2] = {0, 0};
-      read_floats(tl, lim, 2);
-      if (length_limits_ok(lim[0], lim[1])) {
-        sc->MaskLenMin = lim[0];
-        sc->MaskLenMax = lim[1];
-        PLIV_Set_UseMaskLen(attr_int(ngr, "UseTractLength") != 0, 0, 1);
-      } else {
-        PLIV_SL_Warn("Tract length limits %g %g of %s not accepted: the cells take 0 <= min < max <= 2000; the "
-                     "limits and their switch stay as they were",
-                     double(lim[0]), double(lim[1]), fname);
+      sc->MaskLenMin = 0.0f;
+      sc->MaskLenMax = 0.0f;
+      int nread = 0;
+      float *lim = static_cast<float *>(PLIV_strtol_vec(tl, 2, &nread, 3, nullptr));
+      if (lim != nullptr) {
+        if (nread > 0) sc->MaskLenMin = lim[0];
+        if (nread > 1) sc->MaskLenMax = lim[1];
+        std::free(lim);
       }
+      PLIV_Set_UseMaskLen(attr_int(ngr, "UseTractLength"), 0, 1);
     }
     const char *me = NI_get_attribute(ngr, "MaskEval");
     if (sc && me && PLIV_MaskEvalTable()) {

@@ -283,7 +283,8 @@ PLIV_EngineStep PLIV_SetClip_step(DList *list, DListElmt *, EngineData *ED, PLIV
     return PLIV_ENGINE_NEXT;
   const int before = PLIVg_CF->ClipPlaneCount;
   bool deleted = false;
-  if (PLIV_SetClipPlane(PLIVg_CF, ED->fv15, ED->s, ED->i, &deleted) < 0) return PLIV_ENGINE_NEXT;
+  // A full table still redraws and shows the table; only "No plane to delete" stops here.
+  if (PLIV_SetClipPlane(PLIVg_CF, ED->fv15, ED->s, ED->i, &deleted) == -1) return PLIV_ENGINE_NEXT;
   // After a deletion the table is compacted: the plane that was last is
   // no longer in use.
   if (deleted) g_hooks.disable_clip_plane(before - 1);
@@ -330,7 +331,7 @@ int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *labe
     if (target < 0) {
       if (cf->ClipPlaneCount >= PLIV_MAX_CLIP_PLANES) {
         PLIV_S_Err("No room for another clipping plane (%d in use).", cf->ClipPlaneCount);
-        return -1;
+        return -2;
       }
       target = cf->ClipPlaneCount++;
     }

@@ -38,9 +38,9 @@ int PLIV_redisplay_order(int n, int pointer_viewer, int *out);
 // The clipping-plane table change of "SetClip": adds (or with a label and
 // kind found, replaces) plane eq, or deletes the plane found when eq is all
 // zeros.  An empty label addresses plane 0.  Deleting compacts the table so
-// that planes 0 .. count-1 stay in use.  Returns the index touched, -1 when
-// nothing changed ("No plane to delete" warned, or a seventh plane refused
-// with a message); *deleted tells a deletion.
+// that planes 0 .. count-1 stay in use.  Returns the index touched; -1 when
+// "No plane to delete" was warned, -2 when a seventh plane was refused with
+// a message (nothing changed either way); *deleted tells a deletion.
 int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *label, int kind, bool *deleted);
 // The engine's "SetClip" step (fv15 the equation, s the label, i the kind):
 // the table change above, a redraw of every visible viewer queued, the

@@ -49,7 +49,7 @@ bool PLIV_ShowDotPreprocessedDset(PLIV_DSET *prep) {
   ov->OptScl->find = ov->OptScl->tind = ov->OptScl->bind = 0;
   PLIV_RefreshShownDsetList(SO);
   if (!PLIV_MovePlaneDown(SO, ov->Name)) {
-    PLIV_SL_Err("Failed to move plane down");
+    (void)PLIV_RegisterMessage(PLIV_message_log(), "Failed to move plane down", FuncName, MLK_Error, MLA_Log);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "surface/log/report.h"
+#include "viewer_gl/controls/window_placement.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ unsigned char policy_of(int p) {
 
 void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   if (SL == nullptr) return;
-  if (SL->ListShell == nullptr) {
+  const bool made = SL->ListShell == nullptr;
+  if (made) {
     if (dpy == nullptr && SL->PlaceRef != nullptr) dpy = XtDisplay(SL->PlaceRef);
     if (dpy == nullptr) return;
     Widget shell = XtVaAppCreateShell(SL->Label, "Pliv", topLevelShellWidgetClass, dpy, XmNdeleteResponse, XmDO_NOTHING,
@@ -81,7 +83,15 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
     XmListSelectPos(list, SL->LastPosition, False);
     XmListSetBottomPos(list, SL->LastPosition);
   }
-  XtPopup(SL->ListShell, XtGrabNone);
+  // Placed once, when made; later shows map and raise the window where it
+  // was left (a withdrawn window is not shown again by XtPopup).
+  Widget shell = SL->ListShell;
+  if (made) {
+    XtRealizeWidget(shell);
+    (void)PLIV_PositionWindowRelative_current(shell, SL->PlaceRef, SL->PlaceMode);
+  }
+  XtPopup(shell, XtGrabNone);
+  if (!made && XtIsRealized(shell)) XMapRaised(XtDisplay(shell), XtWindow(shell));
   SL->Hidden = 0;
 }
 

@@ -10,7 +10,10 @@
 #include <Xm/List.h>
 
 // Shows SL's window with the texts of SL->Entries, the last entry at the top
-// unless SL is sorted (made the first time next to SL->PlaceRef's display); single or browse selections call OnSelect,
+// unless SL is sorted: made the first time (on SL->PlaceRef's display when
+// dpy is null) and placed by SL->PlaceRef and SL->PlaceMode
+// (PLIV_PositionWindowRelative_current), later mapped and raised where it
+// was left, also after PLIV_HideScrolledList.  Single or browse selections call OnSelect,
 // the default action (double click, Return) OnDefault, the window
 // manager's close OnClose.  Hidden becomes 0.  Nothing for a null list.
 void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy);

@@ -99,6 +99,7 @@ bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int loc
         return false;
       break;
     }
+    case 5:  // the dataset lists' code, given no geometry of its own: at the pointer, as 6
     case 6: {
       Window root = 0, child = 0;
       int px = 0, py = 0, wx = 0, wy = 0;

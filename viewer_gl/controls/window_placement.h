@@ -8,8 +8,8 @@
 // Moves shell relative to the current place of reference:
 //   1  just to the right of reference, top edges aligned;
 //   4, 8  to the right of reference, or to its left when it would not fit;
-//   6  centred horizontally on the pointer, bottom edge 5 pixels below it
-//      (reference may be null).
+//   5, 6  centred horizontally on the pointer, bottom edge 5 pixels below
+//      it (reference may be null; 5 is the code of the dataset lists).
 // The position is then kept on the screen.  Beside a reference the window
 // never covers it: when it fits on neither side it goes below the
 // reference, or above it, and when it fits nowhere it is left where the

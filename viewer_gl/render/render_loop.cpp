@@ -82,8 +82,9 @@ bool PLIV_handleRedisplay(void *client_data) {
     return true;
   }
   PLIV_GLWindow *gw = PLIV_gl_window(isv);
-  // A closed viewer is never drawn, also when it was the one drawn last.
-  if (!sv->Open || gw->drawable == 0 || gw->context == nullptr) {
+  // The viewer drawn last skips the Open test: PLIV_display refuses it if closed.
+  const bool drawn_last = g_last_viewer_index >= 0 && g_last_viewer_index == isv;
+  if ((!drawn_last && !sv->Open) || gw->drawable == 0 || gw->context == nullptr) {
     gw->redisplay_pending = 0;
     return true;
   }

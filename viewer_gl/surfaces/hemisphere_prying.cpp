@@ -205,7 +205,16 @@ bool PLIV_ComputeVisX(PLIV_SurfaceObject *SO1, PLIV_SurfaceObject *SO2, PLIV_Sur
     dl->XformType = PLIV_XF_TRANSLATION;
     dl->Xform[0][3] = d / 2;
     dr->Xform[0][3] = -d / 2;
-    return apply(L) && apply(R);
+    if (!apply(L) || !apply(R)) return false;
+    // The viewer's coordinates of these nodes (the cross hair's, the Xhair
+    // Info's) are no longer the files': said once, when the pair is placed.
+    auto name = [](const PLIV_SurfaceObject *S) { return S->Label ? S->Label : S->idcode_str ? S->idcode_str : ""; };
+    PLIV_S_Note(
+        "%s and %s are placed side by side: %s is shown moved by %+.3f along x, %s by %+.3f%s; their files "
+        "are unchanged.",
+        name(L), name(R), name(L), d / 2, name(R), -d / 2,
+        dr->XformType == PLIV_XF_AFFINE ? " and turned half a turn in its plane" : "");
+    return true;
   }
   if (std::strcmp(which, "VisX") != 0) {
     PLIV_S_Err("Bad Witch! %s\n", which);

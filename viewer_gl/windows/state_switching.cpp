@@ -117,6 +117,17 @@ bool carry_from_precursor(PLIV_DO *dov, int N_dov, int m, const char *FuncName) 
   return true;
 }
 
+// Member m takes the selected node of its relative among the surfaces of
+// the state left (`left`), where the last pick on that hemisphere landed.
+void carry_from_state_left(PLIV_DO *dov, int N_dov, int m, const std::vector<int> &left) {
+  if (left.empty() || m < 0 || m >= N_dov || dov[m].ObjectType != SO_type) return;
+  const int r = PLIV_MapRefRelative(m, left.data(), static_cast<int>(left.size()), dov);
+  if (r < 0 || r == m) return;
+  auto *SO = static_cast<PLIV_SurfaceObject *>(dov[m].OP);
+  const auto *was = static_cast<const PLIV_SurfaceObject *>(dov[r].OP);
+  if (was->SelectedNode < SO->N_Node) SO->SelectedNode = was->SelectedNode;
+}
+
 void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *membs, int N_membs,
                     const char *FuncName) {
   PLIV_CrossHair *ch = sv->Ch;
@@ -178,7 +189,9 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   }
   const int c = PLIV_WhichState(sv->State, sv, sv->CurGroupName);
   float ratio = 1.0f;
+  std::vector<int> left;  // the members of the state left
   if (c >= 0) {
+    for (int k = 0; k < sv->VSv[c].N_MembDO; ++k) left.push_back(sv->VSv[c].MembDO[k].iDO);
     const float a = PLIV_sv_auto_fov(sv, dov, N_dov);
     ratio = a > 0.0f ? sv->FOV[c] / a : 1.0f;
     if (ratio > 10.0f) ratio = 10.0f;
@@ -233,6 +246,8 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
       std::free(membs);
       return false;
     }
+    // Departs from the parent's selection alone: a pick in the state left was lost, the Xhair Info naming another node.
+    carry_from_state_left(dov, N_dov, m, left);
   }
   move_crosshair(dov, N_dov, sv, membs, N_membs, FuncName);
   move_focus(dov, N_dov, sv, membs, N_membs);

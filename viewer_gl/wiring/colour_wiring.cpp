@@ -47,28 +47,19 @@ void set_scale_range(void *ado, const double range[2]) {
   PLIV_SetScaleRange(ado, r);
 }
 
-// The transparency commands: the object's code of the command's kind
-// (48 a surface code, 88 a volume code), converted when the object is of
-// the other kind, with the controller's menu following.  Both differ from
-// passing the code as it is with the menu left alone: a surface code read as
-// a volume code (or the reverse) sets another transparency than asked, and a
-// menu left alone shows a mode the object no longer has.
-PLIV_EngineStep set_trans_mode(EngineData *ED, const char *name, bool volume_code) {
+// The transparency commands set the object's code as given, the menu left alone.
+PLIV_EngineStep set_trans_mode(EngineData *ED, const char *name) {
   if (!PLIV_Engine_Destined(ED, ED->vp_destination, name) || !PLIV_Engine_Destined(ED, ED->i_destination, name) ||
       ED->vp == nullptr)
     return PLIV_ENGINE_NEXT;
-  const bool is_volume = PLIV_ADO_type(ED->vp) == VO_type;
-  int mode = ED->i;
-  if (volume_code && !is_volume) mode = PLIV_ATransMode2TransMode(mode);
-  if (!volume_code && is_volume) mode = PLIV_TransMode2ATransMode(mode);
-  PLIV_Set_ADO_TransMode(ED->vp, mode, 0, 1);
+  PLIV_Set_ADO_TransMode(ED->vp, ED->i, 0, 0);
   return PLIV_ENGINE_NEXT;
 }
 PLIV_EngineStep trans_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  return set_trans_mode(ED, name, false);
+  return set_trans_mode(ED, name);
 }
 PLIV_EngineStep atrans_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  return set_trans_mode(ED, name, true);
+  return set_trans_mode(ED, name);
 }
 
 // Every mask links the one global mask controller; releasing a mask drops

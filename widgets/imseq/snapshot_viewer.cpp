@@ -130,11 +130,21 @@ void SNAP_store_image(MRI_IMAGE *im, Widget w) {
     drive_KDX_imseq(g_viewer, ISQ_DRIVE_TITLE, const_cast<char *>("Snapshots"));
     if (w != nullptr) place_beside(g_viewer, w);
   }
+  Widget done = g_viewer->done_button;
   if (g_snaps.size() < 2) {
     ISQ_drive_int(g_viewer, ISQ_DRIVE_CONTROLS, 0);
+    // Departs from the image alone: where no window manager gives a close button, nothing closed the window.
+    if (done != nullptr) {
+      XtVaSetValues(done, XmNleftAttachment, XmATTACH_FORM, nullptr);
+      XtManageChild(done);
+      // Over the picture, which fills the window (its window lies above the button's).
+      if (XtIsRealized(done)) XRaiseWindow(XtDisplay(done), XtWindow(done));
+    }
   } else {
     drive_KDX_imseq(g_viewer, ISQ_DRIVE_NEW_SEQUENCE, nullptr);
     ISQ_drive_int(g_viewer, ISQ_DRIVE_CONTROLS, 1);
+    if (done != nullptr && g_viewer->mont_button != nullptr)
+      XtVaSetValues(done, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, g_viewer->mont_button, nullptr);
     hide_controls(g_viewer);
   }
   ISQ_redisplay(g_viewer, static_cast<int>(g_snaps.size()) - 1, ISQ_DRIVE_REDISPLAY);

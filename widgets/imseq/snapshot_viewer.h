@@ -2,7 +2,9 @@
 // "Snapshots" that collects colour pictures of other windows (frames of the
 // surface viewer, its colour bar, any widget's screen image), and the
 // savers of its frames.  It opens with the first snapshot beside the window
-// it came from; closing it frees every snapshot.  GUI thread only.
+// it came from, showing the picture alone with its Done button (from the
+// second on, its controls); closing it frees every snapshot.  GUI thread
+// only.
 #pragma once
 
 #include <X11/Intrinsic.h>

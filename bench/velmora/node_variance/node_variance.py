@@ -1,25 +1,38 @@
 """Velmora's tables against maps of unit variance at every node.
 
-  node_variance.py designs BIN WORK [NSIM] [NMAPS]
-      For each design below: the mesh (FreeSurfer ASCII) and the mask are
+  node_variance.py designs BIN WORK [NSIM] [NMAPS] [DEPTH] [SEEDS] [NAMES]
+      For each design below on spheres of 10 * 4^DEPTH + 2 nodes (DEPTH 4,
+      2,562 nodes, by default): the mesh (FreeSurfer ASCII) and the mask are
       written, Velmora makes its tables (fixed or adaptive mode; the maps of
-      an adaptive design get the middle of its blocks' pass counts; NSIM simulations, seed
-      20270101, 1sided, p 0.05, alpha 0.05, -verbose for the node-variance
-      line), and NMAPS null maps of unit variance at every node are drawn
-      (numpy seed 20270102): white noise on the mask's nodes, the same
-      passes of the same kernel (HEAT_07 weights renormalised over the
-      in-mask neighbours), each node divided by its exact standard
-      deviation, as a t-to-z map has.  Printed: the spread Velmora measured
-      (the standard deviation of the log node variances beyond simulation
-      noise) and the correlation of the log node variance with the log node
-      area, whether it warned, and the share of maps whose largest
-      first-neighbour cluster above z(0.05) has an area above the printed
-      entry, with its standard error; and, as a check of this pipeline
-      against Velmora's, the same share for NMAPS fields rescaled as
-      Velmora rescales them (one standard deviation over the domain; numpy
-      seed 20270103), which should be near 0.05; and the share of
-      Velmora's own simulated maxima above the printed entry ('own'), at
-      most 0.05 by the README's rule.
+      an adaptive design get the middle of its blocks' pass counts; NSIM
+      simulations, 1sided and 2sided (SIDES=1sided,2sided,bisided adds
+      bisided), p 0.05 and 0.01, alpha 0.05
+      and 0.02, -verbose for the node-variance line), and NMAPS null maps of
+      unit variance at every node are drawn: white noise on the mask's nodes,
+      the same passes of the same kernel (HEAT_07 weights renormalised over
+      the in-mask neighbours), each node divided by its standard deviation,
+      as a t-to-z map has (exact where the domain has at most 12,000 nodes,
+      else from 4,000 fields of their own).  SEEDS is the seed set: 0 gives
+      Velmora's seed 20270101 and numpy's 20270102 (maps) and 20270103
+      (fields rescaled as Velmora rescales them); k adds 10 * k to each.
+      NAMES (comma-separated designs FAMILY@PASSES or FAMILY@blurF, the
+      families and the default list below) picks designs; NMAPS
+      0 prints only Velmora's measure and whether it warned.
+      Printed per design: the spread Velmora measured (the standard
+      deviation of the log node variances beyond simulation noise), the
+      correlation of the log node variance with the log node area, whether
+      it warned, and per sidedness and p the share of maps whose largest
+      first-neighbour cluster has an area above the printed alpha 0.05
+      entry ('rate', with its standard error: the maps' binomial part and
+      the part the table's own simulations give, from 200 draws of
+      Velmora's simulated maxima with replacement), above the alpha 0.02 entry
+      ('at .02'), the same share for NMAPS fields rescaled as Velmora
+      rescales them (one standard deviation over the domain, mean kept:
+      'own sd', which should be near 0.05), and the share of Velmora's own
+      simulated maxima above the printed entry ('sims', at most 0.05 by the
+      README's rule), and the share of the unit-variance maps above the
+      entry once each is divided by its own standard deviation over the
+      domain ('map sd').
   node_variance.py uniform BIN WORK [NSIM] [SEEDS]
       Velmora's node-variance warning on the predefined even spheres (-i
       ldN), no mask, adaptive and fixed smoothing, seeds 1..SEEDS: how many
@@ -35,7 +48,11 @@ from scipy import sparse, stats
 from scipy.sparse.csgraph import connected_components
 
 RADIUS = 50.0
-DEPTH = 4  # 2,562 nodes
+# bisided only when asked (SIDES=1sided,2sided,bisided): on these smooth fields a positive and a negative
+# cluster never touch, so it gives what 2sided gives
+SIDES = tuple(os.environ.get('SIDES', '1sided,2sided').split(','))
+PTHR = (0.05, 0.01)
+EXACT_UP_TO = 12000
 
 
 def icosphere(depth):
@@ -64,18 +81,20 @@ def icosphere(depth):
     return np.array(v), np.array(f)
 
 
-def mesh(kind):
-    """Unit-sphere nodes of an even, a jittered or a crowded sphere, and the faces."""
-    xyz, tri = icosphere(DEPTH)
+def mesh(kind, depth):
+    """Nodes of an even, a jittered, a crowded or a stretched sphere (radius RADIUS), and the faces."""
+    xyz, tri = icosphere(depth)
     if kind == 'jittered':  # every node moved by up to a third of an edge, back onto the sphere
         rng = np.random.default_rng(5)
-        xyz = xyz + rng.uniform(-1, 1, xyz.shape) * (0.33 * 1.1 / 2 ** DEPTH)
+        xyz = xyz + rng.uniform(-1, 1, xyz.shape) * (0.33 * 1.1 / 2 ** depth)
         xyz /= np.linalg.norm(xyz, axis=1)[:, None]
     elif kind == 'crowded':  # polar angle theta -> pi (theta / pi)^2: nodes crowd at the north pole
         th = np.arccos(np.clip(xyz[:, 2], -1, 1))
         ph = np.arctan2(xyz[:, 1], xyz[:, 0])
         th = np.pi * (th / np.pi) ** 2
         xyz = np.c_[np.sin(th) * np.cos(ph), np.sin(th) * np.sin(ph), np.cos(th)]
+    elif kind == 'ellipsoid':  # axes 1.4, 1 and 0.7 times the radius
+        xyz = xyz * np.array([1.4, 1.0, 0.7])
     return RADIUS * xyz, tri
 
 
@@ -84,10 +103,17 @@ def mask_of(xyz, kind):
     if kind == 'none':
         return np.ones(len(xyz), bool)
     if kind == 'cap':  # the nodes within 60 degrees of the north pole
-        return xyz[:, 2] > RADIUS * np.cos(np.pi / 3)
+        return xyz[:, 2] > np.linalg.norm(xyz, axis=1) * np.cos(np.pi / 3)
+    if kind == 'cortex':  # all but a medial wall: a band 30 degrees wide about the plane y = 0, x < 0
+        lat = np.degrees(np.arcsin(np.clip(xyz[:, 1] / np.linalg.norm(xyz, axis=1), -1, 1)))
+        return ~((np.abs(lat) < 15) & (xyz[:, 0] < 0))
     if kind.startswith('strips'):  # 24 strips from pole to pole, each a fraction w of its sector wide
         w = float(kind[6:])
         return (ph % (2 * np.pi / 24)) < w * 2 * np.pi / 24
+    if kind.startswith('mm'):  # 24 strips from pole to pole, each W mm wide (along the x-y circle)
+        w = float(kind[2:])
+        rho = np.hypot(xyz[:, 0], xyz[:, 1])
+        return (ph % (2 * np.pi / 24)) * rho < w
     raise ValueError(kind)
 
 
@@ -99,54 +125,97 @@ def write_mesh(name, xyz, tri):
 
 
 def operators(xyz, tri, mask, sigma):
-    """Node areas, in-mask first-neighbour graph and one masked kernel pass, on the in-mask nodes."""
+    """Node areas, in-mask first-neighbour edges and one masked kernel pass, on the in-mask nodes."""
     n = len(xyz)
     cross = np.cross(xyz[tri[:, 1]] - xyz[tri[:, 0]], xyz[tri[:, 2]] - xyz[tri[:, 0]])
     area = np.bincount(tri.ravel(), np.repeat(0.5 * np.linalg.norm(cross, axis=1) / 3, 3), n)
     e = np.unique(np.sort(np.r_[tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [0, 2]]], axis=1), axis=0)
     e = e[mask[e[:, 0]] & mask[e[:, 1]]]
     r, c = np.r_[e[:, 0], e[:, 1]], np.r_[e[:, 1], e[:, 0]]
-    adj = sparse.csr_matrix((np.ones(len(r)), (r, c)), shape=(n, n))
     k = sparse.csr_matrix((np.exp(-((xyz[r] - xyz[c]) ** 2).sum(1) / (2 * sigma ** 2)), (r, c)), shape=(n, n))
     k = k + sparse.diags(mask.astype(float))
     s = np.asarray(k.sum(1)).ravel()
     s[s == 0] = 1
     k = (sparse.diags(1 / s) @ k).tocsr()
     idx = np.flatnonzero(mask)
-    return area[idx], adj[idx][:, idx].tocsr(), k[idx][:, idx].tocsr()
+    new = -np.ones(n, int)
+    new[idx] = np.arange(len(idx))
+    return area[idx], new[e], k[idx][:, idx].tocsr()
 
 
-def node_sd(k, passes):
-    """Exact standard deviation at each node of `passes` kernel passes of unit white noise."""
+def smooth(k, f, passes):
+    for _ in range(passes):
+        f = k @ f
+    return f
+
+
+def node_sd(k, passes, seed):
+    """Standard deviation at each node of `passes` kernel passes of unit white noise: exact on a domain of
+    at most EXACT_UP_TO nodes, else from 4,000 fields (numpy seed `seed`)."""
     m = k.shape[0]
     v = np.zeros(m)
-    for c0 in range(0, m, 512):
-        cols = np.arange(c0, min(m, c0 + 512))
-        e = np.zeros((m, len(cols)))
-        e[cols, np.arange(len(cols))] = 1
-        for _ in range(passes):
-            e = k @ e
-        v += (e ** 2).sum(1)
-    return np.sqrt(v)
-
-
-def map_maxima(area, adj, k, passes, sd, nmaps, seed):
+    if m <= EXACT_UP_TO:
+        for c0 in range(0, m, 512):
+            cols = np.arange(c0, min(m, c0 + 512))
+            e = np.zeros((m, len(cols)))
+            e[cols, np.arange(len(cols))] = 1
+            v += (smooth(k, e, passes) ** 2).sum(1)
+        return np.sqrt(v), 'exact'
     rng = np.random.default_rng(seed)
-    z = stats.norm.isf(0.05)
-    out = []
+    for _ in range(0, 4000, 200):
+        v += (smooth(k, rng.standard_normal((m, 200)), passes) ** 2).sum(1)
+    return np.sqrt(v / 4000), '4000 fields'
+
+
+def largest(edges, area, on):
+    """Area of the largest first-neighbour cluster of the nodes `on`."""
+    if not on.any():
+        return 0.0
+    e = edges[on[edges[:, 0]] & on[edges[:, 1]]]
+    m = len(on)
+    g = sparse.coo_matrix((np.ones(len(e)), (e[:, 0], e[:, 1])), shape=(m, m))
+    _, lab = connected_components(g, directed=False)
+    return np.bincount(lab[on], weights=area[on]).max()
+
+
+def map_maxima(area, edges, k, passes, sd, nmaps, seed):
+    """Per sidedness and p threshold, each map's largest cluster area.  With sd: maps of unit variance at every
+    node, and the same maps each divided by its own standard deviation over the domain (two results); without:
+    maps rescaled to one standard deviation over the domain as Velmora rescales its fields (mean kept)."""
+    rng = np.random.default_rng(seed)
+    outs = [{(s, p): [] for s in SIDES for p in PTHR} for _ in range(2 if sd is not None else 1)]
     for b in range(0, nmaps, 100):
-        f = rng.standard_normal((k.shape[0], min(100, nmaps - b)))
-        for _ in range(passes):
-            f = k @ f
-        f /= sd[:, None] if sd is not None else f.std(axis=0, ddof=1)[None, :]
-        for j in range(f.shape[1]):
-            idx = np.flatnonzero(f[:, j] > z)
-            if len(idx) == 0:
-                out.append(0.0)
-                continue
-            _, lab = connected_components(adj[idx][:, idx], directed=False)
-            out.append(np.bincount(lab, weights=area[idx]).max())
-    return np.array(out)
+        f = smooth(k, rng.standard_normal((k.shape[0], min(100, nmaps - b))), passes)
+        maps = [f / sd[:, None], None] if sd is not None else [f / f.std(axis=0, ddof=1)[None, :]]
+        if sd is not None:
+            maps[1] = maps[0] / maps[0].std(axis=0, ddof=1)[None, :]
+        for out, g in zip(outs, maps):
+            for j in range(g.shape[1]):
+                x = g[:, j]
+                for p in PTHR:
+                    z1, z2 = stats.norm.isf(p), stats.norm.isf(p / 2)
+                    if '1sided' in SIDES:
+                        out[('1sided', p)].append(largest(edges, area, x > z1))
+                    if '2sided' in SIDES:
+                        out[('2sided', p)].append(largest(edges, area, np.abs(x) > z2))
+                    if 'bisided' in SIDES:
+                        out[('bisided', p)].append(max(largest(edges, area, x > z2), largest(edges, area, x < -z2)))
+    outs = [{key: np.array(v) for key, v in out.items()} for out in outs]
+    return outs if sd is not None else outs[0]
+
+
+def table_variance(raw, maxima, seed, draws=200):
+    """The variance a rate has from the table's own simulations: the rate of the maps' maxima above the alpha
+    0.05 entry of Velmora's simulated maxima drawn again with replacement (numpy seed `seed`), the entry as the
+    table makes it (the linear quantile, rounded up to two decimals)."""
+    rng = np.random.default_rng(seed)
+    rates = []
+    for _ in range(draws):
+        q = np.quantile(rng.choice(raw, len(raw)), 0.95, method='linear')
+        e = float('%.2f' % q)
+        e = e if e >= q else float('%.2f' % (e + 0.01))
+        rates.append(np.mean(maxima > e))
+    return np.var(rates, ddof=1)
 
 
 def velmora(binary, args, work):
@@ -160,58 +229,86 @@ def velmora(binary, args, work):
     return measure, 'variance differs across the noise domain' in p.stderr
 
 
-DESIGNS = [  # name, mesh, mask, sigma, passes (or the adaptive mode's target FWHM, 'blurF')
-    ('even sphere, no mask', 'even', 'none', 2.0, 30),
-    ('even sphere, a 60-degree cap', 'even', 'cap', 2.0, 30),
-    ('jittered sphere, no mask', 'jittered', 'none', 2.0, 30),
-    ('even sphere, 24 thin strips', 'even', 'strips0.2', 2.0, 30),
-    ('even sphere, 24 thin strips, 5 passes', 'even', 'strips0.2', 2.0, 5),
-    ('crowded sphere, no mask', 'crowded', 'none', 2.0, 100),
-    ('crowded sphere, no mask, 10 passes', 'crowded', 'none', 2.0, 10),
-    ('crowded sphere, 24 thin strips', 'crowded', 'strips0.1', 2.0, 100),
-    ('crowded sphere, 24 thin strips, 300 passes', 'crowded', 'strips0.1', 2.0, 300),
-    ('crowded sphere, 24 thin strips, 10 passes', 'crowded', 'strips0.1', 2.0, 10),
-    ('even sphere, 24 thin strips, -blur 8', 'even', 'strips0.2', 2.0, 'blur8'),
-    ('crowded sphere, 24 thin strips, -blur 8', 'crowded', 'strips0.1', 2.0, 'blur8'),
-    ('crowded sphere, no mask, -blur 8', 'crowded', 'none', 2.0, 'blur8'),
-]
+def entries(path):
+    """The printed table: {p: (alpha 0.05 entry, alpha 0.02 entry)} (columns .05 and .02 as the run asked)."""
+    rows = [l.split() for l in open(path).read().splitlines() if l.strip() and not l.startswith('#')]
+    return {round(float(r[0]), 6): (float(r[1]), float(r[2])) for r in rows}
 
 
-def designs(binary, work, nsim, nmaps):
-    print('== %d-node spheres of radius %g; Velmora -sigma 2, %d simulations (seed 20270101); %d unit-variance null '
-          'maps (numpy seed 20270102); 1sided p 0.05, alpha 0.05' % (10 * 4 ** DEPTH + 2, RADIUS, nsim, nmaps))
-    print('%-56s %6s %6s %6s %7s %6s  %-7s %6s %s' % ('design', 'nodes', 'spread', 'corr', 'warned', 'rate', '(se)',
-                                                     'fields', 'own'))
-    for name, kind, mk, sigma, passes in DESIGNS:
-        xyz, tri = mesh(kind)
+FAMILIES = {  # key: name, mesh, mask, sigma
+    'even': ('even sphere, no mask', 'even', 'none', 2.0),
+    'cap': ('even sphere, a 60-degree cap', 'even', 'cap', 2.0),
+    'jittered': ('jittered sphere, no mask', 'jittered', 'none', 2.0),
+    'cortex': ('even sphere, all but a medial wall', 'even', 'cortex', 2.0),
+    'smooth': ('even sphere, no mask, -sigma 8', 'even', 'none', 8.0),
+    'strips': ('even sphere, 24 thin strips', 'even', 'strips0.2', 2.0),
+    'crowded': ('crowded sphere, no mask', 'crowded', 'none', 2.0),
+    'cstrips': ('crowded sphere, 24 thin strips', 'crowded', 'strips0.1', 2.0),
+    'ellipsoid': ('ellipsoid, 24 strips 1.5 mm wide', 'ellipsoid', 'mm1.5', 2.0),
+}
+# A design is FAMILY@PASSES (the fixed mode) or FAMILY@blurF (the adaptive mode to FWHM F).
+DESIGNS = ['even@30', 'cap@30', 'jittered@30', 'cortex@30', 'smooth@200', 'strips@30', 'strips@5', 'strips@100',
+           'crowded@100', 'crowded@10', 'cstrips@100', 'cstrips@300', 'cstrips@10', 'strips@blur8',
+           'cstrips@blur8', 'crowded@blur8', 'ellipsoid@30']
+
+
+def designs(binary, work, nsim, nmaps, depth=4, seeds=0, names=None):
+    vs, ms, os_ = 20270101 + 10 * seeds, 20270102 + 10 * seeds, 20270103 + 10 * seeds
+    print('== %d-node spheres of radius %g; Velmora %d simulations (seed %d); %d unit-variance null maps (numpy '
+          'seed %d), fields rescaled as Velmora rescales them (numpy seed %d); alpha 0.05 entries (and 0.02)'
+          % (10 * 4 ** depth + 2, RADIUS, nsim, vs, nmaps, ms, os_))
+    print('%-58s %6s %6s %6s %6s  %-7s %-5s %6s  %6s %6s %6s %6s %6s' % (
+        'design', 'nodes', 'spread', 'corr', 'warned', 'side', 'p', 'rate', '(se)', 'at .02', 'own sd', 'sims',
+        'map sd'))
+    for key in names or DESIGNS:
+        family, how = key.split('@')
+        name, kind, mk, sigma = FAMILIES[family]
+        passes = how if how.startswith('blur') else int(how)
+        name += ', -blur %s' % how[4:] if how.startswith('blur') else ', %d passes' % passes
+        xyz, tri = mesh(kind, depth)
         mask = mask_of(xyz, mk)
-        tag = '%s_%s' % (kind, mk)
+        tag = '%s_%s_%d' % (kind, mk, depth)
         write_mesh(os.path.join(work, tag + '.asc'), xyz, tri)
         np.savetxt(os.path.join(work, tag + '.mask.1D'), mask.astype(int), fmt='%d')
-        prefix = '%s_%s' % (tag, passes)
-        smooth = ['-fixed', '-Niter', str(passes)] if isinstance(passes, int) else ['-blur', passes[4:]]
-        args = ['-i_fs', tag + '.asc', '-sigma', '%g' % sigma] + smooth + ['-niter', str(nsim), '-seed', '20270101',
-                                                                         '-1sided', '-pthr', '0.05', '-athr', '0.05',
-                                                                         '-maxarea_1D', '-prefix', prefix]
+        prefix = '%s_%s_%g_s%d' % (tag, passes, sigma, seeds)
+        smooth_args = ['-fixed', '-Niter', str(passes)] if isinstance(passes, int) else ['-blur', passes[4:]]
+        args = ['-i_fs', tag + '.asc', '-sigma', '%g' % sigma] + smooth_args + [
+            '-niter', str(nsim), '-seed', str(vs)] + ['-' + s for s in SIDES] + ['-pthr', '0.05', '0.01',
+            '-athr', '0.05', '0.02', '-maxarea_1D', '-prefix', prefix]
         if mk != 'none':
             args += ['-surf_mask', tag + '.mask.1D']
         (spread, corr), warned = velmora(binary, args, work)
-        table = open(os.path.join(work, prefix + '.1sided.1D')).read().splitlines()
-        entry = float([l for l in table if not l.startswith('#')][0].split()[1])
-        raw = np.loadtxt(os.path.join(work, prefix + '.1sided.max.area.0.05')).astype(np.float32).astype(float)
-        above = np.mean(raw > entry)
+        table_text = open(os.path.join(work, prefix + '.1sided.1D')).read()
+        label = name
         if not isinstance(passes, int):  # the maps get the middle of the adaptive blocks' pass counts
-            lo, hi = map(int, re.search(r'Niter range=(\d+)\.\.(\d+)', '\n'.join(table)).groups())
+            lo, hi = map(int, re.search(r'Niter range=(\d+)\.\.(\d+)', table_text).groups())
             passes = (lo + hi) // 2
-            name += ' (%d..%d passes)' % (lo, hi)
-        area, adj, k = operators(xyz, tri, mask, sigma)
-        mx = map_maxima(area, adj, k, passes, node_sd(k, passes), nmaps, 20270102)
-        rate = np.mean(mx > entry)
-        own = np.mean(map_maxima(area, adj, k, passes, None, nmaps, 20270103) > entry)
-        print('%-56s %6d %6.3f %6.2f %7s %6.3f  (%.3f) %6.3f %.3f' % (name, mask.sum(), spread, corr,
-                                                                     'yes' if warned else 'no', rate,
-                                                                     np.sqrt(rate * (1 - rate) / nmaps), own, above),
-              flush=True)
+            label += ' (%d..%d passes)' % (lo, hi)
+        if nmaps == 0:  # Velmora's measure and warning only
+            print('%-58s %6d %6.3f %6.2f %6s' % (label, mask.sum(), spread, corr, 'yes' if warned else 'no'),
+                  flush=True)
+            continue
+        area, edges, k = operators(xyz, tri, mask, sigma)
+        sd, how = node_sd(k, passes, ms + 5)
+        unit, unit_rescaled = map_maxima(area, edges, k, passes, sd, nmaps, ms)
+        own = map_maxima(area, edges, k, passes, None, nmaps, os_)
+        first = True
+        for side in SIDES:
+            tab = entries(os.path.join(work, '%s.%s.1D' % (prefix, side)))
+            for p in PTHR:
+                e05, e02 = tab[p]
+                raw = np.loadtxt(os.path.join(work, '%s.%s.max.area.%g' % (prefix, side, p)))
+                raw = np.atleast_1d(raw).astype(np.float32).astype(float)
+                rate = np.mean(unit[(side, p)] > e05)
+                se = np.sqrt(rate * (1 - rate) / nmaps + table_variance(raw, unit[(side, p)], vs + 7))
+                head = ('%-58s %6d %6.3f %6.2f %6s' % (label, mask.sum(), spread, corr, 'yes' if warned else 'no')
+                        if first else ' ' * 87)
+                print('%s  %-7s %-5g %6.3f (%.3f) %6.3f %6.3f %6.3f %6.3f' % (
+                    head, side, p, rate, se, np.mean(unit[(side, p)] > e02),
+                    np.mean(own[(side, p)] > e05), np.mean(raw > e05), np.mean(unit_rescaled[(side, p)] > e05)),
+                    flush=True)
+                first = False
+        print(' ' * 60 + '(%s node sd)' % how, flush=True)
 
 
 def uniform(binary, work, nsim, seeds):
@@ -220,25 +317,26 @@ def uniform(binary, work, nsim, seeds):
             ('ld40', ['-fixed', '-sigma', '1.5', '-Niter', '100'])]
     print('== predefined even spheres (radius 100), no mask, %d simulations a run, seeds 1..%d' % (nsim, seeds))
     total = warned = 0
-    for sphere, smooth in runs:
+    for sphere, smooth_args in runs:
         spreads, w = [], 0
         for seed in range(1, seeds + 1):
-            (s, _), wn = velmora(binary, ['-i', sphere] + smooth + ['-niter', str(nsim), '-seed', str(seed), '-1sided',
-                                                               '-prefix', 'u'], work)
+            (s, _), wn = velmora(binary, ['-i', sphere] + smooth_args + ['-niter', str(nsim), '-seed', str(seed),
+                                                                    '-1sided', '-prefix', 'u'], work)
             spreads.append(s)
             w += wn
         total += seeds
         warned += w
-        print('  -i %-6s %-26s warned in %d of %d runs; spread %.3f..%.3f' % (sphere, ' '.join(smooth), w, seeds,
-                                                                            min(spreads), max(spreads)), flush=True)
+        print('  -i %-6s %-26s warned in %d of %d runs; spread %.3f..%.3f' % (sphere, ' '.join(smooth_args), w,
+                                                                            seeds, min(spreads), max(spreads)),
+              flush=True)
     print('  false alarms: %d of %d runs (%.3f)' % (warned, total, warned / total))
 
 
 if __name__ == '__main__':
     cmd, binary, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    arg = lambda i, d: sys.argv[i] if len(sys.argv) > i and sys.argv[i] != '-' else d
     if cmd == 'designs':
-        designs(binary, work, int(sys.argv[4]) if len(sys.argv) > 4 else 1000,
-                int(sys.argv[5]) if len(sys.argv) > 5 else 2000)
+        designs(binary, work, int(arg(4, 1000)), int(arg(5, 2000)), int(arg(6, 4)), int(arg(7, 0)),
+                [s for s in arg(8, '').split(',') if s])
     else:
-        uniform(binary, work, int(sys.argv[4]) if len(sys.argv) > 4 else 1000,
-                int(sys.argv[5]) if len(sys.argv) > 5 else 5)
+        uniform(binary, work, int(arg(4, 1000)), int(arg(5, 5)))

@@ -1,24 +1,59 @@
 #!/bin/sh
-# Velmora's tables on fields whose node variance is not even, against null
-# maps of unit variance at every node (t-to-z maps): per design (even,
-# jittered and pole-crowded 2,562-node spheres of radius 50; no mask, a
-# 60-degree cap, 24 thin pole-to-pole strips; -fixed -sigma 2 with 5 to 300
-# passes) the node-variance spread Velmora measures, whether it warns, and
-# the share of null maps whose largest 1sided cluster at p 0.05 is above
-# the printed alpha 0.05 entry; then the warning's false alarms on the
-# predefined even spheres -i ldN (no mask, adaptive and fixed smoothing).
-# The designs' last column is the share of Velmora's own simulated maxima
-# above the printed entry (at most 0.05 by the README's rule; a build
-# before entries were rounded up gives up to 0.22 there).
-# Usage: bench/velmora/node_variance/run.sh BINDIR [WORKDIR]   (a Release build)
+# Velmora's tables on fields whose node variance is not even, and on maps
+# rescaled otherwise than its fields, against null maps of unit variance at
+# every node (t-to-z maps): per design (even, jittered, pole-crowded and
+# stretched spheres of radius 50; no mask, a 60-degree cap, all but a medial
+# wall, 24 thin pole-to-pole strips; -fixed -sigma 2 with 5 to 300 passes,
+# -sigma 8 with 200, or the adaptive mode to FWHM 8) the node-variance spread
+# Velmora measures, whether it warns, and per sidedness (1sided, 2sided) and
+# p threshold (0.05, 0.01) the share of null maps whose largest cluster is
+# above the printed alpha 0.05 entry, above the alpha 0.02 entry, the same
+# share for maps rescaled as Velmora rescales its fields, and the share of
+# Velmora's own simulated maxima above the printed entry (at most 0.05 by
+# the README's rule; a build before entries were rounded up gives up to
+# 0.22 there).  Then the warning's false alarms on the predefined even
+# spheres -i ldN (no mask, adaptive and fixed smoothing).
+# Usage: bench/velmora/node_variance/run.sh BINDIR [WORKDIR [PART]]   (a Release build)
+#   PART designs (the 2,562-node designs) and uniform (the false alarms):
+#        the default, about 20 minutes;
+#   PART sizes: the designs at 642, 10,242, 40,962 and 163,842 nodes whose
+#        rows the warning quotes (hours; each size may run on its own:
+#        PART sizes3, sizes5, sizes6, sizes7);
+#   PART fresh: a part of every size's designs again with the seed set 1
+#        (Velmora's seed 20270111, numpy's 20270112 and 20270113).
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
 # depend on it.
 set -e
-BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Velmora
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR [PART]]}" && pwd)/Velmora
 WORK=${2:-$(mktemp -d /tmp/velmora_node_variance_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$WORK"
-"$PY" "$HERE/node_variance.py" designs "$BIN" "$WORK" "${NSIM:-1000}" "${NMAPS:-2000}"
-"$PY" "$HERE/node_variance.py" uniform "$BIN" "$WORK" "${NSIM:-1000}" "${SEEDS:-5}"
+NSIM=${NSIM:-1000} NMAPS=${NMAPS:-2000}
+designs() { "$PY" "$HERE/node_variance.py" designs "$BIN" "$WORK" "$NSIM" "$NMAPS" "$@"; }
+ALL4=even@30,cap@30,jittered@30,cortex@30,smooth@200,strips@5,strips@30,strips@100,strips@300,crowded@10,crowded@30
+ALL4=$ALL4,crowded@100,cstrips@10,cstrips@30,cstrips@100,cstrips@300,ellipsoid@5,ellipsoid@30,ellipsoid@100
+ALL4=$ALL4,strips@blur8,cstrips@blur8,crowded@blur8
+SIZE3=jittered@5,jittered@30,jittered@100,strips@30,strips@100,strips@300,crowded@10,crowded@30,crowded@100
+SIZE3=$SIZE3,cstrips@10,cstrips@30,cstrips@100,cstrips@300,ellipsoid@5,ellipsoid@30,ellipsoid@100,strips@blur8
+SIZE3=$SIZE3,cstrips@blur8,crowded@blur8,even@30
+LARGE=strips@5,strips@30,strips@100,strips@300,cstrips@10,cstrips@30,cstrips@100,cstrips@300,ellipsoid@5
+LARGE=$LARGE,ellipsoid@30,ellipsoid@100,strips@blur8,cstrips@blur8
+case "${3:-default}" in
+  default) designs 4 0 "$ALL4"
+           "$PY" "$HERE/node_variance.py" uniform "$BIN" "$WORK" "$NSIM" "${SEEDS:-5}" ;;
+  designs) designs 4 0 "$ALL4" ;;
+  uniform) "$PY" "$HERE/node_variance.py" uniform "$BIN" "$WORK" "$NSIM" "${SEEDS:-5}" ;;
+  sizes) designs 3 0 "$SIZE3"; designs 5 0 "$LARGE,even@30,cortex@30"; designs 6 0 "$LARGE,even@30,cortex@30"
+         designs 7 0 "$LARGE" ;;
+  sizes3) designs 3 0 "$SIZE3" ;;
+  sizes5|sizes6) designs "${3#sizes}" 0 "$LARGE,even@30,cortex@30" ;;
+  sizes7) designs 7 0 "$LARGE" ;;
+  fresh) designs 3 1 crowded@30,cstrips@100,jittered@30,strips@300,ellipsoid@100
+         designs 4 1 even@30,cap@30,jittered@30,cortex@30,smooth@200,strips@30,strips@5,strips@100,crowded@100,crowded@10,cstrips@100,cstrips@300,ellipsoid@30,strips@blur8
+         designs 5 1 strips@30,strips@5,cstrips@30,ellipsoid@30,even@30,cortex@30
+         designs 6 1 strips@30,cstrips@100,ellipsoid@30,even@30,cortex@30
+         designs 7 1 strips@30,cstrips@100,ellipsoid@30 ;;
+  *) echo "run.sh: unknown PART '$3' (designs, uniform, sizes, sizes3, sizes5, sizes6, sizes7 or fresh)" >&2; exit 2 ;;
+esac

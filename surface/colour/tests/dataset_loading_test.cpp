@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "markup/ni_element.h"
 #include "surface/colour/dataset_relations.h"
@@ -227,6 +228,37 @@ TEST_F(Loading, RefusedDatasetsAreNotLeftListed) {
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(PLIV_sdset_idmdom(p->dset_link), "SURF_A");
   EXPECT_STREQ(NI_get_attribute(p->dset_link->ngr, "geometry_parent_idcode"), "SURF_A");
+}
+
+// A dataset that names this surface as its domain parent is refused at
+// load, as one naming none is, when a node index lies beyond the surface's
+// five nodes (or below 0); with its indices inside it loads.
+TEST_F(Loading, ARelatedDatasetWithNodesBeyondTheSurfaceIsRefused) {
+  const struct {
+    std::vector<int> nodes;
+    bool loads;
+  } cases[] = {{{0, 2, 4}, true}, {{0, 5}, false}, {{1, 900000000}, false}};
+  int k = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.nodes.back());
+    const std::string name = dir.file("related" + std::to_string(k++) + ".zarl.dset");
+    PLIV_DSET *d =
+        PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, "SURF_A", static_cast<int>(c.nodes.size()));
+    std::vector<float> v(c.nodes.size(), 2.0f);
+    ASSERT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
+    ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, c.nodes.data(), nullptr, 1), 1);
+    testing::internal::CaptureStderr();
+    char *out = PLIV_WriteDset_s(name.c_str(), d, PLIV_ASCII_ZARL, 1, 0);
+    PLIV_FreeDset(d);
+    ASSERT_NE(out, nullptr);
+    const int before = listed(), planes = SO->N_Overlays;
+    EXPECT_EQ(PLIV_LoadDsetOntoSO_eng(out, SO, 1, 1, 1, nullptr), c.loads);
+    std::free(out);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listed(), before + (c.loads ? 1 : 0));
+    EXPECT_EQ(SO->N_Overlays, planes + (c.loads ? 1 : 0));
+    EXPECT_EQ(err.find("Node index range outside\n0 and SO->N_Node") != std::string::npos, !c.loads) << err;
+  }
 }
 
 TEST_F(Loading, ASurfaceThatIsItsOwnDomainParentIsTriedAgainAsTheParent) {

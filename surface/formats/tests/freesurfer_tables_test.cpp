@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -84,7 +85,8 @@ TEST(FreeSurferColourTable, BadFilesFail) {
     bool table_kept;  // the table as read so far is handed back
     const char *message;  // followed by the file's name
   } cases[] = {
-      {"repeated label", "1 a 1 2 3 0\n1 b 4 5 6 0\n", true, "iLabel 1 already in hash table!\n(table "},
+      {"repeated labels", "1 a 1 2 3 0\n1 b 4 5 6 0\n2 c 1 2 3 0\n2 d 4 5 6 0\n", true,
+       "iLabel 1 already in hash table!\n(table "},
       {"missing fourth value", "1 a 1 2 3 0\n2 b 4 5 6\n", true, "Failed to read v\n("},
       {"letters for a colour", "1 a 1 x 3 0\n", true, "Failed to read g\n("},
       {"letters for a label", "one a 1 2 3 0\n", true, "Failed to read i\n("},
@@ -100,6 +102,8 @@ TEST(FreeSurferColourTable, BadFilesFail) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.ct != nullptr, c.table_kept);
     EXPECT_NE(err.find(c.message + f + ")"), std::string::npos) << err;
+    EXPECT_EQ(err.find("already in hash table", err.find("already in hash table") + 1), std::string::npos)
+        << "the read stops at the first repeated label: " << err;
     EXPECT_TRUE(logged.texts().empty());
   }
   TableHolder t;
@@ -143,8 +147,26 @@ TEST(FreeSurferColourTable, ToColourMap) {
   EXPECT_STREQ(cm->Name, "MyLUT-0_3");  // 14 is beyond the last label
   EXPECT_EQ(cm->idvec[2], 2);
   PLIV_Free_ColorMap(cm);
-  EXPECT_EQ(PLIV_FScolutToColorMap_eng(t.ct, 9, -1, 0, 0), nullptr);  // no label from 9 on
-  EXPECT_EQ(PLIV_FScolutToColorMap_eng(t.ct, 3, 2, 0, 0), nullptr);   // last below first
+  // Refusals are printed, not entered in the log.
+  const std::string bad = dir.write("bad.txt", "1 a 1 2 3 0\n1 b 4 5 6 0\n");
+  struct Refusal {
+    std::function<PLIV_COLOR_MAP *()> call;
+    const char *message;
+  } refusals[] = {
+      {[&] { return PLIV_FScolutToColorMap_eng(t.ct, 9, -1, 0, 0); }, "Could not find start"},  // no label from 9 on
+      {[&] { return PLIV_FScolutToColorMap_eng(t.ct, 3, 2, 0, 0); }, "Last label 2 below first label 3"},
+      {[&] { return PLIV_FScolutToColorMap_eng(nullptr, -1, -1, 0, 0); }, "NULL input"},
+      {[&] { return PLIV_FScolutToColorMap(bad.c_str(), -1, -1, 0, 0); }, "Failed baby, failed."},
+  };
+  for (const Refusal &r : refusals) {
+    SCOPED_TRACE(r.message);
+    LoggedMessages logged;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.call(), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(r.message), std::string::npos) << err;
+    EXPECT_TRUE(logged.texts().empty());
+  }
 }
 
 // ---------------------------------------------------------------- annotations

@@ -12,6 +12,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/objects/icosahedron.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -158,7 +159,14 @@ TEST(SphereParams, FitsAnIcosahedronAndRejectsOtherShapes) {
   // Cube corners: the box test passes, no quadruple spans a volume.
   PLIV_SurfaceObject *two = cloud({0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0});
   ASSERT_NE(two, nullptr);
-  EXPECT_FALSE(PLIV_SetSphereParams(two, -1.0f));
+  {
+    LoggedMessages logged;  // the sphere test's warning is printed only
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_SetSphereParams(two, -1.0f));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to guess at spheriosity."), std::string::npos) << err;
+    EXPECT_TRUE(logged.texts().empty());
+  }
   EXPECT_EQ(two->isSphere, -1);
   PLIV_Free_Surface_Object(two);
 }

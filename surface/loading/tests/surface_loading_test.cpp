@@ -602,6 +602,21 @@ TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
   ornu_test::TempDir d("auto_dsets");
   ASSERT_TRUE(d.ok());
   for (const char *name : {"s.zarl.dset", "s.1D.dset", "t.gii", "u.gii.dset"}) d.write(name, "x\n");
+  // Beside FreeSurfer surfaces without an ending: a GIFTI surface (v.gii)
+  // and a GIFTI dataset (w.gii), written by nibabel.
+  const ornu_test::RunResult r = ornu_test::run_python(R"PY(
+import sys, numpy as np, nibabel as nib
+d = sys.argv[1]
+xyz = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], np.float32)
+tri = np.array([[0, 1, 2], [0, 1, 3], [0, 2, 3], [1, 2, 3]], np.int32)
+nib.save(nib.gifti.GiftiImage(darrays=[
+    nib.gifti.GiftiDataArray(xyz, intent='NIFTI_INTENT_POINTSET', datatype='NIFTI_TYPE_FLOAT32'),
+    nib.gifti.GiftiDataArray(tri, intent='NIFTI_INTENT_TRIANGLE', datatype='NIFTI_TYPE_INT32')]), d + "/v.gii")
+nib.save(nib.gifti.GiftiImage(darrays=[nib.gifti.GiftiDataArray(
+    np.arange(4, dtype=np.float32), intent='NIFTI_INTENT_SHAPE', datatype='NIFTI_TYPE_FLOAT32')]), d + "/w.gii")
+)PY",
+                                                       {d.path()});
+  ASSERT_TRUE(r.ok()) << r.err;
   struct Case {
     const char *surface;
     int type;
@@ -611,6 +626,8 @@ TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
       {"t.asc", PLIV_FREE_SURFER, "t.gii"},  // a GIFTI dataset beside a FreeSurfer surface
       {"t.gii", PLIV_GIFTI, ""},             // a GIFTI surface is not its own dataset
       {"u.asc", PLIV_FREE_SURFER, "u.gii.dset"},
+      {"v", PLIV_FREE_SURFER, ""},       // lh.pial beside lh.pial.gii: a surface is no dataset
+      {"w", PLIV_FREE_SURFER, "w.gii"},  // a GIFTI dataset beside a binary FreeSurfer surface
   };
   PLIV_UpcallScope upcalls;
   upcalls.set(&PLIV_LoadingUpcalls::load_dset_onto_SO, record_dset);

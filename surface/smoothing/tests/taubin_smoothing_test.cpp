@@ -3,6 +3,7 @@
 // neighbour averaging shrinks it (every weight scheme), one pass checked by
 // hand, masks (including a node with no neighbour left to count), and the
 // engine's argument checks.
+#include "surface/link/link_streams.h"
 #include "surface/smoothing/taubin_smoothing.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,43 @@ TEST(TaubinSmoothing, EngineArgumentChecksAndZeroWeights) {
             nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("PLIV_COLUMN_MAJOR has not been thoroughly tested."),
             std::string::npos);
+  // A talking link on column-major values that are not coordinates hears both warnings.
+  PLIV_COMM_STRUCT *cs = PLIV_Create_CommSrtuct();
+  ASSERT_NE(cs, nullptr);
+  cs->Send = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Taubin_Smooth(SO.get(), nullptr, 0.5f, -0.6f, v.data(), 0, 2, 2, nullptr, cs, nullptr, 0), nullptr);
+  const std::string talk = testing::internal::GetCapturedStderr();
+  EXPECT_NE(talk.find("It does not look like you are smoothing coordinates!\nCommunication halted."),
+            std::string::npos) << talk;
+  EXPECT_NE(talk.find("Talking with PLIV_COLUMN_MAJOR has not been tested."), std::string::npos) << talk;
+  EXPECT_EQ(cs->Send, 0);
+  PLIV_Free_CommSrtuct(cs);
+  // A weight rebuild that fails reports its own error; "Weights not set" is
+  // only for a scheme setting that names no builder.
+  float **cot = PLIV_Taubin_Desbrun_Smooth_Weights(SO.get(), nullptr, nullptr);
+  ASSERT_NE(cot, nullptr);
+  const unsigned char setting = PLIV_Get_Taubin_Weights();
+  auto *edges = SO->EL;
+  SO->EL = nullptr;  // the cotangent builder needs the edge list
+  struct Rebuild {
+    unsigned char scheme;
+    bool not_set;
+  } rebuilds[] = {{PLIV_DESBRUN_WEIGHTS, false}, {1, true}};
+  for (const Rebuild &r : rebuilds) {
+    PLIV_Set_Taubin_Weights(r.scheme);
+    testing::internal::CaptureStderr();
+    float *out = PLIV_Taubin_Smooth(SO.get(), cot, 0.5f, -0.6f, v.data(), 4, 3, 1, nullptr, nullptr, nullptr, 0);
+    const std::string rebuilt = testing::internal::GetCapturedStderr();
+    std::free(out);
+    EXPECT_EQ(rebuilt.find("Weights not set") != std::string::npos, r.not_set) << rebuilt;
+    if (!r.not_set) {
+      EXPECT_NE(rebuilt.find("Failed to find incident triangles!"), std::string::npos) << rebuilt;
+    }
+  }
+  SO->EL = edges;
+  PLIV_Set_Taubin_Weights(setting);
+  PLIV_free2D(cot, SO->N_Node);
   // All neighbours on the node itself: inverse-length weights stay 0.
   std::vector<float> same(3 * SO->N_Node, 2.0f);
   testing::internal::CaptureStderr();

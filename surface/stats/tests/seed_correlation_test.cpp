@@ -22,6 +22,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -233,10 +234,16 @@ TEST(SeedCorrelation, Refusals) {
   std::vector<short> col(4, 1);
   PLIV_DSET *d = PLIV_CreateDsetPointer("s", PLIV_NODE_BUCKET, nullptr, "SURF", 4);
   NI_add_column(d->dnel, NI_SHORT, col.data());
+  ASSERT_EQ(PLIV_AddDsetColAttr(d, "short", Generic_Short, nullptr, 0, 0), 1);
+  std::vector<float> ccol(8, 1.0f);  // four complex values
+  PLIV_DSET *c = PLIV_CreateDsetPointer("c", PLIV_NODE_BUCKET, nullptr, "SURF", 4);
+  NI_add_column(c->dnel, NI_COMPLEX, ccol.data());
   const double seed[1] = {1.0};
   PLIV_DSET *out = nullptr;
+  LoggedMessages logged;  // refusals are printed only
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_dot_product(d, seed, &out, nullptr));
+  EXPECT_FALSE(PLIV_dot_product(c, seed, &out, nullptr));
   EXPECT_FALSE(PLIV_dot_product(d, nullptr, &out, nullptr));
   Opts o;
   o.el = PLIV_set_dotopts(nullptr, 10, 1, 1, -1, nullptr, -1, -1);
@@ -244,8 +251,11 @@ TEST(SeedCorrelation, Refusals) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, nullptr);
   EXPECT_NE(err.find("What kind of numeric type is this?"), std::string::npos);
+  EXPECT_NE(err.find("Input dataset is either not all numeric \nor has inconsistent types"), std::string::npos) << err;
   EXPECT_NE(err.find("NULL input"), std::string::npos);
+  EXPECT_TRUE(logged.texts().empty());
   PLIV_FreeDset(d);
+  PLIV_FreeDset(c);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/input_events.h"
 #include "viewer/input/line_marking.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/input/pointer_dispatch.h"
@@ -44,7 +46,8 @@ PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer 
   g_seen.codes.push_back(ED->CommandCode);
   switch (ED->CommandCode) {
     case SE_SetSelectedNode:
-      static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
+      if (PLIVg_DOv[sv->Focus_DO_ID].ObjectType == SO_type)
+        static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
       EXPECT_EQ(ED->ngr, nullptr);
       break;
     case SE_SetSelectedFaceSet:
@@ -256,6 +259,67 @@ TEST_F(ApplyPick, RefusedPicks) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("NULL input"), std::string::npos) << err;
   EXPECT_NE(err.find("PR application"), std::string::npos) << err;
+}
+
+// A sweep (button-3 drag) is limited to the kind of its own viewer's last
+// pick: a mask picked in one viewer leaves a sweep over a surface in
+// another viewer, which has picked nothing yet, free to pick the surface.
+TEST_F(ApplyPick, ASweepReadsTheKindOfItsOwnViewersLastPick) {
+  input_test::Scene s;
+  s.sphere(10.0f, 4);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  PLIV_MaskDO *mdo = PLIV_Alloc_MaskDO(1, "msk0", "msk0", nullptr, 1);
+  ASSERT_NE(mdo, nullptr);
+  ASSERT_TRUE(PLIV_Set_MaskDO_Type(mdo, "box"));
+  s.add_object(mdo, MASK_type);
+  // The first viewer's last pick is of the mask.
+  PLIV_PICK_RESULT *PR = pick(s, 0);
+  ASSERT_NE(PR, nullptr);
+  free(PR->ado_idcode_str);
+  PR->ado_idcode_str = strdup(mdo->idcode_str);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  (void)PLIV_Apply_PR(&s.sv(), &PR);
+  (void)testing::internal::GetCapturedStdout();
+  (void)testing::internal::GetCapturedStderr();
+  PLIV_free_PickResult(PR);
+  ASSERT_STREQ(s.sv().LastSelIdcode, mdo->idcode_str);
+  g_seen = Seen{};
+
+  // The second viewer shows the sphere; its sweep's line crosses it.
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceViewer *other = PLIV_Alloc_SurfaceViewer_Struct(1);
+  (void)testing::internal::GetCapturedStderr();
+  std::free(other->CurGroupName);
+  other->CurGroupName = strdup("grp");
+  other->RegistDO[0].iDO = 0;
+  std::strncpy(other->RegistDO[0].idcode_str, SO->idcode_str, PLIV_DO_REF_IDCODE_LENGTH - 1);
+  other->N_DO = 1;
+  other->Focus_DO_ID = 0;
+  PLIV_PointerInputHooksScope hooks;
+  hooks.set(&PLIV_PointerInputHooks::selection_line, [](PLIV_SurfaceViewer *sv, int, int) {
+    const double p0[3] = {100, 3, 2}, p1[3] = {99, 3, 2};
+    for (int k = 0; k < 3; ++k) sv->Pick0[k] = p0[k], sv->Pick1[k] = p1[k];
+    return true;
+  });
+  PLIV_ResetPointerState();
+  PLIV_InputEvent e{};
+  e.type = PLIV_MotionEvent;
+  e.state = PLIV_Button3Mask;
+  e.x = 10;
+  e.y = 10;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  PLIV_PointerEvent(other, &e);
+  (void)testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The sweep's selection holds the sphere's pick (the applying of it is the
+  // drawing library's, which its window tests run).
+  PLIV_PICK_RESULT *swept = PLIV_Get_From_PickResult_List(other, SO, nullptr);
+  EXPECT_NE(swept, nullptr) << err;
+  PLIV_free_PickResult(swept);
+  PLIV_Free_SurfaceViewer_Struct_Vect(other, 1);
+  PLIV_free_MaskDO(mdo);
 }
 
 TEST(ValMeetsThresh, Modes) {

@@ -26,6 +26,7 @@
 #include "surface/datasets/value_types.h"
 #include "surface/log/message_log.h"
 #include "surface/stats/seed_correlation.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 #include "viewer/callbacks.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
@@ -230,7 +231,11 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
     return testing::internal::GetCapturedStderr();
   };
   const std::vector<float> before(values_of(L), values_of(L) + L->N_Node);
-  err = hand_over(5);
+  {
+    LoggedMessages logged;  // the callback's errors are printed only
+    err = hand_over(5);
+    EXPECT_TRUE(logged.texts().empty());
+  }
   EXPECT_NE(err.find("ts_vec exists, but is of different length (5)"), std::string::npos) << err;
   EXPECT_EQ(std::vector<float>(values_of(L), values_of(L) + L->N_Node), before);
   hand_over(kSamples);
@@ -315,10 +320,12 @@ TEST_F(PlaneKeys, DotKeyReportsAnIncompleteTransform) {
   PLIV_SO_SurfCont(L)->curColPlane = plane(L, "lh.noindex.zarl.dset", series[L], false);
   ASSERT_NE(PLIV_SO_SurfCont(L)->curColPlane, nullptr);
   for (const char *want : {"Failed to preprocess time series.", "incomplete.\nCannot dot."}) {
+    LoggedMessages logged;
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_D_Key(sv, "D", "interactive"), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(want), std::string::npos) << err;
+    for (const std::string &t : logged.texts()) EXPECT_EQ(t.find("Failed to preprocess time series."), std::string::npos);
   }
   EXPECT_EQ(PLIVg_CF->CallbackList->size, 0);
 }

@@ -67,6 +67,28 @@ TEST_F(DriverKeys, ReplaysKeysWithTheirCounts) {
   EXPECT_EQ(g_redraws_now, 1);
 }
 
+// A count, pause or redraw value that is text and no number counts 0: the
+// key is pressed that many times, with no pause and no redraw, and nothing
+// is refused.
+TEST_F(DriverKeys, ValuesThatAreNoNumberCountZero) {
+  Group o;
+  o.set("N_Key", "3")
+      .set("Key_0", "b")
+      .set("Key_rep_0", "twice")  // pressed 0 times
+      .set("Key_1", "b")
+      .set("Key_rep_1", "1")
+      .set("Key_pause_1", "soon")
+      .set("Key_2", "b")
+      .set("Key_rep_2", "1")
+      .set("Key_redis_2", "yes");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ViewerContOptions(sv, o.g));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Bad repetition"), std::string::npos) << err;
+  EXPECT_EQ(count(ran(), "ToggleBackground"), 2);
+  EXPECT_EQ(g_redraws_now, 0);
+}
+
 TEST_F(DriverKeys, BackgroundAndRefusals) {
   struct Case {
     const char *key, *value;

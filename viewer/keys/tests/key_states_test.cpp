@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <vector>
 
 #include "runtime/prefilter.h"
 #include "surface/mesh/first_neighbours.h"
@@ -421,6 +422,21 @@ TEST(EventNames, ButtonsTypesAndTheRing) {
   EXPECT_STREQ(first, "1&1");
   for (int i = 0; i < 10; ++i) PLIV_Event_name(nullptr);
   EXPECT_STREQ(first, "");  // the eleventh text reuses the first's buffer
+  // Every flag counts, the motion flags' last (b5m) too: digits in the
+  // order b1..b7, b1m..b5m.
+  const struct {
+    std::vector<unsigned char PLIV_EventRecord::*> set;
+    const char *name;
+  } flags[] = {{{&PLIV_EventRecord::b5m}, "5"},
+               {{&PLIV_EventRecord::b1, &PLIV_EventRecord::b2, &PLIV_EventRecord::b3, &PLIV_EventRecord::b4,
+                 &PLIV_EventRecord::b5, &PLIV_EventRecord::b6, &PLIV_EventRecord::b7, &PLIV_EventRecord::b1m,
+                 &PLIV_EventRecord::b2m, &PLIV_EventRecord::b3m, &PLIV_EventRecord::b4m, &PLIV_EventRecord::b5m},
+                "1&2&3&4&5&6&7&1&2&3&4&5"}};
+  for (const auto &f : flags) {
+    ev = PLIV_EventRecord{};
+    for (auto m : f.set) ev.*m = 1;
+    EXPECT_STREQ(PLIV_Event_name(&ev), f.name);
+  }
   EXPECT_STREQ(PLIV_EventTypeName(2), "key");
   EXPECT_STREQ(PLIV_EventTypeName(3), "UNKNOWN");
   EXPECT_STREQ(PLIV_EventTypeName(6), "motion");

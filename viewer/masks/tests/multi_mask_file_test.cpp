@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -217,38 +219,45 @@ TEST_F(Masks, LoadRefusalsKeepLiveMasks) {
   EXPECT_EQ(labels(), std::vector<std::string>{"live"});
 }
 
-// Tract-length limits of a file go in only as the length cells would let
-// them in; other limits are refused with a warning and leave the limits and
-// the length switch as they were, while the masks still load.
-TEST_F(Masks, FileLengthLimitsAsTheCellsTakeThem) {
+// A file's tract-length numbers set the limits as read: both limits first
+// go to 0, the first number is the minimum and the second the maximum (one
+// number leaves the maximum 0); the switch follows "UseTractLength", 0 when
+// absent.  Nothing is refused: the drawing applies the window only when
+// min <= max.
+TEST_F(Masks, FileLengthLimitsAreTakenAsRead) {
   ornu_test::TempDir dir;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
-    const char *limits;
-    bool taken;
+    const char *limits, *use;
+    float min, max;
+    int use_len;
   } cases[] = {
-      {" 10 80", true},   {" 0 2000", true}, {" 0 -1", true},   {" nan 80", false}, {" 10 nan", false},
-      {" -5 80", false},  {" 80 10", false}, {" 50 50", false}, {" 10 2500", false}, {" 7", false},
+      {" 10 80", " UseTractLength=\"1\"", 10, 80, 1}, {" 7", " UseTractLength=\"1\"", 7, 0, 1},
+      {" 80 10", " UseTractLength=\"1\"", 80, 10, 1}, {" -5 2500", " UseTractLength=\"1\"", -5, 2500, 1},
+      {" nan 80", " UseTractLength=\"1\"", nan, 80, 1}, {" 10 80 99", "", 10, 80, 0},
+      {" abc", " UseTractLength=\"2\"", 0, 0, 1},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.limits);
     const std::string path =
-        dir.write("len.zarl.mo", std::string("<MaskObjects ni_form=\"ni_group\" TractLength=\"") + c.limits +
-                                     "\" UseTractLength=\"1\">\n<Mask ni_form=\"ni_group\" label=\"m\" mtype=\"box\" "
+        dir.write("len.zarl.mo", std::string("<MaskObjects ni_form=\"ni_group\" TractLength=\"") + c.limits + "\"" +
+                                     c.use + ">\n<Mask ni_form=\"ni_group\" label=\"m\" mtype=\"box\" "
                                      "cen=\" 0 0 0\" hdim=\" 1 1 1\" />\n</MaskObjects>\n");
     sc->MaskLenMin = 3;
     sc->MaskLenMax = 30;
-    sc->UseMaskLen = 0;
+    sc->UseMaskLen = 1 - c.use_len;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(PLIV_LoadMultiMasks_eng(path.c_str(), true, false));
     const std::string err = testing::internal::GetCapturedStderr();
-    float want[2] = {3, 30};
-    if (c.taken) std::sscanf(c.limits, "%f %f", &want[0], &want[1]);
-    EXPECT_EQ(sc->MaskLenMin, want[0]) << c.limits;
-    EXPECT_EQ(sc->MaskLenMax, want[1]) << c.limits;
-    EXPECT_EQ(sc->UseMaskLen, c.taken ? 1 : 0) << c.limits;
-    EXPECT_EQ(err.find("not accepted: the cells take 0 <= min < max <= 2000") != std::string::npos, !c.taken)
-        << c.limits << "\n"
-        << err;
-    EXPECT_EQ(labels().back(), "m") << c.limits;
+    if (std::isnan(c.min)) {
+      EXPECT_TRUE(std::isnan(sc->MaskLenMin)) << sc->MaskLenMin;
+    } else {
+      EXPECT_EQ(sc->MaskLenMin, c.min);
+    }
+    EXPECT_EQ(sc->MaskLenMax, c.max);
+    EXPECT_EQ(sc->UseMaskLen, c.use_len);
+    EXPECT_EQ(err.find("Tract length"), std::string::npos) << err;
+    EXPECT_EQ(labels().back(), "m");
   }
 }
 

@@ -247,9 +247,33 @@ TEST_F(ViewCommands, ClipPlanesAreAddedReplacedAndDeletedWithoutLosingOthers) {
   // Six planes at most.
   for (int k = 0; k < 4; ++k) EXPECT_GE(PLIV_SetClipPlane(cf, a, ("p" + std::to_string(k)).c_str(), 1, &del), 0);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_SetClipPlane(cf, a, "seventh", 1, &del), -1);
+  EXPECT_EQ(PLIV_SetClipPlane(cf, a, "seventh", 1, &del), -2);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(cf->ClipPlaneCount, 6);
+
+  // Through the engine, a refused seventh plane still shows the table (and
+  // queues the redraw); a delete that names no plane stops after its warning.
+  const struct {
+    const float *eq;
+    const char *label;
+    bool shown;
+  } commands[] = {{a, "seventh", true}, {zero, "nothere", false}, {a, "p0", true}};
+  for (const auto &k : commands) {
+    SCOPED_TRACE(k.label);
+    float fv15[15] = {k.eq[0], k.eq[1], k.eq[2], k.eq[3]};
+    int kind = 1;
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(SE_SetClip);
+    DListElmt *el = PLIV_RegisterEngineListCommand(list, ED, SEF_fv15, fv15, SES_Pliv, &PLIVg_SVv[0], false,
+                                                   SEI_AtTail, nullptr);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_s, const_cast<char *>(k.label), SES_Pliv, &PLIVg_SVv[0], false,
+                                   SEI_In, el);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_i, &kind, SES_Pliv, &PLIVg_SVv[0], false, SEI_In, el);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_Engine(&list));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(" Number of Clip Planes: 6\n") != std::string::npos, k.shown) << err;
+  }
 }
 
 }  // namespace

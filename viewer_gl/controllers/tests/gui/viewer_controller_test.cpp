@@ -26,6 +26,7 @@
 #include "viewer/setup/viewer_setup.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/render/gl_windows.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
 
@@ -267,6 +268,45 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   EXPECT_FALSE(XmToggleButtonGetState(toggles[0]));
   // The windows go from the screen as a close takes them (the last close
   // would end the program), and the records go, for the tests after.
+  PLIV_forget_current_context();
+  for (int i = 0; i < PLIVg_N_SVv; ++i)
+    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
+      XtUnrealizeWidget(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL));
+  XSync(static_cast<Display *>(PLIVg_SVv[0].X->XDisplay), False);
+  PLIV_reset_gl_windows();
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
+}
+
+// A viewer closed after it was the one drawn last is not drawn again: the
+// redraw skips the open test for the viewer drawn last, and the drawing
+// itself refuses the closed viewer.
+TEST(ViewerController, AClosedViewerDrawnLastIsRefusedByTheDrawing) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  ASSERT_EQ(PLIVg_SVv, nullptr) << "the tests before released their records";
+  testing::internal::CaptureStderr();
+  bool made = true;
+  for (int i = 0; i < 2; ++i) made = PLIV_X_SurfaceViewer_Create() && made;
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(made) << err;
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
+  Widget shell = static_cast<Widget>(sv->X->TOPLEVEL);
+  XtAppContext app = XtWidgetToApplicationContext(shell);
+  auto pump = [&] {
+    XSync(XtDisplay(shell), False);
+    while (XtAppPending(app) != 0) XtAppProcessEvent(app, XtIMAll);
+  };
+  ASSERT_TRUE(ornu_test::wait_until([&] { return PLIV_gl_window(1)->drawable != 0; }, 5000, nullptr, pump));
+  PLIV_handleRedisplay(sv->X->GLXAREA);  // viewer 1 is now the one drawn last
+  PLIV_ButtClose_pushed(shell, nullptr, nullptr);
+  ASSERT_EQ(sv->Open, 0);
+  testing::internal::CaptureStderr();
+  PLIV_handleRedisplay(sv->X->GLXAREA);
+  pump();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Very weird to be here with Open flag = 0"), std::string::npos) << err;
   PLIV_forget_current_context();
   for (int i = 0; i < PLIVg_N_SVv; ++i)
     if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
+#include "viewer/colour_bar/render_modes.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/menu_widget.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/controller_menus.h"
@@ -245,24 +249,32 @@ TEST(ControllerMenus, ChoicesReachTheObjectTheEngineAndTheRoiWindow) {
   }
   testing::internal::GetCapturedStderr();
   // The transparency menus send their command to the engine, whose handler
-  // sets the surface's mode: the alpha menu's codes are turned into the
-  // surface's (its "19", the alpha code 18, is the surface's 17, not shown;
-  // its "2", alpha 1, has no alpha and gives the viewer's default).
+  // sets the object's mode to the menu's code: the surface controller's menu
+  // on a surface (its "18" is 17, not shown), the volume controller's alpha
+  // menu on a volume (its "19" is 18, not shown; its "2" is 1).
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("vol");
+  ASSERT_NE(VO, nullptr);
+  if (PLIV_ADO_VSaux(VO) == nullptr) {
+    ASSERT_TRUE(PLIV_AddVolSaux(VO));
+  }
   struct Sent {
     const PLIV_MENU_ITEM *table;
+    void *object;
     int entry, trans_mode;
     unsigned char show;
-  } sent[] = {{PLIV_TransMode_Menu, 18, 17, 0},
-              {PLIV_TransMode_Menu, 1, 0, 1},
-              {PLIV_ATransMode_Menu, 19, 17, 0},
-              {PLIV_ATransMode_Menu, 2, 0, 1}};
+  } sent[] = {{PLIV_TransMode_Menu, SO, 18, 17, 0},
+              {PLIV_TransMode_Menu, SO, 1, 0, 1},
+              {PLIV_ATransMode_Menu, VO, 19, 18, 0},
+              {PLIV_ATransMode_Menu, VO, 2, 1, 1}};
   testing::internal::CaptureStderr();
   for (const Sent &s : sent) {
-    choose(s.table, SO, s.entry);
-    EXPECT_EQ(SO->TransMode, s.trans_mode) << s.entry;
-    EXPECT_EQ(SO->Show, s.show) << s.entry;
+    choose(s.table, s.object, s.entry);
+    EXPECT_EQ(PLIV_Get_ADO_TransMode(s.object), s.trans_mode) << s.entry;
+    const unsigned char show = s.object == SO ? SO->Show : VO->Show;
+    EXPECT_EQ(show, s.show) << s.entry;
   }
   testing::internal::GetCapturedStderr();
+  PLIV_FreeVolumeObject(VO);
   PLIV_X_DrawROI *roi = PLIVg_CF->X->DrawROI;
   ASSERT_NE(roi, nullptr);
   choose(PLIV_DrawROI_SaveMode_Menu, const_cast<char *>("Frm."), 1);

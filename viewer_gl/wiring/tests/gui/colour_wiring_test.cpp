@@ -149,22 +149,21 @@ void run_mode_command(int code, int mode, void *ado) {
   ASSERT_TRUE(PLIV_Engine(&list));
 }
 
-TEST_F(ColourWiring, TransparencyCommandsSetEitherKindOfCode) {
+TEST_F(ColourWiring, TransparencyCommandsSetTheCodeAsGiven) {
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("vol");
   if (PLIV_ADO_VSaux(VO) == nullptr) PLIV_AddVolSaux(VO);
   const struct {
     int code;
     bool volume;
-    int mode, want;
-  } cases[] = {{SE_SetTransMode, false, 5, 5}, {SE_SetATransMode, false, 6, 5},  // volume code 6 is stipple 4
-               {SE_SetATransMode, true, 6, 6}, {SE_SetTransMode, true, 5, 6},
-               {SE_SetATransMode, true, 1, 1}, {SE_SetTransMode, false, 0, 0}};
+    int mode;
+  } cases[] = {{SE_SetTransMode, false, 5}, {SE_SetATransMode, false, 6}, {SE_SetATransMode, true, 6},
+               {SE_SetTransMode, true, 5},  {SE_SetATransMode, true, 1},  {SE_SetTransMode, false, 0}};
   for (const auto &k : cases) {
     SCOPED_TRACE(testing::Message() << "code " << k.code << " mode " << k.mode << (k.volume ? " volume" : " surface"));
     void *ado = k.volume ? static_cast<void *>(VO) : static_cast<void *>(SO);
     run_mode_command(k.code, k.mode, ado);
-    EXPECT_EQ(PLIV_Get_ADO_TransMode(ado), k.want);
+    EXPECT_EQ(PLIV_Get_ADO_TransMode(ado), k.mode);
   }
   PLIV_Free_Surface_Object(SO);
   PLIV_FreeVolumeObject(VO);

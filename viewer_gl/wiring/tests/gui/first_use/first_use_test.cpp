@@ -957,6 +957,34 @@ TEST(FirstUse, TheSnapshotsDoneButtonClosesTheWindowAndTheViewerGoesOn) {
   settle();
 }
 
+// One picture taken with `r` opens the Snapshots window with the picture
+// alone and its Done button, which a click closes.
+TEST(FirstUse, ASnapshotsWindowOfOnePictureHasItsDoneButton) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  Printed printed;
+  if (SNAP_viewer() != nullptr) ISQ_but_done_CB(nullptr, SNAP_viewer(), nullptr);
+  settle();
+  type_key(v.sv, XK_r, 0);
+  KDX_imseq *seq = nullptr;
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        seq = SNAP_viewer();
+        return seq != nullptr && SNAP_count() == 1 && seq->shell != nullptr && mapped(seq->shell);
+      },
+      10000, nullptr, settle))
+      << "r did not open the Snapshots window\n"
+      << printed.take();
+  EXPECT_EQ(seq->onoff_state, 0) << "one picture: the picture alone";
+  ASSERT_TRUE(ornu_test::wait_until([&] { return mapped(seq->done_button); }, 5000, nullptr, settle))
+      << "the Snapshots window of one picture shows no Done button";
+  click(seq->done_button);
+  EXPECT_TRUE(ornu_test::wait_until([&] { return SNAP_viewer() == nullptr; }, 10000, nullptr, settle))
+      << "Done did not close the Snapshots window\n"
+      << printed.take();
+}
+
 // A viewer started in a window of a single pixel (PLIV_Position_Original
 // "x y 1 1", read by the real start-up) prints no failure of its window's
 // dimensions: the window has not yet grown to hold its menus, and nothing

@@ -42,6 +42,7 @@
 #include "viewer/objects/menu_widget.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_controller.h"
+#include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
@@ -262,6 +263,41 @@ inline void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
   click(static_cast<Widget>(sv->X->GLXAREA), 600, fx, fy, 3);
 }
 
+// A node of `on` picked with button 3 somewhere on the grid of the drawing
+// area, other than `not_node`; -1 when no pick lands there.
+inline int pick_on(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *on, int not_node, std::string *said) {
+  Printed printed;
+  int node = -1;
+  for (double fy : {0.5, 0.4, 0.6, 0.3, 0.7})
+    for (double fx : {0.3, 0.7, 0.25, 0.75, 0.35, 0.65, 0.2, 0.8, 0.4, 0.6}) {
+      if (node >= 0) break;
+      pick_at(sv, fx, fy);
+      if (ornu_test::wait_until(
+              [&] { return PLIV_SV_Focus_SO(sv) == on && sv->Ch->DatumIndex >= 0 && sv->Ch->DatumIndex != not_node; },
+              1500, nullptr, settle))
+        node = sv->Ch->DatumIndex;
+    }
+  settle();
+  *said += printed.take();
+  return node;
+}
+
+// The state key typed; true once the viewer (and the controller, when
+// open) show `now`.
+inline bool switch_to(PLIV_SurfaceViewer *sv, KeySym key, PLIV_SurfaceObject *now, std::string *said) {
+  Printed printed;
+  type_key(sv, key);
+  const bool switched = ornu_test::wait_until(
+      [&] {
+        return sv->State != nullptr && std::strcmp(sv->State, now->State) == 0 && PLIV_SV_Focus_SO(sv) == now &&
+               (!PLIV_ADO_Cont_Window(now) || PLIV_SurfCont_GetcurDOp(PLIV_ADO_Cont(now)) == now);
+      },
+      10000, nullptr, settle);
+  settle();
+  *said += printed.take();
+  return switched;
+}
+
 // The controller of the surface in focus, opened with ctrl+s and on the
 // screen; null when it does not come up.
 inline PLIV_X_SurfCont *open_controller(PLIV_SurfaceViewer *sv, std::string *said) {
@@ -278,6 +314,19 @@ inline PLIV_X_SurfCont *open_controller(PLIV_SurfaceViewer *sv, std::string *sai
       10000, nullptr, settle);
   if (said != nullptr) *said += printed.take();
   return up ? c : nullptr;
+}
+
+// The suite's viewer with the controller of the surface in focus opened
+// by ctrl+s; null, with the reason in *said, when either does not come up.
+inline PLIV_X_SurfCont *viewer_and_controller(std::string *said) {
+  Viewer &v = Viewer::get();
+  if (v.sv == nullptr) {
+    *said += "no viewer\n" + v.errors;
+    return nullptr;
+  }
+  PLIV_X_SurfCont *c = open_controller(v.sv, said);
+  if (c == nullptr) *said += "ctrl+s opened no controller\n";
+  return c;
 }
 
 // The pane of the controller's "Cmp" menu, with its entries.

@@ -1,0 +1,39 @@
+// The resampling sets, matrices and series of a run restricted to the
+// subjects that have data at one location (the others take no part there).
+// Each restricted set keeps the run's rows: row r of the restriction is
+// row r of the run's set read on the kept subjects, so draw r is the same
+// draw at every location and a spatial maximum over the locations stays
+// valid.  kept holds nk increasing subject indices below the set's n.
+#pragma once
+
+#include <cstddef>
+
+#include "analysis/perm_sets.h"
+#include "analysis/rdm.h"
+#include "analysis/resample_sets.h"
+
+// True when the count values of x are all equal (every value of a series or
+// pattern the same: no data there), or count is 0.  A NaN is equal to
+// nothing, so a series holding one is never flat.
+bool THD_values_flat(size_t count, const float *x);
+
+// The set on the kept subjects (caller frees with THD_perm_set_free; null
+// on bad arguments or without memory).  Sign flips keep each kept subject's
+// sign.  A relabelling takes for each kept position the first kept subject
+// on its cycle (position i's source, that source's source, ...): the
+// permutation of the kept subjects that the run's permutation induces,
+// which is uniform when the run's is, keeps every exchangeability block and
+// leaves the identity row the identity.  An enumerated group stays exact
+// (each permutation of the kept subjects appears equally often).
+THD_perm_set *THD_perm_set_restrict(const THD_perm_set *set, int nk, const int *kept);
+
+// The shifts of the kept series (caller frees with THD_shift_set_free; null
+// on bad arguments or without memory).
+THD_shift_set *THD_shift_set_restrict(const THD_shift_set *set, int nk, const int *kept);
+
+// The nk x nk matrix of the kept items of r (caller frees; null on bad
+// arguments or without memory).
+THD_rdm *THD_rdm_restrict(const THD_rdm *r, int nk, const int *kept);
+
+// The kept rows (width floats each) of an n-row block into out (nk x width).
+void THD_rows_restrict(size_t width, const float *rows, int nk, const int *kept, float *out);

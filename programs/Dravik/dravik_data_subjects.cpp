@@ -1,0 +1,102 @@
+#include "programs/Dravik/dravik_data_subjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "analysis/resample_sets.h"
+
+namespace {
+
+// The streams of the draws and priorities of subjects with data: the run's
+// seed XOR a constant of each kind (as the shared sets mix theirs).
+constexpr uint64_t kDrawMix = 0x8cb92ba72f3d8dd7ULL;
+constexpr uint64_t kRelabelMix = 0x4f1bbcdcbfa53e0bULL;
+
+uint64_t priority(int64_t seed, int n, int r, int s) {
+  uint64_t key = (uint64_t(seed) ^ kRelabelMix) + uint64_t(r) * uint64_t(n) + uint64_t(s);
+  return THD_splitmix64_next(&key);
+}
+
+}  // namespace
+
+int isc_common_points(float *block, int nser, int T, unsigned char *valid) {
+  // Series without any finite value: no data at this unit (not counted).
+  std::vector<unsigned char> empty(size_t(std::max(nser, 0)), 1);
+  for (int r = 0; r < nser; r++) {
+    const float *x = block + size_t(r) * T;
+    for (int k = 0; k < T && empty[size_t(r)]; k++) empty[size_t(r)] = !std::isfinite(x[k]);
+  }
+  int Tv = 0;
+  for (int k = 0; k < T; k++) {
+    bool ok = true;
+    for (int r = 0; r < nser && ok; r++) ok = empty[size_t(r)] || std::isfinite(block[size_t(r) * T + k]);
+    valid[k] = ok;
+    Tv += ok;
+  }
+  for (int r = 0; r < nser; r++) {
+    const float *src = block + size_t(r) * T;
+    float *dst = block + size_t(r) * Tv;
+    if (empty[size_t(r)]) {
+      std::fill(dst, dst + Tv, 0.0f);
+      continue;
+    }
+    if (Tv == T) continue;
+    int m = 0;
+    for (int k = 0; k < T; k++)
+      if (valid[k]) dst[m++] = src[k];
+  }
+  return Tv;
+}
+
+void isc_members_with_data(const std::vector<int> &mem, const unsigned char *flat, std::vector<int> &out) {
+  out.clear();
+  for (int s : mem)
+    if (!flat[s]) out.push_back(s);
+}
+
+void isc_data_draw(int64_t seed, int b, int g, const int *subj, int m, int *out) {
+  uint64_t key = (uint64_t(seed) ^ kDrawMix) + (uint64_t(uint32_t(b)) << 32) + uint64_t(uint32_t(g));
+  uint64_t st = THD_splitmix64_next(&key);
+  for (int k = 0; k < m; k++) out[k] = subj[THD_splitmix64_below(&st, uint64_t(m))];
+}
+
+void isc_data_relabel(int64_t seed, int n, const int *gcode, const int *rows, int r0, int nr, int m, const int *subj,
+                      const int *sub_gcode, std::vector<int> &label, std::vector<int> &out) {
+  label.resize(size_t(n));
+  int want0 = 0;
+  for (int k = 0; k < m; k++) want0 += sub_gcode[k] == 0;
+  out.resize(size_t(nr) * m);
+  std::vector<int> side[2];
+  std::vector<std::pair<uint64_t, int>> pr;
+  for (int q = 0; q < nr; q++) {
+    const int r = r0 + q;
+    const int *row = rows + size_t(r) * n;
+    for (int i = 0; i < n; i++) label[size_t(row[i])] = gcode[i];
+    side[0].clear();
+    side[1].clear();
+    for (int k = 0; k < m; k++) side[label[size_t(subj[k])] != 0].push_back(k);
+    const int excess = int(side[0].size()) - want0;
+    if (excess != 0) {
+      std::vector<int> &from = side[excess > 0 ? 0 : 1], &to = side[excess > 0 ? 1 : 0];
+      const size_t move = size_t(std::abs(excess));
+      pr.clear();
+      for (int k : from) pr.emplace_back(priority(seed, n, r, subj[k]), k);
+      // The highest priorities first; equal ones (never met in practice) by sub-subject.
+      std::partial_sort(pr.begin(), pr.begin() + long(move), pr.end(), [](const auto &a, const auto &b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+      });
+      for (size_t j = 0; j < move; j++) {
+        to.push_back(pr[j].second);
+        from.erase(std::find(from.begin(), from.end(), pr[j].second));
+      }
+      std::sort(to.begin(), to.end());
+    }
+    size_t at[2] = {0, 0};
+    for (int k = 0; k < m; k++) {
+      const int g = sub_gcode[k] != 0;
+      out[size_t(q) * m + k] = side[g][at[g]++];
+    }
+  }
+}

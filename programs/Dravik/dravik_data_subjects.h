@@ -1,0 +1,62 @@
+// Subjects without data at a unit.  Each subject's brain mask differs at
+// its edges, a field of view is cropped, a lesion is zero-filled: there a
+// subject's series holds one value throughout (zero, or a constant), or,
+// under -missing common, no finite value at all.  Such a series correlates 0
+// with every other one, so counted in a pairwise statistic it would stand
+// for a subject without synchrony; it takes no part there instead: the
+// group's estimate, its bootstrap draws, its relabellings and its nulls are
+// formed over the subjects with data at the unit.  Local to Dravik.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/subject_subsets.h"
+
+// True when every one of the T values equals the first (a NaN never does):
+// THD_values_flat, with the answer of a series with data (whose second value
+// differs from its first) inline, as it is asked of every series of every
+// unit.
+inline bool isc_series_flat(const float *x, int T) {
+  if (T >= 2 && !(x[1] == x[0])) return false;
+  return T >= 1 && THD_values_flat(size_t(T), x);
+}
+
+// -missing common over nser series of T points each (block, series after
+// series): keeps the time points where every series that has any finite
+// value is finite, compacting each series to them (valid: T scratch
+// flags), and sets a series without any finite value to 0 at the points
+// kept, so that it is flat there.  Returns the number of points kept.
+int isc_common_points(float *block, int nser, int T, unsigned char *valid);
+
+// The members of mem whose subject is not flat (flat: one flag per
+// subject), in their order, into out.
+void isc_members_with_data(const std::vector<int> &mem, const unsigned char *flat, std::vector<int> &out);
+
+// Bootstrap draw b of a group g whose subjects with data at the unit are
+// subj[0..m-1]: m subjects drawn with replacement from them into out, from
+// a SplitMix64 stream of its own (the run's seed, b and g; the same at
+// every unit, whatever thread forms it).  A group whose subjects all have
+// data takes the run's shared draws instead.
+void isc_data_draw(int64_t seed, int b, int g, const int *subj, int m, int *out);
+
+// The group relabelling rows restricted to the subjects with data at a
+// unit, so that each row holds as many subjects of each group as the unit's
+// observed groups do.  The m subjects with data, in subject order, are the
+// sub-problem's subjects 0..m-1 (subj[k] the subject of k); group code
+// sub_gcode[k] (0 or 1).  For global row r (position i takes subject
+// rows[r n + i], which takes position i's group), the subjects with data
+// keep the groups the row gives them, and where one group then holds more
+// than the observed count the excess moves to the other group, the
+// subjects moved taken in descending order of a priority drawn for (row,
+// subject) from the run's seed: the moved subjects are a uniform choice
+// among that group's, so each row is a uniform relabelling of the subjects
+// with data that keeps their counts, and one that moves as few subjects as
+// possible from the row's own relabelling (the family-wise maxima compare
+// rows that agree at every unit as far as the counts allow).  The identity
+// row gives the observed groups.  Row r0 + k of the m-position rows goes to
+// out[k m ..] (position k of the sub-problem takes sub-subject out[..]);
+// rows r0 .. r0 + nr - 1.  label: n scratch values.
+void isc_data_relabel(int64_t seed, int n, const int *gcode, const int *rows, int r0, int nr, int m, const int *subj,
+                      const int *sub_gcode, std::vector<int> &label, std::vector<int> &out);

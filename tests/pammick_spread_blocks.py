@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Pammick's judgement of two groups' spreads and of an outlying subject,
+held against numpy's reckoning of the same quantities
+(pammick_spread_oracle.py): the blocks that miss and their ratio where each
+group's residuals are scaled to the variance they estimate (groups of 5
+and 60, the first 1.2 times as spread), blocks laid out along the grid's
+own axes (a 20 x 10 x 10 grid whose halves differ along x), a mask too
+small for any block judged whole (216 voxels) or said to be unjudged (20
+voxels), and the outlying subject's ratio named as what it is.
+
+Usage: pammick_spread_blocks.py BINDIR WORKDIR
+"""
+import math
+import os
+import re
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pammick_spread_oracle as oracle  # noqa: E402
+from pammick_fixtures import Checks, bricks, run_pammick, save  # noqa: E402
+
+
+def pammick(bindir, work, a, b, extra=()):
+    return run_pammick(bindir, work, ["-conditions", "2", "-cond_labels", "A", "B", "-input", a, "-input", b,
+                                      "-stat", "twosample", "-method", "shuffle", "-contrast", "A", "B"] + list(extra),
+                       99)
+
+
+def missing(bl, na, nb, misses):
+    """numpy's missing blocks on the side the warning quotes: their count,
+    voxels and standard deviation ratio A/B; misses(ratio) says whether the
+    measured rows at a block's ratio miss the level."""
+    bd = oracle.bound(na, nb)
+    side = {0: [], 1: []}
+    for n, t, lr in bl:
+        ratio = math.exp(0.5 * lr)
+        if abs(t) > bd and misses(ratio):
+            side[int(ratio > 1.0)].append((n, lr))
+    s = 1 if sum(n for n, _ in side[1]) >= sum(n for n, _ in side[0]) else 0
+    vox = sum(n for n, _ in side[s])
+    ratio = math.exp(0.5 * sum(n * lr for n, lr in side[s]) / vox) if vox else float("nan")
+    return len(side[0]) + len(side[1]), len(side[s]), vox, ratio
+
+
+def spread_text(log):
+    m = re.search(r"standard deviation of A ([0-9.]+) times that of B (in (\d+) of (\d+) blocks of neighbouring "
+                  r"voxels, (\d+) of the mask's (\d+) voxels|over the whole mask of (\d+) voxels)", log)
+    return m
+
+
+def main():
+    bindir, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    check = Checks()
+
+    # Groups of 5 and 60, the first 1.2 times as spread: each subject's
+    # residuals scaled by g / (g - 1) put two of the blocks beyond the 0.001
+    # level at a ratio whose rows miss it (1.5 and more at 5 and 60); without
+    # the scaling the group of 5 reads quieter than it is and none is.
+    rng = np.random.default_rng(2)
+    A = (1.2 * rng.standard_normal((5, 10, 10, 10))).astype(np.float32)
+    B = rng.standard_normal((60, 10, 10, 10)).astype(np.float32)
+    bl, _ = oracle.blocks(A, B)
+    nmiss, k, vox, ratio = missing(bl, 5, 60, lambda r: r > math.sqrt(1.5))
+    want = nmiss >= oracle.sizeable(len(bl))
+    log = pammick(bindir, work, bricks(work, "a12.nii", A), bricks(work, "b60.nii", B))
+    m = spread_text(log)
+    check("5 and 60 at 1.2 times the spread: %d of %d blocks miss (numpy)" % (k, len(bl)),
+          want and m is not None and m.group(3) == str(k) and m.group(4) == str(len(bl)) and
+          m.group(5) == str(vox) and m.group(1) == "%.2f" % ratio, log)
+
+    # A 20 x 10 x 10 grid, the first group 3 times as spread for x < 10 and a
+    # third as spread for x >= 10: blocks laid along x keep the halves apart.
+    rng = np.random.default_rng(7)
+    sd = np.ones((20, 10, 10))
+    sd[:10] = 3.0
+    sd[10:] = 1.0 / 3.0
+    A = (sd * rng.standard_normal((13, 20, 10, 10))).astype(np.float32)
+    B = rng.standard_normal((13, 20, 10, 10)).astype(np.float32)
+    bl, _ = oracle.blocks(A, B)
+    nmiss, k, vox, ratio = missing(bl, 13, 13, lambda r: abs(math.log(r)) > math.log(1.5))
+    log = pammick(bindir, work, bricks(work, "ax.nii", A), bricks(work, "bx.nii", B))
+    m = spread_text(log)
+    check("20 x 10 x 10, halves along x: %d of %d blocks, %d voxels (numpy)" % (k, len(bl), vox),
+          m is not None and (m.group(3), m.group(4), m.group(5), m.group(6)) ==
+          (str(k), str(len(bl)), str(vox), "2000") and m.group(1) == "%.2f" % ratio, log)
+
+    # A 6 x 6 x 6 region astride the blocks (none holds 32 of its voxels),
+    # groups of 5 and 30 of spreads 3 and 1: the mask is judged whole.
+    rng = np.random.default_rng(11)
+    A = (3.0 * rng.standard_normal((5, 10, 10, 10))).astype(np.float32)
+    B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+    region = np.zeros((10, 10, 10), np.uint8)
+    region[2:8, 2:8, 2:8] = 1
+    save(os.path.join(work, "region.nii"), region)
+    bl, whole = oracle.blocks(A, B, region)
+    a5, b30 = bricks(work, "a5.nii", A), bricks(work, "b30.nii", B)
+    log = pammick(bindir, work, a5, b30, ["-mask", "region.nii"])
+    m = spread_text(log)
+    check("a 216-voxel region judged whole: ratio %.2f (numpy)" % math.exp(0.5 * bl[0][2]),
+          whole and len(bl) == 1 and abs(bl[0][1]) > oracle.bound(5, 30) and m is not None and
+          m.group(7) == "216" and m.group(1) == "%.2f" % math.exp(0.5 * bl[0][2]) and "use -unpooled" in log, log)
+    # ... and a 20-voxel one, too small to judge, is said to be unjudged
+    small = np.zeros((10, 10, 10), np.uint8)
+    small[2:7, 2:6, 4] = 1
+    save(os.path.join(work, "small.nii"), small)
+    log = pammick(bindir, work, a5, b30, ["-mask", "small.nii"])
+    check("a 20-voxel region: the spreads were not judged",
+          "the groups' spreads were not judged (the mask has 20 voxels" in log and "spreads differ" not in log, log)
+    # -unpooled, which does not assume equal spreads, says nothing of it
+    log = pammick(bindir, work, a5, b30, ["-mask", "small.nii", "-unpooled"])
+    check("a 20-voxel region under -unpooled: nothing said", "not judged" not in log, log)
+
+    # One subject of the group of 5 with 5 times the others' spread (25 times
+    # the variance): the ratio printed is of mean squared residuals, each over
+    # its voxel's pooled variance, which the subject's own residual inflates.
+    rng = np.random.default_rng(5)
+    A = rng.standard_normal((5, 10, 10, 10)).astype(np.float32)
+    A[0] *= 5.0
+    B = rng.standard_normal((20, 10, 10, 10)).astype(np.float32)
+    log = pammick(bindir, work, bricks(work, "o5.nii", A), bricks(work, "o20.nii", B))
+    want = "subject 1 of A has squared residuals %.0f times the median subject's over the mask (about its group's " \
+           "mean, each over its voxel's pooled variance; 1 such subject)" % oracle.outlier_ratio(A, B)
+    check("an outlying subject: %s" % want[:60], want in log and "variance over the mask" not in log, log)
+    return check.fail
+
+
+if __name__ == "__main__":
+    sys.exit(main())
