@@ -92,9 +92,19 @@ int nearest_value(const std::vector<int> &values, int x) {
   return best;
 }
 
+// Whether program measured the design ratio at (subjects, conditions).
+bool measured_at(int program, int subjects, int conditions, float ratio) {
+  for (const THD_condition_null_row &r : kRows)
+    if (r.program == program && r.subjects == subjects && r.conditions == conditions && r.ratio == ratio) return true;
+  return false;
+}
+
 // The row of program at (subjects, conditions) whose design ratio is ratio,
-// or whose seen ratio is nearest to seen when ratio is 0.
-const THD_condition_null_row *row_at(int program, int subjects, int conditions, float ratio, double seen) {
+// or whose seen ratio is nearest to seen when ratio is 0; with also_at a
+// size, only among the ratios measured there too, so that a run between two
+// sizes gets both sizes' figures of one design.
+const THD_condition_null_row *row_at(int program, int subjects, int conditions, float ratio, double seen,
+                                     int also_at = 0) {
   const THD_condition_null_row *best = nullptr;
   double bd = std::numeric_limits<double>::infinity();
   for (const THD_condition_null_row &r : kRows) {
@@ -103,6 +113,7 @@ const THD_condition_null_row *row_at(int program, int subjects, int conditions, 
       if (r.ratio == ratio) return &r;
       continue;
     }
+    if (also_at > 0 && !measured_at(program, also_at, conditions, r.ratio)) continue;
     const double d = log_distance(r.seen, seen);
     if (d < bd - 1e-12) bd = d, best = &r;
   }
@@ -138,7 +149,8 @@ THD_condition_null_pick THD_condition_null_choose(int program, int subjects, int
     near = log_distance(lo, subjects) <= log_distance(hi, subjects) ? lo : hi;
     far = near == lo ? hi : lo;
   }
-  p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0));
+  p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0), far);
+  if (p.row == nullptr) p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0));
   if (p.row != nullptr && far > 0) p.other = row_at(program, far, K, p.row->ratio, 0.0);
   return p;
 }

@@ -74,7 +74,8 @@ const std::vector<THD_condition_null_row> &THD_condition_null_rows(void);
 // measured condition count nearest to the run's (on a log scale); at it the
 // run's own group size where it was measured, else the nearer of the two
 // measured sizes around it (row) and the other one (other), at the same
-// noise ratio; and at that size the ratio nearest to the one seen.  Beyond
+// noise ratio; and at that size the ratio nearest to the one seen (between
+// two sizes, among the ratios measured at both).  Beyond
 // the measured sizes or condition counts, the nearest and a flag.
 struct THD_condition_null_pick {
   const THD_condition_null_row *row = nullptr;    // null: nothing measured for the program

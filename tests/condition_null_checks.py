@@ -238,7 +238,8 @@ def choose(program, S, K, ratio):
     """The rows a warning quotes: the measured condition count nearest to K
     (log scale, a tie to the smaller), there S's own measured size or the
     nearer of the two around it and the other one (at the same design
-    ratio), and at that size the seen ratio nearest to the run's.  Returns
+    ratio), and at that size the seen ratio nearest to the run's (between
+    two sizes, among the ratios measured at both).  Returns
     (row, other, subjects beyond, conditions beyond, sizes, counts)."""
     rows = [r for r in inc_rows() if r[0] == program and r[3] > 1.0]
     # The rates as the program holds them (floats), so that "%.3f" rounds them as it does.
@@ -258,7 +259,9 @@ def choose(program, S, K, ratio):
     else:
         near = ss[0] if S < ss[0] else ss[-1]
     at = [r for r in rows if r[1] == near and r[2] == k]
-    row = min(at, key=lambda r: abs(np.log(r[4] / max(ratio, 1.0))))
+    # Between two sizes, the ratios measured at both (where there are any).
+    both = [r for r in at if any(o[1] == far and o[2] == k and o[3] == r[3] for o in rows)] if far else []
+    row = min(both or at, key=lambda r: abs(np.log(r[4] / max(ratio, 1.0))))
     other = next((r for r in rows if r[1] == far and r[2] == k and r[3] == row[3]), None) if far else None
     return row, other, not ss[0] <= S <= ss[-1], not ks[0] <= K <= ks[-1], (ss[0], ss[-1]), (ks[0], ks[-1])
 

@@ -153,6 +153,10 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
     if (p.other != nullptr) {
       EXPECT_EQ(p.other->ratio, p.row->ratio) << what;
     }
+    // A run between two measured sizes gets both sizes' figures.
+    if (!p.subjects_beyond && p.row->subjects != q[1]) {
+      EXPECT_NE(p.other, nullptr) << what;
+    }
     EXPECT_EQ(p.subjects_beyond, w[4] != 0) << what;
     EXPECT_EQ(p.conditions_beyond, w[5] != 0) << what;
     others += p.other != nullptr, beyond_s += p.subjects_beyond, beyond_k += p.conditions_beyond;
