@@ -1,7 +1,9 @@
 // Group sizes at which the resampling intervals reach 0.90 coverage.
 #include "analysis/interval_sizes.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/messages.h"
 
@@ -84,27 +86,62 @@ float THD_interval_size_rate(const char *interval, int n, int *at) {
   return least;
 }
 
+namespace {
+
+// The measured share at or below n as the warnings quote it (empty when no
+// row lies at or below n); *wide: the row's limits held but were wide.
+std::string rate_clause(const char *interval, int n, bool *wide) {
+  int at = 0;
+  const float least = THD_interval_size_rate(interval, n, &at);
+  *wide = false;
+  if (least < 0.0f) return std::string();
+  const interval_size *s = find(interval);
+  float w = 0.0f;
+  for (int k = 0; k < 8 && s->below[k].n > 0; k++)
+    if (s->below[k].n == at) w = s->below[k].wide;
+  char buf[200];
+  *wide = w > 0.0f;
+  if (*wide)
+    snprintf(buf, sizeof buf,
+             "at %d subjects as few as %.2f held the truth, and the limits were up to %.1f times wider than needed", at,
+             (double)least, (double)w);
+  else
+    snprintf(buf, sizeof buf, "at %d subjects as few as %.2f held it", at, (double)least);
+  return buf;
+}
+
+}  // namespace
+
 int THD_interval_size_warn(const char *program, const char *interval, int n) {
   const int from = THD_interval_size_from(interval);
   if (from <= 0 || n >= from) return 0;
-  int at = 0;
-  const float least = THD_interval_size_rate(interval, n, &at);
-  const interval_size *s = find(interval);
-  float wide = 0.0f;
-  for (int k = 0; k < 8 && s->below[k].n > 0; k++)
-    if (s->below[k].n == at) wide = s->below[k].wide;
-  if (least >= 0.0f && wide > 0.0f)
-    WARNING_message(
-        "%s: %s were measured in simulated studies from %d subjects; this group has %d "
-        "(at %d subjects as few as %.2f held the truth, and the limits were up to %.1f times wider than needed)",
-        program != nullptr ? program : "", interval, from, n, at, (double)least, (double)wide);
-  else if (least >= 0.0f)
-    WARNING_message(
-        "%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d "
-        "(at %d subjects as few as %.2f held it)",
-        program != nullptr ? program : "", interval, from, n, at, (double)least);
+  bool wide = false;
+  const std::string rate = rate_clause(interval, n, &wide);
+  const char *prog = program != nullptr ? program : "";
+  if (wide)
+    WARNING_message("%s: %s were measured in simulated studies from %d subjects; this group has %d (%s)", prog,
+                    interval, from, n, rate.c_str());
+  else if (!rate.empty())
+    WARNING_message("%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d (%s)",
+                    prog, interval, from, n, rate.c_str());
   else
     WARNING_message("%s: %s held the truth in 90%% of simulated studies only from %d subjects; this group has %d",
-                    program != nullptr ? program : "", interval, from, n);
+                    prog, interval, from, n);
+  return 1;
+}
+
+int THD_interval_size_warn_data(const char *program, const char *interval, int n, long long nbelow, long long ntotal,
+                                const char *unit) {
+  const int from = THD_interval_size_from(interval);
+  if (from <= 0 || n >= from) return 0;
+  bool wide = false;
+  const std::string rate = rate_clause(interval, n, &wide);
+  // The rate of the count itself, or said to lie beyond the measured sizes.
+  const std::string tail = !rate.empty() ? "; " + rate : "; no size this small was measured";
+  WARNING_message(
+      "%s: %s held the truth in 90%% of simulated studies only from %d subjects; where subjects without data\n"
+      "       took no part, a group kept as few as %d subjects with data (at %lld of %lld %s, fewer than %d%s)",
+      program != nullptr ? program : "", interval, from, n, nbelow, ntotal, unit != nullptr ? unit : "units", from,
+      tail.c_str());
   return 1;
 }

@@ -21,3 +21,12 @@ float THD_interval_size_rate(const char *interval, int n, int *at);
 // where the size was measured for width, how much wider than needed the
 // limits were); returns 1 when it warned, else 0.
 int THD_interval_size_warn(const char *program, const char *interval, int n);
+
+// As THD_interval_size_warn for the smallest count n of subjects with data
+// that a group kept where subjects without data took no part: below the
+// interval's size, one warning naming that count, the nbelow of ntotal
+// units (unit: their word, "voxels") whose limits rest on fewer subjects
+// with data than the size, and the least share measured at or below n;
+// returns 1 when it warned, else 0.
+int THD_interval_size_warn_data(const char *program, const char *interval, int n, long long nbelow, long long ntotal,
+                                const char *unit);

@@ -158,8 +158,9 @@ def check_pairwise(bin_dir, work, summary):
         stats.append(so.group_z(sub, obs[0], obs[1], "pairwise", summary))
         nulls.append([so.group_z(sub, *relabelled(seed, r, set(c), data_subj), "pairwise", summary)
                       for r, c in enumerate(combs)])
-    bad = compare_family(out, vox, 9, ("P", "Z", "Q", "PFWE", "ZFWE"), family_expect(stats, nulls, "2sided", valid),
-                         bad, summary + " perm")
+    # where group B keeps one subject with data there is no statistic: NaN, not p 1
+    bad = compare_family(out, vox, 9, ("P", "Z", "Q", "PFWE", "ZFWE"),
+                         family_expect(stats, nulls, "2sided", valid, [not v for v in valid]), bad, summary + " perm")
     return bad + check_temporal(bin_dir, work, summary, data, flat, tab)
 
 
@@ -183,7 +184,9 @@ def check_temporal(bin_dir, work, summary, data, flat, tab):
             valid[g].append(ok)
             stats[g].append(row[0] if ok else 0.0)
             nulls[g].append(row if ok else [0.0] * K)
-    expect = family_expect(stats[0] + stats[1], nulls[0] + nulls[1], "1sided", valid[0] + valid[1])
+    # a group without an estimate (one subject with data) has no test: NaN
+    expect = family_expect(stats[0] + stats[1], nulls[0] + nulls[1], "1sided", valid[0] + valid[1],
+                           [not v for v in valid[0] + valid[1]])
     bad = 0
     for g in range(2):
         part = [x[g * len(vox):(g + 1) * len(vox)] for x in expect]
@@ -231,6 +234,117 @@ def check_regions(bin_dir, work):
     if len(rows) != 6:
         print("edge rows", len(rows))
         bad += 1
+    return bad
+
+
+def check_no_estimate(bin_dir, work):
+    """-edges with its null, -edges_matrix and -edges_rss where four of
+    group B's five subjects hold zeros everywhere: B's node, edge and
+    amplitude ISC cannot be formed, so they are NaN with N 0 and their
+    tests NaN (never P 1, a test that found nothing); group A's rows stay
+    numpy's, and B's cells take no part in the edge family's maxima (A's
+    PFWE equals the family of A's cells alone)."""
+    rng = np.random.default_rng(67)
+    data, _ = flat_fixture(rng)
+    for s in (7, 8, 9, 10):
+        data[s][...] = 0.0
+    tab = write_inputs(work, data, GROUPS)
+    atlas = np.zeros(SHAPE, np.int16)
+    atlas[0:2], atlas[2], atlas[3] = 1, 2, 3
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas_ne.nii"))
+    prefix = os.path.join(work, "noest")
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-overwrite", "-atlas",
+                      os.path.join(work, "atlas_ne.nii"), "-edges", "-edges_nnull", "20", "-edges_matrix",
+                      "-edges_rss", "-seed", "3"])
+    bad = 0
+    if "edge group estimates were invalid and stored as NaN, their tests too" not in r.stderr:
+        print("the edge warning should say NaN:", r.stderr[-600:])
+        bad += 1
+    rows = [ln.split() for ln in open(prefix + ".edge.1D").read().splitlines()[1:]]
+    a_rows = [f for f in rows if f[1] == "A"]
+    for f in rows:
+        vals = [float(v) for v in f[6:]]
+        if f[1] == "B":
+            if not (np.isnan(vals[0]) and vals[1] == 0 and all(np.isnan(v) for v in vals[2:])):
+                print("group B edge row without an estimate", f, "want ISC, nodes, NullMean .. ZFWE NaN and N 0")
+                bad += 1
+        elif not all(np.isfinite(vals)) or not 0 < vals[6] <= 1:
+            print("group A edge row", f)
+            bad += 1
+    # A's cells alone make the family: a run of A's subjects alone (the same draws) gives A's P and PFWE
+    os.makedirs(os.path.join(work, "only_a"), exist_ok=True)
+    tab_a = write_inputs(os.path.join(work, "only_a"), data[:7], None)
+    run(bin_dir, ["-dataTable", "@" + tab_a, "-prefix", prefix + "_a.nii", "-overwrite", "-atlas",
+                  os.path.join(work, "atlas_ne.nii"), "-edges", "-edges_nnull", "20", "-seed", "3", "-quiet"])
+    alone = [ln.split() for ln in open(prefix + "_a.edge.1D").read().splitlines()[1:]]
+    if [f[6:] for f in alone] != [f[6:] for f in a_rows]:
+        print("group A's edge rows differ from a run of A alone (B's cells in the family?)", a_rows, alone)
+        bad += 1
+    mname = prefix + "_edge_B.netcc"
+    text = open(mname).read()
+    for title in ("CC", "FZ", "EX", "P", "PFWE"):
+        block = text.split("# %s\n" % title)[1].splitlines()[:3]
+        m = np.array([[float(v) for v in ln.split()] for ln in block])
+        off = m[~np.eye(3, dtype=bool)]
+        if not np.all(np.isnan(off)):
+            print("netcc", title, "off the diagonal should be NaN for group B:", m)
+            bad += 1
+        if title in ("CC", "FZ") and not np.all(np.isnan(np.diag(m))):
+            print("netcc", title, "diagonal (node ISC) should be NaN for group B:", m)
+            bad += 1
+    frames = [ln.split() for ln in open(prefix + ".frames.1D").read().splitlines()]
+    head = frames[0]
+    for f in frames[1:]:
+        got = {k: float(f[head.index(k)]) for k in ("RSS_ISC", "RSS_N", "RSS_NullMean", "RSS_P")}
+        if f[1] == "B" and not (np.isnan(got["RSS_ISC"]) and got["RSS_N"] == 0 and np.isnan(got["RSS_NullMean"])
+                                and np.isnan(got["RSS_P"])):
+            print("group B frame row without an estimate", f, "want RSS_ISC, RSS_NullMean, RSS_P NaN and N 0")
+            bad += 1
+            break
+        if f[1] == "A" and not (np.isfinite(got["RSS_ISC"]) and got["RSS_N"] == 21 and 0 < got["RSS_P"] <= 1):
+            print("group A frame row", f)
+            bad += 1
+            break
+    return bad
+
+
+def check_boot_size(bin_dir, work):
+    """The -nboot size warning judges the fewest subjects with data among
+    the voxels whose limits were formed, quoting that count's measured row:
+    one group whose design size passes the measured size, some voxels where
+    subjects hold zeros (two of them down to a count below it, one down to
+    too few for any limits, which is not counted)."""
+    bad = 0
+    # estimator, summary, subjects, flat subjects at voxels 0 and 1, at voxel 2, the measured size, the row quoted
+    cases = [("pairwise", "median", 8, 3, 5, 6, "at 5 subjects as few as 0.82 held it"),
+             ("loo", "fisher_mean", 13, 7, 11, 12, "at 6 subjects as few as 0.86 held it")]
+    for method, summary, n, few, many, size, quote in cases:
+        rng = np.random.default_rng(n)
+        shared = rng.standard_normal((2, 2, 1, T))
+        data = [(0.8 * shared + rng.standard_normal((2, 2, 1, T))).astype(np.float32) for _ in range(n)]
+        for s in range(few):
+            data[s][0, 0, 0] = data[s][1, 0, 0] = 0.0
+        for s in range(many):
+            data[s][0, 1, 0] = 0.0
+        d = os.path.join(work, "bootsize_" + method)
+        os.makedirs(d, exist_ok=True)
+        tab = write_inputs(d, data, None)
+        r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(d, "out.nii"), "-overwrite", "-isc_method",
+                          method, "-summary", summary, "-nboot", "200", "-seed", "9"])
+        said = " ".join(r.stderr.split())
+        want = ("only from %d subjects; where subjects without data took no part, a group kept as few as %d subjects "
+                "with data (at 2 of 3 voxels with limits, fewer than %d; %s)") % (size, n - few, size, quote)
+        if want not in said:
+            print(method, summary, "the warning should say '%s':" % want, said[-900:])
+            bad += 1
+        out = np.asarray(nib.load(os.path.join(d, "out.nii")).get_fdata()).reshape((2, 2, 1, -1))
+        if not np.all(np.isnan(out[0, 1, 0, 2:4])) or not np.all(np.isfinite(out[1, 0, 0, 2:4])):
+            print(method, summary, "limits with too few subjects with data should be NaN, the others finite:",
+                  out[0, 1, 0, 2:4], out[1, 0, 0, 2:4])
+            bad += 1
+        if "this group has %d" % n in said:
+            print(method, summary, "the design's size passes the measured one, yet it was warned of")
+            bad += 1
     return bad
 
 
@@ -327,7 +441,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     if case == "pairwise":
         bad = check_pairwise(bin_dir, work, "median") + check_pairwise(bin_dir, work, "fisher_mean") + \
-            check_regions(bin_dir, work) + check_contrast(bin_dir, work)
+            check_regions(bin_dir, work) + check_no_estimate(bin_dir, work) + check_boot_size(bin_dir, work) + \
+            check_contrast(bin_dir, work)
     elif case == "common":
         bad = check_common(bin_dir, work)
     else:

@@ -170,10 +170,11 @@ def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), cens
     return bad
 
 
-def family_expect(stats, nulls, tail, valid=None):
+def family_expect(stats, nulls, tail, valid=None, none=None):
     """p, z, q, family-wise p and z of one permutation family (tests x rows
     of null values, the identity row included); tests not valid get p = 1,
-    z = 0 and are left out of the q values and the family's maxima."""
+    z = 0 and are left out of the q values and the family's maxima; those
+    of them in none (their statistic cannot be formed) get NaN throughout."""
     stats = np.array(stats, np.float64)
     nulls = np.array(nulls, np.float64)
     valid = np.ones(len(stats), bool) if valid is None else np.asarray(valid, bool)
@@ -208,6 +209,9 @@ def family_expect(stats, nulls, tail, valid=None):
     z, zf = np.where(valid, z, 0.0), np.where(valid, zf, 0.0)
     q = np.ones(len(p))
     q[valid] = bh(p[valid])
+    if none is not None:
+        nan = np.asarray(none, bool) & ~valid
+        p, z, q, pf, zf = (np.where(nan, np.nan, a) for a in (p, z, q, pf, zf))
     return p, z, q, pf, zf
 
 
@@ -216,7 +220,7 @@ def compare_family(out, vox, first, names, expect, bad, label=""):
     for k, idx in enumerate(vox):
         for j, (name, w) in enumerate(zip(names, (p[k], z[k], q[k], pf[k], zf[k]))):
             g = out[idx + (first + j,)]
-            if abs(g - w) > 2e-4 * max(1, abs(w)):
+            if np.isnan(g) != np.isnan(w) or abs(g - w) > 2e-4 * max(1, abs(w)):
                 print(label, "voxel", idx, name, "got", g, "want", w)
                 bad += 1
     return bad
@@ -266,7 +270,9 @@ def check_perm(bin_dir, work, method, summary, tail, correlation="pearson"):
     if all(valid):
         print("the flat subject should leave one voxel without a test")
         return 1
-    return compare_family(out, vox, 5, ("P", "Z", "Q", "PFWE", "ZFWE"), family_expect(stats, nulls, tail, valid),
+    # the voxel without a test has no statistic (too few subjects with data): NaN, not p 1
+    return compare_family(out, vox, 5, ("P", "Z", "Q", "PFWE", "ZFWE"),
+                          family_expect(stats, nulls, tail, valid, [not v for v in valid]),
                           0, "perm")
 
 
@@ -1080,7 +1086,7 @@ def check_stores(bin_dir, work):
                     outs.append(np.asarray(nib.load(prefix).dataobj, np.float32).reshape(shape + (-1,)))
                 a, b = outs
                 inside = (nib.load(mask_b).get_fdata() > 0) if mask_a is None else np.ones(shape, bool)
-                if a.shape != b.shape or not np.array_equal(a[inside], b[inside]):
+                if a.shape != b.shape or not np.array_equal(a[inside], b[inside], equal_nan=True):  # NaN: a voxel without a test
                     print("stores differ:", method, extra, tab_a, np.max(np.abs(a[inside] - b[inside])))
                     bad += 1
     # Atlas region tables from the full grid and from the compact store, with

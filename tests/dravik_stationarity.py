@@ -12,6 +12,9 @@ where the subjects' squared series rise and fall together:
   spread (log-normal 0.5), under -temporal_null timeshift: no warning;
 - groups: 10 and 10 subjects, the bursts in group B only: the warning
   names group B and not group A;
+- without data: the bursts, with two subjects holding zeros at 12 of the
+  16 voxels: the check judges every voxel over the subjects with data
+  there (numpy's measure over them), not the 4 voxels where all have data;
 - the bound: the run warns where the mean measure passes both 0.1 and three
   times its standard error for stationary series (numpy's, from the pairs'
   variances, T and Bartlett's factor of their autocorrelation up to lag
@@ -136,6 +139,28 @@ def main(argv):
         if peaks != "21-25, 61-65":
             print("FAIL bursts: peaks named %r, not the bursts 21-25, 61-65" % peaks)
             bad += 1
+    # without data: subjects 0 and 3 hold zeros at 12 of the 16 voxels (outside their own masks); the check
+    # judges every voxel over the subjects with data there, as the temporal nulls take them
+    d = os.path.join(work, "without_data")
+    os.makedirs(d, exist_ok=True)
+    (x,) = study(d, np.random.default_rng(1), [20], [True])
+    for s in (0, 3):
+        x[s, :12] = 0.0
+        img = nib.Nifti1Image(x[s].reshape(V, 1, 1, T), np.eye(4))
+        img.header.set_slope_inter(1, 0)
+        nib.save(img, os.path.join(d, "s%02d.nii" % s))
+    said = run(bindir, d, "phase")
+    kept = [[s for s in range(20) if np.ptp(x[s, v]) > 0] for v in range(V)]
+    want = np.mean([burst_excess(x[kept[v], v]) for v in range(V)])
+    m = re.search(r"but in group A \(20 subjects\).*shared change in variance is ([0-9.]+) of its mean level squared "
+                  r"\(mean over 16 voxels\), where stationary series of 18-20 subjects", said)
+    if not m:
+        print("FAIL without data: no warning over the 16 voxels' subjects with data:", said)
+        bad += 1
+    elif abs(float(m.group(1)) - want) > 0.0051:
+        print("FAIL without data: the measure %s differs from numpy's %.4f over the subjects with data" % (
+            m.group(1), want))
+        bad += 1
     # stationary
     d = os.path.join(work, "stationary")
     os.makedirs(d, exist_ok=True)

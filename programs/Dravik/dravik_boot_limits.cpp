@@ -31,7 +31,7 @@ bool draw_list(worker &w, const std::vector<int> &mem, const int *row) {
 }  // namespace
 
 void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv,
-                 const float *isc, const std::vector<std::vector<int>> &gm, bool reduced) {
+                 const float *isc, const std::vector<std::vector<int>> &gm, bool reduced, const int *ndata) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng;
   const int nb = int(x.sets.boot->size() / size_t(n));
@@ -50,6 +50,13 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
     const bool own = reduced && mem.size() < d.members[size_t(g)].size();
     if (own && pairwise && gn < 4) {
       *lo = *hi = kNaN;  // as the run refuses such a group: no draw's studentised value could vary
+      w.flat_short_boot++;
+      continue;
+    }
+    // Leave-one-out, fewer than the 3 subjects with data a group needs (a flat series' value is NaN, so every
+    // draw would be the two left, the same estimate): no limits, as for a group the run refuses.
+    if (!pairwise && ndata[g] < 3 && ndata[g] < int(d.members[size_t(g)].size())) {
+      *lo = *hi = kNaN;
       w.flat_short_boot++;
       continue;
     }
@@ -130,6 +137,7 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
     // The stored estimate, formed in float by another route, is held exactly (limits of tied series missed it by
     // one rounding).
     THD_interval_hold(isc[g], lo, hi);
+    w.unit_least = w.unit_least < 0 ? ndata[g] : std::min(w.unit_least, ndata[g]);
   }
 }
 

@@ -137,14 +137,17 @@ void boot_group_sizes(const isc_config &cfg, const isc_design &d) {
         "       A draw of 3 distinct subjects is the group itself and one of 2 has a single pair,\n"
         "       so no draw's studentised value can vary",
         d.group[least].c_str(), d.gsize[least]);
-  const char *name = cfg.estimator == 1 ? (cfg.summary == 1 ? "-nboot limits of a pairwise median ISC"
-                                                            : "-nboot limits of a pairwise fisher_mean ISC")
-                                        : (cfg.summary == 1 ? "-nboot limits of a leave-one-out median ISC"
-                                                            : "-nboot limits of a leave-one-out fisher_mean ISC");
-  THD_interval_size_warn("Dravik", name, d.gsize[least]);
+  THD_interval_size_warn("Dravik", isc_boot_interval(cfg), d.gsize[least]);
 }
 
 }  // namespace
+
+const char *isc_boot_interval(const isc_config &cfg) {
+  return cfg.estimator == 1 ? (cfg.summary == 1 ? "-nboot limits of a pairwise median ISC"
+                                                : "-nboot limits of a pairwise fisher_mean ISC")
+                            : (cfg.summary == 1 ? "-nboot limits of a leave-one-out median ISC"
+                                                : "-nboot limits of a leave-one-out fisher_mean ISC");
+}
 
 void isc_build_design(const isc_config &cfg, isc_design &d) {
   ENTRY("isc_build_design");

@@ -29,3 +29,6 @@ struct isc_design {
 std::string isc_sanitize(const std::string &s, size_t maxlen);
 // Builds the design and refuses existing text outputs; fatal on errors.
 void isc_build_design(const isc_config &cfg, isc_design &d);
+// The name of the run's -nboot limits in the table of the group sizes from
+// which they held the truth (analysis/interval_sizes.h).
+const char *isc_boot_interval(const isc_config &cfg);

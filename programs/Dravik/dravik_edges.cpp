@@ -23,6 +23,8 @@
 
 namespace {
 
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
 FILE *open_out(const std::string &name) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
     ERROR_exit("Dravik: output '%s' already exists", name.c_str());
@@ -206,7 +208,8 @@ void node_synchrony(edge_run &x, edge_results &er) {
       for (int s = 0; s < x.ns; s++)
         std::copy(x.zs(roi, c, s), x.zs(roi, c, s) + x.Tp, x.block.begin() + long(s) * x.Tp);
       x.groups_of(x.block.data());
-      for (int g = 0; g < G; g++) er.node[(size_t(c) * G + g) * n + roi] = std::isfinite(x.giv[g]) ? x.giv[g] : 0.0f;
+      // NaN where it cannot be formed (too few subjects with data in the region): 0 would read as no synchrony.
+      for (int g = 0; g < G; g++) er.node[(size_t(c) * G + g) * n + roi] = std::isfinite(x.giv[g]) ? x.giv[g] : kNaN;
     }
 }
 
@@ -269,7 +272,7 @@ void edge_synchrony(edge_run &x, edge_results &er) {
   const int N = x.Ne, n = x.n;
   node_synchrony(x, er);
   const size_t ncell = size_t(x.nc) * x.G * x.E;
-  er.eisc.assign(ncell, 0.0f);
+  er.eisc.assign(ncell, kNaN);  // an edge whose estimate cannot be formed stays NaN, its N 0
   er.en.assign(ncell, 0.0f);
   er.nullmean.assign(ncell, 0.0f);
   if (N > 0) er.fam.init(ncell, N);
@@ -316,6 +319,8 @@ void write_edge_table(const edge_run &x, const edge_results &er) {
               fprintf(f, " %.9g %.9g %.9g %.9g %.9g %.9g %.9g", double(er.nullmean[cell]),
                       double(er.eisc[cell] - er.nullmean[cell]), double(er.fam.p[cell]), double(er.fam.z[cell]),
                       double(er.fam.q[cell]), double(er.fam.pf[cell]), double(er.fam.zf[cell]));
+            else if (!std::isfinite(er.eisc[cell]))
+              fprintf(f, " nan nan nan nan nan nan nan");  // no estimate, no test (p 1 would read as one)
             else
               fprintf(f, " 0 0 1 0 1 1 0");
           }
@@ -348,12 +353,17 @@ void write_edge_matrix(const edge_run &x, const edge_results &er, int c, int g) 
   auto cell_of = [&](int i, int j) { return cg * x.E + THD_edge_index(n, i, j); };
   auto cc = [&](int i, int j) { return i == j ? er.node[cg * n + i] : er.eisc[cell_of(i, j)]; };
   auto valid = [&](int i, int j) { return i != j && er.fam.valid[cell_of(i, j)]; };
+  // An edge without an estimate has no test: NaN, not the 0 and 1 of a test that found nothing.
+  auto none = [&](int i, int j) { return i != j && !std::isfinite(er.eisc[cell_of(i, j)]); };
   emit("CC", cc);
-  emit("FZ", [&](int i, int j) { return isc_fisher_z(cc(i, j)); });
+  // A CC that cannot be formed keeps NaN (the transform's 0 would read as r 0).
+  emit("FZ", [&](int i, int j) { return std::isfinite(cc(i, j)) ? isc_fisher_z(cc(i, j)) : kNaN; });
   if (N > 0) {
-    emit("EX", [&](int i, int j) { return valid(i, j) ? er.eisc[cell_of(i, j)] - er.nullmean[cell_of(i, j)] : 0.0f; });
-    emit("P", [&](int i, int j) { return valid(i, j) ? er.fam.p[cell_of(i, j)] : 1.0f; });
-    emit("PFWE", [&](int i, int j) { return valid(i, j) ? er.fam.pf[cell_of(i, j)] : 1.0f; });
+    emit("EX", [&](int i, int j) {
+      return valid(i, j) ? er.eisc[cell_of(i, j)] - er.nullmean[cell_of(i, j)] : none(i, j) ? kNaN : 0.0f;
+    });
+    emit("P", [&](int i, int j) { return valid(i, j) ? er.fam.p[cell_of(i, j)] : none(i, j) ? kNaN : 1.0f; });
+    emit("PFWE", [&](int i, int j) { return valid(i, j) ? er.fam.pf[cell_of(i, j)] : none(i, j) ? kNaN : 1.0f; });
   }
   isc_output_close(m, mname);
 }
@@ -372,7 +382,10 @@ void edge_outputs(edge_run &x) {
   } else if (!quiet) {
     INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D", x.E, x.cfg.side_prefix.c_str());
   }
-  if (er.invalid > 0) WARNING_message("Dravik: %lld edge group estimates were invalid and stored as zero", er.invalid);
+  // Stored as NaN, not zero (0 read as an estimate of no synchrony, with a test's P 1).
+  if (er.invalid > 0)
+    WARNING_message("Dravik: %lld edge group estimates were invalid and stored as NaN%s", er.invalid,
+                    x.N > 0 ? ", their tests too" : "");
 }
 
 // Frame statistics per condition, group and frame: the amplitude, its
@@ -409,6 +422,9 @@ void amplitude_synchrony(edge_run &x, frame_results &fr) {
         fr.rn[size_t(c) * G + g] = x.gn[g];
       }
     if (N == 0) continue;
+    // A group without an estimate has no null either (its P would count the observed draw alone).
+    for (int g = 0; g < G; g++)
+      if (!std::isfinite(x.giv[g])) fr.rnull[size_t(c) * G + g] = fr.rp[size_t(c) * G + g] = kNaN;
     std::vector<float> obs(x.giv);
     std::vector<int> cnt(static_cast<size_t>(G), 1);
     for (int dr = 1; dr < N; dr++) {
@@ -423,7 +439,8 @@ void amplitude_synchrony(edge_run &x, frame_results &fr) {
           if (x.giv[g] >= THD_null_reach_floor(obs[g])) cnt[g]++;
         }
     }
-    for (int g = 0; g < G; g++) fr.rp[size_t(c) * G + g] = float(double(cnt[g]) / N);
+    for (int g = 0; g < G; g++)
+      if (std::isfinite(obs[size_t(g)])) fr.rp[size_t(c) * G + g] = float(double(cnt[g]) / N);
   }
 }
 
@@ -514,7 +531,7 @@ void frame_outputs(edge_run &x) {
   if (x.G > 64) ERROR_exit("Dravik: cannot allocate amplitude arrays");
   frame_results fr;
   const size_t ncg = size_t(x.nc) * x.G;
-  fr.risc.assign(ncg, 0.0f);
+  fr.risc.assign(ncg, kNaN);  // NaN with N 0 where the amplitudes' ISC cannot be formed
   fr.rnull.assign(ncg, 0.0f);
   fr.rp.assign(ncg, 1.0f);
   fr.rn.assign(ncg, 0);

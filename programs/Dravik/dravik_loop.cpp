@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 
+#include "analysis/interval_sizes.h"
 #include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/resample_sets.h"
@@ -121,16 +122,16 @@ void row_cuts(const family &f, worker &w, float zobs) {
 void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv) {
   const isc_design &d = x.d;
   const int n = d.n, np = x.sets.perm->nrow;
-  if (x.cfg.estimator == 1) {
-    if (!mat_ok) return;
-    isc_stud_prepare_pairs(w.su, n, mat, x.cfg.summary);
-  } else if (!isc_stud_prepare_loo(w.su, n, Tv, block, x.cfg.correlation, x.cfg.summary, w.sw)) {
-    return;
-  }
-  const float zobs = group_z(x, w, n, mat, mat_ok, block, Tv, d.members[0], d.members[1], nullptr);
-  if (!std::isfinite(zobs)) return;
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  if (x.cfg.estimator == 1) {
+    if (!mat_ok) return void(f.none[test] = 1);
+    isc_stud_prepare_pairs(w.su, n, mat, x.cfg.summary);
+  } else if (!isc_stud_prepare_loo(w.su, n, Tv, block, x.cfg.correlation, x.cfg.summary, w.sw)) {
+    return void(f.none[test] = 1);
+  }
+  const float zobs = group_z(x, w, n, mat, mat_ok, block, Tv, d.members[0], d.members[1], nullptr);
+  if (!std::isfinite(zobs)) return void(f.none[test] = 1);
   row_cuts(f, w, zobs);
   if (x.cfg.estimator == 1 && x.split.nrow == np) {
     if (x.cfg.summary == 1) isc_pair_table_fill(n, mat, 1, w.ptab);
@@ -176,15 +177,15 @@ void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, c
       w.subg.push_back(d.gcode[s]);
     }
   const int m = int(w.sub.size());
-  if (w.suba.size() < 3 || w.subb.size() < 3) return;
+  family &f = *x.fam[FAM_PERM];
+  const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  if (w.suba.size() < 3 || w.subb.size() < 3) return void(f.none[test] = 1);
   w.submat.resize(size_t(m) * m);
   for (int i = 0; i < m; i++)
     for (int j = 0; j < m; j++) w.submat[size_t(i) * m + j] = mat[size_t(w.sub[size_t(i)]) * n + w.sub[size_t(j)]];
   isc_stud_prepare_pairs(w.su, m, w.submat.data(), x.cfg.summary);
   const float zobs = group_z(x, w, m, w.submat.data(), true, nullptr, 0, w.suba, w.subb, nullptr);
-  if (!std::isfinite(zobs)) return;
-  family &f = *x.fam[FAM_PERM];
-  const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
+  if (!std::isfinite(zobs)) return void(f.none[test] = 1);
   row_cuts(f, w, zobs);
   if (x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
   // The rows a block at a time, so that their lists never take more than a block's room.
@@ -211,6 +212,14 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
                      const std::vector<std::vector<int>> &gm) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, E = x.res.lay.E, S = x.sets.swaps->nrow;
+  family &f = *x.fam[FAM_SWAP];
+  const size_t U = size_t(x.in.U);
+  // An effect without an estimate, or whose observed z cannot be formed, has no test.
+  for (int e = 0; e < E; e++)
+    if (!std::isfinite(eff[size_t(e)])) f.none[size_t(e) * U + size_t(u)] = 1;
+  auto no_statistic = [&]() {
+    for (int e = 0; e < E; e++) f.none[size_t(e) * U + size_t(u)] = 1;
+  };
   if (x.cfg.estimator == 1) {
     w.cm1.resize(size_t(n) * n);
     w.cm2.resize(size_t(n) * n);
@@ -224,12 +233,12 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
   } else if (!isc_stud_prepare_loo(w.su1, n, Tv, w.cblock.data(), x.cfg.correlation, x.cfg.summary, w.sw) ||
              !isc_stud_prepare_loo(w.su2, n, Tv, w.cblock.data() + size_t(n) * Tv, x.cfg.correlation,
                                    x.cfg.summary, w.sw)) {
-    return;
+    return no_statistic();
   }
   w.fparts.resize(size_t(ng));
   for (int g = 0; g < ng; g++)
     if (!isc_flip_parts_make(w.su1, w.su2, int(gm[size_t(g)].size()), gm[size_t(g)].data(), w.sw, w.fparts[size_t(g)]))
-      return;
+      return no_statistic();
   std::vector<float> &cn = w.cnulls;  // E x S
   w.rowvar.resize(size_t(S));
   for (int g = 0; g < ng; g++) {
@@ -237,7 +246,10 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
     for (int r = 0; r < S; r++) {
       const isc_stat_var &v = w.rowvar[size_t(r)];
       const float z = v.var > 0.0 ? float(isc_stud_t_to_z(v.stat / std::sqrt(v.var), v.df)) : NAN;
-      if (!std::isfinite(z)) return;
+      if (!std::isfinite(z)) {
+        if (r == 0) f.none[size_t(g) * U + size_t(u)] = 1;  // row 0: the observed signs
+        return;
+      }
       cn[size_t(g) * S + r] = z;
     }
   }
@@ -254,10 +266,8 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
     isc_flip_rows(w.fparts[0], false, 1, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
     isc_flip_rows(w.fparts[1], false, 1, x.sets.swaps->rows.data(), n, w.sw, w.rowvar2.data());
     cn[size_t(2) * S] = isc_stud_welch_z(w.rowvar[0], w.rowvar2[0]);
-    if (!std::isfinite(cn[size_t(2) * S])) return;
+    if (!std::isfinite(cn[size_t(2) * S])) return void(f.none[2 * U + size_t(u)] = 1);
   }
-  family &f = *x.fam[FAM_SWAP];
-  const size_t U = size_t(x.in.U);
   for (int e = 0; e < E; e++)
     if (std::isfinite(eff[size_t(e)]))
       record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), cn[size_t(e) * S], cn.data() + size_t(e) * S);
@@ -274,7 +284,11 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
   if (x.cfg.estimator == 1) ok = isc_corr_fill(2 * n, Tv, w.cblock.data(), x.cfg.correlation, w.cmat.data()) == 0;
   std::vector<float> eff(size_t(E), kNaN);
   for (int e = 0; e < E; e++) maps[x.res.lay.contrast + e][u] = kNaN;
-  if (!ok) return;
+  if (!ok) {
+    if (x.sets.swaps != nullptr)
+      for (int e = 0; e < E; e++) x.fam[FAM_SWAP]->none[size_t(e) * size_t(x.in.U) + size_t(u)] = 1;
+    return;
+  }
   // Pairwise: the subjects with data in both conditions (a within-subject contrast compares one set of subjects).
   const std::vector<std::vector<int>> *gm = &d.members;
   if (x.cfg.estimator == 1) {
@@ -408,6 +422,10 @@ void blank_unit(ctx &x, int u) {
   for (int c = 0; c < nc && lay.diff >= 0; c++) maps[size_t(lay.diff + c)][u] = kNaN;
   for (int k = 0; k < 2 * nc * ng && lay.boot >= 0; k++) maps[size_t(lay.boot + k)][u] = kNaN;
   for (int e = 0; e < lay.E && lay.contrast >= 0; e++) maps[size_t(lay.contrast + e)][u] = kNaN;
+  // No test either, and no pair's correlation.
+  for (family *f : x.fam)
+    for (size_t k = size_t(u); k < size_t(f->ntest); k += size_t(x.in.U)) f->none[k] = 1;
+  for (auto &pm : x.res.pairmaps) pm[u] = kNaN;
 }
 
 // Everything recorded for unit u from its gathered series (Tv points each).
@@ -434,6 +452,8 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
             x.res.pairmaps[size_t(c1 * nc + c2) * np + p][u] = isc_fisher_z(r);
           }
       }
+  } else if (!x.res.pairmaps.empty()) {
+    for (auto &pm : x.res.pairmaps) pm[u] = kNaN;  // no pair's correlation could be formed (0 would read as one)
   }
   float iscv[64];
   std::vector<float> iscbig;
@@ -443,6 +463,7 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     isc = iscbig.data();
   }
   bool any_flat = false;
+  w.unit_least = -1;
   for (int c = 0; c < nc; c++) {
     const unsigned char *fc = flat + size_t(c) * n;
     int nflat = 0;
@@ -480,16 +501,29 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
       maps[lay.isc + 2 * (c * ng + g) + 1][u] = float(N);
     }
     if (ng == 2) maps[lay.diff + c][u] = std::isfinite(isc[0]) && std::isfinite(isc[1]) ? isc[0] - isc[1] : kNaN;
-    if (x.sets.boot != nullptr && !x.sets.boot->empty()) boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc, gm, drop);
+    if (x.sets.boot != nullptr && !x.sets.boot->empty()) {
+      // The subjects with data of each group (a flat series' leave-one-out value is NaN, so that estimator
+      // too forms its limits over them).
+      w.ndata.assign(size_t(ng), 0);
+      for (int s = 0; s < n; s++) w.ndata[size_t(d.gcode[s])] += !fc[s];
+      boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc, gm, drop, w.ndata.data());
+    }
     if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc, gm);
     if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1])) {
       if (drop)
         group_permutation_data(x, w, u, c, mat, fc);
       else
         group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
+    } else if (x.sets.perm != nullptr) {
+      x.fam[FAM_PERM]->none[size_t(c) * size_t(x.in.U) + size_t(u)] = 1;
     }
   }
   if (any_flat) w.flat_units++;
+  if (w.unit_least >= 0) {
+    w.boot_units++;
+    w.boot_below += w.unit_least < x.res.boot_from;
+    w.boot_least = w.boot_least < 0 ? w.unit_least : std::min(w.boot_least, w.unit_least);
+  }
   if (lay.contrast >= 0) contrast(x, w, u, unit, Tv, flat);
 }
 
@@ -627,6 +661,9 @@ void finish_family(const isc_config &cfg, family &f, isc_results &res, int nbloc
     zf[k] = isc_perm_p2z(pf[k], st, 1);
   }
   isc_fdr_qvalues_mask(f.ntest, p.data(), f.valid.data(), q.data());
+  // No statistic, no test: NaN where p 1 and z 0 would read as a test that found nothing.
+  for (int k = 0; k < f.ntest; k++)
+    if (f.none[k] && !f.valid[k]) p[k] = pf[k] = z[k] = zf[k] = q[k] = kNaN;
   for (int blk = 0; blk < nblocks; blk++)
     for (int u = 0; u < U; u++) {
       const size_t k = size_t(blk) * U + u;
@@ -780,6 +817,9 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     res.flat_short_boot += w.flat_short_boot;
     if (w.flat_lo >= 0) res.flat_lo = res.flat_lo < 0 ? w.flat_lo : std::min(res.flat_lo, w.flat_lo);
     res.flat_hi = std::max(res.flat_hi, w.flat_hi);
+    res.boot_units += w.boot_units;
+    res.boot_below += w.boot_below;
+    if (w.boot_least >= 0) res.boot_least = res.boot_least < 0 ? w.boot_least : std::min(res.boot_least, w.boot_least);
     res.invalid_temporal += w.invalid_temporal;
     res.invalid_effects += w.invalid_effects;
     bad = std::min(bad, w.bad_pos);
@@ -857,6 +897,7 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   ENTRY("isc_run_units");
   const int U = in.U, n = d.n, Tr = int(in.retained.size());
   res.lay = isc_make_layout(cfg, d);
+  if (cfg.want_boot) res.boot_from = THD_interval_size_from(isc_boot_interval(cfg));
   allocate_maps(cfg, d, U, res);
   family fperm, ftemp, fswap;
   const null_rows rows{sets.perm ? sets.perm->nrow : 0, sets.nnull, sets.swaps ? sets.swaps->nrow : 0};

@@ -41,11 +41,17 @@ struct isc_results {
   long long invalid_effects = 0;
   // Units where some subject's series held no data (isc_series_flat), the
   // fewest and most such subjects of one condition there (-1 before), and
-  // the pairwise -nboot limits left NaN for a group with fewer than 4
-  // subjects with data.
+  // the -nboot limits left NaN for a group with fewer than 4 subjects with
+  // data (pairwise) or 3 (leave-one-out).
   long long flat_units = 0;
   int flat_lo = -1, flat_hi = -1;
   long long flat_short_boot = 0;
+  // -nboot: the size from which the run's limits held the truth
+  // (isc_boot_interval), the fewest subjects with data of a group whose
+  // limits were formed (-1 before), the units with formed limits and those
+  // where some group's rest on fewer subjects with data than that size.
+  int boot_from = 0, boot_least = -1;
+  long long boot_units = 0, boot_below = 0;
   // The fewest and most time points an analysed unit used (isc_note_used_time_points; -1 before).
   int used_lo = -1, used_hi = -1;
 };

@@ -23,12 +23,15 @@ inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // One permutation-type family: tests, rows, tail (0 two-sided, 1 one-sided,
 // 2 bisided), per test the statistic, exceedances and validity, per row the
-// maxima over the valid tests.
+// maxima over the valid tests.  none marks the tests whose observed
+// statistic could not be formed (an estimate that cannot be, too few
+// subjects with data): their p, z and q are NaN, where a test whose null
+// alone failed keeps p 1 and z 0.
 struct family {
   int ntest = 0, nrow = 0, tail = 0;
   std::vector<float> stat;
   std::vector<int> exceed;
-  std::vector<unsigned char> valid;
+  std::vector<unsigned char> valid, none;
   std::vector<float> rowmax, rowmax_neg;
   void init(int nt, int nr, int t, const char *failure = "Dravik: cannot allocate inference results") {
     try {
@@ -38,6 +41,7 @@ struct family {
       stat.assign(size_t(nt), 0.0f);
       exceed.assign(size_t(nt), 0);
       valid.assign(size_t(nt), 0);
+      none.assign(size_t(nt), 0);
       rowmax.assign(size_t(nr), kLowest);
       if (t == 2) rowmax_neg.assign(size_t(nr), kLowest);
     } catch (...) {
@@ -89,6 +93,13 @@ struct worker {
   isc_split_rows subsplit;
   long long flat_units = 0, flat_short_boot = 0;
   int flat_lo = -1, flat_hi = -1;
+  // -nboot over the subjects with data: each group's count with data at the
+  // unit and condition (ndata), the fewest of a group with formed limits at
+  // the unit (unit_least, -1 for none) and over the worker's units, with
+  // the counts of isc_results.
+  std::vector<int> ndata;
+  int unit_least = -1, boot_least = -1;
+  long long boot_units = 0, boot_below = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
   // Phase null, eight draws side by side: one subject's spectra (T' x 16),
   // the surrogates (n x T' x 8) and the draws' surrogate blocks (8 x n x T').
@@ -145,8 +156,10 @@ float est(const ctx &x, worker &w, int nsubj, const float *mat, const float *blo
 // groups' estimates.
 // gm: each group's members taking part; reduced: gm leaves out subjects
 // without data (pairwise), whose groups then draw from those with data.
+// ndata: each group's count of subjects with data, noted in w.unit_least
+// for a group whose limits were formed.
 void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok, const float *block, int Tv,
-                 const float *iscv, const std::vector<std::vector<int>> &gm, bool reduced);
+                 const float *iscv, const std::vector<std::vector<int>> &gm, bool reduced, const int *ndata);
 
 // The temporal null of unit u, condition c: ISC of every draw of the shift
 // or phase set per group, recorded as tests of the temporal family.

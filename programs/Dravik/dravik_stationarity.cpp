@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "runtime/messages.h"
 
 bool isc_burst_excess(int m, int T, const float *const *series, isc_burst_stat &out, std::vector<double> &work,
@@ -184,22 +185,29 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
       const int m = int(mem.size());
       if (m < 4) continue;
       std::vector<double> level(size_t(T), 0.0);
-      double sum_ex = 0.0, sum_se = 0.0;
-      int used = 0, seen = 0;
+      double sum_ex = 0.0, sum_se = 0.0, sum_m = 0.0;
+      int used = 0, seen = 0, m_lo = m, m_hi = 0;
       for (int u = 0; u < U; u += stride) {
         seen++;
+        // The subjects with data here, as the temporal nulls take them: a flat series (outside a subject's own
+        // mask) would otherwise leave the voxel unjudged.
+        int mk = 0;
         for (int i = 0; i < m; i++) {
           in.store.series(mem[size_t(i)] * d.nc + c, u, full.data());
-          float *r = rows[size_t(i)].data();
+          float *r = rows[size_t(mk)].data();
           for (int k = 0; k < T; k++) r[k] = full[size_t(in.retained[size_t(k)])];
-          ptr[size_t(i)] = r;
+          if (T >= 1 && isc_series_flat(r, T)) continue;
+          ptr[size_t(mk++)] = r;
         }
         isc_burst_stat st;
         std::vector<double> lv(size_t(T), 0.0);
-        if (!isc_burst_excess(m, T, ptr.data(), st, work, lv.data())) continue;
+        if (!isc_burst_excess(mk, T, ptr.data(), st, work, lv.data())) continue;
         for (int k = 0; k < T; k++) level[size_t(k)] += lv[size_t(k)];
         sum_ex += st.excess;
         sum_se += st.se;
+        sum_m += mk;
+        m_lo = std::min(m_lo, mk);
+        m_hi = std::max(m_hi, mk);
         used++;
       }
       if (used == 0) continue;
@@ -211,7 +219,10 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
       const std::string over =
           seen < U ? std::to_string(used) + " of " + std::to_string(U) + " " + what : std::to_string(used) + " " + what;
       const std::string peaks = peak_times(level, in.retained);
-      const burst_row &r = nearest_row(cfg.temporal_null, m, T, ex);
+      // Where subjects without data were left out: the counts judged, and the row of their mean count.
+      const int m_used = int(std::lround(sum_m / used));
+      const std::string judged = m_lo == m_hi ? std::to_string(m_hi) : std::to_string(m_lo) + "-" + std::to_string(m_hi);
+      const burst_row &r = nearest_row(cfg.temporal_null, m_used, T, ex);
       const int k = (cfg.estimator == 1 ? 0 : 2) + (cfg.summary == 1 ? 0 : 1);
       const char *null = cfg.temporal_null == 1 ? "timeshift" : "phase";
       // The burst times on a line of their own when the series peak.
@@ -220,7 +231,7 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
       WARNING_message(
           "Dravik: -temporal_null %s assumes noise stationary in time, but in %s (%d subjects) the\n"
           "       subjects' squared series rise and fall together: their shared change in variance is %.2f of\n"
-          "       its mean level squared (mean over %s), where stationary series of %d subjects and %d\n"
+          "       its mean level squared (mean over %s), where stationary series of %s subjects and %d\n"
           "       time points stay below %.2f.%s\n"
           "       On null data whose noise variance burst at the same times in every subject (%d subjects,\n"
           "       %d time points, %d voxels, a shared change of %.2f) p <= 0.05 came out in %.3f of the tests\n"
@@ -228,7 +239,7 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
           "       Standardise each series' variance in time before this null (for example divide it by its\n"
           "       moving standard deviation); -nperm, which relabels subjects between two groups, does not\n"
           "       assume it",
-          null, cell.c_str(), m, ex, over.c_str(), m, T, bound, peak_line.c_str(), r.n, r.T, r.vox, r.excess,
+          null, cell.c_str(), m, ex, over.c_str(), judged.c_str(), T, bound, peak_line.c_str(), r.n, r.T, r.vox, r.excess,
           double(r.p05[k]), double(r.fwe[k]), cfg.estimator == 1 ? "pairwise" : "loo",
           cfg.summary == 1 ? "median" : "fisher_mean");
     }

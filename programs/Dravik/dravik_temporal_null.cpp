@@ -169,6 +169,7 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
     for (int k = 1; k < N && ok; k++) ok = std::isfinite(nv[size_t(g) * N + k]);
     if (!ok) {
       w.invalid_temporal++;
+      if (!std::isfinite(iscv[g])) f.none[size_t(c * ng + g) * U + size_t(u)] = 1;
       continue;
     }
     record_test(f, w, FAM_TEMP, size_t(c * ng + g) * U + size_t(u), iscv[g], nv.data() + size_t(g) * N);
