@@ -78,58 +78,232 @@ int THD_condition_noise_rejected(const THD_condition_noise_tally &tally) {
 
 const std::vector<THD_condition_null_row> &THD_condition_null_rows(void) { return kRows; }
 
-const THD_condition_null_row *THD_condition_null_nearest(int program, int subjects, int conditions, double ratio) {
+namespace {
+
+// The nearest of the measured values to x on a log scale (a tie goes to the
+// smaller); 0 when there are none.
+int nearest_value(const std::vector<int> &values, int x) {
+  int best = 0;
+  double bd = std::numeric_limits<double>::infinity();
+  for (int v : values) {
+    const double d = log_distance(v, x);
+    if (d < bd - 1e-12 || (d < bd + 1e-12 && v < best)) bd = d, best = v;
+  }
+  return best;
+}
+
+// Whether program measured the design ratio at (subjects, conditions).
+bool measured_at(int program, int subjects, int conditions, float ratio) {
+  for (const THD_condition_null_row &r : kRows)
+    if (r.program == program && r.subjects == subjects && r.conditions == conditions && r.ratio == ratio) return true;
+  return false;
+}
+
+// The row of program at (subjects, conditions) whose design ratio is ratio,
+// or whose seen ratio is nearest to seen when ratio is 0; with also_at a
+// size, only among the ratios measured there too, so that a run between two
+// sizes gets both sizes' figures of one design.
+const THD_condition_null_row *row_at(int program, int subjects, int conditions, float ratio, double seen,
+                                     int also_at = 0) {
   const THD_condition_null_row *best = nullptr;
   double bd = std::numeric_limits<double>::infinity();
-  if (subjects < 1 || conditions < 1 || !(ratio > 0.0)) return nullptr;
   for (const THD_condition_null_row &r : kRows) {
-    if (r.program != program || !(r.ratio > 1.0f)) continue;
-    const double d = log_distance(r.subjects, subjects) + log_distance(r.conditions, conditions) +
-                     log_distance(r.seen, std::max(ratio, 1.0));
+    if (r.program != program || r.subjects != subjects || r.conditions != conditions || !(r.ratio > 1.0f)) continue;
+    if (ratio > 0.0f) {
+      if (r.ratio == ratio) return &r;
+      continue;
+    }
+    if (also_at > 0 && !measured_at(program, also_at, conditions, r.ratio)) continue;
+    const double d = log_distance(r.seen, seen);
     if (d < bd - 1e-12) bd = d, best = &r;
   }
   return best;
 }
 
-int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
-                             int subjects, int conditions, const THD_condition_noise_tally &tally) {
-  const int hit = THD_condition_noise_rejected(tally);
-  if (hit == 0) return 0;
-  // The ratio seen: the median over the locations that reject.
+}  // namespace
+
+THD_condition_null_pick THD_condition_null_choose(int program, int subjects, int conditions, double ratio) {
+  THD_condition_null_pick p;
+  if (subjects < 1 || conditions < 1 || !(ratio > 0.0)) return p;
+  std::vector<int> ks;
+  for (const THD_condition_null_row &r : kRows)
+    if (r.program == program && r.ratio > 1.0f) ks.push_back(r.conditions);
+  if (ks.empty()) return p;
+  const int K = nearest_value(ks, conditions);
+  p.min_conditions = *std::min_element(ks.begin(), ks.end());
+  p.max_conditions = *std::max_element(ks.begin(), ks.end());
+  p.conditions_beyond = conditions < p.min_conditions || conditions > p.max_conditions;
+  std::vector<int> ss;
+  for (const THD_condition_null_row &r : kRows)
+    if (r.program == program && r.ratio > 1.0f && r.conditions == K) ss.push_back(r.subjects);
+  std::sort(ss.begin(), ss.end());
+  p.min_subjects = ss.front(), p.max_subjects = ss.back();
+  p.subjects_beyond = subjects < p.min_subjects || subjects > p.max_subjects;
+  // The run's size, or the two measured sizes around it.
+  int near = subjects < p.min_subjects ? p.min_subjects : p.max_subjects, far = 0;
+  const auto above = std::lower_bound(ss.begin(), ss.end(), subjects);
+  if (above != ss.end() && *above == subjects)
+    near = subjects;
+  else if (above != ss.begin() && above != ss.end()) {
+    const int lo = *(above - 1), hi = *above;
+    near = log_distance(lo, subjects) <= log_distance(hi, subjects) ? lo : hi;
+    far = near == lo ? hi : lo;
+  }
+  p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0), far);
+  if (p.row == nullptr) p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0));
+  if (p.row != nullptr && far > 0) p.other = row_at(program, far, K, p.row->ratio, 0.0);
+  return p;
+}
+
+namespace {
+
+// The largest ratio seen among the designs measured at the chosen row's
+// size and conditions.
+float largest_seen(const THD_condition_null_pick &pick) {
+  float most = 0.0f;
+  for (const THD_condition_null_row &r : kRows)
+    if (r.program == pick.row->program && r.subjects == pick.row->subjects && r.conditions == pick.row->conditions &&
+        r.ratio > 1.0f)
+      most = std::max(most, r.seen);
+  return most;
+}
+
+}  // namespace
+
+std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, const char *null, bool relabels,
+                                          int subjects, int conditions, double seen_ratio) {
+  const THD_condition_null_row *r = pick.row;
+  if (r == nullptr) return "";
+  char buf[512];
+  std::string seen;
+  if (seen_ratio > 0.0) {
+    snprintf(buf, sizeof buf, ", seen as %.2f", (double)r->seen);
+    seen = buf;
+  }
+  const float pt = relabels ? r->per_test : r->flip_per_test, fwe = relabels ? r->fwe : r->flip_fwe;
+  snprintf(buf, sizeof buf,
+           "\n       At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times"
+           "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of true-null tests"
+           "\n       (family-wise up to %.2f)",
+           r->subjects, r->conditions, (double)r->ratio, seen.c_str(), null, (double)pt, (double)fwe);
+  std::string text = buf;
+  if (relabels) {
+    snprintf(buf, sizeof buf, ", the sign flips of subjects %.3f (family-wise %.2f)", (double)r->flip_per_test,
+             (double)r->flip_fwe);
+    text += buf;
+  }
+  text += ".";
+  if (const THD_condition_null_row *o = pick.other) {
+    snprintf(buf, sizeof buf, "\n       At %d subjects, the measured size on this run's other side: %.3f (family-wise %.2f)",
+             o->subjects, (double)(relabels ? o->per_test : o->flip_per_test),
+             (double)(relabels ? o->fwe : o->flip_fwe));
+    text += buf;
+    if (relabels) {
+      snprintf(buf, sizeof buf, ",\n       the sign flips %.3f (%.2f)", (double)o->flip_per_test, (double)o->flip_fwe);
+      text += buf;
+    }
+    text += ".";
+  }
+  if (seen_ratio > 1.5 * r->seen) {
+    snprintf(buf, sizeof buf, "\n       This run's ratio (%.2f) lies beyond the measured ones (up to %.2f seen there).",
+             seen_ratio, (double)largest_seen(pick));
+    text += buf;
+  }
+  if (pick.subjects_beyond) {
+    snprintf(buf, sizeof buf, "\n       This run's %d subjects lie beyond the measured sizes (%d to %d).", subjects,
+             pick.min_subjects, pick.max_subjects);
+    text += buf;
+  }
+  if (pick.conditions_beyond) {
+    snprintf(buf, sizeof buf, "\n       This run's %d conditions lie beyond the measured counts (%d to %d).", conditions,
+             pick.min_conditions, pick.max_conditions);
+    text += buf;
+  }
+  return text;
+}
+
+namespace {
+
+// The ratio a warning names: the median over the locations that reject.
+double rejected_median_ratio(const THD_condition_noise_tally &tally) {
   std::vector<double> seen;
   const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
   for (size_t k = 0; k < tally.p.size(); k++)
     if (tally.p[k] <= cut) seen.push_back(tally.ratio[k]);
   std::sort(seen.begin(), seen.end());
   const size_t m = seen.size();
-  const double ratio = m % 2 ? seen[m / 2] : 0.5 * (seen[m / 2 - 1] + seen[m / 2]);
-  const THD_condition_null_row *r = THD_condition_null_nearest(program, subjects, conditions, ratio);
-  char rates[640] = "";
-  if (r != nullptr) {
-    const char *beyond = ratio > 1.5 * r->seen ? "; this run's ratio lies beyond the measured ones" : "";
-    snprintf(rates, sizeof rates,
-             "\n       At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times"
-             "\n       the rest's, seen as %.2f%s) %s gave p <= 0.05 in up to %.3f of true-null tests"
-             "\n       (family-wise up to %.2f), the sign flips of subjects %.3f (family-wise %.2f).",
-             r->subjects, r->conditions, (double)r->ratio, (double)r->seen, beyond, null, (double)r->per_test,
-             (double)r->fwe, (double)r->flip_per_test, (double)r->flip_fwe);
-  }
+  return m % 2 ? seen[m / 2] : 0.5 * (seen[m / 2 - 1] + seen[m / 2]);
+}
+
+// The warnings' first lines, up to the closing parenthesis: the locations
+// that reject, the ratio seen and the test (counts: a clause before the
+// parenthesis closes, or empty).
+std::string noise_head(const char *prog, int hit, int tested, const char *what, double ratio, const std::string &counts) {
+  char buf[640];
+  snprintf(buf, sizeof buf,
+           "%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
+           "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
+           "\n       over the %s%s)",
+           prog, hit, tested, what, ratio, THD_CONDITION_NOISE_LEVEL, what, counts.c_str());
+  return buf;
+}
+
+// What a warning says where the tally rejects: the locations, the ratio
+// seen, the measured designs chosen for the run and their rates for null.
+struct noise_finding {
+  int hit = 0;
+  double ratio = 1.0;
+  THD_condition_null_pick pick;
+  std::string rates;
+};
+
+noise_finding find_noise(int program, const THD_condition_noise_tally &tally, const char *null, bool relabels,
+                         int subjects, int conditions) {
+  noise_finding f;
+  f.hit = THD_condition_noise_rejected(tally);
+  if (f.hit == 0) return f;
+  f.ratio = rejected_median_ratio(tally);
+  f.pick = THD_condition_null_choose(program, subjects, conditions, f.ratio);
+  f.rates = THD_condition_null_rates_text(f.pick, null, relabels, subjects, conditions, f.ratio);
+  return f;
+}
+
+// Where the measured sign flips held their level (at most 0.06 of the
+// tests and 0.075 of the studies).
+bool flips_hold(const THD_condition_null_row *r) {
+  return r == nullptr || (r->flip_per_test <= 0.06f && r->flip_fwe <= 0.075f);
+}
+
+}  // namespace
+
+int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
+                             int subjects, int conditions, const THD_condition_noise_tally &tally) {
+  const noise_finding f = find_noise(program, tally, null, true, subjects, conditions);
+  if (f.hit == 0) return 0;
   // Where the measured sign flips left their level too (the subjects' scores
   // lean one way when distances of unequal noise are ranked), they are no
   // remedy on their own.
-  const bool flips_hold = r == nullptr || (r->flip_per_test <= 0.06f && r->flip_fwe <= 0.075f);
   std::string advice = "\n       Use " + std::string(flips) + ".";
-  if (!flips_hold) {
-    std::string f = flips;
-    if (!f.empty()) f[0] = (char)std::toupper((unsigned char)f[0]);
-    advice = "\n       " + f + " lean on equal noise there as well:"
+  if (!flips_hold(f.pick.row) || !flips_hold(f.pick.other)) {
+    std::string who = flips;
+    if (!who.empty()) who[0] = (char)std::toupper((unsigned char)who[0]);
+    advice = "\n       " + who + " lean on equal noise there as well:"
              "\n       give the conditions equal noise (as many trials and runs of each) before reading either p.";
   }
-  WARNING_message("%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
-                  "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
-                  "\n       over the %s): %s relabels conditions, which assumes them exchangeable.%s%s",
-                  prog, hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what, null, rates,
+  WARNING_message("%s: %s relabels conditions, which assumes them exchangeable.%s%s",
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, "").c_str(), null, f.rates.c_str(),
                   advice.c_str());
+  return 1;
+}
+
+int THD_condition_noise_distance_warn(int program, const char *prog, const char *what, const char *carries,
+                                      const char *null, bool relabels, const char *remedy, const std::string &counts,
+                                      int subjects, int conditions, const THD_condition_noise_tally &tally) {
+  const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
+  if (f.hit == 0) return 0;
+  WARNING_message("%s:\n       %s%s\n       Use %s.",
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, counts).c_str(), carries,
+                  f.rates.c_str(), remedy);
   return 1;
 }
 

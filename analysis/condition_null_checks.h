@@ -43,9 +43,18 @@ struct THD_condition_noise_tally {
 // Locations that reject at the run's level (0 when none was tested).
 int THD_condition_noise_rejected(const THD_condition_noise_tally &tally);
 
-// The programs whose designs were measured (Oskern's by its metric:
-// crossnobis, or the ordinary ones, measured with corr).
-enum { THD_CONDNULL_QUORREL = 0, THD_CONDNULL_OSKERN = 1, THD_CONDNULL_OSKERN_ORDINARY = 2 };
+// The programs and distances whose designs were measured (Oskern's by its
+// metric; Quorrel's run-wise input is crossnobis).  QUORREL_EUCLID:
+// -neural_metric euclid on one estimate a condition, where the run sees no
+// noise and every run is told the rates.
+enum {
+  THD_CONDNULL_QUORREL = 0,
+  THD_CONDNULL_OSKERN = 1,
+  THD_CONDNULL_OSKERN_CORR = 2,
+  THD_CONDNULL_OSKERN_COSINE = 3,
+  THD_CONDNULL_OSKERN_EUCLID = 4,
+  THD_CONDNULL_QUORREL_EUCLID = 5
+};
 
 // One measured design: the condition null's and the subject sign flips'
 // share of true-null tests with p <= 0.05 and of studies with a family-wise
@@ -61,10 +70,21 @@ struct THD_condition_null_row {
 
 const std::vector<THD_condition_null_row> &THD_condition_null_rows(void);
 
-// The measured design with unequal noise nearest to the run's (subjects,
-// conditions and the ratio seen, each on a log scale); null when none is
-// measured.
-const THD_condition_null_row *THD_condition_null_nearest(int program, int subjects, int conditions, double ratio);
+// The measured designs (unequal noise) that a warning quotes for a run: the
+// measured condition count nearest to the run's (on a log scale); at it the
+// run's own group size where it was measured, else the nearer of the two
+// measured sizes around it (row) and the other one (other), at the same
+// noise ratio; and at that size the ratio nearest to the one seen (between
+// two sizes, among the ratios measured at both).  Beyond
+// the measured sizes or condition counts, the nearest and a flag.
+struct THD_condition_null_pick {
+  const THD_condition_null_row *row = nullptr;    // null: nothing measured for the program
+  const THD_condition_null_row *other = nullptr;  // the other size around the run's (null: none)
+  int min_subjects = 0, max_subjects = 0;          // the measured sizes at row's conditions
+  int min_conditions = 0, max_conditions = 0;
+  bool subjects_beyond = false, conditions_beyond = false;
+};
+THD_condition_null_pick THD_condition_null_choose(int program, int subjects, int conditions, double ratio);
 
 // Where the tally rejects: one warning naming the locations, the ratio
 // seen, the nearest measured design and its rates, and the sign flips as
@@ -74,6 +94,31 @@ const THD_condition_null_row *THD_condition_null_nearest(int program, int subjec
 // flips.  Returns 1 when it warned.
 int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
                              int subjects, int conditions, const THD_condition_noise_tally &tally);
+
+// The same test under a distance that is not cross-validated (-metric
+// euclid, corr, cosine): such a distance carries the noise of the two
+// conditions it joins, so every null leans on equal noise.  One warning
+// where the tally rejects: the locations and the ratio seen (counts: a
+// clause on the conditions' trial counts, or empty), carries (how the
+// metric carries the noise, one or more sentences), the measured rates of
+// program's designs for the run's own null (null: its option; relabels:
+// whether it relabels conditions, where the sign flips' rates are given
+// beside), and remedy (the cross-validated metric and what it needs).
+// Returns 1 when it warned.
+int THD_condition_noise_distance_warn(int program, const char *prog, const char *what, const char *carries,
+                                      const char *null, bool relabels, const char *remedy, const std::string &counts,
+                                      int subjects, int conditions, const THD_condition_noise_tally &tally);
+
+// The rates measured where the noise of the conditions differs, in one
+// paragraph for a warning (every line after the first begins with the
+// messages' indent): the chosen row's and the other size's, for the null
+// named by null (relabels: the condition null, with the sign flips beside;
+// else the sign flips alone), and where the run lies beyond the measured
+// designs, a line that says so; seen_ratio: the ratio the run saw (named
+// beside the row's own, and where it lies beyond the measured ones), or 0
+// where the run sees no noise.  Empty when nothing was measured.
+std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, const char *null, bool relabels,
+                                          int subjects, int conditions, double seen_ratio);
 
 // The relabellings of set applied to ntri triangles of K conditions (each
 // K(K-1)/2 values in row order, relabelled together; with inverse the

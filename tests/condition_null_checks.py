@@ -11,16 +11,29 @@ conditions and the number of distinct relabellings of a model.
                  with the 3-v-3 model half.1D and the graded model grad.1D
   oskern DIR     observation tables of 10 subjects, 8 conditions, 3 windows
                  of 6 features: xn_unequal.txt, xn_equal.txt (crossnobis, 3
-                 partitions), tr_unequal.txt (corr, 3 trials a condition),
-                 one.txt (one observation a condition); six.txt with 6
-                 conditions, half.1D and mc6.txt; nb.txt, two
-                 neighbourhoods of 3 features
-  noise DIR TABLE ERR quorrel|oskern [NEIGHBORHOODS]
-                 compares the warning in ERR (stderr of a run) with this
-                 reading of the data: the locations that reject (at 0.001
-                 over those tested) and the median of their ratios; a
+                 partitions), tr_unequal.txt (3 trials a condition), one.txt
+                 (one observation a condition); six.txt with 6 conditions,
+                 half.1D and mc6.txt; nb.txt, two neighbourhoods of 3
+                 features; tc.txt, every trial equally noisy, 6 trials in
+                 the first half of the conditions and 2 in the second, 24
+                 features (feat24.txt); cut.txt (3 trials a condition), whose
+                 tests of equal noise lie so near the run's cut that a test
+                 with n in place of n - 1 subjects in its residual degrees
+                 of freedom rejects at another number of windows
+  noise DIR TABLE ERR quorrel|oskern METRIC NULL [NEIGHBORHOODS]
+                 compares the warning in ERR (stderr of a run with METRIC
+                 and NULL, subjects or conditions) with this reading of the
+                 data: the locations that reject (at 0.001 over those
+                 tested), the median of their ratios and the trial counts; a
                  quoted design must be the row of condition_null_rows.inc
-                 nearest to it
+                 that the rule below chooses, with the rates of the run's
+                 null, the other measured size around the run's and the
+                 sizes beyond the measured ones; then the advice: the sign
+                 flips where they held, crossnobis for the other metrics
+  distance DIR SUBJECTS CONDITIONS NULL ERR
+                 the note of Quorrel's -neural_metric euclid on one
+                 estimate a condition: the rows at twice the variance that
+                 the rule chooses
   distinct K MODEL
                  prints the number of distinct relabelled model triangles
                  over all K! relabellings
@@ -99,32 +112,58 @@ def oskern(d):
     np.savetxt(os.path.join(d, "split.1D"), (g[:, None] != g[None, :]).astype(float), fmt="%g")
     h = np.array([0, 0, 0, 1, 1, 1])
     np.savetxt(os.path.join(d, "half.1D"), (h[:, None] != h[None, :]).astype(float), fmt="%g")
-    head = "Subj Observation Condition Partition InputFile"
-    designs = (("xn_unequal", 8, 4.0, 3, True), ("xn_equal", 8, 1.0, 3, True), ("tr_unequal", 8, 4.0, 3, False),
-               ("one", 8, 4.0, 1, False), ("six", 6, 1.0, 3, True))
-    for name, K, ratio, reps, part in designs:
-        sd = np.ones(K)
-        sd[K // 2:] = np.sqrt(ratio)
-        rows = [head]
-        for s in range(S):
-            truth = rng.standard_normal((K, T, F)) * 0.5
-            for c in range(K):
-                for r in range(reps):
-                    f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
-                    write_1d(os.path.join(d, f), truth[c] + rng.standard_normal((T, F)) * sd[c])
-                    rows.append("s%02d o%d_%d c%d %s %s" % (s, c, r, c, "p%d" % r if part else "p0", f))
-        with open(os.path.join(d, name + ".txt"), "w") as f:
-            f.write("\n".join(rows) + "\n")
+    with open(os.path.join(d, "feat24.txt"), "w") as f:
+        f.write("feature_label\n" + "".join("f%d\n" % j for j in range(24)))
+    designs = (("xn_unequal", 8, 4.0, 3, True, F), ("xn_equal", 8, 1.0, 3, True, F),
+               ("tr_unequal", 8, 4.0, 3, False, F), ("one", 8, 4.0, 1, False, F), ("six", 6, 1.0, 3, True, F),
+               ("tc", 8, 1.0, (6, 2), False, 24))
+    for name, K, ratio, reps, part, nf in designs:
+        oskern_table(d, name, rng, S, K, T, nf, ratio, reps, part)
+    # Near the cut: tables of equal trial counts and a small noise ratio,
+    # drawn until numpy's tests reject at another number of windows when
+    # the residual degrees of freedom count n subjects for n - 1.
+    for seed in range(1000):
+        oskern_table(d, "cut", np.random.default_rng([143, seed]), S, 8, T, F, 1.5, 3, False)
+        res, wrong = oskern_noise(d, "cut.txt"), oskern_noise(d, "cut.txt", wrong_df=True)
+        cut = 0.001 / len(res)
+        # A window that the two tests put on either side of the cut, and no
+        # test within a tenth of it, so that rounding decides none of them.
+        flips = any(p > 1.1 * cut and q < cut / 1.1 for (p, _), (q, _) in zip(res, wrong))
+        if flips and all(not cut / 1.1 <= p <= 1.1 * cut for p, _ in res):
+            break
+    else:
+        raise SystemExit("FAIL no table near the cut in 1000 draws")
+
+
+def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part):
+    """One observation table: the second half of K conditions with ratio
+    times the trial noise variance; reps trials a condition, or (first
+    half, second half); with part, one partition a trial."""
+    sd = np.ones(K)
+    sd[K // 2:] = np.sqrt(ratio)
+    count = [reps[c >= K // 2] for c in range(K)] if isinstance(reps, tuple) else [reps] * K
+    rows = ["Subj Observation Condition Partition InputFile"]
+    for s in range(S):
+        truth = rng.standard_normal((K, T, F)) * 0.5
+        for c in range(K):
+            for r in range(count[c]):
+                f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
+                write_1d(os.path.join(d, f), truth[c] + rng.standard_normal((T, F)) * sd[c])
+                rows.append("s%02d o%d_%d c%d %s %s" % (s, c, r, c, "p%d" % r if part else "p0", f))
+    with open(os.path.join(d, name + ".txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
 
 
 # ------------------------------------------------------------ the oracle
-def two_way(y):
-    """F test of the columns of y (subjects x conditions) and the ratio."""
+def two_way(y, wrong_df=False):
+    """F test of the columns of y (subjects x conditions) and the ratio
+    (wrong_df: n subjects in the residual degrees of freedom for n - 1)."""
     n, K = y.shape
     col = y.mean(0)
     e = y - y.mean(1, keepdims=True) - col[None, :] + y.mean()
-    F = n * ((col - col.mean()) ** 2).sum() / (K - 1) / ((e ** 2).sum() / ((K - 1) * (n - 1)))
-    return stats.f.sf(F, K - 1, (K - 1) * (n - 1)), float(np.exp(col.max() - col.min()))
+    df2 = (K - 1) * (n if wrong_df else n - 1)
+    F = n * ((col - col.mean()) ** 2).sum() / (K - 1) / ((e ** 2).sum() / df2)
+    return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min()))
 
 
 def quorrel_noise(d, table):
@@ -141,7 +180,7 @@ def quorrel_noise(d, table):
     return [two_way(y[:, k, :]) for k in range(y.shape[1])]
 
 
-def oskern_noise(d, table, nbfile=None):
+def oskern_noise(d, table, nbfile=None, wrong_df=False):
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
     groups = [None]
     if nbfile:
@@ -167,8 +206,21 @@ def oskern_noise(d, table, nbfile=None):
                 var = v.var(0, ddof=1).mean()
                 row.append(np.log(var if part else var / len(v)))
             y.append(row)
-        out.append(two_way(np.array(y)))
+        out.append(two_way(np.array(y), wrong_df))
     return out
+
+
+def trial_counts(d, table):
+    """The fewest and the most trials a condition has among the subjects
+    whose counts differ across their conditions, or None."""
+    rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    conds = sorted(set(r[2] for r in rows))
+    lo, hi = [], []
+    for s in sorted(set(r[0] for r in rows)):
+        n = [sum(1 for r in rows if r[0] == s and r[2] == c) for c in conds]
+        if min(n) != max(n):
+            lo.append(min(n)), hi.append(max(n))
+    return (min(lo), max(hi)) if lo else None
 
 
 def inc_rows():
@@ -182,23 +234,80 @@ def inc_rows():
     return rows
 
 
-def nearest(program, S, K, ratio):
-    best, bd = None, np.inf
-    for r in inc_rows():
-        if r[0] != program or not r[3] > 1.0:
-            continue
-        dd = abs(np.log(r[1] / S)) + abs(np.log(r[2] / K)) + abs(np.log(r[4] / max(ratio, 1.0)))
-        if dd < bd - 1e-12:
-            best, bd = r, dd
-    return best
+def choose(program, S, K, ratio):
+    """The rows a warning quotes: the measured condition count nearest to K
+    (log scale, a tie to the smaller), there S's own measured size or the
+    nearer of the two around it and the other one (at the same design
+    ratio), and at that size the seen ratio nearest to the run's (between
+    two sizes, among the ratios measured at both).  Returns
+    (row, other, subjects beyond, conditions beyond, sizes, counts)."""
+    rows = [r for r in inc_rows() if r[0] == program and r[3] > 1.0]
+    # The rates as the program holds them (floats), so that "%.3f" rounds them as it does.
+    rows = [r[:5] + [float(np.float32(v)) for v in r[5:9]] + r[9:] for r in rows]
+    if not rows:
+        return None, None, False, False, None, None
+    ks = sorted(set(r[2] for r in rows))
+    k = min(ks, key=lambda v: (abs(np.log(v / K)), v))
+    ss = sorted(set(r[1] for r in rows if r[2] == k))
+    far = None
+    if S in ss:
+        near = S
+    elif ss[0] < S < ss[-1]:
+        lo = max(v for v in ss if v < S)
+        hi = min(v for v in ss if v > S)
+        near, far = (lo, hi) if abs(np.log(lo / S)) <= abs(np.log(hi / S)) else (hi, lo)
+    else:
+        near = ss[0] if S < ss[0] else ss[-1]
+    at = [r for r in rows if r[1] == near and r[2] == k]
+    # Between two sizes, the ratios measured at both (where there are any).
+    both = [r for r in at if any(o[1] == far and o[2] == k and o[3] == r[3] for o in rows)] if far else []
+    row = min(both or at, key=lambda r: abs(np.log(r[4] / max(ratio, 1.0))))
+    other = next((r for r in rows if r[1] == far and r[2] == k and r[3] == row[3]), None) if far else None
+    return row, other, not ss[0] <= S <= ss[-1], not ks[0] <= K <= ks[-1], (ss[0], ss[-1]), (ks[0], ks[-1])
 
 
-def noise(d, table, err, prog, nbfile=None):
+def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
+    """The quoted rows in a warning's text (white space collapsed)."""
+    row, other, s_out, k_out, sizes, counts = choose(program, S, K, ratio)
+    if row is None:
+        if "At the nearest measured design" in flat:
+            raise SystemExit("FAIL %s: quotes a design where none is measured:\n%s" % (what, text))
+        return row, other
+    q = "At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times the rest's%s)" % (
+        row[1], row[2], row[3], ", seen as %.2f" % row[4] if seen else "")
+    rates = "in up to %.3f of true-null tests (family-wise up to %.2f)" % ((row[5], row[6]) if relabels else (row[7], row[8]))
+    if q not in flat or rates not in flat:
+        raise SystemExit("FAIL %s: the warning does not quote the chosen row %r (%r, %r):\n%s" % (what, row, q, rates, text))
+    if relabels and "the sign flips of subjects %.3f (family-wise %.2f)" % (row[7], row[8]) not in flat:
+        raise SystemExit("FAIL %s: the warning does not give the row's sign flips:\n%s" % (what, text))
+    if other is not None:
+        o = "At %d subjects, the measured size on this run's other side: %.3f (family-wise %.2f)" % (
+            other[1], other[5] if relabels else other[7], other[6] if relabels else other[8])
+        if o not in flat:
+            raise SystemExit("FAIL %s: want %r:\n%s" % (what, o, text))
+    elif "the measured size on this run's other side" in flat:
+        raise SystemExit("FAIL %s: names another size where the run's own was measured:\n%s" % (what, text))
+    said = "This run's %d subjects lie beyond the measured sizes (%d to %d)." % ((S,) + sizes)
+    if s_out != (said in flat):
+        raise SystemExit("FAIL %s: %s %r:\n%s" % (what, "want" if s_out else "does not want", said, text))
+    said = "This run's %d conditions lie beyond the measured counts (%d to %d)." % ((K,) + counts)
+    if k_out != (said in flat):
+        raise SystemExit("FAIL %s: %s %r:\n%s" % (what, "want" if k_out else "does not want", said, text))
+    return row, other
+
+
+def noise(d, table, err, prog, metric, null, nbfile=None):
     res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table, nbfile)
     cut = 0.001 / len(res)
     hit = [r for p, r in res if p <= cut]
     text = open(err).read()
     flat = " ".join(text.split())
+    # The rows of the run's program and metric; the sign flips of
+    # cross-validated distances lean on no noise test.
+    kind = 0 if prog == "quorrel" else {"crossnobis": 1, "corr": 2, "cosine": 3, "euclid": 4}[metric]
+    relabels = null == "conditions"
+    if not relabels and kind < 2:
+        hit = []
     found = re.findall(r"the conditions' noise differs at (\d+) of (\d+) [A-Za-z ]+? tested \(the noisiest condition's"
                        r" variance ([0-9.]+)", flat)
     if not hit:
@@ -213,21 +322,34 @@ def noise(d, table, err, prog, nbfile=None):
     if (n, of) != (len(hit), len(res)) or abs(ratio - want) > 0.006:
         raise SystemExit("FAIL %s: warning says %d of %d, ratio %.2f; numpy %d of %d, ratio %.4f" % (
             table, n, of, ratio, len(hit), len(res), want))
-    S = len(set(ln.split()[0] for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()))
-    K = 8
-    # Oskern's rows by its metric: crossnobis, or the ordinary ones.
-    kind = 0 if prog == "quorrel" else 1 if "xn_" in table else 2
-    row = nearest(kind, S, K, ratio)
-    if row is not None:
-        q = "At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times" % (
-            row[1], row[2], row[3])
-        rates = "in up to %.3f of true-null tests" % row[5]
-        if " ".join(q.split()) not in flat or rates not in flat:
-            raise SystemExit("FAIL %s: the warning does not quote the nearest row %r:\n%s" % (table, row, text))
-        # The sign flips are advised where they held there, else equal noise.
-        advice = "Use the default sign flips" if row[7] <= 0.06 and row[8] <= 0.075 else "lean on equal noise there as well"
-        if advice not in flat:
-            raise SystemExit("FAIL %s: want %r after the row %r:\n%s" % (table, advice, row, text))
+    rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    S = len(set(r[0] for r in rows))
+    K = len(set(r[2] for r in rows)) if prog == "oskern" else 8  # Quorrel's run-wise fixtures: 8 conditions
+    row, other = check_rates(flat, text, table, kind, S, K, ratio, relabels)
+    counts = trial_counts(d, table) if prog == "oskern" else None
+    said = "the trials a condition range from %d to %d" % counts if counts else "the trials a condition range"
+    if (counts is not None) != (said in flat):
+        raise SystemExit("FAIL %s: trial counts %r, the warning %s it:\n%s" % (table, counts, "lacks" if counts else
+                                                                                 "names", text))
+    if kind in (2, 3, 4):
+        # Distances that are not cross-validated: crossnobis is the remedy.
+        if "-metric %s distances grow with the noise" % metric not in flat or "Use -metric crossnobis" not in flat:
+            raise SystemExit("FAIL %s: want the %s distances and crossnobis named:\n%s" % (table, metric, text))
+        return
+    # The sign flips are advised where they held there, else equal noise.
+    held = all(r is None or (r[7] <= 0.06 and r[8] <= 0.075) for r in (row, other))
+    advice = "Use the default sign flips" if held else "lean on equal noise there as well"
+    if advice not in flat:
+        raise SystemExit("FAIL %s: want %r after the rows %r, %r:\n%s" % (table, advice, row, other, text))
+
+
+def distance(S, K, null, err):
+    """Quorrel's note on Euclidean distances of one estimate a condition."""
+    text = open(err).read()
+    flat = " ".join(text.split())
+    if flat.count("-neural_metric euclid distances grow with the noise") != 1 or "use -runwiseTable" not in flat:
+        raise SystemExit("FAIL %s: want one note on euclid naming -runwiseTable:\n%s" % (err, text))
+    check_rates(flat, text, err, 5, int(S), int(K), 2.0, null == "conditions", seen=False)
 
 
 def distinct(K, model):
@@ -244,7 +366,9 @@ def main():
     elif cmd == "oskern":
         oskern(sys.argv[2])
     elif cmd == "noise":
-        noise(*sys.argv[2:7])
+        noise(*sys.argv[2:9])
+    elif cmd == "distance":
+        distance(*sys.argv[3:7])
     elif cmd == "distinct":
         distinct(int(sys.argv[2]), sys.argv[3])
     else:

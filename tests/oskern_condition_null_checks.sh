@@ -1,15 +1,19 @@
 #!/bin/sh
-# What Oskern's condition null (-temporal_null conditions) says of its own
-# assumptions, through the program: conditions whose estimates differ in
-# noise warn once, with the windows (or neighbourhood windows) that reject
-# and the ratio as numpy reads the observations (crossnobis: across
-# partitions; corr: the trials' variance over their count), the nearest
-# measured design's rates and the sign flips to use (or equal noise, where
-# the measured sign flips left their level too); equal noise, the sign
-# flips themselves and one observation a condition (no noise to see) say
-# nothing.  A 3-v-3 model of
-# 6 conditions names its 10 distinct relabellings and its smallest p 0.1,
-# below which no window's p goes.
+# What Oskern says of the assumptions its nulls and metrics make of the
+# conditions' noise, through the program: conditions whose estimates differ
+# in noise warn once, with the windows (or neighbourhood windows) that
+# reject and the ratio as numpy reads the observations (crossnobis: across
+# partitions; the other metrics: the trials' variance over their count, so
+# equally noisy trials of unequal counts differ too), the trial counts where
+# they differ, the measured design the rule chooses and its rates for the
+# run's null, and the advice: under -temporal_null conditions with
+# crossnobis, the sign flips (or equal noise, where the measured sign flips
+# left their level too); with corr, cosine and euclid, whose distances grow
+# with the noise under either null, crossnobis.  Equal noise, crossnobis's
+# sign flips, one observation a condition (no noise to see) and tests that
+# lie clear below the run's cut say nothing.  A 3-v-3 model of 6 conditions
+# names its 10 distinct relabellings and its smallest p 0.1, below which no
+# window's p goes.
 set -u
 BIN=${ORNU_BIN:?}/Oskern
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -25,22 +29,21 @@ WARN="the conditions' noise differs"
 
 # table | metric | null | warnings wanted | neighbourhoods
 while read -r t metric null want nb; do
-  p=out/${t%.txt}_$null${nb:+_nb}
-  "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat.txt ${nb:+-feature_neighborhoods $nb} -metric $metric \
+  p=out/${t%.txt}_${metric}_$null${nb:+_nb}
+  # The sign flips of corr and euclid need 3 features a condition: tc has 24.
+  feat=feat.txt
+  [ $t = tc.txt ] && feat=feat24.txt
+  "$BIN" -dataTable $t -time_axis time.txt -feature_axis $feat ${nb:+-feature_neighborhoods $nb} -metric $metric \
     -model_mat split.1D -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no \
     -prefix $p > /dev/null 2> $p.err || { echo "FAIL $t $metric $null $nb: status $?"; cat $p.err; fail=1; continue; }
   n=$(grep -c "$WARN" $p.err)
   [ "$n" = "$want" ] || { echo "FAIL $t $metric $null: $n noise warnings, want $want"; cat $p.err; fail=1; continue; }
-  # The sign flips take crossnobis patterns of any size, corr ones of 3
-  # features a condition (24 here: the axis has 6).
-  if [ "$want" = 1 ]; then
-    flips="the default sign flips (-temporal_null subjects)"
-    [ $metric = corr ] && flips="$flips with -metric crossnobis (with -metric corr they need 24 features a pattern here)"
-    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qiF "$flips" ||
+  if [ "$want" = 1 ] && [ $metric = crossnobis ]; then
+    tr '\n' ' ' < $p.err | tr -s ' ' | grep -qiF "the default sign flips (-temporal_null subjects)" ||
       { echo "FAIL $t: the warning does not name the sign flips"; cat $p.err; fail=1; }
   fi
-  if [ "$null" = conditions ] && [ "$t" != one.txt ]; then
-    "$PY" "$ORACLE" noise "$W" $t $p.err oskern $nb || fail=1
+  if [ "$t" != one.txt ]; then
+    "$PY" "$ORACLE" noise "$W" $t $p.err oskern $metric $null $nb || fail=1
   fi
 done <<TABLE
 xn_unequal.txt crossnobis conditions 1
@@ -48,7 +51,12 @@ xn_equal.txt crossnobis conditions 0
 xn_unequal.txt crossnobis subjects 0
 xn_unequal.txt crossnobis conditions 1 nb.txt
 tr_unequal.txt corr conditions 1
+tr_unequal.txt cosine conditions 1
 one.txt corr conditions 0
+tc.txt euclid subjects 1
+tc.txt euclid conditions 1
+tc.txt corr subjects 1
+cut.txt corr conditions 0
 TABLE
 
 # The 720 relabellings of 6 conditions give a 3-v-3 model back 10 ways.

@@ -5,7 +5,10 @@
 # reads the runs, the nearest measured design's rates and the sign flips to
 # use (or equal noise, where the measured sign flips left their level too);
 # equal noise, the sign flips themselves and input without runs (one
-# dataset a subject) say nothing.  A 3-v-3 model of 6 conditions names its
+# dataset a subject) say nothing.  -neural_metric euclid on one estimate a
+# condition, which cannot show the noise its distances carry, says so in
+# every run with the rates measured where the noise differs; corr and
+# run-wise input do not.  A 3-v-3 model of 6 conditions names its
 # 10 distinct relabellings and its smallest p (0.1 over the 720 of the
 # exact group; over a sampled set the share of its draws that give the
 # model back), below which no p of the table goes; a graded model (360)
@@ -38,13 +41,32 @@ while read -r input null want; do
   fi
   # numpy's reading of the same runs rejects exactly where the run warned
   if [ "$null" = conditions ] && [ "$input" != kbrick.txt ]; then
-    "$PY" "$ORACLE" noise "$W" $input $p.err quorrel || fail=1
+    "$PY" "$ORACLE" noise "$W" $input $p.err quorrel crossnobis conditions || fail=1
   fi
 done <<TABLE
 unequal.txt conditions 1
 equal.txt conditions 0
 unequal.txt subjects 0
 kbrick.txt conditions 0
+TABLE
+
+# Euclidean distances of one estimate a condition carry the noise the run
+# cannot see: every such run says so once, with the rates of the rows the
+# rule chooses for its null; corr and run-wise (crossnobis) input do not.
+while read -r input metric null want; do
+  case $input in *kbrick*) in="-dataTableFile $input -neural_metric $metric" ;; *) in="-runwiseTable $input" ;; esac
+  p=d_${input%.txt}_${metric}_$null
+  # shellcheck disable=SC2086
+  "$BIN" $C $in -model_mat split split.1D -classic_null $null -prefix $p > out.txt 2> $p.err ||
+    { echo "FAIL $input $metric $null: status $?"; cat $p.err; fail=1; continue; }
+  n=$(grep -c -- "-neural_metric euclid distances grow" $p.err)
+  [ "$n" = "$want" ] || { echo "FAIL $input $metric $null: $n notes on euclid, want $want"; cat $p.err; fail=1; continue; }
+  [ "$want" = 1 ] && { "$PY" "$ORACLE" distance "$W" 12 8 $null $p.err || fail=1; }
+done <<TABLE
+kbrick.txt euclid subjects 1
+kbrick.txt euclid conditions 1
+kbrick.txt corr subjects 0
+unequal.txt euclid subjects 0
 TABLE
 
 # The relabellings of 6 conditions: exact (720) and sampled (300).

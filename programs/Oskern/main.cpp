@@ -81,8 +81,8 @@ int main(int argc, char **argv) {
     trdm_build_neighborhood_store(opts, ob, fx, *nb, win, st);
     ndyn = trdm_neighborhood_dynamics(opts, st, win, nb->n, ob.ncond());
   }
-  // 8. the model's temporal inference (under the condition null, after its
-  // test of equal noise across conditions)
+  // 8. the model's temporal inference (under the condition null or with
+  // the ordinary metrics, after the test of equal noise across conditions)
   if (model != nullptr) trdm_condition_noise_warn(opts, ob, fx, nb, win);
   trdm_inference *inf = model != nullptr ? trdm_model_inference(opts, ob, nb, win, st, model) : nullptr;
   // 9. refuse existing outputs once more, and write

@@ -47,25 +47,65 @@ void subject_noise(const trdm_options &o, const trdm_observations &ob, const std
     return;
   }
   // The pattern of a condition is its observations' mean: its noise is
-  // their variance over their count.
+  // their variance over their count.  Every run of the ordinary metrics
+  // takes this pass, so each observation's window is read once into
+  // running means and sums of squares (Welford's update, pooled over the
+  // values as pooled_variance pools them).
   const int m = nsel * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1);
-  std::vector<std::vector<float>> vec(list.size(), std::vector<float>((size_t)m));
-  std::vector<std::vector<const float *>> by((size_t)C);
-  for (size_t k = 0; k < list.size(); k++) {
-    const trdm_observation &x = ob.obs[(size_t)list[k]];
-    trdm_window_vector(x.mat.data(), nfeat, start, o.window_width, o.reduce, feat, nsel, vec[k].data());
-    by[(size_t)x.condition].push_back(vec[k].data());
+  thread_local std::vector<float> vec;
+  thread_local std::vector<double> mean, m2;
+  thread_local std::vector<int> count;
+  vec.resize((size_t)m);
+  mean.assign((size_t)C * m, 0.0);
+  m2.assign((size_t)C * m, 0.0);
+  count.assign((size_t)C, 0);
+  for (int i : list) {
+    const trdm_observation &x = ob.obs[(size_t)i];
+    trdm_window_vector(x.mat.data(), nfeat, start, o.window_width, o.reduce, feat, nsel, vec.data());
+    const int n = ++count[(size_t)x.condition];
+    double *mu = mean.data() + (size_t)x.condition * m, *ss = m2.data() + (size_t)x.condition * m;
+    for (int k = 0; k < m; k++) {
+      const double d = vec[(size_t)k] - mu[k];
+      mu[k] += d / n;
+      ss[k] += d * (vec[(size_t)k] - mu[k]);
+    }
   }
-  for (int c = 0; c < C; c++)
-    if (by[(size_t)c].size() >= 2)
-      out[c] = log_or_nan(pooled_variance(by[(size_t)c], m) / double(by[(size_t)c].size()));
+  for (int c = 0; c < C; c++) {
+    const int n = count[(size_t)c];
+    if (n < 2) continue;
+    double ss = 0.0;
+    for (int k = 0; k < m; k++) ss += m2[(size_t)c * m + k];
+    out[c] = log_or_nan(ss / (double(n - 1) * m) / double(n));
+  }
+}
+
+// Where the subjects' trial counts differ across their conditions: the
+// clause that names the fewest and the most a condition has; else empty.
+std::string trial_counts_clause(const trdm_observations &ob, const std::vector<std::vector<int>> &lists) {
+  const int C = ob.ncond();
+  int fewest = 0, most = 0;
+  bool differ = false;
+  std::vector<int> n((size_t)C);
+  for (const std::vector<int> &list : lists) {
+    std::fill(n.begin(), n.end(), 0);
+    for (int i : list) n[(size_t)ob.obs[(size_t)i].condition]++;
+    const auto mm = std::minmax_element(n.begin(), n.end());
+    if (*mm.first == *mm.second) continue;
+    if (!differ || *mm.first < fewest) fewest = *mm.first;
+    if (!differ || *mm.second > most) most = *mm.second;
+    differ = true;
+  }
+  if (!differ) return "";
+  return "; the trials a condition range from " + std::to_string(fewest) + " to " + std::to_string(most);
 }
 
 }  // namespace
 
 void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &ob, const trdm_feature_axis &fx,
                                const trdm_neighborhoods *nb, const trdm_windows &win) {
-  if (o.temporal_null != TRDM_NULL_CONDITIONS) return;
+  // The ordinary metrics are not cross-validated: their distances carry the
+  // noise of the conditions they join, under either null.
+  if (o.temporal_null != TRDM_NULL_CONDITIONS && !o.ordinary) return;
   const int S = ob.nsubj(), C = ob.ncond(), W = win.n, NB = nb != nullptr ? nb->n : 1;
   std::vector<std::vector<int>> lists((size_t)S);
   for (int i : ob.order) lists[(size_t)ob.obs[(size_t)i].subject].push_back(i);
@@ -82,15 +122,33 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
   });
   THD_condition_noise_tally tally;
   for (const THD_condition_noise_test &t : tests) tally.add(t);
-  // The sign flips refuse patterns too small for the metric (the feature
-  // counts, as trdm_check_signflip_sizes reads them): crossnobis takes any.
-  int fewest = fx.n;
-  for (int k = 0; nb != nullptr && k < nb->n; k++) fewest = std::min(fewest, int(nb->members[(size_t)k].size()));
-  const int need = trdm_signflip_min_features(o.metric, o.compare, C);
-  std::string flips = "the default sign flips (-temporal_null subjects)";
-  if (fewest < need)
-    flips += " with -metric crossnobis\n       (with -metric " + o.metric_name + " they need " + std::to_string(need) +
-             " features a pattern here)";
-  THD_condition_noise_warn(o.crossnobis ? THD_CONDNULL_OSKERN : THD_CONDNULL_OSKERN_ORDINARY, "Oskern", nb != nullptr ? "neighborhood windows" : "windows",
-                           "-temporal_null conditions", flips.c_str(), S, C, tally);
+  const char *what = nb != nullptr ? "neighborhood windows" : "windows";
+  if (o.ordinary) {
+    const bool relabels = o.temporal_null == TRDM_NULL_CONDITIONS;
+    // Each metric quotes the designs measured with it.
+    const int kind = o.metric == TRDM_EUCLID    ? THD_CONDNULL_OSKERN_EUCLID
+                     : o.metric == TRDM_COSINE ? THD_CONDNULL_OSKERN_COSINE
+                                               : THD_CONDNULL_OSKERN_CORR;
+    std::string carries = "-metric " + o.metric_name;
+    if (o.metric == TRDM_EUCLID)
+      carries += " distances grow with the noise of the two conditions they join, so a model"
+                 "\n       that parts noisy conditions from quiet ones fits the noise under either null.";
+    else
+      carries += " distances grow with the noise of the two conditions they join wherever their"
+                 "\n       true patterns share a component (a common response; centring the conditions does not"
+                 "\n       remove it), so a model that parts noisy conditions from quiet ones can fit the noise under"
+                 "\n       either null; where the patterns were unrelated, the rates held.";
+    THD_condition_noise_distance_warn(kind, "Oskern", what, carries.c_str(),
+                                      relabels ? "-temporal_null conditions" : "the default sign flips (-temporal_null subjects)",
+                                      relabels,
+                                      "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
+                                      "       whose cross-validated distances do not grow with the noise, and give the\n"
+                                      "       conditions equal noise where you can",
+                                      trial_counts_clause(ob, lists), S, C, tally);
+    return;
+  }
+  // crossnobis, under the condition null: its sign flips take patterns of
+  // any size.
+  THD_condition_noise_warn(THD_CONDNULL_OSKERN, "Oskern", what, "-temporal_null conditions",
+                           "the default sign flips (-temporal_null subjects)", S, C, tally);
 }

@@ -29,6 +29,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   for (auto &f : fs.steps) f->prepare(run, lp);
   rsa_classic_loop_work(run);
   rsa_classic_relabel_floor(run);
+  rsa_classic_distance_note(run);
 
   rsa_cond_work cw;
   rsa_progress prog;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "analysis/condition_null_checks.h"
+#include "analysis/rdm.h"
 #include "programs/Quorrel/classic_location_inputs.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -28,6 +30,26 @@ void rsa_classic_relabel_floor(const rsa_run &run) {
     const THD_relabel_distinct d = THD_relabel_distinct_count(set, K, own ? n : 1, tri, false, cap);
     THD_relabel_distinct_warn("Quorrel", "model '" + run.models[m].name + "'", d, set->nperm);
   }
+}
+
+void rsa_classic_distance_note(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (run.classic == nullptr || run.runwise != nullptr || o.neural_metric != RDM_NEURAL_EUCLID) return;
+  const bool relabels = o.classic_conditions != 0;
+  const char *null = relabels ? "-classic_null conditions" : "the default sign flips (-classic_null subjects)";
+  // The noisier half's variance twice the rest's: the milder of the
+  // measured differences.
+  const THD_condition_null_pick pick = THD_condition_null_choose(THD_CONDNULL_QUORREL_EUCLID, run.nsubj, run.classic->K, 2.0);
+  // -nperm 0 (Student's t) was not measured: the note then gives no rates.
+  const std::string rates =
+      o.nperm > 0 ? THD_condition_null_rates_text(pick, null, relabels, run.nsubj, run.classic->K, 0.0) : "";
+  WARNING_message("Quorrel: -neural_metric euclid distances grow with the noise of the two conditions they join,\n"
+                  "       and one estimate a condition holds no noise the run could test: where some conditions\n"
+                  "       are noisier (fewer trials or runs), a model that parts noisy conditions from quiet ones\n"
+                  "       fits the noise.%s\n"
+                  "       Where the conditions' noise may differ, use -runwiseTable (crossnobis distances,\n"
+                  "       cross-validated over runs).",
+                  rates.c_str());
 }
 
 void rsa_classic_noise_location(rsa_run &run) {

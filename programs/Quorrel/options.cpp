@@ -304,7 +304,11 @@ const ORNU_option_row kRows[] = {
     {.names = "-neural_metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-neural_metric"),
      .bad = "Quorrel: unknown -neural_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
      .set = [](void *c, ORNU_option_value &v) { opt(c).neural_metric = v.keyword + 1; },
-     .head = "-neural_metric M", .help = "corr (default), scorr, cosine or euclid"},
+     .head = "-neural_metric M",
+     .help = "corr (default), scorr, cosine or euclid;\nin classic RSA euclid distances grow with\n"
+             "each condition's noise (corr and cosine ones\nwhere the conditions share a pattern), so a\n"
+             "model that parts noisy conditions from quiet\nones fits the noise (crossnobis from\n"
+             "-runwiseTable, cross-validated, does not)"},
     {.names = "-condition_metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-condition_metric"),
      .bad = "Quorrel: unknown -condition_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
      .set =
