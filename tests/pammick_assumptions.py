@@ -28,15 +28,9 @@ from scipy import stats
 from scipy.ndimage import gaussian_filter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pammick_fixtures import bricks, run_pammick, save  # noqa: E402
+from pammick_fixtures import bricks, run_pammick, save, skewed  # noqa: E402
 
 SHAPE = (10, 10, 10)
-
-
-def skewed(rng, n, s):
-    k = 4.0 / (s * s)
-    x = (rng.gamma(k, 1.0, (n,) + SHAPE) - k) / np.sqrt(k)
-    return x if s > 0 else -x
 
 
 def smooth(rng, n, fwhm, pad=8):

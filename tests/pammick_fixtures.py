@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What the Pammick tests share: maps saved as NIfTI (subjects first, as one
-multi-brick dataset), a run of Pammick that must succeed, and cases checked
-one by one."""
+multi-brick dataset), skewed maps, a run of Pammick that must succeed, and
+cases checked one by one."""
 import os
 import subprocess
 import sys
@@ -14,6 +14,13 @@ def save(path, data):
     img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
     img.header.set_slope_inter(1, 0)
     nib.save(img, path)
+
+
+def skewed(rng, n, s, shape=(10, 10, 10)):
+    """n gamma maps of skewness s (left-tailed where s < 0), mean 0, spread 1."""
+    k = 4.0 / (s * s)
+    x = (rng.gamma(k, 1.0, (n,) + tuple(shape)) - k) / np.sqrt(k)
+    return x if s > 0 else -x
 
 
 def bricks(work, name, x):

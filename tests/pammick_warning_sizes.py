@@ -17,14 +17,9 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pammick_fixtures import Checks, bricks, run_pammick  # noqa: E402
+from pammick_fixtures import Checks, bricks, run_pammick, skewed  # noqa: E402
 
 SHAPE = (10, 10, 10)
-
-
-def skewed(rng, n, s):
-    k = 4.0 / (s * s)
-    return (rng.gamma(k, 1.0, (n,) + SHAPE) - k) / np.sqrt(k)
 
 
 def read_rows(path):

@@ -48,10 +48,7 @@ int sizeable_blocks(int nblocks) {
 // before and after; nothing otherwise.
 std::string beyond_words(const pammick_row_quote &q, const std::string &ratio, const char *before, const char *after) {
   if (!q.beyond) return std::string();
-  const std::string sizes = q.n2 > 0 ? "groups of " + std::to_string(q.n1) + " and " + std::to_string(q.n2)
-                                     : std::to_string(q.n1) + " subjects";
-  return before + ("the nearest measured design: this run's " + sizes + ratio + " lie beyond the measured ones") +
-         after;
+  return before + pammick_beyond_words(q.n1, q.n2, ratio) + after;
 }
 
 // " (-unpooled: 5.1% and 4.5%)" of -unpooled's quote, or nothing.
@@ -66,6 +63,12 @@ double pammick_size_distance(int row_n1, int row_n2, int n1, int n2) {
   double d = std::fabs(std::log(double(row_n1)) - std::log(double(n1)));
   if (n2 > 0 && row_n2 > 0) d += std::fabs(std::log(double(row_n2)) - std::log(double(n2)));
   return d;
+}
+
+std::string pammick_beyond_words(int n1, int n2, const std::string &more) {
+  const std::string sizes =
+      n2 > 0 ? "groups of " + std::to_string(n1) + " and " + std::to_string(n2) : std::to_string(n1) + " subjects";
+  return "the nearest measured design: this run's " + sizes + more + " lie beyond the measured ones";
 }
 
 int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int sided, const pammick_skew &skew) {

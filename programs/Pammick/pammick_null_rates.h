@@ -52,6 +52,11 @@ struct pammick_null_row {
 // (n2 0 for a sign-flip design or run: only the first sizes count).
 double pammick_size_distance(int row_n1, int row_n2, int n1, int n2);
 
+// What a warning says of a run beyond the measured designs: "the nearest
+// measured design: this run's groups of n1 and n2<more> lie beyond the
+// measured ones" ("n1 subjects" where n2 is 0).
+std::string pammick_beyond_words(int n1, int n2, const std::string &more);
+
 // The measured rows (from bench/pammick_null/run.sh).
 const std::vector<pammick_null_row> &pammick_null_rows(void);
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "programs/Pammick/pammick_null_rates.h"
+#include "runtime/formatted_text.h"
 
 namespace {
 
@@ -157,33 +157,31 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
   std::stable_sort(corners.begin(), corners.end(), [&](const auto &x, const auto &y) {
     return pammick_size_distance(x.first, x.second, n1, n2) < pammick_size_distance(y.first, y.second, n1, n2);
   });
-  auto at = [&](const std::pair<int, int> &c) {
-    std::vector<const placed *> here;
+  // the candidates at each corner
+  std::vector<std::vector<const placed *>> at(corners.size());
+  for (size_t k = 0; k < corners.size(); k++)
     for (const placed &p : cands)
-      if (p.a == c.first && (n2 <= 0 || p.b == c.second)) here.push_back(&p);
-    return here;
-  };
+      if (p.a == corners[k].first && (n2 <= 0 || p.b == corners[k].second)) at[k].push_back(&p);
   // the designs every corner holds; where the corners share none, the
   // nearest corner alone, and the run lies beyond the measured designs
   std::vector<double> common;
-  for (const placed *p : at(corners[0])) {
+  for (const placed *p : at[0]) {
     const double l = level(*p);
     bool everywhere = std::none_of(common.begin(), common.end(), [&](double c) { return same_level(c, l); });
-    for (size_t k = 1; k < corners.size() && everywhere; k++) {
-      const std::vector<const placed *> there = at(corners[k]);
-      everywhere = std::any_of(there.begin(), there.end(), [&](const placed *t) { return same_level(level(*t), l); });
-    }
+    for (size_t k = 1; k < corners.size() && everywhere; k++)
+      everywhere = std::any_of(at[k].begin(), at[k].end(), [&](const placed *t) { return same_level(level(*t), l); });
     if (everywhere) common.push_back(l);
   }
   if (common.empty()) {
     corners.resize(1);
+    at.resize(1);
     q.beyond = true;
-    for (const placed *p : at(corners[0]))
+    for (const placed *p : at[0])
       if (std::none_of(common.begin(), common.end(), [&](double c) { return same_level(c, level(*p)); }))
         common.push_back(level(*p));
   }
   std::vector<const placed *> nearest;
-  for (const placed *p : at(corners[0]))
+  for (const placed *p : at[0])
     if (std::any_of(common.begin(), common.end(), [&](double c) { return same_level(c, level(*p)); }))
       nearest.push_back(p);
   bool far = false;
@@ -192,9 +190,10 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
   q.beyond = q.beyond || far;
   q.level = chosen;
   q.lo1 = q.lo2 = std::numeric_limits<int>::max();
-  for (const auto &c : corners) {
+  for (size_t k = 0; k < corners.size(); k++) {
+    const std::pair<int, int> &c = corners[k];
     const placed *best = nullptr;
-    for (const placed *p : at(c))
+    for (const placed *p : at[k])
       if (same_level(level(*p), chosen) && (best == nullptr || rank(*p) < rank(*best))) best = p;
     if (best == nullptr) continue;
     if (std::find(q.rows.begin(), q.rows.end(), best->row) == q.rows.end()) {
@@ -243,11 +242,7 @@ pammick_row_quote few_relabelings(int kind, pammick_row_quote q) {
   return q;
 }
 
-std::string percent(double x) {
-  char buf[32];
-  snprintf(buf, sizeof(buf), "%.1f", 100.0 * x);
-  return buf;
-}
+std::string percent(double x) { return ORNU_format_text("%.1f", 100.0 * x); }
 
 // The range of a field over the quote's rows, as formatted.
 template <typename Field>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "programs/Pammick/pammick_spread.h"
@@ -120,7 +121,7 @@ pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int n
   if (members.empty() && vox.size() >= size_t(kMinBlockVoxels)) {
     s.whole_mask = true;
     members.emplace_back(vox.size());
-    for (size_t q = 0; q < vox.size(); q++) members[0][q] = q;
+    std::iota(members[0].begin(), members[0].end(), size_t(0));
   }
   std::vector<pammick_spread_block> all(members.size());
   ORNU_parallel_for(int(members.size()), std::max(1, ORNU_thread_count()), [&](int item, int) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "programs/Pammick/pammick_null_rates.h"
+#include "runtime/formatted_text.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -17,11 +19,7 @@ const std::vector<pammick_zero_row> kRows = {
 #include "programs/Pammick/pammick_zero_rows.inc"
 };
 
-std::string percent(double x) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%.1f%%", 100.0 * x);
-  return buf;
-}
+std::string percent(double x) { return ORNU_format_text("%.1f%%", 100.0 * x); }
 
 std::string design_words(const pammick_zero_row &r) {
   const std::string held = std::to_string(r.k) + " of ";
@@ -31,8 +29,6 @@ std::string design_words(const pammick_zero_row &r) {
 }
 
 }  // namespace
-
-const std::vector<pammick_zero_row> &pammick_zero_rows(void) { return kRows; }
 
 pammick_zero_count pammick_count_zero_subjects(const float *const *A, const float *const *B, int n, const uint8_t *mask,
                                                int64_t nvox) {
@@ -79,21 +75,22 @@ int pammick_warn_zero_subjects(const pammick_opts &opts, const pammick_test &tes
                                const uint8_t *mask, int64_t nvox) {
   const bool two = opts.stat == PAMMICK_TWOSAMPLE, paired = opts.stat == PAMMICK_PAIRED;
   const int na = opts.counts[test.cond_a], nb = two ? opts.counts[test.cond_b] : 0;
+  const int n = two ? na + nb : paired ? opts.nsubj : na;
+  // the sizes of the table's designs: the groups, or the subjects
+  const int n1 = two ? na : n, n2 = two ? nb : 0;
   pammick_zero_count z;
   if (two) {
     // both groups as one list of subjects
     std::vector<const float *> all(samples + opts.offsets[test.cond_a], samples + opts.offsets[test.cond_a] + na);
     all.insert(all.end(), samples + opts.offsets[test.cond_b], samples + opts.offsets[test.cond_b] + nb);
-    z = pammick_count_zero_subjects(all.data(), nullptr, na + nb, mask, nvox);
+    z = pammick_count_zero_subjects(all.data(), nullptr, n, mask, nvox);
   } else {
-    const int n = paired ? opts.nsubj : na;
     z = pammick_count_zero_subjects(samples + opts.offsets[test.cond_a],
                                     paired ? samples + opts.offsets[test.cond_b] : nullptr, n, mask, nvox);
   }
   if (z.voxels < 1) return 0;
   int64_t inside = 0;
   for (int64_t v = 0; v < nvox; v++) inside += mask[v] != 0;
-  const int n = two ? na + nb : paired ? opts.nsubj : na;
   const std::string held =
       z.fewest == z.most ? std::to_string(z.most) : std::to_string(z.fewest) + "-" + std::to_string(z.most);
   const std::string label = two ? "contrast " + test.name : test.name;
@@ -111,25 +108,20 @@ int pammick_warn_zero_subjects(const pammick_opts &opts, const pammick_test &tes
   if (!two && !paired && with_data >= 1 && with_data < 30) {
     // each sign pattern of the subjects with data comes 2^(n - with_data) times
     const double smallest = (opts.sided == PAMMICK_1SIDED ? 1.0 : 2.0) / std::ldexp(1.0, with_data);
-    if (smallest > 0.05) {
-      char buf[160];
-      snprintf(buf, sizeof buf, " Where only %d subject%s data there, no p falls much below %.3g (%d/2^%d).", with_data,
-               with_data == 1 ? " has" : "s have", smallest, opts.sided == PAMMICK_1SIDED ? 1 : 2, with_data);
-      floor = buf;
-    }
+    if (smallest > 0.05)
+      floor = ORNU_format_text(" Where only %d subject%s data there, no p falls much below %.3g (%d/2^%d).", with_data,
+                               with_data == 1 ? " has" : "s have", smallest, opts.sided == PAMMICK_1SIDED ? 1 : 2,
+                               with_data);
   }
   const pammick_zero_row *none = nullptr;
-  const pammick_zero_row *row = pammick_nearest_zero_row(kind, two ? na : n, two ? nb : 0, z.most, &none);
+  const pammick_zero_row *row = pammick_nearest_zero_row(kind, n1, n2, z.most, &none);
   std::string measured;
   if (row != nullptr) {
     // A row of another size or zero count is quoted as such, never as this run's own.
-    const bool own = row->n1 == (two ? na : n) && row->n2 == (two ? nb : 0) && row->k == z.most;
-    std::string beyond;
-    if (!own) {
-      beyond = " (the nearest measured design: this run's " +
-               (two ? "groups of " + std::to_string(na) + " and " + std::to_string(nb) : std::to_string(n) + " subjects") +
-               " with up to " + std::to_string(z.most) + " at 0 lie beyond the measured ones)";
-    }
+    const bool own = row->n1 == n1 && row->n2 == n2 && row->k == z.most;
+    const std::string beyond =
+        own ? std::string()
+            : " (" + pammick_beyond_words(n1, n2, " with up to " + std::to_string(z.most) + " at 0") + ")";
     measured = "\n   On null data with " + design_words(*row) + beyond + ", " + percent(row->zero) +
                " of those voxels had p < 0.05; a family-wise p < 0.05 came in " + percent(row->fwe_zero) + " of " +
                std::to_string(row->studies) + " studies among them and in " + percent(row->fwe) + " anywhere";

@@ -6,8 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "programs/Pammick/pammick_opts.h"
 
@@ -35,7 +33,6 @@ struct pammick_zero_row {
   double zero, full, fwe_zero, fwe_full, fwe;
   int studies;
 };
-const std::vector<pammick_zero_row> &pammick_zero_rows(void);
 
 // The row nearest to a test of that kind (0, 1, 2 as above) with groups n1
 // and n2 (n2 0 for sign flips) and at most `most` subjects holding 0: the

@@ -962,9 +962,8 @@ reach_probe probe_reach(const velmora_domain *d, const velmora_opts *opts) {
     for (const int i : fd.nodes) x[size_t(i)] = (x[size_t(i)] - mean) / sd;
     return sd;
   };
-  double log2_spread = std::log2(standardise(a));
-  if (!std::isfinite(log2_spread)) return r;
-  log2_spread = 0.0;
+  if (!(standardise(a) > 0.0)) return r;
+  double log2_spread = 0.0;  // of the smoothed noise, relative to the noise drawn
   float best = 0.0f;  // the largest estimate before this pass
   for (;; r.passes++) {
     for (int i = 0; i < n; i++) f[size_t(i)] = float(a[size_t(i)]);
