@@ -92,28 +92,23 @@ int nearest_value(const std::vector<int> &values, int x) {
   return best;
 }
 
-// Whether program measured the design ratio at (subjects, conditions).
-bool measured_at(int program, int subjects, int conditions, float ratio) {
+// Program's row of design ratio at (subjects, conditions); null where it
+// was not measured.
+const THD_condition_null_row *find_row(int program, int subjects, int conditions, float ratio) {
   for (const THD_condition_null_row &r : kRows)
-    if (r.program == program && r.subjects == subjects && r.conditions == conditions && r.ratio == ratio) return true;
-  return false;
+    if (r.program == program && r.subjects == subjects && r.conditions == conditions && r.ratio == ratio) return &r;
+  return nullptr;
 }
 
-// The row of program at (subjects, conditions) whose design ratio is ratio,
-// or whose seen ratio is nearest to seen when ratio is 0; with also_at a
-// size, only among the ratios measured there too, so that a run between two
-// sizes gets both sizes' figures of one design.
-const THD_condition_null_row *row_at(int program, int subjects, int conditions, float ratio, double seen,
-                                     int also_at = 0) {
+// The row of program at (subjects, conditions) whose seen ratio is nearest
+// to seen; with also_at a size, only among the ratios measured there too,
+// so that a run between two sizes gets both sizes' figures of one design.
+const THD_condition_null_row *nearest_seen(int program, int subjects, int conditions, double seen, int also_at = 0) {
   const THD_condition_null_row *best = nullptr;
   double bd = std::numeric_limits<double>::infinity();
   for (const THD_condition_null_row &r : kRows) {
     if (r.program != program || r.subjects != subjects || r.conditions != conditions || !(r.ratio > 1.0f)) continue;
-    if (ratio > 0.0f) {
-      if (r.ratio == ratio) return &r;
-      continue;
-    }
-    if (also_at > 0 && !measured_at(program, also_at, conditions, r.ratio)) continue;
+    if (also_at > 0 && find_row(program, also_at, conditions, r.ratio) == nullptr) continue;
     const double d = log_distance(r.seen, seen);
     if (d < bd - 1e-12) bd = d, best = &r;
   }
@@ -149,9 +144,9 @@ THD_condition_null_pick THD_condition_null_choose(int program, int subjects, int
     near = log_distance(lo, subjects) <= log_distance(hi, subjects) ? lo : hi;
     far = near == lo ? hi : lo;
   }
-  p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0), far);
-  if (p.row == nullptr) p.row = row_at(program, near, K, 0.0f, std::max(ratio, 1.0));
-  if (p.row != nullptr && far > 0) p.other = row_at(program, far, K, p.row->ratio, 0.0);
+  p.row = nearest_seen(program, near, K, std::max(ratio, 1.0), far);
+  if (p.row == nullptr) p.row = nearest_seen(program, near, K, std::max(ratio, 1.0));
+  if (p.row != nullptr && far > 0) p.other = find_row(program, far, K, p.row->ratio);
   return p;
 }
 

@@ -1,7 +1,6 @@
 #include "analysis/runwise.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -166,7 +165,7 @@ THD_runwise_table *THD_runwise_table_read(const char *path) {
     if (nb > max_bricks) max_bricks = nb;
     if (r == 0) {
       grid_nvox = ds->daxes ? (int)DSET_NVOX(ds) : 0;
-    } else if (!ds->daxes || (int)DSET_NVOX(ds) != grid_nvox || !THD_same_grid(w.input[0], ds)) {
+    } else if (!THD_same_grid(w.input[0], ds)) {
       ERROR_message("runwiseTable: '%s' is on a different grid than the first row\n       differs in: %s", in.c_str(),
                     THD_grid_difference(ds, w.input[0]).c_str());
       return nullptr;
@@ -233,7 +232,7 @@ THD_runwise_table *THD_runwise_table_read(const char *path) {
         ERROR_message("runwiseTable: can't open ResidFile '%s' (row %d)", rf.c_str(), r + 1);
         return nullptr;
       }
-      if (!rd->daxes || (int)DSET_NVOX(rd) != grid_nvox || !THD_same_grid(w.input[0], rd)) {
+      if (!THD_same_grid(w.input[0], rd)) {
         const std::string diff = THD_grid_difference(rd, w.input[0]);
         delete_dset(rd);
         ERROR_message("runwiseTable: ResidFile '%s' is on a different grid than InputFile\n       differs in: %s",

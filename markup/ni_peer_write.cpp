@@ -94,7 +94,8 @@ int NI_peer_write_wait(void) {
 }
 
 int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes) {
-  // MSG_NOSIGNAL, not SIGPIPE ignored process-wide: that would keep a program whose output pipe closes from ending quietly.
+  // MSG_NOSIGNAL, not SIGPIPE ignored process-wide: that would keep a
+  // program whose output pipe closes from ending quietly.
   // The bytes go in pieces as the peer takes them, each send taking what
   // fits (a blocking send would wait for all of them however long the
   // peer does not read); a signal that cuts a send short loses nothing.

@@ -1512,13 +1512,9 @@ void on_alarm(int) {}
 // A failed wait for room to write reports a bad stream; a wait that a signal
 // cuts short reports "not yet", so that the caller tries again.
 TEST(MarkupTransport, WriteCheckTellsAFailedSelectFromAnInterruptedOne) {
-  const std::string name = "tcp:127.0.0.1:" + std::to_string(free_port());
-  NI_stream r = NI_stream_open(name.c_str(), "r");
-  NI_stream w = NI_stream_open(name.c_str(), "w");
-  ASSERT_NE(r, nullptr);
-  ASSERT_NE(w, nullptr);
-  ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
-  ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  NI_stream r = p.r, w = p.w;
   ASSERT_EQ(NI_stream_writecheck(w, 0), 1);
 
   // Fill the send buffers (the reader never reads): select then blocks until
@@ -1552,6 +1548,4 @@ TEST(MarkupTransport, WriteCheckTellsAFailedSelectFromAnInterruptedOne) {
   EXPECT_NE(failed.find("tcp_writecheck(select)"), std::string::npos) << failed;
   ASSERT_EQ(dup2(keep, w->socket), w->socket);
   close(keep);
-  NI_stream_closenow(w);
-  NI_stream_closenow(r);
 }

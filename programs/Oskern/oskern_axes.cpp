@@ -30,6 +30,14 @@ std::string trdm_file_label(const std::string &name) {
   return out;
 }
 
+THD_datatable *trdm_read_table(const char *path, const char *option, const char *what) {
+  THD_datatable *t = THD_datatable_read_as(path, what != nullptr ? what : (std::string(option) + " file").c_str());
+  // The table routine's own message first, then the program's.
+  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
+  if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty %s '%s'", option, path);
+  return t;
+}
+
 namespace {
 
 const char *cell(const THD_datatable *t, int r, int c) { return t->cell[(size_t)r * t->ncol + c]; }
@@ -38,10 +46,7 @@ const char *cell(const THD_datatable *t, int r, int c) { return t->cell[(size_t)
 
 void trdm_read_time_axis(const char *path, trdm_time_axis &ax) {
   ENTRY("trdm_read_time_axis");
-  THD_datatable *t = THD_datatable_read_as(path, "-time_axis file");
-  // The table routine's own message first, then the program's.
-  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
-  if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -time_axis '%s'", path);
+  THD_datatable *t = trdm_read_table(path, "-time_axis");
   int ci = THD_datatable_colindex(t, "time_index");
   int cv = THD_datatable_colindex(t, "time_value");
   int cu = THD_datatable_colindex(t, "time_unit");
@@ -87,10 +92,7 @@ void trdm_read_time_axis(const char *path, trdm_time_axis &ax) {
 
 void trdm_read_feature_axis(const char *path, trdm_feature_axis &ax) {
   ENTRY("trdm_read_feature_axis");
-  THD_datatable *t = THD_datatable_read_as(path, "-feature_axis file");
-  // The table routine's own message first, then the program's.
-  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
-  if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -feature_axis '%s'", path);
+  THD_datatable *t = trdm_read_table(path, "-feature_axis");
   int cl = THD_datatable_colindex(t, "feature_label");
   if (cl < 0) ERROR_exit("Oskern: -feature_axis '%s' needs a feature_label column", path);
   std::unordered_set<std::string> seen;
@@ -107,10 +109,7 @@ void trdm_read_feature_axis(const char *path, trdm_feature_axis &ax) {
 
 void trdm_read_neighborhoods(const char *path, const trdm_feature_axis &fx, trdm_neighborhoods &nb) {
   ENTRY("trdm_read_neighborhoods");
-  THD_datatable *t = THD_datatable_read_as(path, "-feature_neighborhoods file");
-  // The table routine's own message first, then the program's.
-  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
-  if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -feature_neighborhoods '%s'", path);
+  THD_datatable *t = trdm_read_table(path, "-feature_neighborhoods");
   int cn = THD_datatable_colindex(t, "Neighborhood");
   int cf = THD_datatable_colindex(t, "Feature");
   if (t->ncol != 2 || cn < 0 || cf < 0 || cn == cf)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct THD_datatable;
+
 struct trdm_time_axis {
   int n = 0;                        // samples, at least 1
   std::vector<int> index;           // equal to the 0-based sample position
@@ -36,6 +38,9 @@ std::string trdm_file_label(const std::string &name);
 
 // Readers: every defect is fatal with its message; nothing is returned
 // half-checked.
+// The table given to option, with one row or more (what names the file in
+// the table routine's messages; null: "<option> file").
+THD_datatable *trdm_read_table(const char *path, const char *option, const char *what = nullptr);
 void trdm_read_time_axis(const char *path, trdm_time_axis &ax);
 void trdm_read_feature_axis(const char *path, trdm_feature_axis &ax);
 void trdm_read_neighborhoods(const char *path, const trdm_feature_axis &fx, trdm_neighborhoods &nb);

@@ -14,10 +14,7 @@
 THD_rdm *trdm_read_model(const trdm_options &o, const trdm_observations &ob) {
   ENTRY("trdm_read_model");
   const char *cpath = o.model_conditions.c_str();
-  THD_datatable *t = THD_datatable_read_as(cpath, "-model_conditions file");
-  // The table routine's own message first, then the program's.
-  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
-  if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -model_conditions '%s'", cpath);
+  THD_datatable *t = trdm_read_table(cpath, "-model_conditions");
   int ci = THD_datatable_colindex(t, "ConditionIndex");
   int cc = THD_datatable_colindex(t, "Condition");
   if (t->ncol != 2 || ci < 0 || cc < 0 || ci == cc)

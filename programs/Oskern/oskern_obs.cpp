@@ -79,10 +79,7 @@ std::string axis_table_line(const trdm_time_axis &tx, const trdm_feature_axis &f
 void trdm_read_observation_table(const trdm_options &opts, trdm_observations &ob) {
   ENTRY("trdm_read_observation_table");
   const char *path = opts.data_table.c_str();
-  THD_datatable *t = THD_datatable_read(path);
-  // The table routine's own message first, then the program's.
-  if (t == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
-  if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -dataTable '%s'", path);
+  THD_datatable *t = trdm_read_table(path, "-dataTable", "dataTable file");
   int cs = THD_datatable_colindex(t, "Subj");
   int co = THD_datatable_colindex(t, "Observation");
   int cc = THD_datatable_colindex(t, "Condition");
