@@ -3,6 +3,7 @@
 // loop and the temporal nulls share.
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace isc_loop {
 
 inline const float kLowest = -3.4028235e38f;
 inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Notes v in a least count that is -1 before its first.
+inline void note_least(int &least, int v) { least = least < 0 ? v : std::min(least, v); }
 
 // One permutation-type family: tests, rows, tail (0 two-sided, 1 one-sided,
 // 2 bisided), per test the statistic, exceedances and validity, per row the

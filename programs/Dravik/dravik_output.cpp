@@ -370,9 +370,7 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
   }
   // The -nboot size warning judged the design's groups; where subjects without data took no part, the limits of
   // a voxel rest on its own count, which the quoted rate must be that of.
-  int least = d.n;
-  for (int g = 0; g < d.ng; g++) least = std::min(least, d.gsize[size_t(g)]);
-  if (res.boot_least >= 0 && res.boot_least < least)
+  if (res.boot_least >= 0 && res.boot_least < *std::min_element(d.gsize.begin(), d.gsize.end()))
     THD_interval_size_warn_data("Dravik", isc_boot_interval(cfg), res.boot_least, res.boot_below, res.boot_units,
                                 in.roi_mode ? "regions with limits" : "voxels with limits");
   if (res.short_boot > 0)

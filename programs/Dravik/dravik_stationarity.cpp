@@ -196,7 +196,7 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
           in.store.series(mem[size_t(i)] * d.nc + c, u, full.data());
           float *r = rows[size_t(mk)].data();
           for (int k = 0; k < T; k++) r[k] = full[size_t(in.retained[size_t(k)])];
-          if (T >= 1 && isc_series_flat(r, T)) continue;
+          if (isc_series_flat(r, T)) continue;
           ptr[size_t(mk++)] = r;
         }
         isc_burst_stat st;
