@@ -295,8 +295,8 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
       any = any || w.cflat[size_t(s)];
     }
     if (any) {
-      isc_groups_with_data(d.members, w.cflat.data(), w.kept2);
-      gm = &w.kept2;
+      isc_groups_with_data(d.members, w.cflat.data(), w.kept);  // the conditions' lists are no longer read
+      gm = &w.kept;
     }
   }
   for (int g = 0; g < ng; g++) {

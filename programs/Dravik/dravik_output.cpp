@@ -356,8 +356,9 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
     const std::string boot =
         res.flat_short_boot > 0
             ? "; " + std::to_string(res.flat_short_boot) +
-                  (cfg.estimator == 1 ? " pairwise -nboot limits are NaN where a group kept fewer than 4 subjects with data"
-                                      : " -nboot limits are NaN where a group kept fewer than 3 subjects with data")
+                  (cfg.estimator == 1
+                       ? " pairwise -nboot limits are NaN where a group kept fewer than 4 subjects with data"
+                       : " -nboot limits are NaN where a group kept fewer than 3 subjects with data")
             : std::string();
     WARNING_message(
         "Dravik: at %lld of %d %s, %s subject%s of a condition had no data (a series whose values are all\n"
