@@ -46,20 +46,17 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
       *lo = *hi = kNaN;  // no estimate: no limits (0 and 0 read as limits of no synchrony)
       continue;
     }
-    // A group some of whose subjects have no data here draws from those with data.
-    const bool own = reduced && mem.size() < d.members[size_t(g)].size();
-    if (own && pairwise && gn < 4) {
-      *lo = *hi = kNaN;  // as the run refuses such a group: no draw's studentised value could vary
-      w.flat_short_boot++;
-      continue;
-    }
-    // Leave-one-out, fewer than the 3 subjects with data a group needs (a flat series' value is NaN, so every
-    // draw would be the two left, the same estimate): no limits, as for a group the run refuses.
-    if (!pairwise && ndata[g] < 3 && ndata[g] < int(d.members[size_t(g)].size())) {
+    // Fewer subjects with data than a group needs, 4 pairwise (no draw's studentised value could vary) or 3
+    // leave-one-out (a flat series' value is NaN, so every draw would be the two left, the same estimate): no
+    // limits, as for a group the run refuses.
+    const int full = int(d.members[size_t(g)].size());
+    if (ndata[g] < full && ndata[g] < (pairwise ? 4 : 3)) {
       *lo = *hi = kNaN;
       w.flat_short_boot++;
       continue;
     }
+    // A group some of whose subjects have no data here draws from those with data.
+    const bool own = reduced && gn < full;
     double stat0 = 0.0, se0 = 0.0, zmin = 0.0, zmax = 0.0;
     bool percentiles = false;  // the group's own error cannot be formed: the draws' percentiles
     if (pairwise) {
@@ -137,7 +134,7 @@ void boot_limits(ctx &x, worker &w, int u, int c, const float *mat, bool mat_ok,
     // The stored estimate, formed in float by another route, is held exactly (limits of tied series missed it by
     // one rounding).
     THD_interval_hold(isc[g], lo, hi);
-    w.unit_least = w.unit_least < 0 ? ndata[g] : std::min(w.unit_least, ndata[g]);
+    note_least(w.unit_least, ndata[g]);
   }
 }
 

@@ -56,6 +56,12 @@ void isc_members_with_data(const std::vector<int> &mem, const unsigned char *fla
     if (!flat[s]) out.push_back(s);
 }
 
+void isc_groups_with_data(const std::vector<std::vector<int>> &members, const unsigned char *flat,
+                          std::vector<std::vector<int>> &lists) {
+  lists.resize(members.size());
+  for (size_t g = 0; g < members.size(); g++) isc_members_with_data(members[g], flat, lists[g]);
+}
+
 void isc_data_draw(int64_t seed, int b, int g, const int *subj, int m, int *out) {
   uint64_t key = (uint64_t(seed) ^ kDrawMix) + (uint64_t(uint32_t(b)) << 32) + uint64_t(uint32_t(g));
   uint64_t st = THD_splitmix64_next(&key);

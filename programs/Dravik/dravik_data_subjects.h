@@ -23,6 +23,17 @@ inline bool isc_series_flat(const float *x, int T) {
   return T >= 1 && THD_values_flat(size_t(T), x);
 }
 
+// Flags each of nser series of T points (block, series after series) that
+// is flat (isc_series_flat); returns how many are.
+inline int isc_flag_flat(const float *block, int nser, int T, unsigned char *flat) {
+  int nflat = 0;
+  for (int r = 0; r < nser; r++) {
+    flat[r] = isc_series_flat(block + size_t(r) * T, T);
+    nflat += flat[r];
+  }
+  return nflat;
+}
+
 // -missing common over nser series of T points each (block, series after
 // series): keeps the time points where every series that has any finite
 // value is finite, compacting each series to them (valid: T scratch
@@ -33,6 +44,9 @@ int isc_common_points(float *block, int nser, int T, unsigned char *valid);
 // The members of mem whose subject is not flat (flat: one flag per
 // subject), in their order, into out.
 void isc_members_with_data(const std::vector<int> &mem, const unsigned char *flat, std::vector<int> &out);
+// The same for every group's members, lists[g] those of members[g].
+void isc_groups_with_data(const std::vector<std::vector<int>> &members, const unsigned char *flat,
+                          std::vector<std::vector<int>> &lists);
 
 // Bootstrap draw b of a group g whose subjects with data at the unit are
 // subj[0..m-1]: m subjects drawn with replacement from them into out, from

@@ -77,14 +77,11 @@ struct edge_run {
     const int *const *lists = glist.data();
     if (cfg.estimator == 1) {
       flat.resize(size_t(ns));
-      bool any = false;
-      for (int s = 0; s < ns; s++) any = (flat[size_t(s)] = isc_series_flat(b + size_t(s) * Tp, Tp)) || any;
-      if (any) {
-        kept.resize(size_t(G));
+      if (isc_flag_flat(b, ns, Tp, flat.data()) > 0) {
+        isc_groups_with_data(d.members, flat.data(), kept);
         ksize.resize(size_t(G));
         klist.resize(size_t(G));
         for (int g = 0; g < G; g++) {
-          isc_members_with_data(d.members[size_t(g)], flat.data(), kept[size_t(g)]);
           ksize[size_t(g)] = int(kept[size_t(g)].size());
           klist[size_t(g)] = kept[size_t(g)].data();
         }

@@ -150,12 +150,6 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
 
-// Each group's members with data (flat: one flag per subject) into lists.
-void members_with_data(const isc_design &d, const unsigned char *flat, std::vector<std::vector<int>> &lists) {
-  lists.resize(size_t(d.ng));
-  for (int g = 0; g < d.ng; g++) isc_members_with_data(d.members[size_t(g)], flat, lists[size_t(g)]);
-}
-
 // The group permutation of unit u, condition c, under the pairwise
 // estimator where some subjects have no data (flat: the condition's n
 // flags): the subjects with data are a unit of their own, their matrix and
@@ -208,6 +202,12 @@ void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, c
 // null difference shrinks towards 0 (10-20 subjects, two stimuli of equal
 // ISC: p < 0.05 in 8-10% of null tests).  eff: the observed effects; gm:
 // each group's members taking part.
+// Every condition effect of unit u marked as a test without a statistic.
+void no_condition_tests(ctx &x, int u) {
+  family &f = *x.fam[FAM_SWAP];
+  for (int e = 0; e < x.res.lay.E; e++) f.none[size_t(e) * size_t(x.in.U) + size_t(u)] = 1;
+}
+
 void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> &eff,
                      const std::vector<std::vector<int>> &gm) {
   const isc_design &d = x.d;
@@ -217,9 +217,6 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
   // An effect without an estimate, or whose observed z cannot be formed, has no test.
   for (int e = 0; e < E; e++)
     if (!std::isfinite(eff[size_t(e)])) f.none[size_t(e) * U + size_t(u)] = 1;
-  auto no_statistic = [&]() {
-    for (int e = 0; e < E; e++) f.none[size_t(e) * U + size_t(u)] = 1;
-  };
   if (x.cfg.estimator == 1) {
     w.cm1.resize(size_t(n) * n);
     w.cm2.resize(size_t(n) * n);
@@ -233,12 +230,12 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
   } else if (!isc_stud_prepare_loo(w.su1, n, Tv, w.cblock.data(), x.cfg.correlation, x.cfg.summary, w.sw) ||
              !isc_stud_prepare_loo(w.su2, n, Tv, w.cblock.data() + size_t(n) * Tv, x.cfg.correlation,
                                    x.cfg.summary, w.sw)) {
-    return no_statistic();
+    return no_condition_tests(x, u);
   }
   w.fparts.resize(size_t(ng));
   for (int g = 0; g < ng; g++)
     if (!isc_flip_parts_make(w.su1, w.su2, int(gm[size_t(g)].size()), gm[size_t(g)].data(), w.sw, w.fparts[size_t(g)]))
-      return no_statistic();
+      return no_condition_tests(x, u);
   std::vector<float> &cn = w.cnulls;  // E x S
   w.rowvar.resize(size_t(S));
   for (int g = 0; g < ng; g++) {
@@ -285,8 +282,7 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
   std::vector<float> eff(size_t(E), kNaN);
   for (int e = 0; e < E; e++) maps[x.res.lay.contrast + e][u] = kNaN;
   if (!ok) {
-    if (x.sets.swaps != nullptr)
-      for (int e = 0; e < E; e++) x.fam[FAM_SWAP]->none[size_t(e) * size_t(x.in.U) + size_t(u)] = 1;
+    if (x.sets.swaps != nullptr) no_condition_tests(x, u);
     return;
   }
   // Pairwise: the subjects with data in both conditions (a within-subject contrast compares one set of subjects).
@@ -299,8 +295,8 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
       any = any || w.cflat[size_t(s)];
     }
     if (any) {
-      members_with_data(d, w.cflat.data(), w.kept2);
-      gm = &w.kept2;
+      isc_groups_with_data(d.members, w.cflat.data(), w.kept);  // the conditions' lists are no longer read
+      gm = &w.kept;
     }
   }
   for (int g = 0; g < ng; g++) {
@@ -406,7 +402,7 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
     w.invalid += (long long)nc * ng;
     return -1;
   }
-  for (int r = 0; r < d.nd; r++) flat[r] = isc_series_flat(unit + size_t(r) * Tv, Tv);
+  isc_flag_flat(unit, d.nd, Tv, flat);
   return Tv;
 }
 
@@ -470,14 +466,14 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     for (int s = 0; s < n; s++) nflat += fc[s];
     if (nflat > 0) {
       any_flat = true;
-      w.flat_lo = w.flat_lo < 0 ? nflat : std::min(w.flat_lo, nflat);
+      note_least(w.flat_lo, nflat);
       w.flat_hi = std::max(w.flat_hi, nflat);
     }
     // Pairwise, a subject without data takes no part here (its pairs keep their r 0 in the pair maps only):
     // counted, it would be a subject without synchrony.  A leave-one-out correlation of a flat series is NaN,
     // so that estimator already leaves it out.
     const bool drop = nflat > 0 && x.cfg.estimator == 1;
-    if (drop) members_with_data(d, fc, w.kept);
+    if (drop) isc_groups_with_data(d.members, fc, w.kept);
     const std::vector<std::vector<int>> &gm = drop ? w.kept : d.members;
     const float *block = unit != nullptr ? unit + size_t(c) * n * Tv : nullptr;
     bool mat_ok = false;
@@ -509,20 +505,19 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
       boot_limits(x, w, u, c, mat, mat_ok, block, Tv, isc, gm, drop, w.ndata.data());
     }
     if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc, gm);
-    if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1])) {
-      if (drop)
-        group_permutation_data(x, w, u, c, mat, fc);
-      else
-        group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
-    } else if (x.sets.perm != nullptr) {
+    if (x.sets.perm == nullptr) continue;
+    if (!std::isfinite(isc[0]) || !std::isfinite(isc[1]))
       x.fam[FAM_PERM]->none[size_t(c) * size_t(x.in.U) + size_t(u)] = 1;
-    }
+    else if (drop)
+      group_permutation_data(x, w, u, c, mat, fc);
+    else
+      group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
   }
   if (any_flat) w.flat_units++;
   if (w.unit_least >= 0) {
     w.boot_units++;
     w.boot_below += w.unit_least < x.res.boot_from;
-    w.boot_least = w.boot_least < 0 ? w.unit_least : std::min(w.boot_least, w.unit_least);
+    note_least(w.boot_least, w.unit_least);
   }
   if (lay.contrast >= 0) contrast(x, w, u, unit, Tv, flat);
 }
@@ -815,11 +810,11 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     res.flat_boot += w.flat_boot;
     res.flat_units += w.flat_units;
     res.flat_short_boot += w.flat_short_boot;
-    if (w.flat_lo >= 0) res.flat_lo = res.flat_lo < 0 ? w.flat_lo : std::min(res.flat_lo, w.flat_lo);
+    if (w.flat_lo >= 0) note_least(res.flat_lo, w.flat_lo);
     res.flat_hi = std::max(res.flat_hi, w.flat_hi);
     res.boot_units += w.boot_units;
     res.boot_below += w.boot_below;
-    if (w.boot_least >= 0) res.boot_least = res.boot_least < 0 ? w.boot_least : std::min(res.boot_least, w.boot_least);
+    if (w.boot_least >= 0) note_least(res.boot_least, w.boot_least);
     res.invalid_temporal += w.invalid_temporal;
     res.invalid_effects += w.invalid_effects;
     bad = std::min(bad, w.bad_pos);

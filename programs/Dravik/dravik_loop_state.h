@@ -3,6 +3,7 @@
 // loop and the temporal nulls share.
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace isc_loop {
 
 inline const float kLowest = -3.4028235e38f;
 inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Notes v in a least count that is -1 before its first.
+inline void note_least(int &least, int v) { least = least < 0 ? v : std::min(least, v); }
 
 // One permutation-type family: tests, rows, tail (0 two-sided, 1 one-sided,
 // 2 bisided), per test the statistic, exceedances and validity, per row the
@@ -83,11 +87,11 @@ struct worker {
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0, flat_boot = 0;
   // Subjects without data: the flags of the series of up to kIscLanes + 1
   // units (nd each, condition-major), each group's members with data at
-  // the unit and condition (kept; the contrast's: kept2, with cflat), and
+  // the unit and condition (kept; then the contrast's, with cflat), and
   // the relabellings' sub-problem of the subjects with data (their
   // subjects, groups, lists, matrix and rows).
   std::vector<unsigned char> flat, cflat;
-  std::vector<std::vector<int>> kept, kept2;
+  std::vector<std::vector<int>> kept;
   std::vector<int> sub, subg, suba, subb, sublabel, subrows;
   std::vector<float> submat;
   isc_split_rows subsplit;

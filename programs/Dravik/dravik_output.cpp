@@ -356,8 +356,9 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
     const std::string boot =
         res.flat_short_boot > 0
             ? "; " + std::to_string(res.flat_short_boot) +
-                  (cfg.estimator == 1 ? " pairwise -nboot limits are NaN where a group kept fewer than 4 subjects with data"
-                                      : " -nboot limits are NaN where a group kept fewer than 3 subjects with data")
+                  (cfg.estimator == 1
+                       ? " pairwise -nboot limits are NaN where a group kept fewer than 4 subjects with data"
+                       : " -nboot limits are NaN where a group kept fewer than 3 subjects with data")
             : std::string();
     WARNING_message(
         "Dravik: at %lld of %d %s, %s subject%s of a condition had no data (a series whose values are all\n"
@@ -370,9 +371,7 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
   }
   // The -nboot size warning judged the design's groups; where subjects without data took no part, the limits of
   // a voxel rest on its own count, which the quoted rate must be that of.
-  int least = d.n;
-  for (int g = 0; g < d.ng; g++) least = std::min(least, d.gsize[size_t(g)]);
-  if (res.boot_least >= 0 && res.boot_least < least)
+  if (res.boot_least >= 0 && res.boot_least < *std::min_element(d.gsize.begin(), d.gsize.end()))
     THD_interval_size_warn_data("Dravik", isc_boot_interval(cfg), res.boot_least, res.boot_below, res.boot_units,
                                 in.roi_mode ? "regions with limits" : "voxels with limits");
   if (res.short_boot > 0)

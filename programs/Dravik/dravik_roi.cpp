@@ -151,9 +151,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
       const float *b = block.data() + size_t(c) * n * Tv;
       const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data()) == 0;
       // Pairwise: a subject whose region series is flat (no data in the region) takes no part.
-      bool any_flat = false;
-      for (int s = 0; s < n && cfg.estimator == 1; s++)
-        any_flat = (flat[size_t(s)] = Tv >= 1 && isc_series_flat(b + size_t(s) * Tv, Tv)) || any_flat;
+      const bool any_flat = cfg.estimator == 1 && isc_flag_flat(b, n, Tv, flat.data()) > 0;
       for (int g = 0; g < d.ng; g++) {
         float isc = std::numeric_limits<float>::quiet_NaN();
         int N = 0;

@@ -196,7 +196,7 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
           in.store.series(mem[size_t(i)] * d.nc + c, u, full.data());
           float *r = rows[size_t(mk)].data();
           for (int k = 0; k < T; k++) r[k] = full[size_t(in.retained[size_t(k)])];
-          if (T >= 1 && isc_series_flat(r, T)) continue;
+          if (isc_series_flat(r, T)) continue;
           ptr[size_t(mk++)] = r;
         }
         isc_burst_stat st;
@@ -221,7 +221,8 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
       const std::string peaks = peak_times(level, in.retained);
       // Where subjects without data were left out: the counts judged, and the row of their mean count.
       const int m_used = int(std::lround(sum_m / used));
-      const std::string judged = m_lo == m_hi ? std::to_string(m_hi) : std::to_string(m_lo) + "-" + std::to_string(m_hi);
+      const std::string judged =
+          m_lo == m_hi ? std::to_string(m_hi) : std::to_string(m_lo) + "-" + std::to_string(m_hi);
       const burst_row &r = nearest_row(cfg.temporal_null, m_used, T, ex);
       const int k = (cfg.estimator == 1 ? 0 : 2) + (cfg.summary == 1 ? 0 : 1);
       const char *null = cfg.temporal_null == 1 ? "timeshift" : "phase";
@@ -239,8 +240,8 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
           "       Standardise each series' variance in time before this null (for example divide it by its\n"
           "       moving standard deviation); -nperm, which relabels subjects between two groups, does not\n"
           "       assume it",
-          null, cell.c_str(), m, ex, over.c_str(), judged.c_str(), T, bound, peak_line.c_str(), r.n, r.T, r.vox, r.excess,
-          double(r.p05[k]), double(r.fwe[k]), cfg.estimator == 1 ? "pairwise" : "loo",
+          null, cell.c_str(), m, ex, over.c_str(), judged.c_str(), T, bound, peak_line.c_str(), r.n, r.T, r.vox,
+          r.excess, double(r.p05[k]), double(r.fwe[k]), cfg.estimator == 1 ? "pairwise" : "loo",
           cfg.summary == 1 ? "median" : "fisher_mean");
     }
 }
