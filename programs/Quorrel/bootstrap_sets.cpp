@@ -179,7 +179,7 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       blank(maps.clo[c], maps.chi[c]);
       continue;
     }
-    const THD_rdm *const *neg = 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+    const THD_rdm *const *neg = rsa_contrast_neg(cneg, c);
     rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), o.metric, set, work, bs.alpha,
                          ws.draws.data(), ws.flag.data(), &maps.clo[c][l], &maps.chi[c][l], cranks_a[c],
                          cranks_b[c]);

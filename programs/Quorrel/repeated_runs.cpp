@@ -332,7 +332,6 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
       if (nk < n && r != nullptr) {
         const bool same = k > 0 && r == run_model_rdm(run, m, k - 1);  // a fixed model: one restriction
         r = same ? lm.rdm[(size_t)m * R + k - 1] : rsa_location_kept_model(run, m, r, kept);
-        if (r == nullptr) ERROR_exit("Quorrel: cannot allocate the matrices of the subjects with data");
         if (!same) lm.owned.push_back(r);
       }
       lm.rdm[(size_t)m * R + k] = r;
