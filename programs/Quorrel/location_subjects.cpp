@@ -178,12 +178,8 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   std::fill(sub.mantel_slot.begin(), sub.mantel_slot.end(), -1);
 
   // Bootstrap draws over the kept subjects (within their strata).
-  const uint64_t seed = (uint64_t)o.seed;
-  const int *codes = codes_or_null(sub.block_code);
   if (lp.boot.subj != nullptr) {
-    ls.boot = codes != nullptr ? THD_boot_set_build_strata(nk, lp.boot.subj->nboot, seed, codes)
-                               : THD_boot_set_build(nk, lp.boot.subj->nboot, seed);
-    if (ls.boot == nullptr) out_of_memory();
+    if ((ls.boot = rsa_boot_draw_set(nk, lp.boot.subj->nboot, o, sub.block_code)) == nullptr) out_of_memory();
     sub.boot.subj = ls.boot;
     // (null for a model whose entries do not come from the group's ranks)
     auto ranks = [&](std::vector<THD_boot_ranks *> &v, int m, bool negate) {
@@ -201,7 +197,7 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   if (lp.boot.sup_boot != nullptr) {
     // Draws of fewer than 3 distinct subjects are left out, as for the group's.
     const int N = lp.boot.sup_boot->nboot;
-    if ((ls.sup_boot = THD_boot_set_build_valid(nk, N, seed, codes)) == nullptr)
+    if ((ls.sup_boot = THD_boot_set_build_valid(nk, N, (uint64_t)o.seed, codes_or_null(sub.block_code))) == nullptr)
       ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
     sub.boot.sup_boot = ls.sup_boot;
   }
