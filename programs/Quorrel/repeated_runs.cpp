@@ -485,7 +485,7 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
       fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
     else
       fprintf(fp, " %14.6f", f.z[l]);
-    fprintf(fp, " %7d\n", (size_t)l < run.nused.size() ? run.nused[(size_t)l] : run.nsubj);  // the subjects with data
+    fprintf(fp, " %7d\n", rsa_location_nused(run, (size_t)l));
   };
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
