@@ -22,17 +22,17 @@ namespace {
 
 const float kLowest = -3.4028235e38f;
 
-THD_boot_set *draw_set(int n, int nboot, const rsa_opts &o, const std::vector<int> &block_code) {
-  const uint64_t seed = (uint64_t)o.seed;
-  return block_code.empty() ? THD_boot_set_build(n, nboot, seed)
-                            : THD_boot_set_build_strata(n, nboot, seed, block_code.data());
-}
-
 bool regression_design(const rsa_run &run) { return run.opts->model_joint || !run.nuisance.empty(); }
 
 THD_boot_ranks *model_ranks(const rsa_run &run, int m, bool negate) { return rsa_boot_model_ranks(run, m, negate, nullptr, 0); }
 
 }  // namespace
+
+THD_boot_set *rsa_boot_draw_set(int n, int nboot, const rsa_opts &o, const std::vector<int> &block_code) {
+  const uint64_t seed = (uint64_t)o.seed;
+  return block_code.empty() ? THD_boot_set_build(n, nboot, seed)
+                            : THD_boot_set_build_strata(n, nboot, seed, block_code.data());
+}
 
 THD_boot_ranks *rsa_boot_model_ranks(const rsa_run &run, int m, bool negate, const int *kept, int nk) {
   const rsa_model &mod = run.models[(size_t)m];
@@ -66,7 +66,7 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
   if (bs.sup_boot != nullptr)
     for (auto &f : run.families.cfam) f.maxnull.assign((size_t)bs.sup_boot->nboot, kLowest);
   if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0) {
-    bs.subj = draw_set(n, o.bootstrap, o, block_code);
+    bs.subj = rsa_boot_draw_set(n, o.bootstrap, o, block_code);
     if (bs.subj == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
     // Symmetric about the estimate by the draws' larger tail from their median (the plain percentiles missed it).
     if (o.cond_bootstrap <= 0 && !o.quiet)
@@ -179,7 +179,7 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       blank(maps.clo[c], maps.chi[c]);
       continue;
     }
-    const THD_rdm *const *neg = 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+    const THD_rdm *const *neg = rsa_contrast_neg(cneg, c);
     rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm, neg), rsa_contrast_b(ct, mrdm, neg), o.metric, set, work, bs.alpha,
                          ws.draws.data(), ws.flag.data(), &maps.clo[c][l], &maps.chi[c][l], cranks_a[c],
                          cranks_b[c]);

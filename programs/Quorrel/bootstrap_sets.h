@@ -43,6 +43,10 @@ struct rsa_boot_state {
   std::vector<THD_boot_ranks *> mranks, cranks_a, cranks_b;
 };
 
+// nboot -bootstrap resamples of n subjects, within the strata of block_code
+// (empty: none) when there are strata (caller frees; null without memory).
+THD_boot_set *rsa_boot_draw_set(int n, int nboot, const rsa_opts &o, const std::vector<int> &block_code);
+
 // The rank source of model m (negated or not) over the run's subjects, or
 // with kept over those nk subjects alone; null for a model whose entries
 // do not come from the group's ranks (caller frees).  Fatal without memory.

@@ -48,10 +48,10 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
     vl.ijk = const_cast<int *>(vox.data());
     if (cs->rows_per_subject == 1) {
       (void)THD_roi_patterns(cs->dsets[(size_t)s], &vl, w.pattern.data());
-      w.flat = THD_values_flat((size_t)K * p, w.pattern.data());
       // A subject whose sub-bricks are in another condition order: its RDM
       // is taken into the run's order by the subject's own labels.
       if ((size_t)s < cs->input_brick.size() && !cs->input_brick[(size_t)s].empty()) {
+        w.flat = THD_values_flat((size_t)K * p, w.pattern.data());
         THD_rdm *r = rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
         rsa_series_reorder(r, cs->input_brick[(size_t)s]);
         return r;

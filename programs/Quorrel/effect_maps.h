@@ -28,6 +28,13 @@ inline const THD_rdm *rsa_contrast_b(const rsa_contrast &c, THD_rdm *const *mrdm
   return c.neg_b ? (neg != nullptr ? neg[1] : c.neg_b.get()) : mrdm[c.b];
 }
 
+// The negated matrices of contrast c in a location's cneg (A's and B's of
+// each contrast in turn), for rsa_contrast_a and rsa_contrast_b; null
+// where cneg has none (the contrast's own).
+inline const THD_rdm *const *rsa_contrast_neg(const std::vector<const THD_rdm *> &cneg, size_t c) {
+  return 2 * c + 1 < cneg.size() ? cneg.data() + 2 * c : nullptr;
+}
+
 // Per-effect location maps and FWE/FDR results of one family.
 struct rsa_family {
   std::vector<float> effect, second, p, z, q, pfwe, zfwe;

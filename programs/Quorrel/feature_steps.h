@@ -77,12 +77,6 @@ struct rsa_loop {
   rsa_loop_part *part = nullptr;  // several workers: the current part's maxima (null: the families' own)
 };
 
-// The negated matrices of contrast c at the current location (null: the
-// contrast's own), for rsa_contrast_a and rsa_contrast_b.
-inline const THD_rdm *const *rsa_loop_contrast_neg(const rsa_loop &lp, size_t c) {
-  return 2 * c + 1 < lp.cneg.size() ? lp.cneg.data() + 2 * c : nullptr;
-}
-
 // True when every model has its RDM at the current location (a dataset
 // model without variance there has none).
 inline bool rsa_loop_all_models(const rsa_loop &lp) {

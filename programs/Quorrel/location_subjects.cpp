@@ -10,6 +10,7 @@
 #include "analysis/temporal_null.h"
 #include "programs/Quorrel/bootstrap_sets.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/models.h"
 #include "programs/Quorrel/seed_subjects.h"
 #include "runtime/messages.h"
 
@@ -33,17 +34,15 @@ THD_rdm *owned_rdm(rsa_location_subjects &ls, THD_rdm *r) {
   return r;
 }
 
-THD_rdm *kept_model(const rsa_run &run, int m, const THD_rdm *rdm, rsa_location_subjects &ls) {
-  return owned_rdm(ls, rsa_location_kept_model(run, m, rdm, ls.kept));
-}
-
-// The kept subjects' rows of an n-row block of width floats each.
-std::vector<float> kept_rows(const std::vector<float> &rows, int n, const std::vector<int> &kept) {
-  std::vector<float> out;
+// The kept subjects' rows of an n-row block (empty when it has fewer than n values).
+template <class T>
+std::vector<T> kept_rows(const std::vector<T> &rows, int n, const std::vector<int> &kept) {
+  std::vector<T> out;
   if (n < 1 || rows.size() < (size_t)n) return out;
   const size_t width = rows.size() / (size_t)n;
   out.resize(width * kept.size());
-  THD_rows_restrict(width, rows.data(), (int)kept.size(), kept.data(), out.data());
+  for (size_t a = 0; a < kept.size(); a++)
+    std::copy_n(rows.data() + (size_t)kept[a] * width, width, out.data() + a * width);
   return out;
 }
 
@@ -71,37 +70,6 @@ THD_rdm *kept_neural(rsa_run &run, int l, rsa_neural_scratch &scr, rsa_location_
   return THD_rdm_from_patterns(nk, nfeat, ls.series.data(), o.neural_metric);
 }
 
-// The dataset models over the kept subjects, rebuilt from their rows; one
-// without variance there is left null and marked, as for the whole group.
-// False when one cannot be built.
-bool kept_dataset_models(rsa_run &run, int l, rsa_location_subjects &ls, rsa_loop &sub) {
-  const rsa_opts &o = *run.opts;
-  const int n = run.nsubj, nk = (int)ls.kept.size();
-  bool all = true;
-  std::vector<float> tri;
-  for (int m = 0; m < sub.M; m++) {
-    rsa_model &mod = run.models[(size_t)m];
-    if (mod.kind != RSA_MODEL_DSET) continue;
-    const std::vector<float> rows = kept_rows(mod.loc_series[(size_t)l], n, ls.kept);
-    const int nf = (int)(rows.size() / (size_t)nk), p = run.loc[l].nvox;
-    THD_rdm *r = o.featuretype == RSA_FEAT_RDM
-                     ? rsa_second_order_from_patterns(nk, p > 0 ? nf / p : 0, p, rows.data(), o.condition_metric,
-                                                      o.neural_metric, o.center_subject, tri)
-                     : THD_rdm_from_patterns(nk, nf, rows.data(), o.neural_metric);
-    if (r == nullptr) {
-      all = false;
-    } else if (!rsa_rdm_varies(r)) {
-      THD_rdm_free(r);
-      r = nullptr;
-      if ((size_t)l < mod.flat.size()) mod.flat[(size_t)l] = 1;  // each location is one worker's
-    } else {
-      ls.owned.push_back(r);
-    }
-    sub.mrdm[(size_t)m] = r;
-  }
-  return all;
-}
-
 const int *codes_or_null(const std::vector<int> &codes) { return codes.empty() ? nullptr : codes.data(); }
 
 }  // namespace
@@ -119,7 +87,9 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
       return r;
     }
   }
-  return THD_rdm_restrict(rdm, nk, kept.data());
+  THD_rdm *r = THD_rdm_restrict(rdm, nk, kept.data());
+  if (r == nullptr) out_of_memory();
+  return r;
 }
 
 bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
@@ -165,13 +135,7 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   sub.n = nk;
   sub.kept = kept;
   ls.series = kept_rows(run.series[(size_t)l], n, ls.kept);
-  if (o.zcensor && (size_t)l < run.valid.size() && !run.valid[(size_t)l].empty()) {
-    const std::vector<unsigned char> &v = run.valid[(size_t)l];
-    const size_t width = v.size() / (size_t)n;
-    ls.valid.resize(width * (size_t)nk);
-    for (int a = 0; a < nk; a++)
-      std::copy_n(v.data() + (size_t)kept[a] * width, width, ls.valid.data() + (size_t)a * width);
-  }
+  if (o.zcensor && (size_t)l < run.valid.size()) ls.valid = kept_rows(run.valid[(size_t)l], n, ls.kept);
   sub.series = ls.series.empty() ? nullptr : ls.series.data();
   sub.neural = kept_neural(run, l, scr, ls);
   if (o.noise_ceiling && !ls.series.empty())
@@ -180,8 +144,10 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
 
   // Fixed models, nuisances, strata.
   for (int m = 0; m < sub.M; m++)
-    if (run.models[(size_t)m].kind != RSA_MODEL_DSET && lp.mrdm[(size_t)m] != nullptr)
-      sub.mrdm[(size_t)m] = kept_model(run, m, lp.mrdm[(size_t)m], ls);
+    if (run.models[(size_t)m].kind != RSA_MODEL_DSET && lp.mrdm[(size_t)m] != nullptr) {
+      sub.mrdm[(size_t)m] = rsa_location_kept_model(run, m, lp.mrdm[(size_t)m], ls.kept);
+      ls.owned.push_back(sub.mrdm[(size_t)m]);
+    }
   for (size_t q = 0; q < lp.nuis.size(); q++) sub.nuis[q] = owned_rdm(ls, THD_rdm_restrict(lp.nuis[q], nk, kept));
   // A contrast's model of the other sense enters negated: the negation of its matrix here.
   sub.cneg.assign(2 * run.contrasts.size(), nullptr);
@@ -192,10 +158,7 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
     for (int k = 0; k < 2; k++) {
       const THD_rdm *m = sub.mrdm[(size_t)side[k]];
       if (!neg[k] || m == nullptr) continue;
-      THD_rdm *r = owned_rdm(ls, THD_rdm_new(nk));
-      for (size_t q = 0; q < (size_t)nk * nk; q++) r->mat[q] = -m->mat[q];
-      r->is_dist = m->is_dist ? 0 : 1;
-      sub.cneg[2 * c + (size_t)k] = r;
+      sub.cneg[2 * c + (size_t)k] = owned_rdm(ls, rsa_negated_rdm(m));
     }
   }
   if (!lp.block_code.empty()) {
@@ -215,12 +178,8 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   std::fill(sub.mantel_slot.begin(), sub.mantel_slot.end(), -1);
 
   // Bootstrap draws over the kept subjects (within their strata).
-  const uint64_t seed = (uint64_t)o.seed;
-  const int *codes = codes_or_null(sub.block_code);
   if (lp.boot.subj != nullptr) {
-    ls.boot = codes != nullptr ? THD_boot_set_build_strata(nk, lp.boot.subj->nboot, seed, codes)
-                               : THD_boot_set_build(nk, lp.boot.subj->nboot, seed);
-    if (ls.boot == nullptr) out_of_memory();
+    if ((ls.boot = rsa_boot_draw_set(nk, lp.boot.subj->nboot, o, sub.block_code)) == nullptr) out_of_memory();
     sub.boot.subj = ls.boot;
     // (null for a model whose entries do not come from the group's ranks)
     auto ranks = [&](std::vector<THD_boot_ranks *> &v, int m, bool negate) {
@@ -238,7 +197,7 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   if (lp.boot.sup_boot != nullptr) {
     // Draws of fewer than 3 distinct subjects are left out, as for the group's.
     const int N = lp.boot.sup_boot->nboot;
-    if ((ls.sup_boot = THD_boot_set_build_valid(nk, N, seed, codes)) == nullptr)
+    if ((ls.sup_boot = THD_boot_set_build_valid(nk, N, (uint64_t)o.seed, codes_or_null(sub.block_code))) == nullptr)
       ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
     sub.boot.sup_boot = ls.sup_boot;
   }
@@ -246,7 +205,31 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
 }
 
 bool rsa_location_kept_models(rsa_run &run, int l, rsa_location_subjects &ls, rsa_loop &sub) {
-  return kept_dataset_models(run, l, ls, sub);
+  const rsa_opts &o = *run.opts;
+  const int n = run.nsubj, nk = (int)ls.kept.size();
+  bool all = true;
+  std::vector<float> tri;
+  for (int m = 0; m < sub.M; m++) {
+    rsa_model &mod = run.models[(size_t)m];
+    if (mod.kind != RSA_MODEL_DSET) continue;
+    const std::vector<float> rows = kept_rows(mod.loc_series[(size_t)l], n, ls.kept);
+    const int nf = (int)(rows.size() / (size_t)nk), p = run.loc[l].nvox;
+    THD_rdm *r = o.featuretype == RSA_FEAT_RDM
+                     ? rsa_second_order_from_patterns(nk, p > 0 ? nf / p : 0, p, rows.data(), o.condition_metric,
+                                                      o.neural_metric, o.center_subject, tri)
+                     : THD_rdm_from_patterns(nk, nf, rows.data(), o.neural_metric);
+    if (r == nullptr) {
+      all = false;
+    } else if (!rsa_rdm_varies(r)) {
+      THD_rdm_free(r);
+      r = nullptr;
+      if ((size_t)l < mod.flat.size()) mod.flat[(size_t)l] = 1;  // each location is one worker's
+    } else {
+      ls.owned.push_back(r);
+    }
+    sub.mrdm[(size_t)m] = r;
+  }
+  return all;
 }
 
 void rsa_warn_left_out(const rsa_run &run, int need) {

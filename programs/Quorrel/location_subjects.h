@@ -42,10 +42,10 @@ struct rsa_location_subjects {
   ~rsa_location_subjects();
 };
 
-// Model m's matrix rdm over the kept subjects (caller frees; null without
-// memory): a rank model (annak, nn) ranks them among themselves, as a model
-// formed over these subjects would; any other is rdm's kept rows and
-// columns.
+// Model m's matrix rdm over the kept subjects (caller frees; null when rdm
+// is; fatal without memory): a rank model (annak, nn) ranks them among
+// themselves, as a model formed over these subjects would; any other is
+// rdm's kept rows and columns.
 THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, const std::vector<int> &kept);
 
 // The subjects with data at location l of an IS-RSA run into kept; true

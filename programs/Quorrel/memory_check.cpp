@@ -53,15 +53,19 @@ memory_terms count_terms(const rsa_run &run, const std::vector<THD_3DIM_DATASET 
   m.M = (double)run.models.size() + (run.have_seed ? 1 : 0);
   m.F = m.feat_len(m.K);
   m.Kp = m.K;
-  input_bytes = held_bytes >= 0 ? held_bytes : (double)DSET_TOTALBYTES(run.tmpl);
-  for (THD_3DIM_DATASET *d : inputs) input_bytes += held_bytes >= 0 ? 0.0 : (double)DSET_TOTALBYTES(d);
+  // The inputs stay resident whole unless the run says what it holds of them.
+  const bool whole = held_bytes < 0;
+  input_bytes = whole ? (double)DSET_TOTALBYTES(run.tmpl) : held_bytes;
+  if (whole)
+    for (THD_3DIM_DATASET *d : inputs) input_bytes += (double)DSET_TOTALBYTES(d);
   for (const auto &md : run.models) {
     if (md.kind != RSA_MODEL_DSET) continue;
     m.X++;
     const double km = md.dsets.empty() ? 0 : DSET_NVALS(md.dsets[0]);
     m.F = std::max(m.F, m.feat_len(km));
     m.Kp = std::max(m.Kp, km);
-    for (THD_3DIM_DATASET *d : md.dsets) input_bytes += held_bytes >= 0 ? 0.0 : (double)DSET_TOTALBYTES(d);
+    if (whole)
+      for (THD_3DIM_DATASET *d : md.dsets) input_bytes += (double)DSET_TOTALBYTES(d);
   }
   m.M0 = m.M - m.X;
   m.D = 2.0 * o.ortvec.size();

@@ -40,7 +40,7 @@ class contrast_step : public rsa_feature {
         const rsa_contrast &ct = run.contrasts[c];
         const bool both = lp.mrdm[ct.a] != nullptr && lp.mrdm[ct.b] != nullptr;  // null: no variance here
         rsa_boot_superiority_location(run, lp.boot, c, l, both ? lp.neural : nullptr, lp.mrdm.data(),
-                                      rsa_loop_contrast_neg(lp, (size_t)c), lp.work);
+                                      rsa_contrast_neg(lp.cneg, (size_t)c), lp.work);
         continue;
       }
       relabelled(run, lp, c, l);
@@ -71,7 +71,7 @@ class contrast_step : public rsa_feature {
     // A model without variance at this location (null) leaves its contrasts untested there.
     if (lp.neural != nullptr && lp.mrdm[ct.a] != nullptr && lp.mrdm[ct.b] != nullptr) {
       // A model of the other sense enters negated (as in every contrast route): rA - rB mixed or reversed senses.
-      const THD_rdm *const *neg = rsa_loop_contrast_neg(lp, (size_t)c);
+      const THD_rdm *const *neg = rsa_contrast_neg(lp.cneg, (size_t)c);
       const THD_rdm *A = rsa_contrast_a(ct, lp.mrdm.data(), neg), *B = rsa_contrast_b(ct, lp.mrdm.data(), neg);
       const int sa = lp.mantel_slot[ct.a], sb = lp.mantel_slot[ct.b];
       t = sa >= 0 && sb >= 0

@@ -19,15 +19,20 @@ namespace {
 std::shared_ptr<THD_rdm> negated_if_other_sense(const rsa_run &run, int m) {
   const rsa_model &mod = run.models[(size_t)m];
   if (rsa_model_in_neural_sense(run, mod)) return nullptr;  // so it has a fixed RDM
-  const THD_rdm *r = mod.rdm;
-  THD_rdm *neg = THD_rdm_new(r->n);
+  THD_rdm *neg = rsa_negated_rdm(mod.rdm);
   if (neg == nullptr) ERROR_exit("Quorrel: cannot allocate the contrast matrices");
-  for (size_t k = 0; k < (size_t)r->n * r->n; k++) neg->mat[k] = -r->mat[k];
-  neg->is_dist = r->is_dist ? 0 : 1;
   return std::shared_ptr<THD_rdm>(neg, THD_rdm_free);
 }
 
 }  // namespace
+
+THD_rdm *rsa_negated_rdm(const THD_rdm *r) {
+  THD_rdm *neg = THD_rdm_new(r->n);
+  if (neg == nullptr) return nullptr;
+  for (size_t k = 0; k < (size_t)r->n * r->n; k++) neg->mat[k] = -r->mat[k];
+  neg->is_dist = r->is_dist ? 0 : 1;
+  return neg;
+}
 
 void build_contrasts(rsa_run &run) {
   const rsa_opts &o = *run.opts;

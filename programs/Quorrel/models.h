@@ -47,6 +47,9 @@ void model_correlations(const rsa_run &run);
 // -model_contrast and -model_commonality requests resolved against the
 // model names.
 void build_contrasts(rsa_run &run);
+// The negation of r, of the other sense, as a contrast enters a model of
+// the other sense (caller frees; null without memory).
+THD_rdm *rsa_negated_rdm(const THD_rdm *r);
 // What the sign of contrast c (of two fixed models, or fitted ones) means,
 // "positive means A matches the neural geometry better", with the models
 // that enter it negated.  Fitted models are scored in the neural sense.

@@ -332,7 +332,6 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
       if (nk < n && r != nullptr) {
         const bool same = k > 0 && r == run_model_rdm(run, m, k - 1);  // a fixed model: one restriction
         r = same ? lm.rdm[(size_t)m * R + k - 1] : rsa_location_kept_model(run, m, r, kept);
-        if (r == nullptr) ERROR_exit("Quorrel: cannot allocate the matrices of the subjects with data");
         if (!same) lm.owned.push_back(r);
       }
       lm.rdm[(size_t)m * R + k] = r;
@@ -486,7 +485,7 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
       fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
     else
       fprintf(fp, " %14.6f", f.z[l]);
-    fprintf(fp, " %7d\n", (size_t)l < run.nused.size() ? run.nused[(size_t)l] : run.nsubj);  // the subjects with data
+    fprintf(fp, " %7d\n", rsa_location_nused(run, (size_t)l));
   };
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();

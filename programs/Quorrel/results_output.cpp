@@ -351,9 +351,6 @@ void report_resampling_lines(const report_out &r) {
   fprintf(fp, "# nsubj    : %d\n#\n", r.run.nsubj);
 }
 
-// The subjects with data at location l, which its statistics used.
-int used(const rsa_run &run, size_t l) { return l < run.nused.size() ? run.nused[l] : run.nsubj; }
-
 // Long form of a model series: one row per time point and location.
 void report_series_table(const report_out &r) {
   const rsa_opts &o = *r.run.opts;
@@ -381,7 +378,7 @@ void report_series_table(const report_out &r) {
         fprintf(fp, " %14.6f", f.z[l]);
       for (rsa_feature *g : r.features) g->series_columns(run, fp, (int)t, (int)l);
       rsa_report_nc_values(fp, run, (int)l);
-      fprintf(fp, " %7d\n", used(run, l));
+      fprintf(fp, " %7d\n", rsa_location_nused(run, l));
     }
   }
 }
@@ -459,7 +456,7 @@ void report_wide_rows(const report_out &r) {
       for (rsa_feature *g : r.features) g->commonality_columns(run, fp, (int)k, nullptr, (int)l);
     }
     rsa_report_nc_values(fp, run, (int)l);
-    fprintf(fp, " %7d\n", used(run, l));
+    fprintf(fp, " %7d\n", rsa_location_nused(run, l));
   }
 }
 
@@ -622,7 +619,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
   if (run.searchlight) {
     std::vector<float> count(L);
-    for (size_t l = 0; l < L; l++) count[l] = (float)used(run, l);
+    for (size_t l = 0; l < L; l++) count[l] = (float)rsa_location_nused(run, l);
     put(count, "nsubj", false);
   }
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);

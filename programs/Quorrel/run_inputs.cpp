@@ -429,9 +429,9 @@ bool keep_checked_inputs(const std::vector<THD_3DIM_DATASET *> &in) {
 double held_input_bytes(const rsa_run &run, const subject_inputs &si) {
   const rsa_opts &o = *run.opts;
   const double n = run.nsubj;
-  double feat = 0, cells = 0;
-  for (const auto &l : run.loc) feat += si.pattern ? (double)l.nvox * si.nvals : (double)si.nvals;
+  double cells = 0;  // a location's voxels of patterns, or its one mean series
   for (const auto &l : run.loc) cells += si.pattern ? (double)l.nvox : 1.0;
+  const double feat = cells * si.nvals;
   double held = 4 * n * feat + (o.zcensor ? n * (double)run.loc.size() * si.nvals : 0.0);
   const double seed_nf = si.pattern ? (double)run.seed_vox.size() * si.nvals : (double)si.nvals;
   if (run.have_seed) held += n * seed_nf * (o.zcensor ? 5 : 4);

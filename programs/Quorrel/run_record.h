@@ -105,6 +105,11 @@ struct rsa_run {
   std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
 };
 
+// The subjects with data at location l, which its statistics used.
+inline int rsa_location_nused(const rsa_run &run, size_t l) {
+  return l < run.nused.size() ? run.nused[l] : run.nsubj;
+}
+
 // Stage 3 and 4: the relabelling set and the location loop, through the
 // run's features (which keep their state for stage 5; classic RSA runs
 // its own loop through its features).
