@@ -238,36 +238,25 @@ void mri_copy_aux(MRI_IMAGE *dst, const MRI_IMAGE *src) {
   }
 }
 
-// Each square is its own single-precision product; where the larger part's
-// square overflows or falls below FLT_MIN, the ratio form is kept, since
-// (1e20, 5e19) and (1e-30, 0) would otherwise give 0, plainly wrong magnitudes.
-float complex_abs(complex z) {
-  float x = std::isfinite(z.r) ? std::fabs(z.r) : 0.0f;
-  float y = std::isfinite(z.i) ? std::fabs(z.i) : 0.0f;
-  const float big = x > y ? x : y;
+namespace {
+
+// big * sqrt(1 + small^2 / big^2) for big > small >= 0, each square its own
+// single-precision product.  Where big's square overflows or falls below
+// FLT_MIN, the ratio form is kept, since (1e20, 5e19) and (1e-30, 0) would
+// otherwise give 0, plainly wrong magnitudes.
+inline float larger_times_root(float big, float small) {
   const float bb = big * big;
-  const bool squares = std::isfinite(bb) && bb >= FLT_MIN;
-  float m;
-  if (x > 0.0f && x > y) {
-    if (squares) {
-      const float yy = y * y;
-      const float xx = x * x;
-      m = x * std::sqrt(1.0f + yy / xx);
-    } else {
-      float q = y / x;
-      m = x * std::sqrt(1.0f + q * q);
-    }
-  } else if (y > x && y > 0.0f) {
-    if (squares) {
-      const float xx = x * x;
-      const float yy = y * y;
-      m = y * std::sqrt(1.0f + xx / yy);
-    } else {
-      float q = x / y;
-      m = y * std::sqrt(1.0f + q * q);
-    }
-  } else {
-    m = 1.414214f * x;
-  }
+  if (std::isfinite(bb) && bb >= FLT_MIN) return big * std::sqrt(1.0f + small * small / bb);
+  const float q = small / big;
+  return big * std::sqrt(1.0f + q * q);
+}
+
+}  // namespace
+
+// Equal parts (both 0 too) give 1.414214 x.
+float complex_abs(complex z) {
+  const float x = std::isfinite(z.r) ? std::fabs(z.r) : 0.0f;
+  const float y = std::isfinite(z.i) ? std::fabs(z.i) : 0.0f;
+  const float m = x > y ? larger_times_root(x, y) : y > x ? larger_times_root(y, x) : 1.414214f * x;
   return std::isfinite(m) ? m : 0.0f;
 }

@@ -312,7 +312,11 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
 
 }  // namespace
 
-bool ornu_is_gifti_surf(const char *fname) { return fname != nullptr && is_gifti_surface(fname); }
+bool ornu_is_gifti_surf(const char *fname) {
+  if (fname == nullptr) return false;
+  auto hold = gifti_library_lock();
+  return is_gifti_surface(fname);
+}
 
 NI_group *ornu_open_gifti_surf(const char *fname, int read_data) {
   auto hold = gifti_library_lock();

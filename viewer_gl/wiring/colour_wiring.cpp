@@ -1,7 +1,6 @@
 // The viewer records come before the X headers (their macros clash).
 #include "viewer_gl/wiring/colour_wiring.h"
 
-#include "surface/datasets/object_type_names.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/object_upcalls.h"
 #include "viewer/colour_bar/column_switching.h"
@@ -10,7 +9,6 @@
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/engine/engine.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_controller.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -47,19 +45,14 @@ void set_scale_range(void *ado, const double range[2]) {
   PLIV_SetScaleRange(ado, r);
 }
 
-// The transparency commands set the object's code as given, the menu left alone.
-PLIV_EngineStep set_trans_mode(EngineData *ED, const char *name) {
+// The transparency commands (surface and volume codes alike) set the
+// object's code as given, the menu left alone.
+PLIV_EngineStep trans_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
   if (!PLIV_Engine_Destined(ED, ED->vp_destination, name) || !PLIV_Engine_Destined(ED, ED->i_destination, name) ||
       ED->vp == nullptr)
     return PLIV_ENGINE_NEXT;
   PLIV_Set_ADO_TransMode(ED->vp, ED->i, 0, 0);
   return PLIV_ENGINE_NEXT;
-}
-PLIV_EngineStep trans_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  return set_trans_mode(ED, name);
-}
-PLIV_EngineStep atrans_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  return set_trans_mode(ED, name);
 }
 
 // Every mask links the one global mask controller; releasing a mask drops
@@ -108,7 +101,7 @@ void PLIV_install_colour_wiring(void) {
   PLIV_install_dset_setters(setters);
   PLIV_EngineHandlers commands = PLIV_engine_handlers();
   commands.by_code[SE_SetTransMode] = trans_mode;
-  commands.by_code[SE_SetATransMode] = atrans_mode;
+  commands.by_code[SE_SetATransMode] = trans_mode;
   PLIV_install_engine_handlers(commands);
   PLIV_ObjectUpcalls u = PLIV_object_upcalls();
   u.mask_saux.new_controller = new_mask_controller;

@@ -223,6 +223,30 @@ TEST(ViewerController, DescriptionWindowIsOneAndTheButtonShowsIt) {
   EXPECT_EQ(after, before);
 }
 
+// n viewer windows made by the window code; false when one is not made,
+// with what their making printed in *err.
+bool make_viewer_windows(int n, std::string *err) {
+  testing::internal::CaptureStderr();
+  bool made = true;
+  for (int i = 0; i < n; ++i) made = PLIV_X_SurfaceViewer_Create() && made;
+  *err = testing::internal::GetCapturedStderr();
+  return made;
+}
+
+// The windows go from the screen as a close takes them (the last close
+// would end the program), and the records go, for the tests after.
+void release_viewer_windows() {
+  PLIV_forget_current_context();
+  for (int i = 0; i < PLIVg_N_SVv; ++i)
+    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
+      XtUnrealizeWidget(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL));
+  XSync(static_cast<Display *>(PLIVg_SVv[0].X->XDisplay), False);
+  PLIV_reset_gl_windows();
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
+}
+
 // Three viewer windows made by the window code, with their own Help menus:
 // the switches set the toggle of every mapped viewer.  The one left out is
 // unmapped as a user's iconify does: its map-state handler marks it.
@@ -230,11 +254,8 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_EQ(PLIVg_SVv, nullptr) << "the tests before released their records";
-  testing::internal::CaptureStderr();
-  bool made = true;
-  for (int i = 0; i < 3; ++i) made = PLIV_X_SurfaceViewer_Create() && made;
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(made) << err;
+  std::string err;
+  ASSERT_TRUE(make_viewer_windows(3, &err)) << err;
   ASSERT_GE(PLIVg_N_SVv, 3);
   std::vector<Widget> toggles;
   for (int i = 0; i < 3; ++i) {
@@ -266,17 +287,7 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   PLIV_setEcho_KeyPress(0);
   EXPECT_EQ(PLIVg_CF->InOut_Notify, 0);
   EXPECT_FALSE(XmToggleButtonGetState(toggles[0]));
-  // The windows go from the screen as a close takes them (the last close
-  // would end the program), and the records go, for the tests after.
-  PLIV_forget_current_context();
-  for (int i = 0; i < PLIVg_N_SVv; ++i)
-    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
-      XtUnrealizeWidget(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL));
-  XSync(static_cast<Display *>(PLIVg_SVv[0].X->XDisplay), False);
-  PLIV_reset_gl_windows();
-  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-  PLIVg_SVv = nullptr;
-  PLIVg_N_SVv = 0;
+  release_viewer_windows();
 }
 
 // A viewer closed after it was the one drawn last is not drawn again: the
@@ -286,11 +297,8 @@ TEST(ViewerController, AClosedViewerDrawnLastIsRefusedByTheDrawing) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_EQ(PLIVg_SVv, nullptr) << "the tests before released their records";
-  testing::internal::CaptureStderr();
-  bool made = true;
-  for (int i = 0; i < 2; ++i) made = PLIV_X_SurfaceViewer_Create() && made;
-  std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(made) << err;
+  std::string err;
+  ASSERT_TRUE(make_viewer_windows(2, &err)) << err;
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
   Widget shell = static_cast<Widget>(sv->X->TOPLEVEL);
   XtAppContext app = XtWidgetToApplicationContext(shell);
@@ -307,15 +315,7 @@ TEST(ViewerController, AClosedViewerDrawnLastIsRefusedByTheDrawing) {
   pump();
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Very weird to be here with Open flag = 0"), std::string::npos) << err;
-  PLIV_forget_current_context();
-  for (int i = 0; i < PLIVg_N_SVv; ++i)
-    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
-      XtUnrealizeWidget(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL));
-  XSync(static_cast<Display *>(PLIVg_SVv[0].X->XDisplay), False);
-  PLIV_reset_gl_windows();
-  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-  PLIVg_SVv = nullptr;
-  PLIVg_N_SVv = 0;
+  release_viewer_windows();
 }
 
 using controllers_test::viewable;
