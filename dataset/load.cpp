@@ -197,7 +197,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
   for (auto &n : names)
     if (n[0] != '/') n = std::string(dk->directory_name) + n;
   bool mastered = blk->master_count > 0 && blk->master_index != nullptr && blk->master_bytes != nullptr;
-  if (static_cast<int>(names.size()) < (mastered ? blk->master_count : nv)) {
+  if (static_cast<int64_t>(names.size()) < dk->nvals) {
     fprintf(stderr, "Dataset %s has illegal VOLUME_FILENAMES attribute!\n", dk->filecode);
     THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     return false;
@@ -234,6 +234,7 @@ bool map_brick_file(THD_DATABLOCK *blk) {
   THD_DISKPTR *dk = blk->diskptr;
   int fd = open(dk->brick_name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    STATUS("open failed");
     fprintf(stderr, "\n*** cannot open brick file %s for mmap\n   - do you have permission? does file exist?\n",
             dk->brick_name);
     syserr_trace();
@@ -327,13 +328,13 @@ void THD_swap_datablock(THD_DATABLOCK *blk) {
     MRI_IMAGE *im = DBLK_BRICK(blk, i);
     void *d = im != nullptr ? im->data : nullptr;
     if (d == nullptr) continue;
-    int n = static_cast<int>(im->nvox);
+    const int64_t n = im->nvox;
     switch (im->kind) {
       case MRI_short: mri_swap2(n, static_cast<short *>(d)); break;
       case MRI_int: case MRI_float: mri_swap4(n, static_cast<int *>(d)); break;
       case MRI_complex: mri_swap4(2 * n, static_cast<int *>(d)); break;
       // Doubles are swapped as the writer swaps them: both follow the recorded byte order.
-      case MRI_double: mri_swap8(im->nvox, d); break;
+      case MRI_double: mri_swap8(n, d); break;
       default: break;
     }
   }
@@ -631,9 +632,9 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
   if (sm == STORAGE_BY_BRICK && !mastered && COMPRESS_filecode(dk->brick_name) == COMPRESS_NONE) {
     int64_t fsz = THD_filesize(dk->brick_name);
     if (fsz < blk->total_bytes) {
-      // No system call failed here, so there is no system error text to add (nor a trace).
       fprintf(stderr, "\n*** failure while reading from brick file %s\n*** desired %lld bytes but only got %lld\n",
               dk->brick_name, static_cast<long long>(blk->total_bytes), static_cast<long long>(fsz));
+      syserr_trace();
       RETURN(false);
     }
   }

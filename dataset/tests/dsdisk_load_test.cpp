@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <sys/shm.h>
 
 using dsdisk_test::exists;
@@ -348,4 +349,44 @@ TEST(DsdiskLoad, FailedForeignLoadLeavesItsStatus) {
   EXPECT_FALSE(loaded);
   EXPECT_NE(trace.find("can't read 1D dataset file?!"), std::string::npos) << trace;
   THD_free_dataset(ds);
+}
+
+// A mapped load whose brick file cannot be opened (no descriptor left) says
+// so, records the failed open and leaves no data.
+TEST(DsdiskLoad, MappedLoadWhoseOpenFails) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = new_dset(td.path(), "mo", 1000, 1000, 1, {MRI_byte});
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  free_dset(ds);
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("mo+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  THD_set_memory_type(in->dblk, DATABLOCK_MEM_ANY);
+  ASSERT_EQ(in->dblk->malloc_type, DATABLOCK_MEM_MMAP);
+  int lowest = dup(0);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  const int hist = DBG_hist;
+  DBG_hist = 1;
+  DBG_setup_hist_status();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool ok = THD_load_datablock(in->dblk);
+  setrlimit(RLIMIT_NOFILE, &old);
+  std::string err = testing::internal::GetCapturedStderr();
+  DBG_hist = hist;
+  std::string steps;
+  for (int i = 0; i < DBG_NHIST; i++) {
+    char line[DBG_STATUS_SIZE + 256];
+    if (DBG_format_hist_slot(i, line, sizeof line) > 0) steps += std::string(line) + "\n";
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_NE(err.find("*** cannot open brick file " + td.file("mo+orig.BRIK") + " for mmap"), std::string::npos) << err;
+  EXPECT_NE(err.find("*** Unix error message"), std::string::npos) << err;
+  EXPECT_NE(steps.find("open failed"), std::string::npos) << steps;
+  EXPECT_EQ(THD_count_databricks(in->dblk), 0);
+  free_dset(in);
 }

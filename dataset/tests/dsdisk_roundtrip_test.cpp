@@ -286,6 +286,7 @@ TEST(DsdiskRoundtrip, DamagedFilesGiveClearErrors) {
                      std::to_string(good_brik.size() - 1)),
             std::string::npos)
       << err;
+  EXPECT_NE(err.find("*** Unix error message"), std::string::npos) << err;
   EXPECT_EQ(THD_count_databricks(in->dblk), 0);  // no partial data
   free_dataset(in);
   spit(brik, good_brik);
@@ -471,6 +472,25 @@ TEST(DsdiskRoundtrip, VolumeFiles) {
   EXPECT_FALSE(THD_write_3dim_dataset(nullptr, "vol2", in, true));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("dset is VOLUMES"), std::string::npos);
   free_dataset(in);
+  // fewer names than the file's sub-bricks: a selection of those named loads,
+  // one reaching past the names is refused
+  const std::string full = slurp(td.file("vol+orig.HEAD"));
+  size_t at = full.find("name = VOLUME_FILENAMES");
+  ASSERT_NE(at, std::string::npos);
+  spit(td.file("vol+orig.HEAD"), full.substr(0, at) + "name = VOLUME_FILENAMES\ncount = 9\n'v0 v1 v3~\n");
+  in = THD_open_dataset((td.file("vol+orig.HEAD") + "[2,0]").c_str());
+  ASSERT_NE(in, nullptr);
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  EXPECT_EQ(memcmp(DSET_ARRAY(in, 0), pattern(3, NVOX * 4).data(), NVOX * 4), 0);  // the third name
+  EXPECT_EQ(memcmp(DSET_ARRAY(in, 1), pattern(0, NVOX).data(), NVOX), 0);
+  free_dataset(in);
+  in = THD_open_dataset((td.file("vol+orig.HEAD") + "[0,3]").c_str());
+  ASSERT_NE(in, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_load_datablock(in->dblk));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("has illegal VOLUME_FILENAMES"), std::string::npos);
+  free_dataset(in);
+  spit(td.file("vol+orig.HEAD"), full);
   // too few names
   h = slurp(td.file("vol+orig.HEAD"));
   size_t p = h.find("name = VOLUME_FILENAMES");
