@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "dataset/disk_internal.h"
+#include "dataset/orientation.h"
 #include "nifti2_io.h"
 #include "runtime/environ.h"
 #include "runtime/internal_error.h"
@@ -37,13 +38,14 @@ THD_ivec3 mm_to_ind(const THD_DATAXES *ax, THD_fvec3 fv, int *flag) {
   THD_ivec3 iv;
   if (flag != nullptr) *flag = 0;
   for (int a = 0; a < 3; a++) {
-    float f = (fv.xyz[a] - org[a]) / del[a] + 0.49f;
-    int i = static_cast<int>(f);
-    if (i < 0) {
-      i = 0;
-      if (flag != nullptr) *flag = 1;
-    } else if (i >= nn[a]) {
-      i = nn[a] - 1;
+    // Clipped in float, so that a point far off the grid (or a NaN) never
+    // reaches an int conversion it does not fit; within the grid i = (int)f.
+    const float f = (fv.xyz[a] - org[a]) / del[a] + 0.49f;
+    int i;
+    if (f > -1.0f && f < static_cast<float>(nn[a])) {
+      i = static_cast<int>(f);
+    } else {
+      i = f >= static_cast<float>(nn[a]) ? nn[a] - 1 : 0;
       if (flag != nullptr) *flag = 1;
     }
     iv.ijk[a] = i;
@@ -434,7 +436,8 @@ mat33 THD_dset_reorient_perm_mat33(mat33 *out, THD_3DIM_DATASET *dset, const cha
     if (out != nullptr) *out = res;
     return res;
   }
-  int f[3] = {dset->daxes->xxorient, dset->daxes->yyorient, dset->daxes->zzorient};
+  int f[3] = {-1, -1, -1};
+  THD_fill_orient_int_3_rlpais(dset->daxes, f);
   int t[3] = {-1, -1, -1};
   THD_orient_to_int_rlpais(to, &t[0], &t[1], &t[2]);
   return THD_int_reorient_perm_mat33(out, f, t);

@@ -34,13 +34,17 @@ TEST(DsdiskCoords, MillimetresToIndices) {
   THD_3DIM_DATASET *ds = grid(64, 64, 32, 2, 2, 4, THD_ivec3{{0, 3, 4}});
   struct Case { float x; int i; int warn; float f; };
   for (Case c : {Case{1.0f, 0, 0, 0.5f}, Case{1.04f, 1, 0, 0.52f}, Case{-2.0f, 0, 0, 0.0f}, Case{-3.0f, 0, 1, 0.0f},
-                 Case{200.0f, 63, 1, 63.0f}}) {
+                 Case{200.0f, 63, 1, 63.0f}, Case{127.0f, 63, 0, 63.0f}, Case{128.0f, 63, 1, 63.0f},
+                 Case{1e10f, 63, 1, 63.0f}, Case{-1e10f, 0, 1, 0.0f}}) {
     int w = -1;
     THD_ivec3 iv = THD_3dmm_to_3dind_warn(ds, THD_fvec3{{c.x, 0, 0}}, &w);
     EXPECT_EQ(iv.ijk[0], c.i) << c.x;
     EXPECT_EQ(w, c.warn) << c.x;
     EXPECT_FLOAT_EQ(THD_3dmm_to_3dfind(ds, THD_fvec3{{c.x, 0, 0}}).xyz[0], c.f) << c.x;
   }
+  int w = -1;
+  EXPECT_EQ(THD_3dmm_to_3dind_warn(ds, THD_fvec3{{NAN, 0, 0}}, &w).ijk[0], 0);
+  EXPECT_EQ(w, 1);
   THD_fvec3 mm = THD_3dind_to_3dmm(ds, THD_ivec3{{3, 4, 5}});
   EXPECT_FLOAT_EQ(mm.xyz[2], 20.0f);
   free_dset(ds);
