@@ -308,6 +308,8 @@ int ORNU_setenv(const char* str) {
 
 int PLIV_suck_file(const char* fname, char** text) {
   if (fname == nullptr || fname[0] == '\0' || text == nullptr) return 0;
+  // A missing or empty file, and a FIFO (size 0), give 0 without a read.
+  if (THD_filesize(fname) == 0) return 0;
   char* t = ORNU_suck_file(fname);
   if (t == nullptr) return 0;
   *text = t;

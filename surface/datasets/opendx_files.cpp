@@ -29,7 +29,9 @@ using Tokens = std::vector<std::string>;
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Whole text into tokens: quoted stretches stay inside their token with
-// their quotes. '#' outside quotes starts a remark to the end of the line: its
+// their quotes.
+// Keywords inside quoted strings are not keywords: found there they would misread a valid file's header and data.
+// '#' outside quotes starts a remark to the end of the line: its
 // words read as keywords would misread valid objects ("# data below" loses the
 // values, "# shape 1" before "shape 3" puts them in one column).
 // spans (when given) receives each token's first and one-past-last offset.
@@ -69,37 +71,13 @@ size_t find_word(const Tokens &t, size_t b, size_t e, const char *word) {
   return e;
 }
 
-bool parse_long(const std::string &s, long long *v) {
-  if (s.empty()) return false;
-  errno = 0;
-  char *end = nullptr;
-  *v = std::strtoll(s.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0';
-}
-
-bool parse_double(const std::string &s, double *v) {
-  if (s.empty()) return false;
-  char *end = nullptr;
-  *v = std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
-}
-
+// The integer written at the token's start (base 10): trailing characters,
+// such as the comma of "3,", are ignored. A value beyond the int range is 0.
 int int_or_zero(const std::string &s) {
-  long long v = 0;
-  if (!parse_long(s, &v) || v < INT_MIN || v > INT_MAX) return 0;
+  errno = 0;
+  const long v = std::strtol(s.c_str(), nullptr, 10);
+  if (errno != 0 || v < INT_MIN || v > INT_MAX) return 0;
   return static_cast<int>(v);
-}
-
-// Consecutive numbers after position k, up to the range end.
-template <typename T>
-std::vector<T> numbers_after(const Tokens &t, size_t k, size_t e) {
-  std::vector<T> v;
-  for (size_t i = k + 1; i < e; ++i) {
-    double d = 0;
-    if (!parse_double(t[i], &d)) break;
-    v.push_back(static_cast<T>(d));
-  }
-  return v;
 }
 
 // Longest field text an object may hold.
@@ -281,24 +259,13 @@ void *PLIV_OpenDx_Object_Header_Field(const char *op, int nchar, const char *att
     if (v) *v = int_or_zero(t[k + 1]);
     value = v;
   } else if (std::strstr(attr, "counts") || std::strstr(attr, "origin") || std::strstr(attr, "delta")) {
-    const bool ints = std::strstr(attr, "counts") != nullptr;
-    std::vector<float> f = numbers_after<float>(t, k, he);
-    std::vector<int> c = numbers_after<int>(t, k, he);
-    const size_t n = ints ? c.size() : f.size();
-    auto *vec = static_cast<PLIV_VALUE_VEC *>(std::calloc(1, sizeof(PLIV_VALUE_VEC)));
-    void *vals = std::malloc((n ? n : 1) * (ints ? sizeof(int) : sizeof(float)));
-    if (vec == nullptr || vals == nullptr) {
-      std::free(vec);
-      std::free(vals);
-      PLIV_DSET_CRIT("Failed To Allocate");
-      return nullptr;
-    }
-    if (n)
-      std::memcpy(vals, ints ? static_cast<const void *>(c.data()) : f.data(),
-                  n * (ints ? sizeof(int) : sizeof(float)));
-    vec->n = static_cast<int>(n);
-    vec->v = vals;
-    if (n) end = spans[k + n].second;
+    // The numbers are read from a NUL-terminated copy, so that no read passes the object's text.
+    const std::string text(op, static_cast<size_t>(nchar));
+    char *stop = nullptr;
+    auto *vec = PLIV_AdvancePastNumbers(text.c_str() + spans[k + 1].first, &stop,
+                                        std::strstr(attr, "counts") ? 2 : 3);
+    if (vec == nullptr) return nullptr;
+    end = static_cast<size_t>(stop - text.c_str());
     value = vec;
   } else {
     if (too_large(FuncName, t[k + 1])) return nullptr;
@@ -617,12 +584,12 @@ PLIV_DSET *PLIV_LoadDXDset_eng(const char *Name, int verb) {
     return nullptr;
   }
   std::string full;
-  for (const char *ext : {"", ".dx.dset", ".dx"}) {
-    std::string cand = std::string(Name) + ext;
-    if (PLIV_filexists(cand.c_str())) {
-      full = cand;
-      break;
-    }
+  for (const char *ext : {static_cast<const char *>(nullptr), ".dx.dset", ".dx"}) {
+    char *cand = ext ? PLIV_Extension(Name, ext, 0) : nullptr;
+    const char *name = ext ? cand : Name;
+    if (name && PLIV_filexists(name)) full = name;
+    std::free(cand);
+    if (!full.empty()) break;
   }
   if (full.empty()) {
     if (verb) PLIV_PushWorkErrLog("SL_Err", "Failed to find dset file.", FuncName);

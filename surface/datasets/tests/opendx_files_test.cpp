@@ -3,13 +3,20 @@
 // comments, bad objects, the object limit and the report.
 #include "surface/datasets/opendx_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/environ.h"
 #include "runtime/text_tools.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_values.h"
@@ -74,6 +81,10 @@ TEST(OpenDX, InlineArrayLoadsAsDataset) {
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->dnel->vec_num, 1);
   EXPECT_EQ(column(d, 0), (std::vector<double>{7, -8}));
+  PLIV_FreeDset(d);
+  // A name ending in a dot finds its file through the extension rule ("one." is "one.dx").
+  d = PLIV_LoadDXDset_ns(dir.file("one.").c_str(), 0);
+  ASSERT_NE(d, nullptr);
   PLIV_FreeDset(d);
 }
 
@@ -229,6 +240,27 @@ TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
   EXPECT_EQ(std::strlen(dx->data), 5007u);  // still used
   PLIV_Free_OpenDX_Struct(dx);
   EXPECT_EQ(e.err.find("--     "), std::string::npos) << e.err;
+  // A FIFO has no size: it gives 0 and is never read (its writer stays waiting).
+  const std::string fifo = dir.file("pipe.dx");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] {
+    sigset_t pipe_sig;
+    sigemptyset(&pipe_sig);
+    sigaddset(&pipe_sig, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_sig, nullptr);
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, "abc", 3), 3);
+      close(fd);
+    }
+  });
+  char *sucked = nullptr;
+  EXPECT_EQ(PLIV_suck_file(fifo.c_str(), &sucked), 0);
+  EXPECT_EQ(sucked, nullptr);
+  std::free(sucked);
+  const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets a waiting writer go on
+  writer.join();
+  if (release >= 0) close(release);
   EXPECT_EQ(log->size, 0);
   PLIV_set_message_log(nullptr);
   PLIV_EmptyDestroyList(log);
@@ -328,6 +360,31 @@ TEST(OpenDX, ObjectParsersOnOneObjectText) {
   std::free(cls);
   EXPECT_EQ(PLIV_OpenDx_Object_Header_Field(op, n, "rank", &end), nullptr);
   EXPECT_EQ(end, op);
+  // Integers and number runs are read from the value's start: what follows the
+  // last number is left, an int beyond range is 0, and no read passes the text.
+  struct Case { const char *text; int len; const char *kw; std::vector<double> want; char after; };
+  for (const Case &c : {Case{"object 1 items 3, rank 2", 0, "items", {3}, 0}, Case{"object 1 rank 2x", 0, "rank", {2}, 0},
+                        Case{"object 1 items 99999999999", 0, "items", {0}, 0},
+                        Case{"object 1 counts 4 5x origin 1", 0, "counts", {4, 5}, 'x'},
+                        Case{"object 1 counts 3,4", 0, "counts", {3}, ','},
+                        Case{"object 1 origin 1.5 2,5", 0, "origin", {1.5, 2}, ','},
+                        Case{"object 1 delta 1 0 5", 18, "delta", {1, 0}, ' '}}) {
+    const int len = c.len ? c.len : static_cast<int>(std::strlen(c.text));
+    void *v = PLIV_OpenDx_Object_Header_Field(c.text, len, c.kw, &end);
+    ASSERT_NE(v, nullptr) << c.text;
+    std::vector<double> got;
+    if (c.after == 0) {
+      got.push_back(*static_cast<int *>(v));
+    } else {
+      auto *vec = static_cast<PLIV_VALUE_VEC *>(v);
+      for (int i = 0; i < vec->n; ++i)
+        got.push_back(c.kw[0] == 'c' ? static_cast<int *>(vec->v)[i] : static_cast<float *>(vec->v)[i]);
+      EXPECT_EQ(*end, c.after) << c.text;
+      std::free(vec->v);
+    }
+    std::free(v);
+    EXPECT_EQ(got, c.want) << c.text;
+  }
   // Numbers after "follows" are data, never header values.
   EXPECT_EQ(PLIV_OpenDx_Object_Header_Field("object 1 data follows type 3", 28, "type", nullptr), nullptr);
 
