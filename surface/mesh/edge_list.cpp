@@ -12,6 +12,7 @@
 #include "runtime/ni_uniq.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/debug_lines.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -238,7 +239,7 @@ PLIV_EDGE_LIST *PLIV_Make_Edge_List_eng(const int *FL, int N_FL, int N_Node, con
   }
 
   if (debug && (SEL->min_N_Hosts == 1 || SEL->max_N_Hosts == 1))
-    PLIV_SL_Note(
+    PLIV_S_Note(
         "Min/Max number of edge hosting triangles: [%d/%d] \n You have edges that form a border in the surface.\n",
         SEL->min_N_Hosts, SEL->max_N_Hosts);
   if (SEL->min_N_Hosts >= 3 || SEL->max_N_Hosts >= 3) {

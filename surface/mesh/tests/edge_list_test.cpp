@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "surface/datasets/linked_records.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/mesh/index_sort.h"
 
 namespace {
@@ -19,11 +21,20 @@ std::vector<int> row(int **t, int k, int n) { return std::vector<int>(t[k], t[k]
 TEST(EdgeList, OneTriangle) {
   const int fl[] = {0, 1, 2};
   const float xyz[] = {0, 0, 0, 3, 0, 0, 0, 4, 0};
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   testing::internal::CaptureStderr();
   PLIV_EDGE_LIST *el = PLIV_Make_Edge_List(fl, 1, 3, xyz, "surf01");
   const std::string err = testing::internal::GetCapturedStderr();
+  // the border notice is printed, never logged
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
   ASSERT_NE(el, nullptr);
-  EXPECT_NE(err.find("You have edges that form a border"), std::string::npos);
+  EXPECT_NE(err.find("Min/Max number of edge hosting triangles: [1/1] \n You have edges that form a border in the "
+                     "surface.\n\n"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(row(el->EL, 0, 2), (std::vector<int>{0, 1}));
   EXPECT_EQ(row(el->EL, 1, 2), (std::vector<int>{0, 2}));
   EXPECT_EQ(row(el->EL, 2, 2), (std::vector<int>{1, 2}));
