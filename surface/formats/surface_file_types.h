@@ -31,8 +31,9 @@ struct PLIV_SurfaceReadCall {
   const char *vp_name;                // the volume parent, or null
   int debug;
   // Attaches the volume parent vp_name (none when null or empty) and aligns
-  // the surface to it.
-  void (*attach_volume_parent)(PLIV_SurfaceObject *SO, const char *vp_name);
+  // the surface to it.  A parent that fails to load is reported under the
+  // error header when headed is set, else in the engine's one-line form.
+  void (*attach_volume_parent)(PLIV_SurfaceObject *SO, const char *vp_name, bool headed);
   // The same for a SureFit surface, with its anterior-commissure positions
   // and caret version.
   void (*attach_surefit_volume_parent)(PLIV_SurfaceObject *SO, const float AC_WholeVolume[3], const float AC[3],

@@ -101,13 +101,13 @@ bool polygons_to_triangles(PLIV_SurfaceObject *SO, const char *file) {
 // message (none when reader_name is null), the identifier (unless the
 // reader gave one) and the volume parent.
 bool finish_one_file(PLIV_SurfaceObject *SO, const PLIV_SurfaceReadCall &call, bool ok, const char *reader_name,
-                     bool hash_id = true) {
+                     bool hash_id = true, bool headed = false) {
   if (!ok) {
     if (reader_name) std::fprintf(stderr, "Error %s: Failed in %s.\n", FuncName, reader_name);
     return false;
   }
   if (hash_id) give_hash_id(SO, call.file);
-  call.attach_volume_parent(SO, call.vp_name);
+  call.attach_volume_parent(SO, call.vp_name, headed);
   return true;
 }
 
@@ -151,7 +151,7 @@ bool PLIV_read_freesurfer_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceRe
   FS->FaceSetList = nullptr;
   SO->FaceSetDim = 3;
   give_hash_id(SO, file);
-  call.attach_volume_parent(SO, call.vp_name);
+  call.attach_volume_parent(SO, call.vp_name, false);
   SO->normdir = 1;
   if (!PLIV_Free_FreeSurfer(FS)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_Free_FreeSurfer.\n", FuncName);
@@ -265,7 +265,7 @@ bool PLIV_read_vec_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceReadCall 
   }
   set_two_names(SO, names);
   give_hash_id(SO, std::string(names->coord_name) + names->topo_name);
-  call.attach_volume_parent(SO, call.vp_name);
+  call.attach_volume_parent(SO, call.vp_name, false);
   return true;
 }
 
@@ -308,7 +308,7 @@ bool PLIV_read_predefined_surface(PLIV_SurfaceObject **SO, const PLIV_SurfaceRea
   if (!call.build_predefined(SO, call.file)) return false;
   set_name(&(*SO)->Name, call.file);
   (*SO)->FileType = PLIV_PREDEFINED;
-  call.attach_volume_parent(*SO, call.vp_name);
+  call.attach_volume_parent(*SO, call.vp_name, false);
   (*SO)->normdir = 1;
   return true;
 }
@@ -316,8 +316,8 @@ bool PLIV_read_predefined_surface(PLIV_SurfaceObject **SO, const PLIV_SurfaceRea
 bool PLIV_read_obj_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceReadCall &call) {
   PLIV_SurfaceObject *SO = *pSO;
   const bool ok = PLIV_OBJ_Read_SO(call.file, SO, nullptr);  // sets the identifier
-  if (!ok) PLIV_SL_Err("Failed to read %s", call.file);
-  if (!finish_one_file(SO, call, ok, nullptr, false)) return false;
+  if (!ok) PLIV_S_Err("Failed to read %s", call.file);
+  if (!finish_one_file(SO, call, ok, nullptr, false, true)) return false;
   SO->normdir = -1;
   return true;
 }

@@ -35,23 +35,30 @@ struct OwnedText {
 
 // Attaches and applies the volume parent vp_name (none when null or empty),
 // aligned with the reader record ac when one is given (only SureFit's files
-// need one).  Without a volume parent only newer Caret coordinates can be
-// aligned: older ones need the parent's grid, so they stay as read.
-void attach_parent(PLIV_SurfaceObject *SO, const char *vp_name, const PLIV_SureFitAC *ac) {
+// need one).  A SureFit surface is aligned also without a volume parent: the
+// alignment itself refuses older Caret coordinates, which need the parent's grid.
+// headed reports a parent that fails to load under the error header.
+void attach_parent(PLIV_SurfaceObject *SO, const char *vp_name, const PLIV_SureFitAC *ac, bool headed = false) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
   SO->PLIV_VolPar_Aligned = 0;
   if (vp_name != nullptr && vp_name[0] != '\0') {
     SO->VolPar = PLIV_VolPar_Attr(vp_name);
     if (SO->VolPar == nullptr) {
-      std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
+      if (headed)
+        PLIV_S_Err("Failed to load parent volume attributes.\n");
+      else
+        std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
       return;
     }
     SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, ac) ? 1 : 0;
-  } else if (ac != nullptr && ac->caret_version >= 5.2f) {
+  } else if (ac != nullptr) {
     SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, ac) ? 1 : 0;
   }
 }
 
-void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name) { attach_parent(SO, vp_name, nullptr); }
+void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name, bool headed) {
+  attach_parent(SO, vp_name, nullptr, headed);
+}
 
 // Counts, dimensions and every triangle index of a freshly read surface,
 // then its coordinates, areas and repeated triangles.
@@ -105,7 +112,7 @@ bool build_predefined(PLIV_SurfaceObject **SO, const char *file) {
     PLIV_Free_Surface_Object(*SO);
     *SO = ico;
   } else if (r != PLIV_PREDEF_NONE) {
-    PLIV_SL_Err("Not ready for typ %d on %s\n", r, file);
+    PLIV_S_Err("Not ready for typ %d on %s\n", r, file);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "surface/loading/surface_load.h"
+#include "surface/loading/surface_loading_engine.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/objects/sphere_point_objects.h"
@@ -107,6 +108,33 @@ TEST(ObjSurfaces, BadRecordsFail) {
     EXPECT_EQ(SO->NodeList, nullptr);
     PLIV_Free_Surface_Object(SO);
   }
+}
+
+// The loader's own reports on an OBJ surface are printed under the error
+// header and not logged: a failed read, and a volume parent that fails to load.
+TEST(ObjSurfaces, LoaderReportsArePrintedOnly) {
+  ornu_test::TempDir dir;
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
+  const std::string bad = dir.write("range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n");
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(bad.c_str(), PLIV_OBJ_MESH, PLIV_ASCII, nullptr, 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SO, nullptr);
+  EXPECT_NE(err.find("--     Error PLIV_Load_Surface_Object_eng ("), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to read " + bad + "\n"), std::string::npos) << err;
+  EXPECT_EQ(log->size, 0);
+  const std::string good = dir.write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 3 4\nf 1 4 2\nf 2 4 3\n");
+  testing::internal::CaptureStderr();
+  SO = PLIV_Load_Surface_Object_eng(good.c_str(), PLIV_OBJ_MESH, PLIV_ASCII, dir.file("absent.nii").c_str(), 0);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(SO, nullptr) << err;
+  EXPECT_EQ(SO->PLIV_VolPar_Aligned, 0);
+  EXPECT_NE(err.find("):\nFailed to load parent volume attributes.\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Error PLIV_Load_Surface_Object_eng: Failed to load parent"), std::string::npos) << err;
+  PLIV_Free_Surface_Object(SO);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 // Point records become sphere markers on their nodes, and free spheres at

@@ -147,7 +147,8 @@ TEST(SureFitSurfaces, TopologyFormsZeroNodesAndTagVersion) {
 }
 
 // Without a volume parent, coordinates of Caret 5.2 and later are turned
-// from the file's LPI into the RAI of memory; older ones stay as read.
+// from the file's LPI into the RAI of memory; the alignment refuses older
+// ones, which stay as read.
 TEST(SureFitSurfaces, NewerCaretCoordinatesAlignWithoutVolumeParent) {
   ornu_test::TempDir dir;
   const std::string t = dir.write("a.topo", "BeginHeader\nEndHeader\ntag-version 1\n4\n0 2 1\n0 1 3\n1 2 3\n0 3 2\n");
@@ -164,6 +165,7 @@ TEST(SureFitSurfaces, NewerCaretCoordinatesAlignWithoutVolumeParent) {
     const float want[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1};
     for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(SO->NodeList[k], (k % 3 < 2 ? sign : 1.0f) * want[k]) << k;
     EXPECT_EQ(SO->PLIV_VolPar_Aligned, version[0] ? 1 : 0);
+    EXPECT_EQ(err.find("needs a volume parent") != std::string::npos, !version[0]) << err;
     PLIV_Free_Surface_Object(SO);
     std::free(nm);
   }

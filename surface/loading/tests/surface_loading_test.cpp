@@ -23,6 +23,8 @@
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_type_guess.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_object.h"
@@ -392,6 +394,22 @@ TEST_F(SurfaceLoading, TemplateSurfaceNameResolvesToItsFile) {
   unsetenv("ORNU_TTAPATH");
   ASSERT_NE(u.SO, nullptr) << uerr;
   EXPECT_NE(uerr.find("Surface type not specified.\nFormat appears to be FreeSurfer"), std::string::npos) << uerr;
+  // A template's spec name is no predefined surface to build: printed under
+  // the error header, not logged.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
+  setenv("ORNU_TTAPATH", dir->path().c_str(), 1);
+  testing::internal::CaptureStderr();
+  SOHolder s;
+  s.SO = PLIV_Load_Surface_Object_eng("TT_N27:lh", PLIV_PREDEFINED, PLIV_ASCII, nullptr, 0);
+  const std::string serr = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_TTAPATH");
+  EXPECT_EQ(s.SO, nullptr);
+  EXPECT_NE(serr.find("--     Error PLIV_Load_Surface_Object_eng ("), std::string::npos) << serr;
+  EXPECT_NE(serr.find("Not ready for typ 3 on TT_N27:lh\n"), std::string::npos) << serr;
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 // A volume parent written by nibabel: its header becomes the surface's
