@@ -11,7 +11,7 @@
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/vec_surfaces.h"
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
@@ -45,10 +45,6 @@ bool PLIV_write_freesurfer_surface(const PLIV_SurfFileNames *names, PLIV_Surface
 bool PLIV_write_freesurfer_patch(const PLIV_SurfFileNames *names, PLIV_SurfaceObject *SO, int format,
                                  const PLIV_SurfaceObject *SOparent) {
   ascii_only(format, "Free Surfer surface patches");
-  if (SOparent == nullptr) {
-    PLIV_SL_Err("A FreeSurfer patch needs the surface it was cut from");
-    return failed("FreeSurfer");
-  }
   return PLIV_FreeSurfer_WritePatch(names->coord_name, SO, nullptr, SOparent) || failed("FreeSurfer");
 }
 
@@ -105,7 +101,7 @@ bool PLIV_write_predefined_surface(const PLIV_SurfFileNames *names, PLIV_Surface
 }
 
 bool PLIV_write_obj_surface(const PLIV_SurfFileNames *, PLIV_SurfaceObject *, int, const PLIV_SurfaceObject *) {
-  PLIV_SL_Err("Nothing for OBJ_MESH yet");
+  PLIV_S_Err("Nothing for OBJ_MESH yet");
   return false;
 }
 

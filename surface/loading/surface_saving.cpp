@@ -7,7 +7,7 @@
 #include "surface/geometry/geometry_upcalls.h"
 #include "surface/loading/surface_name_prefixes.h"
 #include "surface/loading/surface_type_guess.h"
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
@@ -24,11 +24,11 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
                               const PLIV_SurfaceObject *SOparent) {
   static const char FuncName[] = {"PLIV_Save_Surface_Object"};
   if (names == nullptr) {
-    PLIV_SL_Err("Null filename!");
+    PLIV_S_Err("Null filename!");
     return false;
   }
   if (SO == nullptr) {
-    PLIV_SL_Err("NULL surface");
+    PLIV_S_Err("NULL surface");
     return false;
   }
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(type);
@@ -40,14 +40,14 @@ PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const cha
                                                    int type, int format, const PLIV_SurfaceObject *SOparent) {
   static const char FuncName[] = {"PLIV_Save_Surface_Object_Wrap"};
   if (f_name == nullptr || SO == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return nullptr;
   }
   if (type == PLIV_TYPE_NOT_SPECIFIED) type = PLIV_GuessSurfFormatFromExtension(f_name, "usegifti.gii");
   int exists = 0;
   void *formed = PLIV_2Prefix2SurfaceName(f_name, topo_name, nullptr, nullptr, type, &exists);
   if (formed == nullptr) {
-    PLIV_SL_Err("Failed to form SO_name");
+    PLIV_S_Err("Failed to form SO_name");
     return nullptr;
   }
   PLIV_CoordTopoNames *names = nullptr;
@@ -57,12 +57,12 @@ PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const cha
     names = PLIV_New_SurfFileNames(static_cast<const char *>(formed), nullptr, nullptr);
     std::free(formed);
     if (names == nullptr) {
-      PLIV_SL_Err("Failed to form SO_name");
+      PLIV_S_Err("Failed to form SO_name");
       return nullptr;
     }
   }
   if (!PLIV_Save_Surface_Object(names, SO, type, format, SOparent)) {
-    PLIV_SL_Err("Failed to save surface");
+    PLIV_S_Err("Failed to save surface");
     std::free(names);
     return nullptr;
   }

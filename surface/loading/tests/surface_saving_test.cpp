@@ -15,6 +15,8 @@
 
 #include "runtime/prefilter.h"
 #include "surface/loading/surface_load.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
@@ -170,20 +172,45 @@ TEST(SurfaceSaving, TypesWithoutAWriterAreRefusedAndWriteNothing) {
       {PLIV_CMAP_SURF, "Bad surface type"},
       {16, "Bad surface type"},
   };
+  // The saver's own refusals are printed, never logged (the OpenDX writer logs its own).
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.type);
+    const int logged = log->size;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PLIV_Save_Surface_Object(nm, SO, c.type, PLIV_ASCII, nullptr));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    if (c.type != PLIV_OPENDX_MESH) {
+      EXPECT_EQ(log->size, logged);
+    }
   }
+  const int logged = log->size;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Save_Surface_Object(nullptr, SO, PLIV_GIFTI, PLIV_ASCII, nullptr));
+  EXPECT_FALSE(PLIV_Save_Surface_Object(nm, nullptr, PLIV_GIFTI, PLIV_ASCII, nullptr));
   EXPECT_EQ(PLIV_Save_Surface_Object_Wrap(nullptr, nullptr, SO, PLIV_GIFTI, PLIV_ASCII, nullptr), nullptr);
-  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PLIV_Save_Surface_Object_Wrap(f.c_str(), nullptr, SO, PLIV_OBJ_MESH, PLIV_ASCII, nullptr), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_Save_Surface_Object ("), std::string::npos) << err;
   EXPECT_NE(err.find("Null filename!"), std::string::npos) << err;
+  EXPECT_NE(err.find("NULL surface"), std::string::npos) << err;
   EXPECT_NE(err.find("NULL input"), std::string::npos) << err;
+  EXPECT_NE(err.find("--     Error PLIV_Save_Surface_Object_Wrap ("), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to save surface"), std::string::npos) << err;
+  EXPECT_EQ(log->size, logged);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
+  // A patch without the surface it was cut from is refused by the patch writer.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Save_Surface_Object(nm, SO, PLIV_FREE_SURFER_PATCH, PLIV_ASCII, nullptr));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("NULL input params"), std::string::npos) << err;
+  EXPECT_NE(err.find("Error PLIV_Save_Surface_Object: Failed to write FreeSurfer surface.\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("patch needs"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   std::free(nm);
   PLIV_Free_Surface_Object(SO);
 }
