@@ -71,7 +71,7 @@ long min_item_bytes(const PLY_PROPERTY *const *props, int nprops, int file_type)
 bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_Ply_Read"};
   if (!f_name || !SO) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   // The reader adds ".ply" to a name that is not a file; either is checked
@@ -79,7 +79,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   const std::string plain(f_name), named = PLIV_filexists(f_name) ? plain : plain + ".ply";
   const std::string why = ORNU_regular_file_problem(named.c_str());
   if (!why.empty() && why != "does not exist") {
-    PLIV_SL_Err("Cannot read surface file %s: it %s.", named.c_str(), why.c_str());
+    PLR_Err("Cannot read surface file %s: it %s.", named.c_str(), why.c_str());
     return false;
   }
   OpenFile of;
@@ -111,7 +111,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     for (int k = 0; k < nprops; ++k) {
       const PLY_PROPERTY *p = props[k];
       if (ply_type_size(p->external_type) == 0 || (p->is_list && ply_type_size(p->count_external) == 0)) {
-        PLIV_SL_Err(
+        PLR_Err(
             "File %s: property '%s' of element '%s' has a type that is not char, uint8, short, int, "
             "int32, uchar, ushort, uint, float, float32 or double.",
             file, p->name, name);
@@ -122,13 +122,14 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     ply_free_properties(props, nprops);
     if (!types_ok) return fail();
     if (need > ply->bytes_left) {
-      PLIV_SL_Err("File %s: element '%s' declares %d items, more than the %ld bytes left can hold.", file, name, count,
+      PLR_Err("File %s: element '%s' declares %d items, more than the %ld bytes left can hold.", file, name, count,
                   ply->bytes_left);
       return fail();
     }
     if (ply_equal_strings(name, "vertex")) {
+      // The layer finds an element by its first name match: a second "vertex" would read out of step, corrupting nodes.
       if (have_vertex) {
-        PLIV_SL_Err("File %s: more than one 'vertex' element.", file);
+        PLR_Err("File %s: more than one 'vertex' element.", file);
         return fail();
       }
       have_vertex = true;
@@ -140,7 +141,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
       }
       for (const PLY_PROPERTY &p : kVertexProps) {
         if (ply_get_property(ply, name, &p) != 0) {
-          PLIV_SL_Err("File %s: element 'vertex' has no property '%s'.", file, p.name);
+          PLR_Err("File %s: element 'vertex' has no property '%s'.", file, p.name);
           return fail();
         }
       }
@@ -149,7 +150,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
       for (int i = 0; i < count; ++i) {
         Vertex v{};
         if (ply_get_element(ply, &v) != 0) {
-          PLIV_SL_Err("File %s: failed to read vertex %d.", file, i);
+          PLR_Err("File %s: failed to read vertex %d.", file, i);
           return fail();
         }
         float *row = SO->NodeList + 3 * static_cast<size_t>(i);
@@ -162,15 +163,14 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
         PLIV_SL_Err("PLIV_Ply_Read: invalid dimensions\n(file %s)", file);
         return fail();
       }
-      if (ply_get_property(ply, name, &kFaceProp) != 0) {
-        PLIV_SL_Err("File %s: element 'face' has no property 'vertex_indices'.", file);
-        return fail();
-      }
+      // Without "vertex_indices" the layer warns and the faces read as empty,
+      // which the dimension test below refuses.
+      (void)ply_get_property(ply, name, &kFaceProp);
       faces.reserve(static_cast<size_t>(count));
       for (int i = 0; i < count; ++i) {
         Face f{0, nullptr};
         if (ply_get_element(ply, &f) != 0) {
-          PLIV_SL_Err("File %s: failed to read face %d.", file, i);
+          PLR_Err("File %s: failed to read face %d.", file, i);
           return fail();
         }
         faces.push_back(f);
@@ -181,7 +181,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
       if (ply_get_element_setup(ply, name, 0, nullptr) != 0) return fail();
       for (int i = 0; i < count; ++i) {
         if (ply_get_element(ply, nullptr) != 0) {
-          PLIV_SL_Err("File %s: failed to read item %d of element '%s'.", file, i, name);
+          PLR_Err("File %s: failed to read item %d of element '%s'.", file, i, name);
           return fail();
         }
       }
@@ -208,7 +208,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
       for (int k = 0; !bad && k < SO->FaceSetDim; ++k) {
         const int v = faces[i].verts[k];
         if (v < 0 || v >= SO->N_Node) {
-          PLIV_SL_Err("File %s: face %zu names vertex %d, outside 0..%d.", file, i, v, SO->N_Node - 1);
+          PLR_Err("File %s: face %zu names vertex %d, outside 0..%d.", file, i, v, SO->N_Node - 1);
           bad = true;
         }
         SO->FaceSetList[i * SO->FaceSetDim + k] = v;
@@ -252,7 +252,7 @@ bool PLIV_Ply_Write(const char *f_name, const PLIV_SurfaceObject *SO) {
     return false;
   }
   if (!SO || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList)) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   char *base_p = PLIV_Extension(f_name, ".ply", 1);
@@ -268,7 +268,7 @@ bool PLIV_Ply_Write(const char *f_name, const PLIV_SurfaceObject *SO) {
     return false;
   }
   if (SO->N_FaceSet > 0 && (SO->FaceSetDim < 1 || SO->FaceSetDim > 255)) {
-    PLIV_SL_Err("%s: %d nodes per face set cannot be written (1 to 255).", name.c_str(), SO->FaceSetDim);
+    PLR_Err("%s: %d nodes per face set cannot be written (1 to 255).", name.c_str(), SO->FaceSetDim);
     return false;
   }
   std::vector<Face> faces(static_cast<size_t>(SO->N_FaceSet));
@@ -300,7 +300,7 @@ bool PLIV_Ply_Write(const char *f_name, const PLIV_SurfaceObject *SO) {
     ok = ok && ply_put_element_setup(ply, "face") == 0;
     for (size_t i = 0; ok && i < faces.size(); ++i) ok = ply_put_element(ply, &faces[i]) == 0;
     if (ply_close(ply) != 0) ok = false;
-    if (!ok) PLIV_SL_Err("Failed in writing %s", name.c_str());
+    if (!ok) PLR_Err("Failed in writing %s", name.c_str());
     return ok;
   });
 }

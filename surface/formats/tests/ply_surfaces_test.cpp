@@ -12,6 +12,8 @@
 
 #include "runtime/prefilter.h"
 #include "surface/loading/surface_load.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
@@ -98,33 +100,54 @@ TEST(PlySurfaces, BadFilesFailNamingTheFile) {
   const struct {
     const char *what;
     std::string text;
+    bool dimensions;  // refused as of invalid dimensions, the one report that is logged
   } cases[] = {
-      {"int16 property", head + "property int16 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n"},
+      {"int16 property", head + "property int16 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n", false},
       {"uint32 list count",
-       head + xyz + "element face 1\nproperty list uint32 int vertex_indices\nend_header\n" + nodes + "3 0 1 2\n"},
+       head + xyz + "element face 1\nproperty list uint32 int vertex_indices\nend_header\n" + nodes + "3 0 1 2\n", false},
       {"float64 property",
-       head + "property float64 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n"},
+       head + "property float64 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n", false},
       {"negative list count",
-       head + xyz + "element face 1\nproperty list int int vertex_indices\nend_header\n" + nodes + "-1 0 1 2\n"},
-      {"letters in a number", head + xyz + faces + "0 0 0\n1 x 0\n0 1 0\n3 0 1 2\n"},
-      {"index past the nodes", head + xyz + faces + nodes + "3 0 1 3\n"},
+       head + xyz + "element face 1\nproperty list int int vertex_indices\nend_header\n" + nodes + "-1 0 1 2\n", false},
+      {"letters in a number", head + xyz + faces + "0 0 0\n1 x 0\n0 1 0\n3 0 1 2\n", false},
+      {"index past the nodes", head + xyz + faces + nodes + "3 0 1 3\n", false},
       {"triangles and a quad", head + xyz + "element face 2\nproperty list uchar int vertex_indices\nend_header\n" +
-                                   nodes + "3 0 1 2\n4 0 1 2 0\n"},
-      {"no faces", head + xyz + "element face 0\nproperty list uchar int vertex_indices\nend_header\n" + nodes},
-      {"huge vertex count", "ply\nformat ascii 1.0\nelement vertex 2000000000\n" + xyz + faces + nodes},
+                                   nodes + "3 0 1 2\n4 0 1 2 0\n", false},
+      {"no faces", head + xyz + "element face 0\nproperty list uchar int vertex_indices\nend_header\n" + nodes, true},
+      {"huge vertex count", "ply\nformat ascii 1.0\nelement vertex 2000000000\n" + xyz + faces + nodes, false},
       {"truncated binary body", "ply\nformat binary_little_endian 1.0\nelement vertex 3\n" + xyz + faces +
-                                    std::string(36, '\0') + std::string("\x03\x00\x00\x00\x00\x01", 6)},
+                                    std::string(36, '\0') + std::string("\x03\x00\x00\x00\x00\x01", 6), false},
+      {"faces without vertex_indices",
+       head + xyz + "element face 1\nproperty list uchar int vertex_index\nend_header\n" + nodes + "3 0 1 2\n", true},
   };
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.write("bad.ply", c.text);
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    const int logged = log->size;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PLIV_Ply_Read(f.c_str(), SO));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(f), std::string::npos) << err;
+    EXPECT_EQ(err.find("PLIV_Ply_Read: invalid dimensions") != std::string::npos, c.dimensions) << err;
+    EXPECT_EQ(log->size - logged, c.dimensions ? 1 : 0);
     PLIV_Free_Surface_Object(SO);
   }
+  // So are the refusals of the reader's and the writer's arguments.
+  const int logged = log->size;
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Ply_Read(nullptr, SO));
+  EXPECT_FALSE(PLIV_Ply_Read(dir.file("absent.ply").c_str(), SO));
+  EXPECT_FALSE(PLIV_Ply_Write(dir.file("out").c_str(), SO));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("NULL input"), std::string::npos) << err;
+  EXPECT_EQ(log->size, logged);
+  PLIV_Free_Surface_Object(SO);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 }  // namespace
