@@ -104,6 +104,7 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
     PLR_Err("If anchor_loc, then need anchor_wght");
     return nullptr;
   }
+  // Refused before the first send: the viewer copies what it gets as row-major node coordinates into its surface.
   if (d_order == PLIV_COLUMN_MAJOR) {
     PLIV_SL_Err("Column Major not implemented");
     return nullptr;
@@ -112,7 +113,7 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
     PLIV_SL_Err("Bad Major, very bad.\n");
     return nullptr;
   }
-  if (N_iter <= 0) return nullptr;
+  // Refused before the first send, which reads three values per node: past the input when vpn < 3.
   if (eng != Engine::Plain && vpn != 3) {
     PLR_Err("No no no");
     return nullptr;
@@ -143,6 +144,10 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
   Normals normals;
   PLIV_MT_INTERSECT_TRIANGLE *MTI = nullptr;
   PLIV_smooth_send(SO, cs, fin_orig, PLIV_NODE_XYZ, false, FuncName);
+  if (N_iter <= 0) {
+    if (fout != fout_final_user) std::free(fout);
+    return nullptr;
+  }
   const float *in = fin_orig;
   for (int i = 0; i < N_iter; ++i) {
     float *out = i % 2 == 0 ? fbuf.data() : fout;
@@ -160,8 +165,8 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
       return nullptr;
     }
     if (eng == Engine::Pushed) {
+      const float *N = normals.of(SO, out);
       if (i >= 401) {
-        const float *N = normals.of(SO, out);
         for (int n = 0; n < SO->N_Node; ++n) {
           if (nmask != nullptr && nmask[n]) continue;
           float *P = out + 3 * static_cast<size_t>(n);

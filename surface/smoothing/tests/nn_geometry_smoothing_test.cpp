@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/link/link_streams.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
@@ -138,6 +139,36 @@ TEST(NNGeomSmooth, RefusesBadArguments) {
   EXPECT_NE(err.find("No no no"), std::string::npos);
   EXPECT_NE(err.find("If anchor_loc, then need anchor_wght"), std::string::npos);
   EXPECT_NE(err.find("NULL SO"), std::string::npos);
+}
+
+// With a talking viewer link the input goes out before N_iter 0 gives no
+// result (here the send fails: no viewer); a refused data order or a vpn the
+// projecting engines refuse sends nothing.
+TEST(NNGeomSmooth, InitialSendComesBeforeTheIterationTest) {
+  auto SO = smoothing_test::icosphere(1, 1.0f);
+  auto Ref = smoothing_test::icosphere(1, 2.0f);
+  std::vector<float> v(SO->NodeList, SO->NodeList + 3 * static_cast<size_t>(SO->N_Node));
+  struct Case {
+    const char *what;
+    int N_iter, vpn, order;
+    bool projecting, sends;
+  };
+  for (const Case &c : {Case{"zero", 0, 3, PLIV_ROW_MAJOR, false, true}, Case{"zero2", 0, 3, PLIV_ROW_MAJOR, true, true},
+                        Case{"column", 0, 3, PLIV_COLUMN_MAJOR, false, false},
+                        Case{"order", 2, 3, 7, false, false}, Case{"vpn", 0, 2, PLIV_ROW_MAJOR, true, false}}) {
+    PLIV_COMM_STRUCT *cs = PLIV_Create_CommSrtuct();
+    ASSERT_NE(cs, nullptr);
+    cs->Send = 1;
+    testing::internal::CaptureStderr();
+    float *out = c.projecting ? PLIV_NN_GeomSmooth2(SO.get(), c.N_iter, v.data(), c.vpn, c.order, nullptr, cs, nullptr,
+                                                    2, Ref.get(), nullptr, nullptr)
+                              : PLIV_NN_GeomSmooth(SO.get(), c.N_iter, v.data(), c.vpn, c.order, nullptr, cs, nullptr, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, nullptr) << c.what;
+    EXPECT_EQ(err.find("Failed in PLIV_SendToPliv") != std::string::npos, c.sends) << c.what << ": " << err;
+    std::free(out);
+    PLIV_Free_CommSrtuct(cs);
+  }
 }
 
 double radius(const float *p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
