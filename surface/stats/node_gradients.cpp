@@ -54,8 +54,9 @@ float *PLIV_AvgGradient(const PLIV_SurfaceObject *SO, float **dists, const float
   }
   const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
   double total = 0.0;
-  int counted = 0, zero_mean = 0;
+  int counted = 0;
   for (int i = 0; i < N; ++i) {
+    // Only rows with neighbours are tested: a node in no triangle has NodeId 0, which would fail every such surface.
     if (i < FN->N_Node && FN->N_Neighb[i] > 0 && FN->NodeId[i] != i) {
       PLIV_SL_Err("Unexpected node index mismatch (%d,%d).Please report case to author.", FN->NodeId[i], i);
       std::free(g);
@@ -79,19 +80,11 @@ float *PLIV_AvgGradient(const PLIV_SurfaceObject *SO, float **dists, const float
     g[i] = s / static_cast<float>(j);
     if (normalize == 1) {
       const double local = static_cast<double>(l) / (j + 1);
-      if (local == 0.0) {  // no percentage of a zero mean: 0 and a warning, not an infinite gradient
-        g[i] = 0.0f;
-        ++zero_mean;
-      } else {
-        g[i] = static_cast<float>(g[i] * 100.0 / local);
-      }
+      g[i] = static_cast<float>(g[i] * 100.0 / local);
     } else if (normalize != 0 && normalize != 2) {
       ERROR_message("Bad normalization option");
     }
   }
-  if (zero_mean > 0)
-    PLR_Warn("%d node%s with a local mean of 0 cannot be given a percentage; %s gradient is set to 0.", zero_mean,
-             zero_mean == 1 ? "" : "s", zero_mean == 1 ? "its" : "their");
   if (normalize == 2 && counted > 0 && total != 0.0) {
     const double M = total / counted / 100.0;
     for (int i = 0; i < N; ++i)
@@ -115,23 +108,31 @@ struct DsetJob {
   std::vector<int> nodes;  // node of each input row
   PLIV_DSET *dout = nullptr;
   unsigned char *mask = nullptr;  // effective mask (caller's, or own_mask), null: every node
-  std::vector<unsigned char> own_mask;
+  unsigned char *own_mask = nullptr;  // the has-row mask made by the first column's read
   int dist_rows = 0;
 
   ~DsetJob() {
     if (own_dists) PLIV_free2D(dists, dist_rows);
     if (dout != nullptr) PLIV_FreeDset(dout);
+    std::free(own_mask);
   }
 
-  bool setup(PLIV_SurfaceObject *S, float **d, PLIV_DSET *in, unsigned char *m, const char *out_name) {
-    SO = S;
-    din = in;
-    mask = m;
+  // The surface metrics the gradients need, when the surface has no neighbour lists yet.
+  static void metrics(PLIV_SurfaceObject *SO, const char *FuncName) {
     if (SO->FN == nullptr &&
         (!PLIV_Mensoral_eng(SO, "EdgeList|PolyArea|MemberFace", nullptr, 0, PLIV_Mensoral_dset_list()) ||
          SO->FN == nullptr)) {
       std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", FuncName);
     }
+  }
+
+  // with_metrics: the surface metrics are computed here (the extrema routine computes them first).
+  bool setup(PLIV_SurfaceObject *S, float **d, PLIV_DSET *in, unsigned char *m, const char *out_name,
+             bool with_metrics = true) {
+    SO = S;
+    din = in;
+    mask = m;
+    if (with_metrics) metrics(SO, FuncName);
     dists = d;
     if (dists == nullptr) {
       dists = PLIV_CalcNeighbDist(SO);
@@ -164,12 +165,16 @@ struct DsetJob {
         return false;
       }
     }
-    const int rows = din->dnel->vec_len;
-    if (rows <= 0) {
+    int rows = -1;
+    int *copied = static_cast<int *>(
+        PLIV_Copy_Part_Column(ind, NI_rowtype_by_code(NI_INT), din->dnel->vec_len, nullptr, 0, &rows));
+    if (copied == nullptr || rows <= 0) {
+      std::free(copied);
       PLIV_report(MLK_Error, MLA_Log, FuncName, __FILE__, __LINE__, "No index data got copied.");
       return false;
     }
-    nodes.assign(ind, ind + rows);
+    nodes.assign(copied, copied + rows);
+    std::free(copied);
     for (int n : nodes)
       if (n < 0 || n >= SO->N_Node) {
         PLR_Err("Node index %d of the dataset is outside the surface's %d nodes", n, SO->N_Node);
@@ -185,35 +190,32 @@ struct DsetJob {
     return true;
   }
 
-  // Column k of din in node order; the first read forms the effective mask.
+  // Column k of d in node order; the first read forms the effective mask:
+  // the caller's loses the nodes without a row, or the has-row mask becomes it.
   float *read(PLIV_DSET *d, int icol, bool first) {
-    unsigned char *rows = nullptr;
-    float *v = PLIV_DsetCol2FloatFullSortedColumn(d, icol, first ? &rows : nullptr, 0.0f, SO->N_Node, nullptr, first);
+    unsigned char *m = mask;
+    float *v = PLIV_DsetCol2FloatFullSortedColumn(d, icol, &m, 0.0f, SO->N_Node, nullptr, first);
     if (v == nullptr) {
       PLR_Err("Failed to extract");
       return nullptr;
     }
-    if (first && rows != nullptr) {
-      if (mask != nullptr) {
-        for (int n = 0; n < SO->N_Node; ++n)
-          if (!rows[n]) mask[n] = 0;
-      } else {
-        own_mask.assign(rows, rows + SO->N_Node);
-        mask = own_mask.data();
-      }
+    if (m != mask) {
+      std::free(own_mask);
+      own_mask = m;
+      mask = m;
     }
-    std::free(rows);
     return v;
   }
 
-  // Appends a column of per-node values written on the rows of masked nodes.
-  template <typename T>
-  bool append(const std::string &label, int ctp, const T *per_node) {
-    std::vector<T> col(nodes.size() + 1, T(0));
-    for (size_t r = 0; r < nodes.size(); ++r)
-      if (mask == nullptr || mask[nodes[r]]) col[r] = per_node[nodes[r]];
-    if (!PLIV_AddDsetNelCol(dout, label.c_str(), ctp, col.data(), nullptr, 1)) {
+  // Appends column k (no values) and writes the per-node values on the rows
+  // of the nodes in the effective mask.
+  bool append(int k, const std::string &label, int ctp, const void *per_node, int vtype) {
+    if (!PLIV_AddDsetNelCol(dout, label.c_str(), ctp, nullptr, nullptr, 1)) {
       PLR_Crit("Failed to add dset column");
+      return false;
+    }
+    if (!PLIV_Vec2DsetCol(dout, k, per_node, vtype, 0, mask, SO->N_Node)) {
+      PLR_Err("Failed to store output");
       return false;
     }
     return true;
@@ -253,7 +255,7 @@ PLIV_DSET *PLIV_DsetAvgGradient(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET
       PLIV_SL_Crit("Failed to compute gradient fout!");
       return nullptr;
     }
-    const bool ok = job.append("D[" + job.label(job.cols[k]) + "]", PLIV_NODE_FLOAT, g);
+    const bool ok = job.append(static_cast<int>(k), "D[" + job.label(job.cols[k]) + "]", PLIV_NODE_FLOAT, g, NI_FLOAT);
     std::free(g);
     if (!ok) return nullptr;
   }
@@ -268,6 +270,7 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
     PLR_Err("Bad input");
     return nullptr;
   }
+  DsetJob::metrics(SO, FuncName);
   if (dir < -1 || dir > 1) {
     PLR_Err("Bad news for dir %d\n", dir);
     return nullptr;
@@ -300,7 +303,7 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
                  rank_name, report, report);
   }
   DsetJob job(FuncName);
-  if (!job.setup(SO, dists, din, mask, "Extrema")) return nullptr;
+  if (!job.setup(SO, dists, din, mask, "Extrema", false)) return nullptr;
   const int N = SO->N_Node;
   PLIV_LAYERED_OFFSETS *OffS = PLIV_Initialize_getoffsets(N);
   if (OffS == nullptr) return nullptr;
@@ -316,7 +319,7 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
     std::free(v);
     std::vector<float> grad;
     if (gdset != nullptr) {
-      float *g = job.read(gdset, job.cols[k], false);
+      float *g = job.read(gdset, job.cols[k], k == 0);
       if (g == nullptr) return nullptr;
       grad.assign(g, g + N);
       std::free(g);
@@ -370,7 +373,8 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
         }
       PLIV_Recycle_getoffsets(OffS);
     }
-    if (!job.append(std::string(rank_name) + "[" + lab + "]", PLIV_NODE_INT, rank.data())) return nullptr;
+    if (!job.append(static_cast<int>(k), std::string(rank_name) + "[" + lab + "]", PLIV_NODE_INT, rank.data(), NI_INT))
+      return nullptr;
   }
   if (out.f != nullptr && !out.file.commit(true)) {
     PLR_Err("Failed to write %s", report);

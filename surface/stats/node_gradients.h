@@ -19,8 +19,8 @@
 // (v[i] - v[m]) / dists[i][k] over the first neighbours m in the mask (0
 // for a node outside the mask or with none).  mask (byte per node, or null)
 // loses its zero-valued nodes when mask_zeros is set.  Mode 0 plain; 1 x
-// 100 / local mean (a node whose local mean is 0 gets 0, with one warning
-// per call giving their number); 2 / (global mean / 100); other modes
+// 100 / local mean (a local mean of 0 gives the division's infinite or
+// NaN result); 2 / (global mean / 100); other modes
 // print "Bad normalization option" and stay plain.  New array of N_Node
 // floats (caller frees), or null after "NULL input", "Failed to allocate"
 // or a neighbour row that describes another node.
@@ -40,6 +40,7 @@ PLIV_DSET *PLIV_DsetAvgGradient(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET
 // "ext") down; one passing the value and gradient thresholds (gradients of
 // gdset's same column, or percent-of-local-mean gradients computed here)
 // gets the next rank and suppresses every node within geodesic distance r.
+// gdset's first column forms the effective mask as din's does.
 // A new "Node_Bucket" dataset "Extrema" (caller owns) of "Generic_Int"
 // rank columns "max[label]" etc.  With report (a path) writes the comma
 // separated report there; an existing file is replaced only when

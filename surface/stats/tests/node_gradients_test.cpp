@@ -16,6 +16,8 @@
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/objects/geodesic_offsets.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
@@ -104,15 +106,23 @@ TEST(NodeGradients, MasksZerosAndZeroLocalMean) {
                          (2.f - 1.f) / std::sqrt(2.f)) /
                             6.f);
   std::free(g);
-  // Values summing to 0 around a node: percent of a zero local mean.
+  // Values summing to 0 around a node: percent of a zero local mean is the
+  // division's own result, infinite (node 12: a gradient over a mean of 0)
+  // or NaN (node 0: all zero), without a message.
   std::vector<float> w(N, 0.0f);
   w[12] = 1.0f;
   w[13] = -1.0f;
   testing::internal::CaptureStderr();
   g = PLIV_AvgGradient(SO.get(), D.d, w.data(), nullptr, 0, 1);
   const std::string err = testing::internal::GetCapturedStderr();
-  for (int i = 0; i < N; ++i) EXPECT_TRUE(std::isfinite(g[i])) << i;
-  EXPECT_NE(err.find("local mean of 0"), std::string::npos);
+  EXPECT_TRUE(std::isinf(g[12]));
+  EXPECT_TRUE(std::isnan(g[0]));
+  for (int i = 0; i < N; ++i) {
+    float l = w[i];
+    for (int k = 0; k < SO->FN->N_Neighb[i]; ++k) l += w[SO->FN->FirstNeighb[i][k]];
+    EXPECT_EQ(std::isfinite(g[i]), l != 0.0f) << i;
+  }
+  EXPECT_EQ(err, "");
   std::free(g);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_AvgGradient(SO.get(), nullptr, v.data(), nullptr, 0, 0), nullptr);
@@ -219,8 +229,36 @@ TEST(NodeGradients, MinimaVisitFromTheTop) {
   EXPECT_EQ(std::string(lab).rfind("min[", 0), 0u);
   std::free(lab);
   PLIV_FreeDset(out);
+  PLIV_FreeDset(g);
+  // The gradients' first column is read as the values' is: a node without a
+  // gradient row leaves the mask, so b is no longer ranked.
+  g = node_dset({a, c}, {{0.0f, 0.0f}});
+  out = PLIV_DsetExtrema(SO.get(), nullptr, d, g, mask.data(), 0, 3.0f, 2.0f, 1.0f, -1, nullptr);
+  ASSERT_NE(out, nullptr);
+  rk = static_cast<const int *>(out->dnel->vec[0]);
+  EXPECT_EQ(rk[b], 0);
+  EXPECT_EQ(rk[a], 1);
+  EXPECT_EQ(mask[b], 0);
+  PLIV_FreeDset(out);
   PLIV_FreeDset(d);
   PLIV_FreeDset(g);
+}
+
+// The surface metrics come first: a surface without neighbour lists gets
+// them even when the direction is then refused.
+TEST(NodeGradients, ExtremaMetricsBeforeTheDirectionTest) {
+  auto SO = smoothing_test::flat_grid(4);
+  PLIV_DSET *d = node_dset(all_nodes(SO->N_Node), {std::vector<float>(SO->N_Node, 1.0f)});
+  ASSERT_TRUE(PLIV_Free_FirstNeighb(SO->FN));
+  SO->FN = nullptr;
+  PLIV_free_Edge_List(SO->EL);
+  SO->EL = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_DsetExtrema(SO.get(), nullptr, d, nullptr, nullptr, 0, 1.0f, 0, 0, 5, nullptr), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Bad news for dir 5"), std::string::npos) << err;
+  EXPECT_NE(SO->FN, nullptr) << err;
+  PLIV_FreeDset(d);
 }
 
 TEST(NodeGradients, GeodesicClusterFromSeed) {
