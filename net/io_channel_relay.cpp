@@ -94,8 +94,9 @@ void relay_signal(int sig) {
       std::fprintf(stderr, "\n");
     }
     if (kk < 1) relay_fails("forked writecheck", "forked writecheck abort: kk=%d!\n", kk, errno != 0);
+    errno = 0;
     kk = iochan_sendall(relay_tcp, buf, nn);
-    if (kk < 0) relay_fails("forked sendall", "forked sendall abort: kk=%d!\n", kk, false);
+    if (kk < 0) relay_fails("forked sendall", "forked sendall abort: kk=%d!\n", kk, errno != 0);
   }
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -262,14 +263,16 @@ IOCHAN *init_tcp(const char *name, bool accepting) {
 IOCHAN *init_shm(const char *name, bool accepting, const char *mode) {
   const char *kp = name + 4;
   const char *colon = std::strchr(kp, ':');
-  if (colon == nullptr || colon == kp) {
+  if (colon == nullptr) {
     last_error = "iochan_init: bad name";
     return nullptr;
   }
   std::string key(kp, (size_t)(colon - kp));
   const char *p = colon + 1;
+  // The ring's index sums (w - s + 1 + n, s + n) reach twice SIZE + 1: larger rings would overflow int.
+  const long kMaxRing = INT_MAX / 2 - 1;
   long size1 = parse_size(p);
-  if (size1 < 0 || (size1 == 0 && !accepting) || size1 > 1000000000L) {
+  if (size1 < 0 || (size1 == 0 && !accepting) || size1 > kMaxRing) {
     last_error = "iochan_init: bad size";
     return nullptr;
   }
@@ -277,7 +280,7 @@ IOCHAN *init_shm(const char *name, bool accepting, const char *mode) {
   if (*p == '+') {
     p++;
     long size2 = parse_size(p);
-    if (size2 < 0 || (size2 == 0 && !accepting) || size2 > 1000000000L) {
+    if (size2 < 0 || (size2 == 0 && !accepting) || size2 > kMaxRing) {
       last_error = "iochan_init: bad size2";
       return nullptr;
     }
@@ -424,8 +427,6 @@ int tcp_listen_on(const char *host, int port) {
     return -1;
   }
   buffer_sizes(sd);
-  int one = 1;
-  setsockopt(sd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   struct sockaddr_in sin;
   std::memset(&sin, 0, sizeof sin);
   sin.sin_family = AF_INET;
@@ -774,6 +775,8 @@ int iochan_send(IOCHAN *ioc, const char *buf, int len) {
     __atomic_store_n(w->write_index, end, __ATOMIC_RELEASE);
     return n;
   }
+  // MSG_NOSIGNAL on every send, not SIGPIPE ignored process-wide: that would keep a program whose output pipe has
+  // closed from ending quietly.
   if (ioc->send_chunk <= 0 || ioc->send_chunk >= len) {
     ssize_t n = send(ioc->descriptor, buf, (size_t)len, MSG_NOSIGNAL);
     if (n < 0) {
@@ -831,7 +834,6 @@ int iochan_recvall(IOCHAN *ioc, char *buf, int size) {
   while (true) {
     int n = iochan_recv(ioc, buf + got, size - got);
     if (n < 0) return -1;
-    if (n == 0 && ioc->kind == IOC_TCP) return -1;  // the peer closed before sending it all
     got += n;
     if (got >= size) return size;
     if (n <= 4095) d = next_pause(d);

@@ -8,10 +8,12 @@
 #include <sys/shm.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -104,6 +106,43 @@ TEST(IoChannels, TcpPairPassesDataBothWays) {
   iochan_release(client);
 }
 
+// True once thread tid sleeps (a receive waiting for data), or after 10 s.
+bool wait_until_sleeping(pid_t tid) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  for (int i = 0; i < 10000; i++) {
+    std::FILE *f = std::fopen(path.c_str(), "r");
+    char buf[512] = {0};
+    const size_t n = f != nullptr ? std::fread(buf, 1, sizeof buf - 1, f) : 0;
+    if (f != nullptr) std::fclose(f);
+    const char *paren = std::strrchr(buf, ')');
+    if (n > 0 && paren != nullptr && paren[1] == ' ' && paren[2] == 'S') return true;
+    iochan_sleep_ms(1);
+  }
+  return false;
+}
+
+// A peer that closes while a full receive waits ends it through the liveness
+// check of the next receive, with its error text.
+TEST(IoChannels, FullReceiveEndsWhenThePeerCloses) {
+  const int port = free_port();
+  const std::string p = std::to_string(port);
+  IOCHAN *server = iochan_init(("tcp:localhost:" + p).c_str(), "accept");
+  ASSERT_NE(server, nullptr) << iochan_last_error();
+  IOCHAN *client = iochan_init(("tcp:127.0.0.1:" + p).c_str(), "create");
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(iochan_goodcheck(server, kReadyMs), 1);
+  const pid_t me = (pid_t)syscall(SYS_gettid);
+  std::thread closer([&] {
+    wait_until_sleeping(me);
+    iochan_release(server);
+  });
+  char buf[10];
+  EXPECT_EQ(iochan_recvall(client, buf, 10), -1);
+  EXPECT_STREQ(iochan_last_error(), "iochan_goodcheck: no longer alive");
+  closer.join();
+  iochan_release(client);
+}
+
 TEST(IoChannels, ListeningChannelBindsLoopbackOnly) {
   const int port = free_port();
   int sd = tcp_listen(port);
@@ -112,6 +151,10 @@ TEST(IoChannels, ListeningChannelBindsLoopbackOnly) {
   socklen_t len = sizeof sin;
   getsockname(sd, (struct sockaddr *)&sin, &len);
   EXPECT_EQ(ntohl(sin.sin_addr.s_addr), (uint32_t)INADDR_LOOPBACK);
+  int reuse = -1;
+  len = sizeof reuse;
+  ASSERT_EQ(getsockopt(sd, SOL_SOCKET, SO_REUSEADDR, &reuse, &len), 0);
+  EXPECT_EQ(reuse, 0);  // address reuse is the abortive close's alone
   tcp_close(sd);
 }
 
@@ -140,6 +183,9 @@ TEST(IoChannels, BadNamesAreRefusedWithTheirTexts) {
       {"tcp:localhost", "create", "iochan_init: bad name"},
       {"shm:abc:0", "create", "iochan_init: bad size"},
       {"shm:abc:10+0", "create", "iochan_init: bad size2"},
+      {"shm:abc:1073741823", "create", "iochan_init: bad size"},
+      {"shm:abc:10+1073741823", "accept", "iochan_init: bad size2"},
+      {"shm:abc:1048576K", "accept", "iochan_init: bad size"},
       {"shm:abc:10", "sideways", "iochan_init: bad mode"},
       {"tcp:no.such.host.invalid:80", "create", "iochan_init: gethostbyname fails"},
       {"udp:localhost:80", "create", nullptr},
@@ -152,6 +198,14 @@ TEST(IoChannels, BadNamesAreRefusedWithTheirTexts) {
       EXPECT_EQ(iochan_last_error(), nullptr) << c.name;
   }
   EXPECT_EQ(iochan_control(nullptr, 501, 1), -1);
+  // An empty key, and sizes up to the largest ring the index sums allow, are
+  // taken (an accepting side finds no segment yet and keeps waiting).
+  for (const std::string &name : {std::string("shm::4"), "shm:" + uniq("big") + ":1073741822+1073741822"}) {
+    IOCHAN *c = iochan_init(name.c_str(), "accept");
+    ASSERT_NE(c, nullptr) << name << ": " << iochan_last_error();
+    EXPECT_EQ(c->state, 9) << name;
+    iochan_release(c);
+  }
 }
 
 // An accepting side finding a segment without room for a ring: a segment of
