@@ -125,7 +125,7 @@ ATLAS_SPACE* dset_space_record(THD_3DIM_DATASET* dset) {
   const char* sp = dset->template_space;
   if (!sp[0] || !asl) {
     if (atlas_debug_level())
-      ERROR_message("Null input: spacename = %s, asl = %p", sp[0] ? sp : "NULL", (void*)asl);
+      ERROR_message("Null input: spacename = %s, asl = %p", sp, (void*)asl);
     return nullptr;
   }
   for (int i = 0; i < asl->nspaces; ++i) {

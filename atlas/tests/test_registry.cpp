@@ -13,9 +13,11 @@
 #include "atlas/atlas_zarl.h"
 #include "atlas/dataset_space.h"
 #include "atlas/space_chain.h"
+#include "atlas/space_registry.h"
 #include "atlas/xform_apply.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
+#include "runtime/program_settings.h"
 
 using atlas_test::RegistryEnv;
 
@@ -300,6 +302,15 @@ TEST_F(RegistryEnv, DatasetSpaces) {
   ds->view_type = 0;
   EXPECT_STREQ(gen_space_str("ORIG"), "ORIG");
   EXPECT_EQ(gen_space_str(""), nullptr);
+  // A dataset without a space has no space record; at debug level the
+  // message shows the space text as it stands (empty).
+  ds->template_space[0] = '\0';
+  set_atlas_debug_level(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dset_space_record(ds), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_atlas_debug_level(0);
+  EXPECT_NE(err.find("Null input: spacename = , asl = "), std::string::npos) << err;
   THD_delete_3dim_dataset(ds, false);
   std::free(ds);
 }
