@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "dataset/formats/markup_type_helpers.h"
 #include "markup/ni_rowtype.h"
 #include "markup/ni_stat.h"
+#include "runtime/ni_memory.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/number_text.h"
 #include "surface/gifti/gifti_datasets.h"
@@ -18,27 +20,8 @@ using namespace gifti_datasets_internal;
 
 namespace {
 
-int nifti_type_of_column(int nitype) {
-  switch (nitype) {
-    case NI_BYTE: return kUint8;
-    case NI_SHORT: return kInt16;
-    case NI_INT: return kInt32;
-    case NI_FLOAT: return kFloat32;
-    case NI_DOUBLE: return kFloat64;
-    case NI_COMPLEX: return kComplex64;
-    default: return 0;
-  }
-}
-
 NI_element *find_atr(const NI_group *ngr, const char *aname) {
-  for (int i = 0; i < ngr->part_num; ++i) {
-    if (ngr->part_typ[i] != NI_ELEMENT_TYPE) continue;
-    auto *el = static_cast<NI_element *>(ngr->part[i]);
-    if (!el->name || std::strcmp(el->name, "ORNU_atr") != 0) continue;
-    const char *a = NI_get_attribute(el, "atr_name");
-    if (a && std::strcmp(a, aname) == 0) return el;
-  }
-  return nullptr;
+  return NI_find_element_by_aname(const_cast<NI_group *>(ngr), "ORNU_atr", "atr_name", aname);
 }
 
 const char *atr_text(const NI_group *ngr, const char *aname) {
@@ -48,13 +31,16 @@ const char *atr_text(const NI_group *ngr, const char *aname) {
   return s ? s[0] : nullptr;
 }
 
-// One text per column from a ";"-joined attribute text (missing entries "");
+// One text per column from a ";"-joined attribute text: empty entries stay
+// empty, a column past the text's last entry gets the placeholder "#<column>";
 // *found is the number of entries the text held (at most n).
+// Not the dataset split helper: it cuts every entry to 37 characters and makes empty ones "#j", so long column
+// names would be written cut and an empty name would name its array.
 std::vector<std::string> split_fields(const char *text, int n, int *found = nullptr) {
   std::vector<std::string> out(static_cast<size_t>(n));
   int i = 0;
   const char *p = text;
-  while (p && i < n && *p) {
+  while (p && *text && i < n) {
     const char *e = std::strchr(p, ';');
     size_t len = e ? static_cast<size_t>(e - p) : std::strlen(p);
     out[static_cast<size_t>(i++)] = std::string(p, len);
@@ -62,6 +48,7 @@ std::vector<std::string> split_fields(const char *text, int n, int *found = null
     p = e + 1;
   }
   if (found) *found = i;
+  for (int c = i; c < n; ++c) out[static_cast<size_t>(c)] = "#" + std::to_string(c);
   return out;
 }
 
@@ -76,22 +63,23 @@ void report_split(const char *text, const char *what, int found, int n, int verb
   }
 }
 
+// The first direct part of ngr named name whose type is type (NI_ELEMENT_TYPE or NI_GROUP_TYPE), or null.
+void *direct_part(const NI_group *ngr, const char *name, int type) {
+  void **parts = nullptr;
+  const int n = NI_search_group_shallow(ngr, name, &parts);
+  void *found = nullptr;
+  for (int i = 0; i < n && found == nullptr; ++i)
+    if (NI_element_type(parts[i]) == type) found = parts[i];
+  NI_free(parts);
+  return found;
+}
+
 NI_group *direct_group(const NI_group *ngr, const char *name) {
-  for (int i = 0; i < ngr->part_num; ++i) {
-    if (ngr->part_typ[i] != NI_GROUP_TYPE) continue;
-    auto *g = static_cast<NI_group *>(ngr->part[i]);
-    if (g->name && std::strcmp(g->name, name) == 0) return g;
-  }
-  return nullptr;
+  return static_cast<NI_group *>(direct_part(ngr, name, NI_GROUP_TYPE));
 }
 
 NI_element *direct_element(const NI_group *ngr, const char *name) {
-  for (int i = 0; i < ngr->part_num; ++i) {
-    if (ngr->part_typ[i] != NI_ELEMENT_TYPE) continue;
-    auto *e = static_cast<NI_element *>(ngr->part[i]);
-    if (e->name && std::strcmp(e->name, name) == 0) return e;
-  }
-  return nullptr;
+  return static_cast<NI_element *>(direct_part(ngr, name, NI_ELEMENT_TYPE));
 }
 
 }  // namespace
@@ -127,7 +115,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   int intent = (ts && *ts) ? kIntentTimeSeries : (lt ? kIntentLabel : 0);
   // Every array is described by its own column's type.
   for (int c = 0; c < sd->vec_num; ++c) {
-    if (!nifti_type_of_column(sd->vec_type[c])) {
+    if (!ni_type_to_nifti_dtype(sd->vec_type[c])) {
       if (verb >= 1) std::fprintf(stderr, "** NSD2Gii: bad NI_type %d\n", sd->vec_type[c]);
       return nullptr;
     }
@@ -135,7 +123,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   int nrows = sd->vec_len;
   int dims[1] = {nrows};
   if (verb > 2) std::fprintf(stderr, "++ creating gifti_image...\n");
-  gifti_image *gim = gifti_create_image(sd->vec_num, intent, nifti_type_of_column(sd->vec_type[0]), 1, dims, 0);
+  gifti_image *gim = gifti_create_image(sd->vec_num, intent, ni_type_to_nifti_dtype(sd->vec_type[0]), 1, dims, 0);
   if (!gim) {
     std::fprintf(stderr, "** NSD2Gii: failed gifti_create_image\n");
     return nullptr;
@@ -196,7 +184,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
   for (int c = 0; c < sd->vec_num; ++c) {
     giiDataArray *da = gim->darray[c];
-    da->datatype = nifti_type_of_column(sd->vec_type[c]);
+    da->datatype = ni_type_to_nifti_dtype(sd->vec_type[c]);
     int nb = 0, sw = 0;
     gifti_datatype_sizes(da->datatype, &nb, &sw);
     da->nbyper = nb;

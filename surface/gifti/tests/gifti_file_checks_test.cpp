@@ -234,9 +234,40 @@ TEST(GiftiVolumeDatasets, MisfittingAttributesAreReported) {
   EXPECT_EQ(gim->labeltable.length, 1);
   EXPECT_NE(err.find("** NSA2S returned only 1 of 2 ptrs\n"), std::string::npos) << err;
   EXPECT_NE(err.find("** have ALT CLABS 'k;n', should be 'key;name'\n"), std::string::npos) << err;
+  // a column past the names the text holds is named by its placeholder
+  EXPECT_STREQ(gifti_get_meta_value(&gim->darray[0]->meta, "Name"), "A");
+  EXPECT_STREQ(gifti_get_meta_value(&gim->darray[1]->meta, "Name"), "#1");
   clear_gifti_pointers(gim);
   gifti_free_image(gim);
   NI_free_element(ngr);
+}
+
+// Column names become the arrays' names whole; "none" and an empty entry
+// name nothing.
+TEST(GiftiVolumeDatasets, ColumnNamesNameTheArrays) {
+  const std::string longer = "a_column_name_of_more_than_thirty_seven_characters";
+  for (const auto &[labs, names] :
+       {std::pair<std::string, std::vector<const char *>>{"A;none;", {"A", nullptr, nullptr}},
+        {longer + ";;C", {longer.c_str(), nullptr, "C"}}}) {
+    NI_group *ngr = NI_new_group_element();
+    NI_element *sd = NI_new_data_element("SPARSE_DATA", 2);
+    float a[2] = {1, 2};
+    for (int c = 0; c < 3; ++c) NI_add_column(sd, NI_FLOAT, a);
+    NI_add_to_group(ngr, sd);
+    gnsd_add_atr_string(ngr, "COLMS_LABS", labs.c_str());
+    gifti_image *gim = NSD_to_gifti(ngr);
+    ASSERT_NE(gim, nullptr) << labs;
+    for (int c = 0; c < 3; ++c) {
+      const char *got = gifti_get_meta_value(&gim->darray[c]->meta, "Name");
+      if (names[c] == nullptr)
+        EXPECT_EQ(got, nullptr) << labs << " " << c;
+      else
+        EXPECT_STREQ(got, names[c]) << labs << " " << c;
+    }
+    clear_gifti_pointers(gim);
+    gifti_free_image(gim);
+    NI_free_element(ngr);
+  }
 }
 
 // The image is made before the node list is examined, names and intents
