@@ -133,13 +133,15 @@ PLIV_PATCH *PLIV_getPatch(const int *Nodes, int N_Nodes, int N_SurfNodes, const 
     }
   }
   PLIV_PATCH *P = static_cast<PLIV_PATCH *>(calloc(1, sizeof(PLIV_PATCH)));
-  const size_t room = touched > 0 ? static_cast<size_t>(touched) : 1;
-  if (P) {
-    P->FaceSetList = static_cast<int *>(calloc(3 * room, sizeof(int)));
-    P->FaceSetIndex = static_cast<int *>(calloc(room, sizeof(int)));
-    P->nHits = static_cast<int *>(calloc(room, sizeof(int)));
+  if (!P) {
+    fprintf(stderr, "Error %s: Could not allocate for BeenSelected or patch.\n", FuncName);
+    return nullptr;
   }
-  if (!P || !P->FaceSetList || !P->FaceSetIndex || !P->nHits) {
+  const size_t room = touched > 0 ? static_cast<size_t>(touched) : 1;
+  P->FaceSetList = static_cast<int *>(calloc(3 * room, sizeof(int)));
+  P->FaceSetIndex = static_cast<int *>(calloc(room, sizeof(int)));
+  P->nHits = static_cast<int *>(calloc(room, sizeof(int)));
+  if (!P->FaceSetList || !P->FaceSetIndex || !P->nHits) {
     fprintf(stderr, "Error %s: Could not allocate for Patch->FaceSetList || Patch_FaceSetIndex.\n", FuncName);
     PLIV_freePatch(P);
     return nullptr;
