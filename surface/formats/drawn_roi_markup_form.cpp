@@ -113,6 +113,7 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
   const int type = z->Type >= 3 ? z->Type : 0;
   PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(z->Parent_idcode_str, 1, type, z->Label, z->iLabel);
   if (roi == nullptr) return nullptr;
+  roi->ColorByLabel = 0;  // the saved fill colour holds
   if (z->idcode_str) replace_text(&roi->idcode_str, z->idcode_str);
   if (z->ColPlaneName) replace_text(&roi->ColPlaneName, z->ColPlaneName);
   roi->Parent_side = z->Parent_side;

@@ -171,6 +171,7 @@ TEST(DrawnROIFiles, MarkupRoundTripKeepsEveryField) {
         EXPECT_FLOAT_EQ(back[i]->FillColor[k], rois[i]->FillColor[k]);
         EXPECT_FLOAT_EQ(back[i]->EdgeColor[k], rois[i]->EdgeColor[k]);
       }
+      EXPECT_EQ(back[i]->ColorByLabel, 0);  // painted in the saved fill colour, not the label's
       EXPECT_EQ(strokes_of(back[i]), strokes_of(rois[i]));
       int s = 1;
       for (DListElmt *el = back[i]->ROIstrokelist->head; el; el = el->next, ++s) {
