@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/ni_uniq.h"
 #include "runtime/prefilter.h"
 #include "surface/loading/surface_load.h"
 #include "surface/log/command_lists.h"
@@ -60,6 +61,10 @@ TEST(PlySurfaces, QuadrilateralsFromStructAreSplitByTheLoader) {
     ASSERT_EQ(SO->N_FaceSet, 4);
     const int want[12] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(SO->FaceSetList[i], want[i]) << i;
+    // the identifier comes from the file name
+    char *id = UNIQ_hashcode(f.c_str());
+    EXPECT_STREQ(SO->idcode_str, id);
+    std::free(id);
     PLIV_Free_Surface_Object(SO);
   }
 }

@@ -169,6 +169,12 @@ TEST(NNGeomSmooth, InitialSendComesBeforeTheIterationTest) {
     std::free(out);
     PLIV_Free_CommSrtuct(cs);
   }
+  // A caller's output buffer stays the caller's when N_iter 0 gives no result.
+  float *mine = static_cast<float *>(std::malloc(v.size() * sizeof(float)));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(PLIV_NN_GeomSmooth(SO.get(), 0, v.data(), 3, PLIV_ROW_MAJOR, mine, nullptr, nullptr, 0), nullptr);
+  mine[0] = 1.0f;
+  std::free(mine);
 }
 
 double radius(const float *p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }

@@ -245,7 +245,7 @@ TEST(NodeGradients, MinimaVisitFromTheTop) {
 }
 
 // The surface metrics come first: a surface without neighbour lists gets
-// them even when the direction is then refused.
+// them even when the direction is then refused; the gradient dataset gets them too.
 TEST(NodeGradients, ExtremaMetricsBeforeTheDirectionTest) {
   auto SO = smoothing_test::flat_grid(4);
   PLIV_DSET *d = node_dset(all_nodes(SO->N_Node), {std::vector<float>(SO->N_Node, 1.0f)});
@@ -258,6 +258,15 @@ TEST(NodeGradients, ExtremaMetricsBeforeTheDirectionTest) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Bad news for dir 5"), std::string::npos) << err;
   EXPECT_NE(SO->FN, nullptr) << err;
+  // the gradient dataset computes them as well
+  ASSERT_TRUE(PLIV_Free_FirstNeighb(SO->FN));
+  SO->FN = nullptr;
+  PLIV_free_Edge_List(SO->EL);
+  SO->EL = nullptr;
+  PLIV_DSET *g = PLIV_DsetAvgGradient(SO.get(), nullptr, d, nullptr, 0, 0);
+  EXPECT_NE(g, nullptr);
+  EXPECT_NE(SO->FN, nullptr);
+  if (g != nullptr) PLIV_FreeDset(g);
   PLIV_FreeDset(d);
 }
 
