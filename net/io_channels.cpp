@@ -775,8 +775,7 @@ int iochan_send(IOCHAN *ioc, const char *buf, int len) {
     __atomic_store_n(w->write_index, end, __ATOMIC_RELEASE);
     return n;
   }
-  // MSG_NOSIGNAL on every send, not SIGPIPE ignored process-wide: that would keep a program whose output pipe has
-  // closed from ending quietly.
+  // MSG_NOSIGNAL, not SIGPIPE ignored process-wide, which would stop a closed output pipe ending a program quietly.
   if (ioc->send_chunk <= 0 || ioc->send_chunk >= len) {
     ssize_t n = send(ioc->descriptor, buf, (size_t)len, MSG_NOSIGNAL);
     if (n < 0) {

@@ -34,8 +34,7 @@ const char *atr_text(const NI_group *ngr, const char *aname) {
 // One text per column from a ";"-joined attribute text: empty entries stay
 // empty, a column past the text's last entry gets the placeholder "#<column>";
 // *found is the number of entries the text held (at most n).
-// Not the dataset split helper: it cuts every entry to 37 characters and makes empty ones "#j", so long column
-// names would be written cut and an empty name would name its array.
+// Not the dataset split helper: it cuts names to 37 characters and turns empty ones into "#j", misnaming arrays.
 std::vector<std::string> split_fields(const char *text, int n, int *found = nullptr) {
   std::vector<std::string> out(static_cast<size_t>(n));
   int i = 0;
