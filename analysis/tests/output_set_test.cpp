@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -921,6 +922,58 @@ TEST_F(OutputSet, TwoUsersTakeTurnsWhoeverMadeTheLockFile) {
     }
     EXPECT_FALSE(THD_name_exists(lock.c_str())) << what;
   }
+}
+
+// The mode and owner-group access a file at `path` has at the first moment
+// its name exists while work() runs in a child that is stopped at every
+// system call, on its way in and out: what a run of another user could
+// find there first.  -1 when the name never appears; -2 when the child
+// cannot be traced here.
+int mode_when_named(const std::string &path, const std::function<void()> &work) {
+  const pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
+    raise(SIGSTOP);
+    work();
+    _exit(0);
+  }
+  int st = 0, mode = -1;
+  if (waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) return -2;
+  if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, (void *)(long)(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -2;
+  }
+  int deliver = 0;
+  while (ptrace(PTRACE_SYSCALL, pid, nullptr, (void *)(long)deliver) == 0 && waitpid(pid, &st, 0) == pid &&
+         WIFSTOPPED(st)) {
+    deliver = WSTOPSIG(st) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(st);
+    struct stat f;
+    if (mode < 0 && lstat(path.c_str(), &f) == 0) mode = (int)(f.st_mode & 07777);
+  }
+  if (WIFEXITED(st) && WEXITSTATUS(st) == 77) return -2;
+  return mode;
+}
+
+// The lock file of a folder its group may write is that group's to open
+// from the moment its name appears, whatever the umask: a run of another
+// member that finds it shut would commit without taking turns.
+TEST_F(OutputSet, ALockFileIsOpenToTheFolderGroupWhenItsNameAppears) {
+  const std::string dir = tmp_.file("group"), lock = dir + "/.ornulock";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0770), 0);
+  const int mode = mode_when_named(lock, [&] {
+    umask(022);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str());
+    if (!THD_outset_check(os) || !put(os, a, "a\n") || THD_outset_commit(os) != 1) _exit(4);
+    THD_outset_free(os);
+  });
+  if (mode == -2) GTEST_SKIP() << "a child cannot be traced here";
+  ASSERT_NE(mode, -1) << "the commit made no lock file";
+  EXPECT_EQ(mode & 0777, 0660) << std::oct << mode;
+  EXPECT_EQ(tmp_.read("group/a.1D"), "a\n");
 }
 
 // A commit that cannot take its folder's lock (here a lock file of another
