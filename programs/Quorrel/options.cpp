@@ -12,6 +12,10 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 
+const char rsa_needs_inputfile[] =
+    "Quorrel: the data table has no 'InputFile' column, so there are\n"
+    "       no datasets to analyze";
+
 const char *rsa_contrast_hyp_word(int h) {
   return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
 }
@@ -86,7 +90,8 @@ void set_datatable_file(void *c, ORNU_option_value &v) {
   rsa_opts &o = opt(c);
   if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
   o.datatable_file = word(v), o.have_table = true;
-  o.table = THD_datatable_read(word(v));
+  // (a header without InputFile is refused before the rows are read)
+  o.table = THD_datatable_read_needing(word(v), "dataTable file", "InputFile", rsa_needs_inputfile);
   if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
 }
 

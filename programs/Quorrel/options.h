@@ -97,4 +97,7 @@ const char *rsa_contrast_hyp_word(int h);
 // Fills the record from argv[1..argc-1] through the option table; fatal on
 // every option error (an unknown option also shows the closest options);
 // -help prints the usage text and exits 0.
+// The refusal of a data table without an InputFile column.
+extern const char rsa_needs_inputfile[];
+
 void rsa_parse_options(rsa_opts &o, int argc, char **argv);
