@@ -1319,4 +1319,60 @@ TEST_F(OutputSet, TemporariesFitWhereTheirFinalNamesFit) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// A final name longer than the system takes (256 bytes, or a path of
+// 4,096) is refused by the check, naming it, before anything is computed
+// or written: for a file, a NIfTI file, a header and brick (the brick
+// under the write compression) and a path; names one shorter are taken.
+TEST_F(OutputSet, FinalNamesTheSystemCannotTakeAreRefusedByTheCheck) {
+  std::string deep = tmp_.path();
+  while (deep.size() < 3800) {
+    deep += "/" + std::string(200, 'f');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  const auto at_length = [&](size_t n) { return deep + "/" + std::string(n - deep.size() - 4, 'p') + ".1D"; };
+  const int saved = THD_get_write_compression();
+  const struct {
+    const char *what;
+    std::string name;
+    bool dataset;
+    int compression;
+    std::string refused;  // the name the check names ("": taken)
+  } cases[] = {
+      {"a file of 255 bytes", tmp_.file(std::string(252, 't') + ".1D"), false, COMPRESS_NONE, ""},
+      {"a file of 256 bytes", tmp_.file(std::string(253, 't') + ".1D"), false, COMPRESS_NONE,
+       tmp_.file(std::string(253, 't') + ".1D")},
+      {"a NIfTI file of 256 bytes", tmp_.file(std::string(252, 'n') + ".nii"), true, COMPRESS_NONE,
+       tmp_.file(std::string(252, 'n') + ".nii")},
+      {"a header and brick of 255 bytes", tmp_.file(std::string(245, 'h')), true, COMPRESS_NONE, ""},
+      {"a header and brick of 256 bytes", tmp_.file(std::string(246, 'h')), true, COMPRESS_NONE,
+       tmp_.file(std::string(246, 'h') + "+orig.HEAD")},
+      {"a compressed brick of 256 bytes", tmp_.file(std::string(243, 'z')), true, COMPRESS_GZIP,
+       tmp_.file(std::string(243, 'z') + "+orig.BRIK.gz")},
+      {"a path of 4,095 bytes", at_length(4095), false, COMPRESS_NONE, ""},
+      {"a path of 4,096 bytes", at_length(4096), false, COMPRESS_NONE, at_length(4096)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    THD_set_write_compression(c.compression);
+    THD_output_set *os = THD_outset_new("Tester");
+    if (c.dataset)
+      (void)THD_outset_add_dataset(os, c.name.c_str(), VIEW_ORIGINAL_TYPE);
+    else
+      (void)THD_outset_add_file(os, c.name.c_str());
+    testing::internal::CaptureStderr();
+    const int checked = THD_outset_check(os);
+    const std::string err = testing::internal::GetCapturedStderr();
+    THD_outset_free(os);
+    if (c.refused.empty()) {
+      EXPECT_EQ(checked, 1);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(checked, 0);
+      EXPECT_EQ(err, "** ERROR: Tester: cannot write '" + c.refused + "': File name too long\n");
+    }
+  }
+  THD_set_write_compression(saved);
+  EXPECT_TRUE(temporaries().empty());
+}
+
 }  // namespace
