@@ -97,6 +97,21 @@ void set_datatable_file(void *c, ORNU_option_value &v) {
 
 void set_datatable(void *c, ORNU_option_value &v);
 
+// A model's label names its result columns and sub-bricks (by its first
+// 127 characters): a label given twice would give two sets of one name.
+// Fatal, naming both options, when `label` of option `option` is taken.
+void take_model_label(const rsa_opts &o, const char *option, const char *label) {
+  const std::string name = std::string(label).substr(0, 127);
+  const struct {
+    const char *option;
+    const std::vector<const char *> &labels;
+  } given[] = {{"-model", o.model_label}, {"-model_mat", o.mat_label}, {"-model_dset", o.dset_label}};
+  for (const auto &g : given)
+    for (const char *l : g.labels)
+      if (std::string(l).substr(0, 127) == name)
+        ERROR_exit("Quorrel: model label '%s' was given twice (%s %s and %s %s)", label, g.option, l, option, label);
+}
+
 void set_run_analysis(void *c, ORNU_option_value &v) {
   opt(c).run_analysis = v.keyword < 2 ? RSA_RUNAN_CONCAT : v.keyword == 2 ? RSA_RUNAN_SEPARATE : RSA_RUNAN_MEAN;
   opt(c).run_analysis_given = true;
@@ -230,6 +245,7 @@ const ORNU_option_row kRows[] = {
      .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
+           take_model_label(opt(c), "-model", v.words[0]);
            opt(c).model_label.push_back(v.words[0]);
            opt(c).model_rule.push_back(v.words[1]);
          },
@@ -240,6 +256,7 @@ const ORNU_option_row kRows[] = {
      .count = 2, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
+           take_model_label(opt(c), "-model_mat", v.words[0]);
            opt(c).mat_label.push_back(v.words[0]);
            opt(c).mat_file.push_back(v.words[1]);
          },
@@ -260,6 +277,7 @@ const ORNU_option_row kRows[] = {
      .missing = NEED("LABEL and data-table column", "-model_dset"), .count = 2, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
+           take_model_label(opt(c), "-model_dset", v.words[0]);
            opt(c).dset_label.push_back(v.words[0]);
            opt(c).dset_column.push_back(v.words[1]);
          },
