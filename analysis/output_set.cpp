@@ -360,15 +360,14 @@ std::string final_name_of(const THD_output_set::Folder &f, const THD_output_set:
 }
 
 // The first final name the writers give output e (a file's name; a
-// NIfTI or other single-file dataset as named, an ANALYZE image beside its
-// header; a header and its brick, under the write compression, in its
-// view) that is longer than the system takes; "" when they all fit.
+// NIfTI or other single-file dataset as named, whose ANALYZE image's name is
+// as long; a header and its brick, under the write compression, in its
+// view: every view's word is as long) that is longer than the system
+// takes; "" when they all fit.
 std::string name_too_long(const THD_output_set::Entry &e) {
   std::vector<std::string> names = {e.dataset ? e.stem : e.name};
-  if (e.dataset && ends_with(e.stem, ".hdr")) {
-    names.push_back(e.stem.substr(0, e.stem.size() - 4) + ".img");
-  } else if (e.dataset && pair_form(e.stem)) {
-    const std::string view = kViewWords[e.view >= 0 ? e.view : 0];
+  if (e.dataset && pair_form(e.stem)) {
+    const std::string view = kViewWords[std::max(e.view, 0)];
     names = {e.stem + view + ".HEAD", e.stem + view + ".BRIK" + COMPRESS_suffix(THD_get_write_compression())};
   }
   for (const std::string &n : names)

@@ -247,7 +247,8 @@ def case_comment(bindir, work):
         "# condition_orders: ", "# condtion_order: ", "# order: ", "# conditions: ", "# condition_labels: ",
         "# ")]
     lines += [("# " + ", ".join(LABELS), True), ("# condition_order: " + labels, False),
-              ("# mode paired: each subject's own temporal RDM", False), ("# order: random", False),
+              ("# conditions: face body", True), ("# mode paired: each subject's own temporal RDM", False),
+              ("# order: random", False),
               ("# " + " ".join(LABELS[1:]), False)]
     for k, (line, refused) in enumerate(lines):
         with open(os.path.join(work, "list%d.txt" % k), "w") as f:

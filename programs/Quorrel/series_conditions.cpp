@@ -81,10 +81,11 @@ bool near_condition_line(const char *p) {
   return *p == '\0' || *p == '\n' || *p == '\r' || *p == ':' || *p == '=' || space(*p);
 }
 
-// The words of a comment line: after its "#"s, split at blanks and commas.
+// The words of a comment line: after its leading "#"s, split at blanks and
+// commas.
 std::vector<std::string> comment_words(const char *p) {
   std::vector<std::string> w;
-  while (*p == '#' || *p == ' ' || *p == '\t') p++;
+  while (*p == '#') p++;
   std::string cur;
   for (; *p != '\0'; p++) {
     if (*p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
