@@ -1314,6 +1314,24 @@ TEST_F(OutputSet, TemporariesFitWhereTheirFinalNamesFit) {
   EXPECT_EQ(THD_outset_commit(os), 1);
   THD_outset_free(os);
   EXPECT_EQ(ornu_test::read_file(wide), "wide\n");
+
+  // with -overwrite, a name of 254 characters whose ending from its first
+  // '.' is all but one of them (no later ending to fall back on): its
+  // temporary, and the old file's name moved aside, one character longer,
+  // still fit, and the old file is replaced
+  const std::string dotted = tmp_.file("a." + std::string(252, 'b'));
+  tmp_.write("a." + std::string(252, 'b'), "old\n");
+  THD_set_overwrite(1);
+  os = THD_outset_new("Tester");
+  const int d = THD_outset_add_file(os, dotted.c_str());
+  testing::internal::CaptureStderr();
+  const int dotted_checked = THD_outset_check(os);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(dotted_checked);
+  ASSERT_TRUE(put(os, d, "new\n"));
+  EXPECT_EQ(THD_outset_commit(os), 1);
+  THD_outset_free(os);
+  EXPECT_EQ(ornu_test::read_file(dotted), "new\n");
   THD_free_dataset(ds);
   THD_free_dataset(ds2);
   EXPECT_TRUE(temporaries().empty());
