@@ -200,6 +200,11 @@ int THD_datatable_is_number(const char *s, double *val) {
 THD_datatable *THD_datatable_read(const char *path) { return THD_datatable_read_as(path, "dataTable file"); }
 
 THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
+  return THD_datatable_read_needing(path, what, nullptr, nullptr);
+}
+
+THD_datatable *THD_datatable_read_needing(const char *path, const char *what, const char *column,
+                                          const char *missing) {
   dt_alloc::clear_error();
   if (!path) return fail("can't open %s '%s'", what, "(null)");
   struct stat st;
@@ -207,8 +212,9 @@ THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
   if (!fp) return nullptr;
   // As the 1-D readers: what is not a regular file (a named pipe, a process
   // substitution, a device) gives at most their byte limit, which a writer
-  // that never ends would otherwise pass until the memory is full; and its
-  // rows may cost as much memory, no more.
+  // that never ends would otherwise pass until the memory is full.  The
+  // rows of any table may cost as much memory, no more: a file of short
+  // rows costs many times its size.
   const bool regular = S_ISREG(st.st_mode);
   const long long limit = mri_1D_pipe_byte_limit();
   long long left = regular ? LLONG_MAX : limit;
@@ -230,6 +236,13 @@ THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
     logical.clear();
     pending = false;
   };
+  // The header is judged as soon as it is read, before any data row.
+  auto header_lacks_column = [&]() {
+    if (column == nullptr || missing == nullptr || rows.size() != 1) return false;
+    for (const std::string &h : rows[0].words)
+      if (strcasecmp(h.c_str(), column) == 0) return false;
+    return true;
+  };
 
   auto too_long = [&]() {
     fclose(fp);
@@ -243,7 +256,7 @@ THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
   };
   while (read_physical_line(fp, text, left)) {
     if (left < 0) return too_long();
-    if (!regular && cost > limit) return too_costly();
+    if (cost > limit) return too_costly();
     lineno++;
     bool cont = false;
     if (!text.empty() && text.back() == '\\') {
@@ -259,12 +272,20 @@ THD_datatable *THD_datatable_read_as(const char *path, const char *what) {
     logical += text;
     pending = true;
     if (!cont) complete();
+    if (header_lacks_column()) {
+      fclose(fp);
+      return fail("%s", missing);
+    }
   }
   if (left < 0) return too_long();
   // A row continued by a backslash on the last line is still a row: the
   // user wrote it, and dropping it would silently lose data.
   if (pending) complete();
-  if (!regular && cost > limit) return too_costly();
+  if (header_lacks_column()) {
+    fclose(fp);
+    return fail("%s", missing);
+  }
+  if (cost > limit) return too_costly();
   const bool read_error = ferror(fp) != 0;
   fclose(fp);
   if (read_error) return fail("%s '%s' could not be read to its end", what, path);

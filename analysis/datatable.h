@@ -29,11 +29,17 @@ typedef struct THD_datatable {
 } THD_datatable;
 
 // Reads a table file: '#' starts a comment, a trailing backslash continues a
-// line, the first row is the header.  Null on any error.
+// line, the first row is the header.  Null on any error; also for a file
+// whose rows would take more memory than a pipe's byte limit.
 THD_datatable *THD_datatable_read(const char *path);
 // The same, its messages naming the file as `what` ("-time_axis file")
 // where THD_datatable_read says "dataTable file".
 THD_datatable *THD_datatable_read_as(const char *path, const char *what);
+// The same for a table that must hold a column named `column` (compared
+// without case): a header without one stops the read as soon as it is read,
+// before any data row, and `missing` is the message.
+THD_datatable *THD_datatable_read_needing(const char *path, const char *what, const char *column,
+                                          const char *missing);
 // Reads the table that begins at argv[start]: "@file" reads that file (one
 // word consumed); otherwise words up to the first option of the
 // null-terminated stop list (compared without case) or the end.  *nused

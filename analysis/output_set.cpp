@@ -359,6 +359,22 @@ std::string final_name_of(const THD_output_set::Folder &f, const THD_output_set:
   return f.final_dir + file;
 }
 
+// The first final name the writers give output e (a file's name; a
+// NIfTI or other single-file dataset as named, whose ANALYZE image's name is
+// as long; a header and its brick, under the write compression, in its
+// view: every view's word is as long) that is longer than the system
+// takes; "" when they all fit.
+std::string name_too_long(const THD_output_set::Entry &e) {
+  std::vector<std::string> names = {e.dataset ? e.stem : e.name};
+  if (e.dataset && pair_form(e.stem)) {
+    const std::string view = kViewWords[std::max(e.view, 0)];
+    names = {e.stem + view + ".HEAD", e.stem + view + ".BRIK" + COMPRESS_suffix(THD_get_write_compression())};
+  }
+  for (const std::string &n : names)
+    if (base_part(n).size() > kLongestName || n.size() > kLongestPath) return n;
+  return "";
+}
+
 }  // namespace
 
 int THD_outset_add_file(THD_output_set *os, const char *name) { return add_output(os, name, false, -1); }
@@ -434,10 +450,14 @@ int THD_outset_check(const THD_output_set *os) {
         ok = 0;
       }
     }
-    // A temporary the system cannot take would stop the run only after its
-    // computation (an old file the commit moves aside takes its new file's
-    // name in the folder with one character before it).
-    if (!temporary_fits(e.name, e.lead, e.tail, e.dataset, ow ? 1 : 0)) {
+    // A final name or a temporary the system cannot take would stop the run
+    // only after its computation (an old file the commit moves aside takes
+    // its new file's name in the folder with one character before it).
+    const std::string too_long = name_too_long(e);
+    if (!too_long.empty()) {
+      ERROR_message("%s: cannot write '%s': %s", P, too_long.c_str(), strerror(ENAMETOOLONG));
+      ok = 0;
+    } else if (!temporary_fits(e.name, e.lead, e.tail, e.dataset, ow ? 1 : 0)) {
       ERROR_message("%s: cannot create a file in '%s' for '%s': %s", P, dir.c_str(), e.name.c_str(),
                     strerror(ENAMETOOLONG));
       ok = 0;

@@ -1,6 +1,8 @@
 #!/bin/sh
 # The refusals a new user meets first, as each program prints them: an
-# existing output, a table file given to Quorrel's -dataTable, and the help
+# existing output, a prefix too long for a file name (refused by the
+# start-up check), a table file given to Quorrel's -dataTable, a table file
+# without InputFile (refused on its header alone), and the help
 # texts list what the programs take (the OpenInventor
 # and predefined surface inputs in Velmora's, what -stat twosample needs in
 # Pammick's, the least number of items in Quorrel's); and, as the README
@@ -31,6 +33,11 @@ for s in s1 s2 s3; do for c in A B C; do
   printf '%d 1 2\n0.5 %d 1\n1 1 %d\n2 0 1\n' $i $((i % 3)) $((i % 5)) > osk/d/m$i.1D
 done; done
 OSK="-dataTable osk/d/tab.txt -time_axis osk/time.txt -feature_axis osk/feat.txt -metric corr"
+# A one-column file whose third line no table may hold: only a header judged
+# before the rows are read gives the missing column.
+{ printf 'score\n1\n'; head -c 70000 /dev/zero | tr '\0' 7; echo; } > noinput.1D
+# A prefix whose file names pass the 255 bytes a name may have.
+L=$(printf '%0296d' 0)
 
 # case | file made first (- for none) | program and options | status | a line of standard error, whole
 while IFS='|' read -r name made cmd want line; do
@@ -45,6 +52,12 @@ done <<EOF
 Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists
 Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
 Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
+Dravik, a 300-byte prefix|-|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix $L.nii|1|** ERROR: Dravik: cannot write '$L.roi.1D': File name too long
+Oskern, a 300-byte prefix|-|$BIN/Oskern $OSK -prefix osk/out/$L|1|** ERROR: Oskern: cannot write 'osk/out/$L.trdm.1D': File name too long
+Pammick, a 300-byte prefix|-|$BIN/Pammick -conditions 1 -stat onesample -input s0.nii[0] s1.nii[0] s2.nii[0] s3.nii[0] s4.nii[0] -prefix $L|1|** ERROR: Pammick: cannot write '$L+orig.HEAD': File name too long
+Quorrel, a 300-byte prefix|-|$BIN/Quorrel -mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -prefix $L.nii|1|** ERROR: Quorrel: cannot write '$L.nii.rsa.1D': File name too long
+Dravik, a table file without InputFile|-|$BIN/Dravik -dataTableFile noinput.1D -prefix d.nii|1|** FATAL ERROR: Dravik: data table requires InputFile
+Quorrel, a table file without InputFile|-|$BIN/Quorrel -mask atlas.nii -dataTableFile noinput.1D -model sc score:absdiff -prefix q|1|** FATAL ERROR: Quorrel: the data table has no 'InputFile' column, so there are
 Quorrel, a file given to -dataTable|-|$BIN/Quorrel -mask atlas.nii -dataTable table.txt -model sc score:absdiff -prefix q|1|** FATAL ERROR: dataTable (given on the command line): no 'InputFile' column found in the header.
 Velmora, -trace: its warning|-|$BIN/Velmora -trace -i ld5 -prefix v|1|Warning PLIV_ParseInput_basics_eng: PLIV running in I/O trace mode.
 Velmora, -trace: then refused|-|$BIN/Velmora -trace -i ld5 -prefix v|1|** FATAL ERROR: Unknown option '-trace'

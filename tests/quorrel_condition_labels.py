@@ -14,8 +14,9 @@ Usage: quorrel_condition_labels.py BINDIR WORKDIR CASE
   isrsa     IS-RSA -featuretype rdm subjects whose labels disagree: refused,
             naming the first
   comment   a -model_series manifest whose condition line is written
-            otherwise ("# condition order:", "# Condition_Order:",
-            "# condition_order :"): refused, naming the line
+            otherwise ("# condition order:", "# condtion_order:",
+            "# conditions:", a bare list of the run's labels): refused,
+            naming the line; the condition line and other comments are read
   runs      an IS-RSA repeated-run table says the subject order it gives a
             -model_mat
 Each fixture is made here; Quorrel runs with an argument vector.
@@ -236,19 +237,29 @@ def case_comment(bindir, work):
     for t in range(2):
         subject_model(os.path.join(work, "m%d.1D" % t), K, 10 + t)
     bad = 0
-    # The colon left out, "##", a plural or "=" as well: each would have been read as a comment, the matrices by
-    # position.
-    for k, line in enumerate(("# condition order: ", "# Condition_Order: ", "# condition_order : ",
-                              "# condition_order ", "## condition_order: ", "#condition_order ",
-                              "# conditions_order: ", "# condition_order= ")):
+    labels = " ".join(reversed(LABELS))
+    # The colon left out, "##", a plural or "=", a word misspelt or another condition or order word before a
+    # colon, or a bare list of exactly the run's labels: each would have been read as a comment, the matrices
+    # by position.  The condition line itself, and comments that are none of these, are read.
+    lines = [(key + labels, True) for key in (
+        "# condition order: ", "# Condition_Order: ", "# condition_order : ", "# condition_order ",
+        "## condition_order: ", "#condition_order ", "# conditions_order: ", "# condition_order= ",
+        "# condition_orders: ", "# condtion_order: ", "# order: ", "# conditions: ", "# condition_labels: ",
+        "# ")]
+    lines += [("# " + ", ".join(LABELS), True), ("# condition_order: " + labels, False),
+              ("# conditions: face body", True), ("# mode paired: each subject's own temporal RDM", False),
+              ("# order: random", False),
+              ("# " + " ".join(LABELS[1:]), False)]
+    for k, (line, refused) in enumerate(lines):
         with open(os.path.join(work, "list%d.txt" % k), "w") as f:
-            f.write(line + " ".join(reversed(LABELS)) + "\nt0 m0.1D\nt1 m1.1D\n")
+            f.write("# made by hand\n" + line + "\nt0 m0.1D\nt1 m1.1D\n")
         code, err, _, _ = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "t.txt",
                                                  "-model_series", "list%d.txt" % k, "-nperm", "20", "-seed", "4"])
-        if code != 1 or "-model_series 'list%d.txt' line 1 is not the condition line" % k not in err:
-            print("FAILED the near miss %r is not refused by its line:" % line, code, err)
+        said = "-model_series 'list%d.txt' line 2 is not the condition line" % k in err
+        if (code, said) != ((1, True) if refused else (0, False)):
+            print("FAILED %r: status %d, %s" % (line, code, "refused" if said else "not refused"), err)
             bad += 1
-    print("comment: near misses refused")
+    print("comment: near misses refused, the condition line and other comments read")
     return bad
 
 

@@ -36,6 +36,9 @@ done
 T="-mask m -dataTable Subj InputFile s1 a.nii s2 b.nii"
 # A subject-by-run long table (run column r) for the run rules.
 RT="-mask m -dataTable Subj r InputFile s1 1 a.nii s1 2 b.nii s2 1 c.nii s2 2 d.nii s3 1 e.nii s3 2 f.nii"
+# Two model labels of 128 characters that differ in the last alone: the
+# result columns take the first 127.
+L127=$(printf '%0127d' 0)
 # expected message | arguments
 . "$ORNU_SOURCE_ROOT/tests/lib/fatal_cases.sh"
 fatal_cases <<EOT
@@ -115,6 +118,10 @@ Quorrel: need a table after -dataTable|-dataTable
 Quorrel: the data table was given twice|-dataTable Subj InputFile s a -dataTableFile t
 Quorrel: -condition_column was given twice|-condition_column a -condition_column b
 Quorrel: -condition_order was given twice|-condition_order a -condition_order b
+Quorrel: model label 'S' was given twice (-model S and -model S)|-model S score:nn -model S age:nn
+Quorrel: model label 'S' was given twice (-model S and -model_dset S)|-model S score:nn -model_dset S Mod
+Quorrel: model label 'S' was given twice (-model_dset S and -model_mat S)|-model_dset S Mod -model_mat S m.1D
+Quorrel: model label '${L127}b' was given twice (-model ${L127}a and -model_mat ${L127}b)|-model ${L127}a score:nn -model_mat ${L127}b m.1D
 Quorrel: need a file name after -runwiseTable|-runwiseTable
 Quorrel: -run_column was given twice|-run_column a -run_column b
 Quorrel: -run_normalize must be none, demean, or zscore|-run_normalize x
@@ -153,7 +160,7 @@ Quorrel: -noise_ceiling has no valid reliability split with|$T -featuretype patt
 Quorrel: -condition_metric applies only to second-order|$T -condition_metric corr
 Quorrel: '-center_conditions subject' needs an ordinary condition|$T -center_conditions subject
 Quorrel: -mode RSA needs -model_mat, -model_series,|$T -mode RSA
-Quorrel: -model builds a subject-by-subject matrix, so it|$T -mode classic -model_mat a f -model a b:absdiff
+Quorrel: -model builds a subject-by-subject matrix, so it|$T -mode classic -model_mat a f -model m b:absdiff
 Quorrel: -ortvec removes a per-subject nuisance, which only|$T -mode RSA -model_mat a f -ortvec c
 Quorrel: no models given.|$T
 Quorrel: -fit_ridge was given without a -model_fit request|$T -model a b:absdiff -fit_ridge 1

@@ -22,11 +22,15 @@ bad() { echo "FAIL: $*"; fail=1; }
 # ever; "short", a row of 10,000 values and then rows that begin with text
 # (each filled out to 10,000 zeros) for ever; "rows", rows of one letter for
 # ever (as `yes x`); "matrix", a 6 x 6 similarity matrix, and the end;
-# "none": nobody opens the pipe.
+# "table_KIND": a data table's header (Subj InputFile), then what KIND
+# writes; "none": nobody opens the pipe.
 cat > writer.py <<'EOF'
 import sys
 kind = sys.argv[1]
 try:
+    if kind.startswith('table_'):
+        sys.stdout.write('Subj InputFile\n')
+        kind = kind[len('table_'):]
     if kind == 'comments':
         sys.stdout.write('1 1 1 1 1 1\n')
         while True:
@@ -87,8 +91,8 @@ endless FIFO, -model_mat|comments|m.fifo|$Q $QARGS -model_mat k PIPE -prefix o|1
 endless standard input, -model_mat|comments|-|$Q $QARGS -model_mat k stdin -prefix o|1|** ERROR: mri_read_1D_pipe: standard input is not read: it holds more than 268435456 bytes
 short rows on standard input|short|-|$Q $QARGS -model_mat k stdin -prefix o|1|standard input is not read: its table holds more than 67108864 values
 endless FIFO, Oskern InputFile|comments|osk/d/m2.1D|$O $OARGS -prefix osk/out/r|1|** ERROR: named pipe osk/d/m2.1D is not read: it holds more than 268435456 bytes
-endless FIFO, -dataTableFile|comments|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: it holds more than 268435456 bytes
-short rows on a FIFO, -dataTableFile|rows|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: its rows would take more than 268435456 bytes of memory
+endless FIFO, -dataTableFile|table_comments|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: it holds more than 268435456 bytes
+short rows on a FIFO, -dataTableFile|table_rows|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: its rows would take more than 268435456 bytes of memory
 a FIFO nobody writes, -dataTableFile|none|t.fifo|$Q -mask atlas.nii -dataTableFile PIPE -nperm 10 -seed 1 -progress off -prefix o|1|named pipe t.fifo is not read: nothing was written to it within 2000 ms
 a FIFO that ends, -model_mat|matrix|m.fifo|$Q $QARGS -model_mat k PIPE -prefix o|0|
 EOF

@@ -231,6 +231,68 @@ TEST_F(DataTable, APipeOfShortRowsIsBoundedInWhatItsRowsCost) {
   EXPECT_LT(mb, 10 * (kLimit >> 20)) << "the rows of a " << (kLimit >> 20) << " MiB pipe took " << mb << " MiB";
 }
 
+// A table that must name a column has its header judged before any data
+// row is read: a header without it is refused with the caller's message
+// even where a later row could never be read (a line past the row limit);
+// one that names it, in any case, is read whole.
+TEST_F(DataTable, AHeaderWithoutTheNeededColumnIsRefusedBeforeTheRows) {
+  const char *missing = "Tester: the table has no InputFile column";
+  const std::string bad = write("b.1D", "score \\\n  age\n1 2\n" + std::string(70000, '7') + "\n");
+  EXPECT_REFUSED(THD_datatable_read_needing(bad.c_str(), "dataTable file", "InputFile", missing), missing);
+  const std::string good = write("g.txt", "Subj inputfile\ns1 a.nii\ns2 b.nii\n");
+  THD_datatable *dt = THD_datatable_read_needing(good.c_str(), "dataTable file", "InputFile", missing);
+  ASSERT_NE(dt, nullptr) << THD_datatable_error();
+  EXPECT_EQ(dt->nrow, 2);
+  EXPECT_STREQ(dt->inputfile[1], "b.nii");
+  THD_datatable_free(dt);
+}
+
+// Rows of many short cells cost many times their bytes (each cell a string,
+// a pointer and an allocation, near 80 bytes): a table whose cells alone
+// would take twice the bound is refused, from a pipe and from a file alike,
+// and one whose cells take a quarter of it is read.
+TEST_F(DataTable, RowsOfManyCellsAreBoundedInWhatTheyCost) {
+  constexpr long long kBound = 1 << 20;
+  constexpr int kCells = 64;
+  const auto table = [](int rows) {
+    std::string t;
+    for (int c = 0; c < kCells; c++) t += (c ? " c" : "c") + std::to_string(c);
+    t += "\n";
+    std::string row;
+    for (int c = 0; c < kCells; c++) row += c ? " x" : "x";
+    for (int r = 0; r < rows; r++) t += row + "\n";
+    return t;
+  };
+  const int twice = int(2 * kBound / (80 * kCells)), quarter = twice / 8;
+  const std::string said = "is not read: its rows would take more than 1048576 bytes of memory";
+  const mri_1D_pipe_bound bound(600000, kBound);
+  for (const int rows : {twice, quarter}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    const std::string text = table(rows);
+    ASSERT_LT((long long)text.size(), kBound / 8);
+    const std::string file = write("cells.txt", text);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+      (void)!::write(fds[1], text.data(), text.size());
+      ::close(fds[1]);
+    });
+    const std::string piped = "/dev/fd/" + std::to_string(fds[0]);
+    for (const std::string &path : {piped, file}) {
+      if (rows == twice) {
+        EXPECT_REFUSED(THD_datatable_read(path.c_str()), said);
+      } else {
+        THD_datatable *dt = THD_datatable_read(path.c_str());
+        EXPECT_NE(dt, nullptr) << path << ": " << THD_datatable_error();
+        EXPECT_EQ(dt != nullptr ? dt->nrow : -1, rows);
+        THD_datatable_free(dt);
+      }
+    }
+    ::close(fds[0]);
+    writer.join();
+  }
+}
+
 // A named pipe that nobody writes is refused after the 1-D readers' wait,
 // naming it; one whose writer is there but writes later than that, and one
 // whose writer closes it at once, are read (the last as empty).

@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -923,6 +924,58 @@ TEST_F(OutputSet, TwoUsersTakeTurnsWhoeverMadeTheLockFile) {
   }
 }
 
+// The mode and owner-group access a file at `path` has at the first moment
+// its name exists while work() runs in a child that is stopped at every
+// system call, on its way in and out: what a run of another user could
+// find there first.  -1 when the name never appears; -2 when the child
+// cannot be traced here.
+int mode_when_named(const std::string &path, const std::function<void()> &work) {
+  const pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
+    raise(SIGSTOP);
+    work();
+    _exit(0);
+  }
+  int st = 0, mode = -1;
+  if (waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) return -2;
+  if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, (void *)(long)(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -2;
+  }
+  int deliver = 0;
+  while (ptrace(PTRACE_SYSCALL, pid, nullptr, (void *)(long)deliver) == 0 && waitpid(pid, &st, 0) == pid &&
+         WIFSTOPPED(st)) {
+    deliver = WSTOPSIG(st) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(st);
+    struct stat f;
+    if (mode < 0 && lstat(path.c_str(), &f) == 0) mode = (int)(f.st_mode & 07777);
+  }
+  if (WIFEXITED(st) && WEXITSTATUS(st) == 77) return -2;
+  return mode;
+}
+
+// The lock file of a folder its group may write is that group's to open
+// from the moment its name appears, whatever the umask: a run of another
+// member that finds it shut would commit without taking turns.
+TEST_F(OutputSet, ALockFileIsOpenToTheFolderGroupWhenItsNameAppears) {
+  const std::string dir = tmp_.file("group"), lock = dir + "/.ornulock";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0770), 0);
+  const int mode = mode_when_named(lock, [&] {
+    umask(022);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str());
+    if (!THD_outset_check(os) || !put(os, a, "a\n") || THD_outset_commit(os) != 1) _exit(4);
+    THD_outset_free(os);
+  });
+  if (mode == -2) GTEST_SKIP() << "a child cannot be traced here";
+  ASSERT_NE(mode, -1) << "the commit made no lock file";
+  EXPECT_EQ(mode & 0777, 0660) << std::oct << mode;
+  EXPECT_EQ(tmp_.read("group/a.1D"), "a\n");
+}
+
 // A commit that cannot take its folder's lock (here a lock file of another
 // user; a file system without locks refuses the lock itself) says so in
 // one warning and goes on; the lock file is not its to remove.
@@ -1261,8 +1314,82 @@ TEST_F(OutputSet, TemporariesFitWhereTheirFinalNamesFit) {
   EXPECT_EQ(THD_outset_commit(os), 1);
   THD_outset_free(os);
   EXPECT_EQ(ornu_test::read_file(wide), "wide\n");
+
+  // with -overwrite, a name of 254 characters whose ending from its first
+  // '.' is all but one of them (no later ending to fall back on): its
+  // temporary, and the old file's name moved aside, one character longer,
+  // still fit, and the old file is replaced
+  const std::string dotted = tmp_.file("a." + std::string(252, 'b'));
+  tmp_.write("a." + std::string(252, 'b'), "old\n");
+  THD_set_overwrite(1);
+  os = THD_outset_new("Tester");
+  const int d = THD_outset_add_file(os, dotted.c_str());
+  testing::internal::CaptureStderr();
+  const int dotted_checked = THD_outset_check(os);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(dotted_checked);
+  ASSERT_TRUE(put(os, d, "new\n"));
+  EXPECT_EQ(THD_outset_commit(os), 1);
+  THD_outset_free(os);
+  EXPECT_EQ(ornu_test::read_file(dotted), "new\n");
   THD_free_dataset(ds);
   THD_free_dataset(ds2);
+  EXPECT_TRUE(temporaries().empty());
+}
+
+// A final name longer than the system takes (256 bytes, or a path of
+// 4,096) is refused by the check, naming it, before anything is computed
+// or written: for a file, a NIfTI file, a header and brick (the brick
+// under the write compression) and a path; names one shorter are taken.
+TEST_F(OutputSet, FinalNamesTheSystemCannotTakeAreRefusedByTheCheck) {
+  std::string deep = tmp_.path();
+  while (deep.size() < 3800) {
+    deep += "/" + std::string(200, 'f');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  const auto at_length = [&](size_t n) { return deep + "/" + std::string(n - deep.size() - 4, 'p') + ".1D"; };
+  const int saved = THD_get_write_compression();
+  const struct {
+    const char *what;
+    std::string name;
+    bool dataset;
+    int compression;
+    std::string refused;  // the name the check names ("": taken)
+  } cases[] = {
+      {"a file of 255 bytes", tmp_.file(std::string(252, 't') + ".1D"), false, COMPRESS_NONE, ""},
+      {"a file of 256 bytes", tmp_.file(std::string(253, 't') + ".1D"), false, COMPRESS_NONE,
+       tmp_.file(std::string(253, 't') + ".1D")},
+      {"a NIfTI file of 256 bytes", tmp_.file(std::string(252, 'n') + ".nii"), true, COMPRESS_NONE,
+       tmp_.file(std::string(252, 'n') + ".nii")},
+      {"a header and brick of 255 bytes", tmp_.file(std::string(245, 'h')), true, COMPRESS_NONE, ""},
+      {"a header and brick of 256 bytes", tmp_.file(std::string(246, 'h')), true, COMPRESS_NONE,
+       tmp_.file(std::string(246, 'h') + "+orig.HEAD")},
+      {"a compressed brick of 256 bytes", tmp_.file(std::string(243, 'z')), true, COMPRESS_GZIP,
+       tmp_.file(std::string(243, 'z') + "+orig.BRIK.gz")},
+      {"a path of 4,095 bytes", at_length(4095), false, COMPRESS_NONE, ""},
+      {"a path of 4,096 bytes", at_length(4096), false, COMPRESS_NONE, at_length(4096)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    THD_set_write_compression(c.compression);
+    THD_output_set *os = THD_outset_new("Tester");
+    if (c.dataset)
+      (void)THD_outset_add_dataset(os, c.name.c_str(), VIEW_ORIGINAL_TYPE);
+    else
+      (void)THD_outset_add_file(os, c.name.c_str());
+    testing::internal::CaptureStderr();
+    const int checked = THD_outset_check(os);
+    const std::string err = testing::internal::GetCapturedStderr();
+    THD_outset_free(os);
+    if (c.refused.empty()) {
+      EXPECT_EQ(checked, 1);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(checked, 0);
+      EXPECT_EQ(err, "** ERROR: Tester: cannot write '" + c.refused + "': File name too long\n");
+    }
+  }
+  THD_set_write_compression(saved);
   EXPECT_TRUE(temporaries().empty());
 }
 

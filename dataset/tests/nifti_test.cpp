@@ -8,6 +8,7 @@
 // write, and writes that must fail.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +18,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "dataset/dataset.h"
 #include "image/mri_to_float.h"
+#include "nifti2_io.h"
+#include "runtime/environ.h"
 #include "tests/support/oracle.h"
 
 // GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
@@ -323,6 +328,66 @@ TEST_F(Nifti, MissingAndPlainNamesGiveNull) {
   std::string junk = dir_ + "/junk.nii";
   std::ofstream(junk) << "this is not a header";
   EXPECT_EQ(THD_open_nifti(junk.c_str()), nullptr);
+}
+
+// A settings file that appears while a dataset is being opened is read by
+// the open's first lookup after it appears (until a user file has been
+// read, every lookup looks again).  The user file is a named pipe served
+// here: empty for the first lookup, then naming the view that the open
+// gives a file whose sform is "aligned" without a space.
+TEST_F(Nifti, ASettingsFileThatAppearsDuringAnOpenIsReadByItsNextLookup) {
+  const std::string path = dir_ + "/aligned.nii";
+  const int64_t dims[8] = {3, 2, 2, 2, 1, 1, 1, 1};
+  nifti_image *nim = nifti_make_new_nim(dims, DT_FLOAT32, 1);
+  ASSERT_NE(nim, nullptr);
+  nim->qform_code = NIFTI_XFORM_UNKNOWN;
+  nim->sform_code = NIFTI_XFORM_ALIGNED_ANAT;
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) nim->sto_xyz.m[r][c] = r == c ? 1.0 : 0.0;
+  ASSERT_EQ(nifti_set_filenames(nim, path.c_str(), 0, 1), 0);
+  nifti_image_write(nim);
+  nifti_image_free(nim);
+  // Each lookup that reads the file opens a pipe of its own: the name is
+  // given a fresh pipe while the one a lookup holds is served.
+  const std::string rc = dir_ + "/ORNU.ornurc", next = rc + ".next";
+  const auto fresh = [&] { return mkfifo(next.c_str(), 0600) == 0 && rename(next.c_str(), rc.c_str()) == 0; };
+  ASSERT_TRUE(fresh());
+  const char *h = std::getenv("HOME");
+  const std::string old_home = h != nullptr ? h : "";
+  setenv("HOME", dir_.c_str(), 1);
+  unsetenv("ORNU_NIFTI_VIEW");
+  unsetenv("ORNU_SYSTEM_ORNURC");
+  std::atomic<bool> stop{false};
+  int served = 0;
+  std::thread server([&] {
+    while (!stop.load()) {
+      const int fd = open(rc.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO until a lookup reads it
+      if (fd < 0) {
+        usleep(200);
+        continue;
+      }
+      if (!fresh()) ADD_FAILURE() << "cannot make a fresh pipe";
+      if (served++ > 0) {
+        const char text[] = "***ENVIRONMENT\nORNU_NIFTI_VIEW = TLRC\n";
+        (void)!write(fd, text, sizeof text - 1);
+      }
+      close(fd);
+    }
+  });
+  ORNU_unmark_environ_done();
+  THD_3DIM_DATASET *ds = THD_open_nifti(path.c_str());
+  stop = true;
+  server.join();
+  ORNU_mark_environ_done();
+  if (old_home.empty())
+    unsetenv("HOME");
+  else
+    setenv("HOME", old_home.c_str(), 1);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_GE(served, 2) << "no lookup of the open looked for the file again";
+  EXPECT_EQ(ds->view_type, VIEW_TALAIRACH_TYPE);
+  THD_free_dataset(ds);
+  unsetenv("ORNU_NIFTI_VIEW");
 }
 
 TEST_F(Nifti, PriorityChoosesTheTransform) {

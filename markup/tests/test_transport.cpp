@@ -1145,6 +1145,41 @@ TEST(MarkupTransport, BytesWaitingBehindAKeptRecordAtTheCapAreNoNewInput) {
   }
 }
 
+// A kept record whose header alone fills the buffer to its cap can never be
+// kept whole: once more comes it is dropped, said once, and never read as a
+// record past the storage limit; what follows it is read.
+TEST(MarkupTransport, AKeptRecordWhoseHeaderFillsTheBufferAtTheCapIsDropped) {
+  EnvGuard env;
+  const int cap = 2 * NI_BUFSIZE;
+  env.set("ORNU_ZARL_MAXBYTES", std::to_string(cap).c_str());
+  std::string head = "<e ni_type=\"int\" ni_dimen=\"2\" pad=\"";
+  head += std::string((size_t)cap - 1 - head.size(), 'x');
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  ASSERT_TRUE(send_until_kept(p, head, head.size()));
+  ASSERT_TRUE(send_and_wait(p, "xx\">1 2</e><next/>"));
+  bool read_whole = false;
+  NI_element *next = nullptr;
+  testing::internal::CaptureStderr();
+  ornu_test::wait_until([&] {
+    next = static_cast<NI_element *>(NI_read_element_within(p.r, 10));
+    if (next != nullptr && strcmp(next->name, "e") == 0) {
+      read_whole = true;
+      NI_free_element(next);
+      next = nullptr;
+    }
+    return next != nullptr;
+  }, kReadyMs, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(read_whole) << "a record whose header passes the cap was read whole";
+  const std::string dropped = "a record whose header is longer than";
+  EXPECT_NE(err.find(dropped), std::string::npos) << err;
+  EXPECT_EQ(err.find(dropped), err.rfind(dropped)) << err;
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
 // An instruction cut by a read, before a record of more columns than are
 // granted without their bytes: the read that finishes the instruction
 // carries it out and keeps the record from its own first byte, which the

@@ -291,6 +291,17 @@ TEST(ExpressionInterface, SymbolsSeriesAndTransforms) {
   EXPECT_EQ(v[1], 25.0f);
   EXPECT_EQ(PARSER_transform_array("3", 3, v), 0);
   EXPECT_EQ(v[1], 25.0f);
+  // The data variable is the first letter used in the order a, b, ..., z
+  // with i last; i is then the index.
+  const struct {
+    const char *expr;
+    float want[3];
+  } transforms[] = {{"a+i", {1, 3, 5}}, {"a*a+b", {1, 4, 9}}, {"z-i", {1, 1, 1}}};
+  for (const auto &t : transforms) {
+    float w[3] = {1, 2, 3};
+    ASSERT_EQ(PARSER_transform_array(t.expr, 3, w), 1) << t.expr;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(w[k], t.want[k]) << t.expr << " at " << k;
+  }
 
   EXPECT_EQ(PARSER_evaluate_string("2+3*4"), 14.0);
   EXPECT_EQ(PARSER_evaluate_string("a+1"), 1.0);

@@ -357,7 +357,7 @@ void isc_check_options(isc_config &cfg) {
   if (cfg.save_pairwise_given && !THD_filename_is_safe(cfg.save_pairwise.c_str()))
     ERROR_exit("Dravik: illegal -save_pairwise prefix '%s'", cfg.save_pairwise.c_str());
   if (cfg.table == nullptr) ERROR_exit("Dravik: -dataTable or -dataTableFile is required");
-  if (cfg.table->inputfile_col < 0) ERROR_exit("Dravik: data table requires InputFile");
+  if (cfg.table->inputfile_col < 0) ERROR_exit("%s", dravik_tbl::kNeedsInputFile);
   if (cfg.show_table) ::THD_datatable_print(cfg.table->shared, stdout);
 
   cfg.want_perm = cfg.nperm_given || cfg.exact;

@@ -31,7 +31,11 @@ THD_datatable *copy_of(::THD_datatable *src) {
 
 }  // namespace
 
-THD_datatable *THD_datatable_read(const char *path) { return copy_of(::THD_datatable_read(path)); }
+const char kNeedsInputFile[] = "Dravik: data table requires InputFile";
+
+THD_datatable *THD_datatable_read(const char *path) {
+  return copy_of(::THD_datatable_read_needing(path, "dataTable file", "InputFile", kNeedsInputFile));
+}
 
 THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char *const *stop, int *nused) {
   ::THD_datatable *t = ::THD_datatable_from_argv(argc, argv, start, const_cast<const char **>(stop), nused);

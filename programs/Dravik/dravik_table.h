@@ -30,7 +30,11 @@ struct THD_datatable {
   const std::string &at(int r, int c) const { return cell[size_t(r) * ncol + c]; }
 };
 
-// Table file; fatal (ERROR_exit) on every error.
+// The refusal of a data table without an InputFile column.
+extern const char kNeedsInputFile[];
+
+// Table file of the run's subjects; fatal (ERROR_exit) on every error, and
+// as soon as its header is read when that has no InputFile column.
 THD_datatable *THD_datatable_read(const char *path);
 // Words from argv[start]: "@file" or a flat word list ended by a stop option.
 THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char *const *stop, int *nused);

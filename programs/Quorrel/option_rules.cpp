@@ -109,8 +109,7 @@ void domain_and_inputs(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
                  "       RSA; give it with -runwiseTable.");
     if (!o.have_table) ERROR_exit("Quorrel: -dataTable, -dataTableFile or -runwiseTable is required");
     if (o.table == nullptr || o.table->inputfile_col < 0)
-      ERROR_exit("Quorrel: the data table has no 'InputFile' column, so there are\n"
-                 "       no datasets to analyze");
+      ERROR_exit("%s", rsa_needs_inputfile);
   }
 }
 

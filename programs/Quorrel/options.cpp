@@ -12,6 +12,10 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 
+const char rsa_needs_inputfile[] =
+    "Quorrel: the data table has no 'InputFile' column, so there are\n"
+    "       no datasets to analyze";
+
 const char *rsa_contrast_hyp_word(int h) {
   return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
 }
@@ -86,11 +90,27 @@ void set_datatable_file(void *c, ORNU_option_value &v) {
   rsa_opts &o = opt(c);
   if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
   o.datatable_file = word(v), o.have_table = true;
-  o.table = THD_datatable_read(word(v));
+  // (a header without InputFile is refused before the rows are read)
+  o.table = THD_datatable_read_needing(word(v), "dataTable file", "InputFile", rsa_needs_inputfile);
   if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
 }
 
 void set_datatable(void *c, ORNU_option_value &v);
+
+// A model's label names its result columns and sub-bricks (by its first
+// 127 characters): a label given twice would give two sets of one name.
+// Fatal, naming both options, when `label` of option `option` is taken.
+void take_model_label(const rsa_opts &o, const char *option, const char *label) {
+  const std::string name = std::string(label).substr(0, 127);
+  const struct {
+    const char *option;
+    const std::vector<const char *> &labels;
+  } given[] = {{"-model", o.model_label}, {"-model_mat", o.mat_label}, {"-model_dset", o.dset_label}};
+  for (const auto &g : given)
+    for (const char *l : g.labels)
+      if (std::string(l).substr(0, 127) == name)
+        ERROR_exit("Quorrel: model label '%s' was given twice (%s %s and %s %s)", label, g.option, l, option, label);
+}
 
 void set_run_analysis(void *c, ORNU_option_value &v) {
   opt(c).run_analysis = v.keyword < 2 ? RSA_RUNAN_CONCAT : v.keyword == 2 ? RSA_RUNAN_SEPARATE : RSA_RUNAN_MEAN;
@@ -225,6 +245,7 @@ const ORNU_option_row kRows[] = {
      .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
+           take_model_label(opt(c), "-model", v.words[0]);
            opt(c).model_label.push_back(v.words[0]);
            opt(c).model_rule.push_back(v.words[1]);
          },
@@ -235,6 +256,7 @@ const ORNU_option_row kRows[] = {
      .count = 2, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
+           take_model_label(opt(c), "-model_mat", v.words[0]);
            opt(c).mat_label.push_back(v.words[0]);
            opt(c).mat_file.push_back(v.words[1]);
          },
@@ -255,6 +277,7 @@ const ORNU_option_row kRows[] = {
      .missing = NEED("LABEL and data-table column", "-model_dset"), .count = 2, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
+           take_model_label(opt(c), "-model_dset", v.words[0]);
            opt(c).dset_label.push_back(v.words[0]);
            opt(c).dset_column.push_back(v.words[1]);
          },

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/datatable.h"
@@ -74,6 +75,9 @@ struct rsa_opts {
   // The conditions of the series' matrix rows in order, from the manifest's
   // "# condition_order:" line (either series form); empty without one.
   std::vector<std::string> series_conditions;
+  // The manifest's other comment lines with their line numbers, held
+  // against the run's condition labels once they are known.
+  std::vector<std::pair<int, std::string>> series_comments;
   int ntime = 0;
   bool series_flag = false;
 };
@@ -97,4 +101,7 @@ const char *rsa_contrast_hyp_word(int h);
 // Fills the record from argv[1..argc-1] through the option table; fatal on
 // every option error (an unknown option also shows the closest options);
 // -help prints the usage text and exits 0.
+// The refusal of a data table without an InputFile column.
+extern const char rsa_needs_inputfile[];
+
 void rsa_parse_options(rsa_opts &o, int argc, char **argv);

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "analysis/rdm.h"
 #include "analysis/series_manifest.h"
@@ -13,6 +15,7 @@
 namespace {
 
 const char *series_option(const rsa_opts &o) { return o.mss_mode != 0 ? "-model_series_subjects" : "-model_series"; }
+const char *series_name(const rsa_opts &o) { return o.mss_mode != 0 ? o.mss_file : o.model_series; }
 
 std::string joined(const std::vector<std::string> &v) {
   std::string s;
@@ -78,6 +81,56 @@ bool near_condition_line(const char *p) {
   return *p == '\0' || *p == '\n' || *p == '\r' || *p == ':' || *p == '=' || space(*p);
 }
 
+// The words of a comment line: after its leading "#"s, split at blanks and
+// commas.
+std::vector<std::string> comment_words(const char *p) {
+  std::vector<std::string> w;
+  while (*p == '#') p++;
+  std::string cur;
+  for (; *p != '\0'; p++) {
+    if (*p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
+      if (!cur.empty()) w.push_back(cur);
+      cur.clear();
+    } else {
+      cur += *p;
+    }
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+// True for a comment that names a condition or an order with a colon and
+// lists labels after it ("# conditions: a b c", "# condtion_order: ...",
+// "# order: ..."): a key before the first ":" holding a word that begins
+// with "cond" or "order" in any case, and two or more words after it.
+bool keyed_condition_list(const char *p) {
+  const char *colon = strchr(p, ':');
+  if (colon == nullptr || comment_words(colon + 1).size() < 2) return false;
+  const std::string key(p, colon);
+  std::string word;
+  for (size_t k = 0; k <= key.size(); k++) {
+    if (k < key.size() && isalpha(static_cast<unsigned char>(key[k]))) {
+      word += (char)tolower(static_cast<unsigned char>(key[k]));
+      continue;
+    }
+    if (word.compare(0, 4, "cond") == 0 || word.compare(0, 5, "order") == 0) return true;
+    word.clear();
+  }
+  return false;
+}
+
+// Refuses line `line` of manifest `name` (option opt) as a condition line
+// written otherwise: read as a comment, it would have the matrices taken by
+// position.
+[[noreturn]] void refuse_near_line(const char *opt, const char *name, int line, const std::string &text) {
+  std::string shown(text);
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+  ERROR_exit("Quorrel: %s '%s' line %d is not the condition line, but close to it:\n"
+             "       %s\n"
+             "       write it as '# condition_order: LABEL ...' (a list without one is read by position)",
+             opt, name, line, shown.c_str());
+}
+
 // An input's labels as the messages show them ("#k" where a sub-brick has none).
 std::vector<std::string> shown_labels(std::vector<std::string> lab) {
   for (size_t k = 0; k < lab.size(); k++)
@@ -102,15 +155,11 @@ void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int
   std::vector<std::string> lab;
   const int k = THD_manifest_condition_line(text, lab);
   // A hand-edited condition line written otherwise would be read as a comment, and the matrices by position.
-  if (k == 0 && near_condition_line(text)) {
-    std::string shown(text);
-    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
-    ERROR_exit("Quorrel: %s '%s' line %d is not the condition line, but close to it:\n"
-               "       %s\n"
-               "       write it as '# condition_order: LABEL ...' (a list without one is read by position)",
-               opt, name, line, shown.c_str());
+  if (k == 0 && (near_condition_line(text) || keyed_condition_list(text))) refuse_near_line(opt, name, line, text);
+  if (k == 0) {
+    if (*text == '#') o.series_comments.emplace_back(line, text);
+    return;
   }
-  if (k == 0) return;
   if (k < 0) ERROR_exit("Quorrel: %s '%s' line %d has a quote that is not closed", opt, name, line);
   if (!o.series_conditions.empty() || lab.empty())
     ERROR_exit("Quorrel: %s '%s' line %d: give one condition line naming every condition", opt, name, line);
@@ -123,9 +172,19 @@ void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int
 std::vector<int> rsa_series_condition_map(const rsa_run &run, int K) {
   const rsa_opts &o = *run.opts;
   const std::vector<std::string> &man = o.series_conditions;
-  if (man.empty()) return {};
   const char *opt = series_option(o);
   const std::vector<std::string> own = run_condition_labels(run, K);
+  if (man.empty()) {
+    // A comment that lists exactly this run's conditions was meant as the condition line.
+    std::vector<std::string> sorted_own = own;
+    std::sort(sorted_own.begin(), sorted_own.end());
+    for (const auto &[line, text] : o.series_comments) {
+      std::vector<std::string> w = comment_words(text.c_str());
+      std::sort(w.begin(), w.end());
+      if (!sorted_own.empty() && w == sorted_own) refuse_near_line(opt, series_name(o), line, text);
+    }
+    return {};
+  }
   if (own.empty()) {
     if (!o.quiet)
       INFO_message("Quorrel: the %s matrices are in the manifest's condition order\n"

@@ -21,15 +21,19 @@ std::vector<std::string> rsa_series_words(const char *opt, const char *name, int
                                           const std::vector<size_t> &widths);
 
 // A manifest comment line: when it is the condition line, its labels go to
-// o.series_conditions.  Fatal on an unclosed quote, a second condition line
-// or a repeated label.
+// o.series_conditions; any other is kept in o.series_comments.  Fatal on an
+// unclosed quote, a second condition line or a repeated label, and on a
+// line close to the condition line (the key written otherwise, or a key
+// that names conditions or an order with a colon and a label list).
 void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int line, const char *text);
 
 // For each of this run's K conditions, the manifest's matrix row that holds
 // it; empty when the matrices are used in the order they are in: a
 // manifest that names no conditions, or a run whose conditions carry no
 // labels (then, unless -quiet, the run says which order the series
-// assumes).  Fatal, naming both orders, when a label is missing on either
+// assumes).  Fatal, naming the line, when a manifest without a condition
+// line has a comment listing exactly this run's condition labels (in any
+// order); fatal, naming both orders, when a label is missing on either
 // side.
 std::vector<int> rsa_series_condition_map(const rsa_run &run, int K);
 
