@@ -6,7 +6,9 @@ group's residuals are scaled to the variance they estimate (groups of 5
 and 60, the first 1.2 times as spread), blocks laid out along the grid's
 own axes (a 20 x 10 x 10 grid whose halves differ along x), a mask too
 small for any block judged whole (216 voxels) or said to be unjudged (20
-voxels), and the outlying subject's ratio named as what it is.
+voxels), the pieces of a mask too small for blocks judged together beside
+its full block (or, too few to judge, their share of the mask named), and
+the outlying subject's ratio named as what it is.
 
 Usage: pammick_spread_blocks.py BINDIR WORKDIR
 """
@@ -112,6 +114,39 @@ def main():
     # -unpooled, which does not assume equal spreads, says nothing of it
     log = pammick(bindir, work, a5, b30, ["-mask", "small.nii", "-unpooled"])
     check("a 20-voxel region under -unpooled: nothing said", "not judged" not in log, log)
+
+    # One full block and seven 3 x 3 x 3 regions, each in a block of its
+    # own (27 voxels, too few for a block); the first group 3 times as
+    # spread in the regions only: the regions are judged together.
+    regions = np.zeros((10, 10, 10), np.uint8)
+    regions[:5, :5, :5] = 1
+    sd = np.ones((10, 10, 10))
+    for k in range(1, 8):
+        x, y, z = (6 if k & 1 else 1), (6 if k & 2 else 1), (6 if k & 4 else 1)
+        regions[x:x + 3, y:y + 3, z:z + 3] = 1
+        sd[x:x + 3, y:y + 3, z:z + 3] = 3.0
+    save(os.path.join(work, "regions.nii"), regions)
+    rng = np.random.default_rng(13)
+    A = (sd * rng.standard_normal((5, 10, 10, 10))).astype(np.float32)
+    B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+    bl, _ = oracle.blocks(A, B, regions)
+    pc = oracle.pieces(A, B, regions)
+    log = pammick(bindir, work, bricks(work, "ar.nii", A), bricks(work, "br.nii", B), ["-mask", "regions.nii"])
+    want = "standard deviation of A %.2f times that of B in the pieces of the mask too small for blocks, judged " \
+        "together, 189 of the mask's 314 voxels" % math.exp(0.5 * pc[2])
+    check("one block and seven 27-voxel regions: the regions judged together (numpy ratio %.2f)"
+          % math.exp(0.5 * pc[2]), len(bl) == 1 and abs(bl[0][1]) < oracle.bound(5, 30) and
+          abs(pc[1]) > oracle.bound(5, 30) and want in log and "use -unpooled" in log, log)
+    # ... and one block beside a 20-voxel region, too few to judge: its share is named
+    regions = np.zeros((10, 10, 10), np.uint8)
+    regions[:5, :5, :5] = 1
+    regions[6:10, 6:10, 6] = 1
+    regions[6:10, 6, 7] = 1
+    save(os.path.join(work, "block20.nii"), regions)
+    log = pammick(bindir, work, "ar.nii", "br.nii", ["-mask", "block20.nii"])
+    check("one block and a 20-voxel region: its share said to be unjudged",
+          "the groups' spreads were not judged in 20 of the mask's 145 voxels" in log and "spreads differ" not in log,
+          log)
 
     # One subject of the group of 5 with 5 times the others' spread (25 times
     # the variance): the ratio printed is of mean squared residuals, each over
