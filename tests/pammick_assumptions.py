@@ -212,8 +212,7 @@ def main():
         ("pooled, 5 and 60, spreads 2 and 1", two(wide5, normal60), spread, True,
          "On null data with groups of 5 and 60 whose spreads were 2 and 1, "),
         ("pooled, 4 and 100, spreads 3 and 1", two(wide4, normal100), spread, True,
-         "groups of 4 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
-         "at a ratio of "),
+         "On null data with groups of 4 and 100 whose spreads were 3 and 1, "),
         ("-unpooled, 5 and 60, skewed residuals", two(skew5, skew60, ["-unpooled"]), skew, True,
          "On null data of skewness +2 (groups of 5 and 60, 2sided, 1,000 voxels)"),
         ("one-sample, no subject at 0", one + [normal13], zeros, False, None),

@@ -89,33 +89,48 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
   return 1;
 }
 
+namespace {
+
+// The warning of an outlying subject, where its rows miss the level.
+// Returns 1 when it warned.
+int warn_outlier(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
+                 const pammick_spread_blocks &spread, const pammick_outliers &outliers) {
+  const bool swap = spread.nA > spread.nB;
+  const int n1 = swap ? spread.nB : spread.nA, n2 = swap ? spread.nA : spread.nB;
+  const bool pooled = kind == PAMMICK_RATES_POOLED;
+  const bool in_smaller = (outliers.group == 1) != swap || spread.nA == spread.nB;
+  const pammick_row_quote q = pammick_quote_outlier(kind, n1, n2, in_smaller);
+  if (q.rows.empty() || pammick_quote_holds(q)) return 0;
+  const std::string other =
+      pooled ? unpooled_words(pammick_quote_outlier(PAMMICK_RATES_UNPOOLED, n1, n2, in_smaller)) : std::string();
+  // The ratio is of mean squared residuals, each over its voxel's pooled
+  // variance, in which the subject's own residual takes part: it reads
+  // well below the ratio of the subject's variance to the others'.
+  WARNING_message(
+      "%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
+      "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
+      "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
+      "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
+      label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(), outliers.ratio,
+      outliers.count, outliers.count == 1 ? "" : "s", pooled ? "pooled two-sample" : "-unpooled",
+      pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
+      pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
+      pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
+  return 1;
+}
+
+}  // namespace
+
 int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
                         const pammick_spread_blocks &spread, const pammick_outliers &outliers) {
   // Rows hold the smaller group first and its spread over the other's.
   const bool swap = spread.nA > spread.nB;
   const int n1 = swap ? spread.nB : spread.nA, n2 = swap ? spread.nA : spread.nB;
   const bool pooled = kind == PAMMICK_RATES_POOLED;
-  if (outliers.group != 0) {
-    const bool in_smaller = (outliers.group == 1) != swap || spread.nA == spread.nB;
-    const pammick_row_quote q = pammick_quote_outlier(kind, n1, n2, in_smaller);
-    if (q.rows.empty() || pammick_quote_holds(q)) return 0;
-    const std::string other =
-        pooled ? unpooled_words(pammick_quote_outlier(PAMMICK_RATES_UNPOOLED, n1, n2, in_smaller)) : std::string();
-    // The ratio is of mean squared residuals, each over its voxel's pooled
-    // variance, in which the subject's own residual takes part: it reads
-    // well below the ratio of the subject's variance to the others'.
-    WARNING_message(
-        "%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
-        "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
-        "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
-        "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
-        label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(), outliers.ratio,
-        outliers.count, outliers.count == 1 ? "" : "s", pooled ? "pooled two-sample" : "-unpooled",
-        pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
-        pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
-        pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
-    return 1;
-  }
+  // Where the rows of an outlying subject hold, the groups' spreads are
+  // judged still: subjects of a group of twice the other's spread can read
+  // as outlying ones (under half of their group above 4 times the median).
+  if (outliers.group != 0 && warn_outlier(label, kind, nameA, nameB, spread, outliers)) return 1;
   if (spread.blocks.empty() && spread.pieces.nvox == 0) {
     if (!pooled) return 0;
     WARNING_message(
