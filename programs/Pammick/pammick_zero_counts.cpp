@@ -50,11 +50,10 @@ double two_sample_baseline(const float *const *maps, const uint8_t *holds, int n
 
 // The paired baseline at the voxels where: for each subject at 0 in one
 // condition only, the mean of the condition it lacks over the subjects with
-// both, against the variance of their differences; signed as the difference
-// the zero puts into the test.
+// both, against the variance of their differences.
 double paired_baseline(const float *const *A, const float *const *B, const uint8_t *holds, int n,
                        const std::vector<int64_t> &where) {
-  double num = 0.0, den = 0.0, sign = 0.0;
+  double num = 0.0, den = 0.0;
   std::vector<int> lacks(static_cast<size_t>(n));  // 0 both, 1 lacks A, 2 lacks B, 3 neither
   for (int64_t v : where) {
     moments a, b, d;
@@ -74,12 +73,9 @@ double paired_baseline(const float *const *A, const float *const *B, const uint8
       const double m = miss.mean();
       num += m * m - miss.var() / miss.n;
       den += d.var();
-      sign += l == 2 ? m : -m;
     }
   }
-  if (!(den > 0.0)) return 0.0;
-  const double base = std::sqrt(std::max(num, 0.0) / den);
-  return sign >= 0.0 ? base : -base;
+  return den > 0.0 ? std::sqrt(std::max(num, 0.0) / den) : 0.0;
 }
 
 }  // namespace

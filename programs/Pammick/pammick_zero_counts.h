@@ -27,9 +27,7 @@ enum { PAMMICK_ZERO_PARTS = 3 };
 // (two-sample and paired; 0 otherwise), the root of the mean squared mean
 // less its sampling variance over the root of the mean variance (of the
 // subjects with data; paired: the mean of the condition a subject lacks,
-// over the variance of the differences of the subjects with both), signed
-// for paired as the difference the zeros put into the test (+ for a 0 in
-// the second condition).
+// over the variance of the differences of the subjects with both).
 struct pammick_zero_count {
   int64_t voxels = 0;
   int fewest_any = 0, most_any = 0;  // the subjects holding 0 at one of those voxels, in any part

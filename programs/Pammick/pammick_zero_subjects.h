@@ -24,7 +24,8 @@ enum pammick_zero_kind {
 // equal groups; paired: the condition, 1 the first, 2 the second; sign
 // flips 0).  base is the design's baseline (every value centred on it,
 // alike in both groups or conditions) and seen_base the baseline the data
-// showed, as pammick_count_zero_subjects measures it.  Rates at the voxels
+// showed, as pammick_count_zero_subjects measures it (the bench signs it as
+// the difference the zeros put into a paired test; it is read by size).  Rates at the voxels
 // with zeros and at the others: the share of voxels with p_unc <= 0.05, and
 // of studies with a family-wise p <= 0.05 among them; fwe over both.
 struct pammick_zero_row {
