@@ -7,8 +7,9 @@ and 60, the first 1.2 times as spread), blocks laid out along the grid's
 own axes (a 20 x 10 x 10 grid whose halves differ along x), a mask too
 small for any block judged whole (216 voxels) or said to be unjudged (20
 voxels), the pieces of a mask too small for blocks judged together beside
-its full block (or, too few to judge, their share of the mask named), and
-the outlying subject's ratio named as what it is.
+its full blocks (named where they miss, or, too few to judge, their share
+of the mask named; within their noise, silent), and the outlying subject's
+ratio named as what it is.
 
 Usage: pammick_spread_blocks.py BINDIR WORKDIR
 """
@@ -147,6 +148,50 @@ def main():
     check("one block and a 20-voxel region: its share said to be unjudged",
           "the groups' spreads were not judged in 20 of the mask's 145 voxels" in log and "spreads differ" not in log,
           log)
+
+    # Four full blocks (z < 5) where the first group is 3 times as spread,
+    # and a 3 x 3 x 3 region in each block above them: the regions judged
+    # together name themselves only where they miss too (a tenth more
+    # spread: within their noise; 3 times: beside the blocks), and regions
+    # whose ratio nears a missing row but lies within its noise do not warn.
+    regions = np.zeros((10, 10, 10), np.uint8)
+    regions[:, :, :5] = 1
+    for x, y in ((1, 1), (6, 1), (1, 6), (6, 6)):
+        regions[x:x + 3, y:y + 3, 6:9] = 1
+    save(os.path.join(work, "above.nii"), regions)
+    blocks_words = "in 4 of 4 blocks of neighbouring voxels"
+    pieces_words = "in the pieces of the mask too small for blocks, judged together"
+    for upper, want in ((1.1, blocks_words + ", 500 of the mask's 608 voxels"),
+                        (3.0, blocks_words + " and " + pieces_words + ", 608 of the mask's 608 voxels")):
+        sd = np.ones((10, 10, 10))
+        sd[:, :, :5] = 3.0
+        sd[:, :, 5:] = upper
+        rng = np.random.default_rng(17)
+        A = (sd * rng.standard_normal((5, 10, 10, 10))).astype(np.float32)
+        B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+        pc = oracle.pieces(A, B, regions)
+        log = pammick(bindir, work, bricks(work, "au.nii", A), bricks(work, "bu.nii", B), ["-mask", "above.nii"])
+        check("four blocks 3 times as spread, the regions above %g times: named as they miss (numpy t %.1f)"
+              % (upper, pc[1]), (abs(pc[1]) > oracle.bound(5, 30)) == (upper == 3.0) and want in log, log)
+    # groups of 4 and 30, the first 1.25 times as spread in 40 voxels of
+    # pieces beside a full block: the ratio's nearest rows (1.5) miss, but
+    # its t lies within the noise of 4 subjects over 40 voxels
+    regions = np.zeros((10, 10, 10), np.uint8)
+    regions[:5, :5, :5] = 1
+    for k in range(1, 6):
+        x, y, z = (5 if k & 1 else 0), (5 if k & 2 else 0), (5 if k & 4 else 0)
+        regions[x:x + 2, y:y + 2, z:z + 2] = 1
+    save(os.path.join(work, "near.nii"), regions)
+    sd = np.where(regions == 1, 1.25, 1.0)
+    sd[:5, :5, :5] = 1.0
+    rng = np.random.default_rng(35)
+    A = (sd * rng.standard_normal((4, 10, 10, 10))).astype(np.float32)
+    B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+    pc = oracle.pieces(A, B, regions)
+    log = pammick(bindir, work, bricks(work, "an.nii", A), bricks(work, "bn.nii", B), ["-mask", "near.nii"])
+    check("pieces of 40 voxels at a ratio within their noise (numpy t %.2f, ratio %.2f): no warning"
+          % (pc[1], math.exp(0.5 * pc[2])), abs(pc[1]) < oracle.bound(4, 30) and math.exp(0.5 * pc[2]) > 1.3 and
+          "spreads differ" not in log, log)
 
     # One subject of the group of 5 with 5 times the others' spread (25 times
     # the variance): the ratio printed is of mean squared residuals, each over

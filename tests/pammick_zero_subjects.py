@@ -8,8 +8,8 @@ held and the pooled test did not, says where the run lies beyond the
 measured designs (counts that vary from voxel to voxel, values far from 0),
 and says nothing where zeros are values as common as the values beside
 them (maps rounded to steps of 0.01) or too few to stand out from a map's
-values inside the mask (9 of continuous values; 10 do).  The baselines
-printed are numpy's.  Where few subjects are left, the
+values inside the mask (9 of continuous values; 10 do, and 800).  The
+baselines printed are numpy's, in any units.  Where few subjects are left, the
 least p the sign flips can give is that of the run's sidedness.
 
 Usage: pammick_zero_subjects.py BINDIR WORKDIR
@@ -132,9 +132,10 @@ def main():
     # few as stand out from its values); 9 inside a mask of z >= 5 beside
     # its zeros outside it
     c13 = normal(13)
-    few = [c13.copy(), c13.copy(), c13.copy()]
+    few = [c13.copy() for _ in range(4)]
     few[0][0].reshape(-1)[:9] = 0.0
     few[1][0].reshape(-1)[:10] = 0.0
+    few[3][0].reshape(-1)[:800] = 0.0
     few[2][0, :, :, :5] = 0.0
     few[2][0, 5:8, 5:8, 5] = 0.0
     upper = np.zeros(SHAPE, np.float32)
@@ -160,6 +161,8 @@ def main():
          ["2 of A's 12 subjects and 1 of B's 12 hold exactly 0", "with zeros in both groups lie beyond"], []),
         ("pooled, each of the 18 at 0 in a ball of its own", two(normal(6), caps),
          [re.compile(r"this run's groups of 6 and 18 with 1-\d+ of the 18 at 0 lie beyond the measured ones")], []),
+        ("pooled, 12 of the 18 at 0, in small units (0.01)", two(0.01 * normal(6), zeros_at(0.01 * normal(18), 12)),
+         ["2sided, " + rates("pooled 6 18 12 zeros:second")], ["lie beyond", "means differ"]),
         ("pooled, values centred 5 times their spread from 0, 12 of the 18 at 0", two(far6, far18),
          ["(here %.2f times their spread), the zeros also make the groups' means differ"
           % two_sample_baseline(far6, far18),
@@ -182,6 +185,8 @@ def main():
          [WARNING]),
         ("continuous maps, one subject at 0 in 10 voxels", one + [own(few[1])],
          ["at 10 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"], []),
+        ("continuous maps, one subject at 0 in 800 voxels", one + [own(few[3])],
+         ["at 800 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"], []),
         ("9 zeros inside the mask, the rest outside it: judged inside", one + [own(few[2]), "-mask", "upper.nii"],
          [], [WARNING]),
         ("8 of 12 at 0, 2sided", one + [bricks(work, "e12.nii", zeros_at(normal(12), 8))],
