@@ -47,6 +47,26 @@ def missing(bl, na, nb, misses):
     return len(side[0]) + len(side[1]), len(side[s]), vox, ratio
 
 
+def block_and_cubes(count, side, start):
+    """A mask of one full block (x, y, z < 5) and cubes of side voxels in
+    count other blocks, each at start (or start + 5) along every axis; and
+    the cubes alone."""
+    cubes = np.zeros((10, 10, 10), bool)
+    for k in range(1, count + 1):
+        x, y, z = (start + 5 * ((k >> a) & 1) for a in range(3))
+        cubes[x:x + side, y:y + side, z:z + side] = True
+    mask = cubes.astype(np.uint8)
+    mask[:5, :5, :5] = 1
+    return mask, cubes
+
+
+def groups(seed, na, nb, sd):
+    """Groups of na maps of spread sd (per voxel) and nb of spread 1."""
+    rng = np.random.default_rng(seed)
+    return (sd * rng.standard_normal((na, 10, 10, 10))).astype(np.float32), \
+        rng.standard_normal((nb, 10, 10, 10)).astype(np.float32)
+
+
 def spread_text(log):
     m = re.search(r"standard deviation of A ([0-9.]+) times that of B (in (\d+) of (\d+) blocks of neighbouring "
                   r"voxels, (\d+) of the mask's (\d+) voxels|over the whole mask of (\d+) voxels)", log)
@@ -119,17 +139,9 @@ def main():
     # One full block and seven 3 x 3 x 3 regions, each in a block of its
     # own (27 voxels, too few for a block); the first group 3 times as
     # spread in the regions only: the regions are judged together.
-    regions = np.zeros((10, 10, 10), np.uint8)
-    regions[:5, :5, :5] = 1
-    sd = np.ones((10, 10, 10))
-    for k in range(1, 8):
-        x, y, z = (6 if k & 1 else 1), (6 if k & 2 else 1), (6 if k & 4 else 1)
-        regions[x:x + 3, y:y + 3, z:z + 3] = 1
-        sd[x:x + 3, y:y + 3, z:z + 3] = 3.0
+    regions, cubes = block_and_cubes(7, 3, 1)
     save(os.path.join(work, "regions.nii"), regions)
-    rng = np.random.default_rng(13)
-    A = (sd * rng.standard_normal((5, 10, 10, 10))).astype(np.float32)
-    B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+    A, B = groups(13, 5, 30, np.where(cubes, 3.0, 1.0))
     bl, _ = oracle.blocks(A, B, regions)
     pc = oracle.pieces(A, B, regions)
     log = pammick(bindir, work, bricks(work, "ar.nii", A), bricks(work, "br.nii", B), ["-mask", "regions.nii"])
@@ -166,9 +178,7 @@ def main():
         sd = np.ones((10, 10, 10))
         sd[:, :, :5] = 3.0
         sd[:, :, 5:] = upper
-        rng = np.random.default_rng(17)
-        A = (sd * rng.standard_normal((5, 10, 10, 10))).astype(np.float32)
-        B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+        A, B = groups(17, 5, 30, sd)
         pc = oracle.pieces(A, B, regions)
         log = pammick(bindir, work, bricks(work, "au.nii", A), bricks(work, "bu.nii", B), ["-mask", "above.nii"])
         check("four blocks 3 times as spread, the regions above %g times: named as they miss (numpy t %.1f)"
@@ -176,17 +186,9 @@ def main():
     # groups of 4 and 30, the first 1.25 times as spread in 40 voxels of
     # pieces beside a full block: the ratio's nearest rows (1.5) miss, but
     # its t lies within the noise of 4 subjects over 40 voxels
-    regions = np.zeros((10, 10, 10), np.uint8)
-    regions[:5, :5, :5] = 1
-    for k in range(1, 6):
-        x, y, z = (5 if k & 1 else 0), (5 if k & 2 else 0), (5 if k & 4 else 0)
-        regions[x:x + 2, y:y + 2, z:z + 2] = 1
+    regions, cubes = block_and_cubes(5, 2, 0)
     save(os.path.join(work, "near.nii"), regions)
-    sd = np.where(regions == 1, 1.25, 1.0)
-    sd[:5, :5, :5] = 1.0
-    rng = np.random.default_rng(35)
-    A = (sd * rng.standard_normal((4, 10, 10, 10))).astype(np.float32)
-    B = rng.standard_normal((30, 10, 10, 10)).astype(np.float32)
+    A, B = groups(35, 4, 30, np.where(cubes, 1.25, 1.0))
     pc = oracle.pieces(A, B, regions)
     log = pammick(bindir, work, bricks(work, "an.nii", A), bricks(work, "bn.nii", B), ["-mask", "near.nii"])
     check("pieces of 40 voxels at a ratio within their noise (numpy t %.2f, ratio %.2f): no warning"
