@@ -212,8 +212,7 @@ def main():
         ("pooled, 5 and 60, spreads 2 and 1", two(wide5, normal60), spread, True,
          "On null data with groups of 5 and 60 whose spreads were 2 and 1, "),
         ("pooled, 4 and 100, spreads 3 and 1", two(wide4, normal100), spread, True,
-         "groups of 4 and 60 whose spreads were 3 and 1 (the nearest measured design: this run's groups of 4 and 100 "
-         "at a ratio of "),
+         "On null data with groups of 4 and 100 whose spreads were 3 and 1, "),
         ("-unpooled, 5 and 60, skewed residuals", two(skew5, skew60, ["-unpooled"]), skew, True,
          "On null data of skewness +2 (groups of 5 and 60, 2sided, 1,000 voxels)"),
         ("one-sample, no subject at 0", one + [normal13], zeros, False, None),
@@ -221,17 +220,17 @@ def main():
          "cond1: at 500 of the 1000 voxels in the mask 2 of the 13 subjects hold exactly 0"),
         # 13 subjects is no measured size: the quoted row says it is another design's
         ("one-sample, 2 of 13 at 0: the measured row named as another design", one + [zero2], zeros, True,
-         "2 of 12 subjects at 0 in half the voxels (the nearest measured design: this run's 13 subjects with up to "
-         "2 at 0 lie beyond the measured ones)"),
+         "2 of 12 subjects at 0 in half the voxels, 2sided (the nearest measured design: this run's 13 subjects "
+         "with 2 at 0 lie beyond the measured ones)"),
         ("one-sample, 1 or 2 of 13 subjects at 0", one + [zero12], zeros, True,
          "at 500 of the 1000 voxels in the mask 1-2 of the 13 subjects"),
         ("one-sample, every subject at 0 in one slice", one + [zero_all], zeros, False, None),
         ("one-sample, subjects at 0 only outside the mask", one + [zero2, "-mask", "upper.nii"], zeros, False, None),
         ("paired, one subject at 0 in one condition", ["-conditions", "2", "-input", zero_a, "-input", b13,
                                                       "-contrast", "1", "2"], zeros, True,
-         "cond1_vs_cond2: at 500 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"),
+         "cond1_vs_cond2: at 500 of the 1000 voxels in the mask 1 of the 13 subjects (in cond1 only) hold exactly 0"),
         ("two-sample, 2 of A's 13 subjects at 0", two(zero2, b13), zeros, True,
-         "contrast A_vs_B: at 500 of the 1000 voxels in the mask 2 of the 26 subjects hold exactly 0"),
+         "contrast A_vs_B: at 500 of the 1000 voxels in the mask 2 of A's 13 subjects hold exactly 0"),
     ]
     fail = 0
     logs = {}

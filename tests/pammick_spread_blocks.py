@@ -6,7 +6,10 @@ group's residuals are scaled to the variance they estimate (groups of 5
 and 60, the first 1.2 times as spread), blocks laid out along the grid's
 own axes (a 20 x 10 x 10 grid whose halves differ along x), a mask too
 small for any block judged whole (216 voxels) or said to be unjudged (20
-voxels), and the outlying subject's ratio named as what it is.
+voxels), the pieces of a mask too small for blocks judged together beside
+its full blocks (named where they miss, or, too few to judge, their share
+of the mask named; within their noise, silent), and the outlying subject's
+ratio named as what it is.
 
 Usage: pammick_spread_blocks.py BINDIR WORKDIR
 """
@@ -42,6 +45,26 @@ def missing(bl, na, nb, misses):
     vox = sum(n for n, _ in side[s])
     ratio = math.exp(0.5 * sum(n * lr for n, lr in side[s]) / vox) if vox else float("nan")
     return len(side[0]) + len(side[1]), len(side[s]), vox, ratio
+
+
+def block_and_cubes(count, side, start):
+    """A mask of one full block (x, y, z < 5) and cubes of side voxels in
+    count other blocks, each at start (or start + 5) along every axis; and
+    the cubes alone."""
+    cubes = np.zeros((10, 10, 10), bool)
+    for k in range(1, count + 1):
+        x, y, z = (start + 5 * ((k >> a) & 1) for a in range(3))
+        cubes[x:x + side, y:y + side, z:z + side] = True
+    mask = cubes.astype(np.uint8)
+    mask[:5, :5, :5] = 1
+    return mask, cubes
+
+
+def groups(seed, na, nb, sd):
+    """Groups of na maps of spread sd (per voxel) and nb of spread 1."""
+    rng = np.random.default_rng(seed)
+    return (sd * rng.standard_normal((na, 10, 10, 10))).astype(np.float32), \
+        rng.standard_normal((nb, 10, 10, 10)).astype(np.float32)
 
 
 def spread_text(log):
@@ -112,6 +135,65 @@ def main():
     # -unpooled, which does not assume equal spreads, says nothing of it
     log = pammick(bindir, work, a5, b30, ["-mask", "small.nii", "-unpooled"])
     check("a 20-voxel region under -unpooled: nothing said", "not judged" not in log, log)
+
+    # One full block and seven 3 x 3 x 3 regions, each in a block of its
+    # own (27 voxels, too few for a block); the first group 3 times as
+    # spread in the regions only: the regions are judged together.
+    regions, cubes = block_and_cubes(7, 3, 1)
+    save(os.path.join(work, "regions.nii"), regions)
+    A, B = groups(13, 5, 30, np.where(cubes, 3.0, 1.0))
+    bl, _ = oracle.blocks(A, B, regions)
+    pc = oracle.pieces(A, B, regions)
+    log = pammick(bindir, work, bricks(work, "ar.nii", A), bricks(work, "br.nii", B), ["-mask", "regions.nii"])
+    want = "standard deviation of A %.2f times that of B in the pieces of the mask too small for blocks, judged " \
+        "together, 189 of the mask's 314 voxels" % math.exp(0.5 * pc[2])
+    check("one block and seven 27-voxel regions: the regions judged together (numpy ratio %.2f)"
+          % math.exp(0.5 * pc[2]), len(bl) == 1 and abs(bl[0][1]) < oracle.bound(5, 30) and
+          abs(pc[1]) > oracle.bound(5, 30) and want in log and "use -unpooled" in log, log)
+    # ... and one block beside a 20-voxel region, too few to judge: its share is named
+    regions = np.zeros((10, 10, 10), np.uint8)
+    regions[:5, :5, :5] = 1
+    regions[6:10, 6:10, 6] = 1
+    regions[6:10, 6, 7] = 1
+    save(os.path.join(work, "block20.nii"), regions)
+    log = pammick(bindir, work, "ar.nii", "br.nii", ["-mask", "block20.nii"])
+    check("one block and a 20-voxel region: its share said to be unjudged",
+          "the groups' spreads were not judged in 20 of the mask's 145 voxels" in log and "spreads differ" not in log,
+          log)
+
+    # Four full blocks (z < 5) where the first group is 3 times as spread,
+    # and a 3 x 3 x 3 region in each block above them: the regions judged
+    # together name themselves only where they miss too (a tenth more
+    # spread: within their noise; 3 times: beside the blocks), and regions
+    # whose ratio nears a missing row but lies within its noise do not warn.
+    regions = np.zeros((10, 10, 10), np.uint8)
+    regions[:, :, :5] = 1
+    for x, y in ((1, 1), (6, 1), (1, 6), (6, 6)):
+        regions[x:x + 3, y:y + 3, 6:9] = 1
+    save(os.path.join(work, "above.nii"), regions)
+    blocks_words = "in 4 of 4 blocks of neighbouring voxels"
+    pieces_words = "in the pieces of the mask too small for blocks, judged together"
+    for upper, want in ((1.1, blocks_words + ", 500 of the mask's 608 voxels"),
+                        (3.0, blocks_words + " and " + pieces_words + ", 608 of the mask's 608 voxels")):
+        sd = np.ones((10, 10, 10))
+        sd[:, :, :5] = 3.0
+        sd[:, :, 5:] = upper
+        A, B = groups(17, 5, 30, sd)
+        pc = oracle.pieces(A, B, regions)
+        log = pammick(bindir, work, bricks(work, "au.nii", A), bricks(work, "bu.nii", B), ["-mask", "above.nii"])
+        check("four blocks 3 times as spread, the regions above %g times: named as they miss (numpy t %.1f)"
+              % (upper, pc[1]), (abs(pc[1]) > oracle.bound(5, 30)) == (upper == 3.0) and want in log, log)
+    # groups of 4 and 30, the first 1.25 times as spread in 40 voxels of
+    # pieces beside a full block: the ratio's nearest rows (1.5) miss, but
+    # its t lies within the noise of 4 subjects over 40 voxels
+    regions, cubes = block_and_cubes(5, 2, 0)
+    save(os.path.join(work, "near.nii"), regions)
+    A, B = groups(35, 4, 30, np.where(cubes, 1.25, 1.0))
+    pc = oracle.pieces(A, B, regions)
+    log = pammick(bindir, work, bricks(work, "an.nii", A), bricks(work, "bn.nii", B), ["-mask", "near.nii"])
+    check("pieces of 40 voxels at a ratio within their noise (numpy t %.2f, ratio %.2f): no warning"
+          % (pc[1], math.exp(0.5 * pc[2])), abs(pc[1]) < oracle.bound(4, 30) and math.exp(0.5 * pc[2]) > 1.3 and
+          "spreads differ" not in log, log)
 
     # One subject of the group of 5 with 5 times the others' spread (25 times
     # the variance): the ratio printed is of mean squared residuals, each over

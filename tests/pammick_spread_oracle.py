@@ -6,8 +6,8 @@ squared residual about its group's mean, each over its voxel's pooled
 variance and scaled by g / (g - 1), the groups' mean log spreads compared
 by a t of nA + nB - 2 degrees of freedom (each group's mean taken as from
 g - 1 subjects), the block's ratio that of the groups' variances summed
-over its voxels; blocks of fewer than 32 voxels are not judged, and a mask
-with no such block is judged whole.  Also each subject's mean squared
+over its voxels; the voxels of blocks of fewer than 32 are judged together
+apart from the blocks, and a mask with no full block is judged whole.  Also each subject's mean squared
 residual over the mask against the median subject's, as the outlying-
 subject warning measures it.
 """
@@ -67,6 +67,23 @@ def blocks(A, B, mask=None, scale=True):
     if not out and keep.sum() >= MIN_VOXELS:
         return [(int(keep.sum()),) + judge(a[:, keep], b[:, keep], scale)], True
     return out, False
+
+
+def pieces(A, B, mask, scale=True):
+    """The voxels of the blocks with fewer than 32 of the mask's, judged
+    together beside the full blocks: (voxels, t, log ratio), or None where
+    they number fewer than 32."""
+    a, b = flat(A), flat(B)
+    keep = mask.reshape(-1, order="F") != 0
+    ids = block_ids(A.shape[1:])
+    small = np.zeros_like(keep)
+    for blk in np.unique(ids[keep]):
+        sel = keep & (ids == blk)
+        if sel.sum() < MIN_VOXELS:
+            small |= sel
+    if small.sum() < MIN_VOXELS:
+        return None
+    return (int(small.sum()),) + judge(a[:, small], b[:, small], scale)
 
 
 def bound(na, nb):

@@ -6,7 +6,9 @@ with the range of their figures, or they say that the run lies beyond the
 measured sizes; and a run whose own rows hold its level draws no warning.
 Cases: sign flips of skewed values at 4, 8, 31 and 70 subjects, the pooled
 test at 7 and 22, 5 and 30 and 7 and 7 of spreads 2 and 1, and at 7 and 9
-and 13 and 13 with the first group the quieter.
+and 13 and 13 with the first group the quieter, and beyond 60 a group: 20
+and 100 of spreads 1.5 and 1, 20 and 120 of spreads 2 and 1, and 60 and 170
+whose more spread group reads as some outlying subjects.
 
 Usage: pammick_warning_sizes.py BINDIR WORKDIR ROWS
 """
@@ -128,6 +130,28 @@ def main():
     check("pooled, 13 and 13, spreads 1/3 and 1: warned with the 13 and 13 row of spreads 3 and 1",
           m is not None and m.group(1, 2) == ("groups of 13 and 13", "0.33") and
           m.group(3, 4, 5) == figures(rows, ["pooled 13 13 3 normal"]), log)
+    # beyond 60 a group: the run's own size pair, and the measured pairs either side
+    n20 = bricks(work, "n20.nii", rng.standard_normal((20,) + SHAPE))
+    for sd, nb, want, names in ((1.5, 100, "groups of 20 and 100", ["pooled 20 100 1.5 normal"]),
+                                (2.0, 120, "groups of 20 and 100 to 140 (around this run's 20 and 120)",
+                                 ["pooled 20 100 2 normal", "pooled 20 140 2 normal"])):
+        log = pammick(bindir, work, two + [bricks(work, "w20.nii", sd * rng.standard_normal((20,) + SHAPE)), "-input",
+                                           n20 if nb == 20 else bricks(work, "n%d.nii" % nb,
+                                                                       rng.standard_normal((nb,) + SHAPE))])
+        m = spread_line.search(log)
+        check("pooled, 20 and %d, spreads %g and 1: the rows of %s" % (nb, sd, want),
+              m is not None and m.group(1, 2) == (want, "%g" % sd) and m.group(3, 4, 5) == figures(rows, names) and
+              "lie beyond" not in log, log)
+    # groups of 60 and 170, 25 of the 60 at 2.2 times the other group's
+    # spread and the rest at 1.85: those 25 read as outlying subjects, whose
+    # rows (at 60 and 60) hold; the spreads are judged still
+    sd = np.array([2.2] * 25 + [1.85] * 35)[:, None, None, None]
+    log = pammick(bindir, work, two + [bricks(work, "v60.nii", sd * rng.standard_normal((60,) + SHAPE)), "-input",
+                                       bricks(work, "n170.nii", rng.standard_normal((170,) + SHAPE))])
+    m = spread_line.search(log)
+    check("pooled, 60 and 170, 25 of the 60 read as outlying: the spreads' rows of 60 and 140 to 200",
+          m is not None and m.group(1) == "groups of 60 and 140 to 200 (around this run's 60 and 170)" and
+          "25 such subjects" not in log, log)
     return check.fail
 
 

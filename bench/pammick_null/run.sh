@@ -32,9 +32,13 @@
 #             and 1/3 to 2/3 where the larger group is under twice the
 #             smaller, an outlying subject in either group, -unpooled's
 #             skewed residuals) at every pair of the group sizes 2-60 of
-#             PAIR_SIZES;
+#             PAIR_SIZES; then the spread ratios alone (1 to 3, and 1/3 to
+#             2/3 where the larger group is under twice the smaller) at
+#             every unequal pair of a size of PAIR_SIZES or WIDE_SIZES with
+#             a larger one of WIDE_SIZES (100 to 200 a group);
 #   fresh     designs that warn at every size from 4 to 60 subjects and at
-#             pairs of group sizes on and off the measured ones, whose
+#             pairs of group sizes on and off the measured ones (to 170 a
+#             group), whose
 #             results check_quotes.py holds against what the warnings quote
 #             (run it with another SEED and a build that holds the rows).
 # Each line: the share of voxels with p <= 0.05, the share of studies with a
@@ -42,11 +46,13 @@
 # the share of studies in which Pammick warned.
 #   bench/pammick_null/run.sh BINDIR WORKDIR [STUDIES] [PART] [SEED]
 # BINDIR: a Release build's bin (Pammick and Dravik).  STUDIES: per cell
-# (default 1000; the pair-map cells run half as many).  PART: all (default),
+# (default 1000; the pair-map cells run half as many; the wide pairs'
+# rows of the table ran 500).  PART: all (default),
 # signflip, paired, twosample or pairmaps; sizes and pairs (below) are not
 # in all, nor fresh (for check_quotes.py).  SEED: the first cell's seed less
 # one (default 500; another gives a fresh measurement).  At most 5 cells run
-# at once, each on one thread, under nice.  MATCH (environment), an extended
+# at once (JOBS in the environment, default 5), each on one thread, under
+# nice.  MATCH (environment), an extended
 # regular expression, runs only the cells whose design it matches, each
 # with the seed it has in the whole run; their rows are then to be put
 # beside the table's others.
@@ -181,6 +187,7 @@ newcell() {  # studies design...: a cell unless the table holds the design
 }
 SIGNFLIP_SIZES="4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 32 34 36 38 40 43 46 50 55 60"
 PAIR_SIZES="2 3 4 6 8 11 15 20 28 40 60"
+WIDE_SIZES="100 140 200"
 if [ "$PART" = sizes ]; then
   for n in $SIGNFLIP_SIZES; do
     for noise in normal skew:0.25 skew:0.5 skew:1 skew:2; do
@@ -211,10 +218,24 @@ pair_cells() {  # n1 n2: the two-sample designs of the warnings at groups of n1 
     newcell "$STUDIES" unpooled $1 $2 1 $noise
   done
 }
+wide_cells() {  # n1 n2: the spread ratios alone at groups of n1 and n2 (n1 < n2)
+  for test in pooled unpooled; do
+    for sd in 0.333333 0.5 0.666667 1 1.5 2 3; do
+      case $sd in 0.*) if [ "$2" -ge $(($1 * 2)) ]; then continue; fi ;; esac
+      newcell "$STUDIES" $test $1 $2 $sd normal
+    done
+  done
+}
 if [ "$PART" = pairs ]; then
   for n1 in $PAIR_SIZES; do
     for n2 in $PAIR_SIZES; do
       if [ "$n2" -ge "$n1" ]; then pair_cells $n1 $n2; fi
+    done
+  done
+  # after every pair above, so that each of theirs keeps its seed
+  for n2 in $WIDE_SIZES; do
+    for n1 in $PAIR_SIZES $WIDE_SIZES; do
+      if [ "$n1" -lt "$n2" ]; then wide_cells $n1 $n2; fi
     done
   done
 fi
@@ -252,12 +273,24 @@ if [ "$PART" = fresh ]; then
   for n in 9 31 47; do
     cell $((STUDIES / 2)) signflip 2sided $n normal
   done
+  # beyond 60 a group (the wide pairs' spread ratios), after the others so
+  # that theirs keep their seeds
+  for pair in "20 100" "15 120" "60 170"; do
+    n1=${pair% *}
+    n2=${pair#* }
+    for sd in 1.5 2 3; do
+      cell "$STUDIES" pooled $n1 $n2 $sd normal
+    done
+    cell "$STUDIES" unpooled $n1 $n2 3 normal
+    cell $((STUDIES / 2)) pooled $n1 $n2 1 normal
+    cell $((STUDIES / 2)) unpooled $n1 $n2 1 normal
+  done
 fi
 if [ -n "${MATCH:-}" ]; then
   grep -E "$MATCH" "$CELLS" > "$CELLS.match" || true
   mv "$CELLS.match" "$CELLS"
 fi
-xargs -P 5 -L 1 sh -c 'py=$0 pn=$1 bin=$2 work=$3; seed=$4; shift 4; exec nice -n 10 "$py" "$pn" cell "$bin" "$work/w$seed" "$seed" "$@"' \
+xargs -P "${JOBS:-5}" -L 1 sh -c 'py=$0 pn=$1 bin=$2 work=$3; seed=$4; shift 4; exec nice -n 10 "$py" "$pn" cell "$bin" "$work/w$seed" "$seed" "$@"' \
   "$PY" "$HERE/pammick_null.py" "$BIN" "$WORK" < "$CELLS" | tee "$WORK/results.txt"
 # Pammick's table of measured rates, from these results
 "$PY" "$HERE/pammick_null.py" summary "$WORK/results.txt" > "$WORK/pammick_null_rows.inc"

@@ -4,7 +4,9 @@
 # voxels), 10,000 random relabelings, pooled and -unpooled, and its
 # one-sample test (16 inputs, 20,000 random sign flips), at 1 and 8
 # threads; each side run REPEATS times (default 3), alternating, and the
-# fastest kept.  Both sides include the two groups' sign-flip tests and the
+# fastest kept, beside the median over the pairs of the ratio new / old.
+# CPU=1 (environment) measures the processes' CPU time (user and system)
+# rather than the time they took.  Both sides include the two groups' sign-flip tests and the
 # loading of the inputs.
 #   bench/pammick_null/speed.sh NEW_BIN OLD_BIN [WORKDIR]
 # (run it under flock /tmp/bench.lock on a shared machine)
@@ -21,30 +23,39 @@ mkdir -p "$WORK" && cd "$WORK"
 GA=$(ls ga_[0-9][0-9].nii | tr '\n' ' ')
 GB=$(ls gb_[0-9][0-9].nii | tr '\n' ' ')
 ONE=$(ls one_[0-9][0-9].nii | tr '\n' ' ')
-now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
+# seconds of one run of the command: its time, or with CPU=1 its CPU time
+timed() {
+  "$PY" - "$@" <<'PYRUN'
+import os, subprocess, sys, time
+t0 = time.time()
+with open("speed.log", "w") as log:
+    p = subprocess.Popen(sys.argv[1:], stdout=log, stderr=log)
+    _, status, use = os.wait4(p.pid, 0)
+if status != 0:
+    sys.exit("%s failed (see speed.log)" % sys.argv[1])
+print("%.3f" % (use.ru_utime + use.ru_stime if os.environ.get("CPU") == "1" else time.time() - t0))
+PYRUN
+}
 one() {  # bin threads extra...: seconds of one run
   bin=$1; th=$2; shift 2
   rm -f speed_out.nii
-  t0=$(now)
   if [ "${1:-}" = onesample ]; then
     # shellcheck disable=SC2086
-    ORNU_NUM_THREADS=$th "$bin" -conditions 1 -stat onesample -input $ONE -mode random -niter 20000 \
-      -prefix speed_out.nii > speed.log 2>&1
+    timed env ORNU_NUM_THREADS=$th "$bin" -conditions 1 -stat onesample -input $ONE -mode random -niter 20000 \
+      -prefix speed_out.nii
   else
     # shellcheck disable=SC2086
-    ORNU_NUM_THREADS=$th "$bin" -conditions 2 -input $GA -input $GB -stat twosample -method shuffle -contrast 1 2 \
-      -mode random -niter 10000 "$@" -prefix speed_out.nii > speed.log 2>&1
+    timed env ORNU_NUM_THREADS=$th "$bin" -conditions 2 -input $GA -input $GB -stat twosample -method shuffle \
+      -contrast 1 2 -mode random -niter 10000 "$@" -prefix speed_out.nii
   fi
-  t1=$(now)
   rm -f speed_out.nii
-  "$PY" -c "print('%.3f' % ($t1 - $t0))"
 }
 for th in 1 8; do
   for form in onesample pooled unpooled; do
     extra=""
     [ $form = unpooled ] && extra=-unpooled
     [ $form = onesample ] && extra=onesample
-    bn=1e9 bo=1e9
+    bn=1e9 bo=1e9 ratios=""
     r=0
     while [ $r -lt "$REPEATS" ]; do
       # each side first in every other pair: the first run of a pair is the
@@ -60,10 +71,11 @@ for th in 1 8; do
         # shellcheck disable=SC2086
         tn=$(one "$NEW" $th $extra)
       fi
+      ratios="$ratios $tn/$to,"
       bn=$("$PY" -c "print(min($bn, $tn))")
       bo=$("$PY" -c "print(min($bo, $to))")
       r=$((r + 1))
     done
-    "$PY" -c "print('%d thread(s), %-8s new %6.2f s  old %6.2f s  ratio %.2f  (load %s)' % ($th, '$form', $bn, $bo, $bn / $bo, '$(cut -d' ' -f1-3 /proc/loadavg)'))"
+    "$PY" -c "import statistics; print('%d thread(s), %-8s new %6.2f s  old %6.2f s  ratio %.2f  median pair ratio %.3f  (load %s)' % ($th, '$form', $bn, $bo, $bn / $bo, statistics.median([$ratios]), '$(cut -d' ' -f1-3 /proc/loadavg)'))"
   done
 done

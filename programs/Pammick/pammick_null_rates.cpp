@@ -89,34 +89,49 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
   return 1;
 }
 
+namespace {
+
+// The warning of an outlying subject, where its rows miss the level.
+// Returns 1 when it warned.
+int warn_outlier(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
+                 const pammick_spread_blocks &spread, const pammick_outliers &outliers) {
+  const bool swap = spread.nA > spread.nB;
+  const int n1 = swap ? spread.nB : spread.nA, n2 = swap ? spread.nA : spread.nB;
+  const bool pooled = kind == PAMMICK_RATES_POOLED;
+  const bool in_smaller = (outliers.group == 1) != swap || spread.nA == spread.nB;
+  const pammick_row_quote q = pammick_quote_outlier(kind, n1, n2, in_smaller);
+  if (q.rows.empty() || pammick_quote_holds(q)) return 0;
+  const std::string other =
+      pooled ? unpooled_words(pammick_quote_outlier(PAMMICK_RATES_UNPOOLED, n1, n2, in_smaller)) : std::string();
+  // The ratio is of mean squared residuals, each over its voxel's pooled
+  // variance, in which the subject's own residual takes part: it reads
+  // well below the ratio of the subject's variance to the others'.
+  WARNING_message(
+      "%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
+      "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
+      "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
+      "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
+      label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(), outliers.ratio,
+      outliers.count, outliers.count == 1 ? "" : "s", pooled ? "pooled two-sample" : "-unpooled",
+      pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
+      pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
+      pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
+  return 1;
+}
+
+}  // namespace
+
 int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
                         const pammick_spread_blocks &spread, const pammick_outliers &outliers) {
   // Rows hold the smaller group first and its spread over the other's.
   const bool swap = spread.nA > spread.nB;
   const int n1 = swap ? spread.nB : spread.nA, n2 = swap ? spread.nA : spread.nB;
   const bool pooled = kind == PAMMICK_RATES_POOLED;
-  if (outliers.group != 0) {
-    const bool in_smaller = (outliers.group == 1) != swap || spread.nA == spread.nB;
-    const pammick_row_quote q = pammick_quote_outlier(kind, n1, n2, in_smaller);
-    if (q.rows.empty() || pammick_quote_holds(q)) return 0;
-    const std::string other =
-        pooled ? unpooled_words(pammick_quote_outlier(PAMMICK_RATES_UNPOOLED, n1, n2, in_smaller)) : std::string();
-    // The ratio is of mean squared residuals, each over its voxel's pooled
-    // variance, in which the subject's own residual takes part: it reads
-    // well below the ratio of the subject's variance to the others'.
-    WARNING_message(
-        "%s: subject %d of %s has squared residuals %.0f times the median subject's over the mask "
-        "(about its group's mean, each over its voxel's pooled variance; %d such subject%s), and the %s "
-        "test assumes %s.\n   On null data with one subject of 5 times the others' spread in the %s "
-        "group (%s%s) %s of the voxels had p < 0.05 and %s of %s studies a family-wise p < 0.05%s.",
-        label.c_str(), outliers.first + 1, outliers.group == 1 ? nameA.c_str() : nameB.c_str(), outliers.ratio,
-        outliers.count, outliers.count == 1 ? "" : "s", pooled ? "pooled two-sample" : "-unpooled",
-        pooled ? "equal spreads" : "values symmetric about the common mean", in_smaller ? "smaller" : "larger",
-        pammick_quote_sizes(q).c_str(), beyond_words(q, "", "; ", "").c_str(), pammick_quote_per_test(q).c_str(),
-        pammick_quote_fwe(q).c_str(), pammick_quote_studies(q).c_str(), other.c_str());
-    return 1;
-  }
-  if (spread.blocks.empty()) {
+  // Where the rows of an outlying subject hold, the groups' spreads are
+  // judged still: subjects of a group of twice the other's spread can read
+  // as outlying ones (under half of their group above 4 times the median).
+  if (outliers.group != 0 && warn_outlier(label, kind, nameA, nameB, spread, outliers)) return 1;
+  if (spread.blocks.empty() && spread.pieces.nvox == 0) {
     if (!pooled) return 0;
     WARNING_message(
         "%s: the groups' spreads were not judged (the mask has %d voxels, and a judgement needs %d with "
@@ -125,35 +140,62 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
     return 1;
   }
   // The blocks whose ratio is beyond their noise and whose rows (at the
-  // block's ratio, smaller group first) miss the level, on either side.
+  // block's ratio, smaller group first) miss the level, on either side;
+  // the pieces too small for blocks, judged together, apart.
   const float dof = float(spread.nA + spread.nB - 2);
   const double bound = double(THD_pval_to_stat(float(kBlockLevel), 3, &dof));
+  auto misses = [&](const pammick_spread_block &b) {
+    if (b.nvox == 0 || !(std::fabs(b.t) > bound)) return false;
+    const pammick_row_quote q = pammick_quote_spread(kind, n1, n2, std::exp(0.5 * (swap ? -b.log_ratio : b.log_ratio)));
+    return !q.rows.empty() && !pammick_quote_holds(q);
+  };
   int nmiss = 0, side_blocks[2] = {0, 0}, side_voxels[2] = {0, 0};
   double side_sum[2] = {0.0, 0.0};  // voxel-weighted log variance ratios A/B
-  for (const pammick_spread_block &b : spread.blocks) {
-    if (!(std::fabs(b.t) > bound)) continue;
-    const double ratio = std::exp(0.5 * (swap ? -b.log_ratio : b.log_ratio));
-    const pammick_row_quote q = pammick_quote_spread(kind, n1, n2, ratio);
-    if (q.rows.empty() || pammick_quote_holds(q)) continue;
-    const int side = ratio > 1.0 ? 1 : 0;
-    nmiss++;
-    side_blocks[side]++;
+  auto tally = [&](const pammick_spread_block &b, bool block) {
+    const int side = (swap ? -b.log_ratio : b.log_ratio) > 0.0 ? 1 : 0;
+    side_blocks[side] += int(block);
     side_voxels[side] += b.nvox;
     side_sum[side] += b.nvox * b.log_ratio;
+  };
+  std::vector<const pammick_spread_block *> missed;
+  for (const pammick_spread_block &b : spread.blocks)
+    if (misses(b)) missed.push_back(&b);
+  nmiss = int(missed.size());
+  const bool blocks_miss = nmiss > 0 && nmiss >= sizeable_blocks(int(spread.blocks.size()));
+  const bool pieces_miss = misses(spread.pieces);
+  if (!blocks_miss && !pieces_miss) {
+    // pieces too small to judge beside the judged blocks: say how much of the mask that is
+    if (!pooled || spread.piece_voxels == 0 || spread.pieces.nvox > 0) return 0;
+    WARNING_message(
+        "%s: the groups' spreads were not judged in %d of the mask's %d voxels (pieces too small for blocks of "
+        "neighbouring voxels, and a judgement needs %d with a spread), and the pooled two-sample test assumes "
+        "equal spreads there: -unpooled does not.",
+        label.c_str(), spread.piece_voxels, spread.mask_voxels, pammick_spread_min_voxels());
+    return 1;
   }
-  if (nmiss == 0 || nmiss < sizeable_blocks(int(spread.blocks.size()))) return 0;
+  if (blocks_miss)
+    for (const pammick_spread_block *b : missed) tally(*b, true);
+  if (pieces_miss) tally(spread.pieces, false);
   // the side holding more of the missing voxels is quoted
   const int side = side_voxels[1] >= side_voxels[0] ? 1 : 0;
   const double sd_ab = std::exp(0.5 * side_sum[side] / side_voxels[side]);
   const double ratio = swap ? 1.0 / sd_ab : sd_ab;
   const pammick_row_quote q = pammick_quote_spread(kind, n1, n2, ratio);
   if (q.rows.empty() || pammick_quote_holds(q)) return 0;
-  const std::string where =
-      spread.whole_mask ? " over the whole mask of " + std::to_string(spread.mask_voxels) +
-                              " voxels, too few for blocks of neighbouring voxels"
-                        : " in " + std::to_string(side_blocks[side]) + " of " + std::to_string(spread.blocks.size()) +
-                              " blocks of neighbouring voxels, " + std::to_string(side_voxels[side]) +
-                              " of the mask's " + std::to_string(spread.mask_voxels) + " voxels";
+  const bool pieces_quoted =
+      pieces_miss && ((swap ? -spread.pieces.log_ratio : spread.pieces.log_ratio) > 0.0) == (side == 1);
+  const std::string blocks_words = std::to_string(side_blocks[side]) + " of " + std::to_string(spread.blocks.size()) +
+                                   " blocks of neighbouring voxels";
+  const std::string pieces_words = "the pieces of the mask too small for blocks, judged together";
+  const std::string where = spread.whole_mask
+                                ? " over the whole mask of " + std::to_string(spread.mask_voxels) +
+                                      " voxels, too few for blocks of neighbouring voxels"
+                                : " in " +
+                                      (side_blocks[side] > 0 && pieces_quoted ? blocks_words + " and in " + pieces_words
+                                       : pieces_quoted                        ? pieces_words
+                                                                              : blocks_words) +
+                                      ", " + std::to_string(side_voxels[side]) + " of the mask's " +
+                                      std::to_string(spread.mask_voxels) + " voxels";
   const std::string seen =
       "standard deviation of " + nameA + " " + format_number("%.2f", sd_ab) + " times that of " + nameB + where;
   const std::string design = pammick_quote_sizes(q) + " whose spreads were " + format_number("%.2g", q.level) +
@@ -176,7 +218,8 @@ int pammick_warn_spread(const std::string &label, int kind, const std::string &n
   return 1;
 }
 
-int pammick_warn_pair_maps(const pammick_opts &opts, const pammick_test &test, const std::vector<std::string> &pair_map) {
+int pammick_warn_pair_maps(const pammick_opts &opts, const pammick_test &test,
+                           const std::vector<std::string> &pair_map) {
   int npair = 0, ninputs = 0;
   std::string example;
   for (int c : {test.cond_a, test.cond_b}) {

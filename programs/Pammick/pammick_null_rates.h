@@ -75,11 +75,14 @@ int pammick_warn_skew(const std::string &label, int kind, int n1, int n2, int si
 // beyond the two-sided 0.001 level and the rows at its ratio miss the
 // level; the part is sizeable when more blocks miss than chance makes miss
 // in one run of a thousand (one of one block, two of 2-45, three of
-// 46-191, four of 192-429, ...).  The ratio quoted is that of the missing
-// blocks on the side that holds more of their voxels.  Where no block
-// could be judged (a mask of fewer than 32 voxels with a spread), the
-// pooled test says that its spreads were not judged.  Returns 1 when it
-// warned.
+// 46-191, four of 192-429, ...); the pieces of the mask too small for
+// blocks, judged together, miss on their own.  The ratio quoted is that of
+// the missing blocks (and pieces) on the side that holds more of their
+// voxels.  Where nothing could be judged (a mask of fewer than 32 voxels
+// with a spread), or pieces beside the judged blocks hold too few to
+// judge, the pooled test says that their spreads were not judged.  Where
+// the rows of an outlying subject hold, the spreads are judged still.
+// Returns 1 when it warned.
 int pammick_warn_spread(const std::string &label, int kind, const std::string &nameA, const std::string &nameB,
                         const pammick_spread_blocks &spread, const pammick_outliers &outliers);
 

@@ -73,67 +73,70 @@ void bracket(const std::vector<int> &values, int x, int *lo, int *hi, bool *out)
   *lo = *it == x ? x : *(it - 1);
 }
 
-// The quote of the candidates at the run's sizes: the corners (the measured
-// size pairs either side of the run's), the designs that every corner holds,
-// and of them the one pick chooses from the rows at the corner nearest to
-// the run; at each corner the row of that design that rank puts first.
-template <typename Pick, typename Rank>
-pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level_of level, Pick &&pick, Rank &&rank) {
-  pammick_row_quote q;
-  q.n1 = n1;
-  q.n2 = n2;
-  if (cands.empty()) return q;
+// The second sizes measured beside the first size a, nearest either side
+// of the run's n2; false where n2 lies outside them.
+bool second_sizes(const std::vector<placed> &cands, int a, int n2, int *lo2, int *hi2) {
+  std::vector<int> seconds;
+  for (const placed &p : cands)
+    if (p.a == a) seconds.push_back(p.b);
+  sorted_unique(seconds);
+  bool out = false;
+  bracket(seconds, n2, lo2, hi2, &out);
+  return !out;
+}
+
+// The measured first sizes either side of the run's n1 (for two groups,
+// of those whose second sizes bracket the run's n2: a design measured at
+// one size pair alone does not bracket the sizes around it); out where they
+// do not bracket it (the nearest is taken).
+void first_sizes(const std::vector<placed> &cands, int n1, int n2, int *lo1, int *hi1, bool *out) {
   std::vector<int> firsts;
   for (const placed &p : cands) firsts.push_back(p.a);
   sorted_unique(firsts);
-  // the second sizes measured beside a first size, bracketing the run's
-  auto seconds_of = [&](int a, int *lo2, int *hi2) {
-    std::vector<int> seconds;
-    for (const placed &p : cands)
-      if (p.a == a) seconds.push_back(p.b);
-    sorted_unique(seconds);
-    bool out = false;
-    bracket(seconds, n2, lo2, hi2, &out);
-    return !out;
-  };
-  int lo1 = 0, hi1 = 0;
-  bool out = false;
-  if (n2 > 0) {
-    // the nearest first sizes either side whose second sizes bracket the
-    // run's (a design measured at one size pair alone does not bracket
-    // the sizes around it)
-    int l2, h2;
-    lo1 = hi1 = -1;
-    int below = -1, above = -1;  // the same, the run's own first size left out
-    for (int a : firsts) {
-      if (!seconds_of(a, &l2, &h2)) continue;
-      if (a <= n1) lo1 = a;
-      if (a < n1) below = a;
-      if (a >= n1 && hi1 < 0) hi1 = a;
-      if (a > n1 && above < 0) above = a;
-    }
-    // A first size measured with few second sizes (a design of its own
-    // beside the regular pairs) can bracket the run more loosely than the
-    // first sizes either side of it: the pairs of the narrower box are read.
-    auto second_width = [&](int a) { return seconds_of(a, &l2, &h2) ? std::log(double(h2) / double(l2)) : 0.0; };
-    auto width = [&](int a, int b) {
-      return a == b ? second_width(a) : std::log(double(b) / double(a)) + 0.5 * (second_width(a) + second_width(b));
-    };
-    if (lo1 >= 0 && lo1 == hi1 && below >= 0 && above >= 0 && width(below, above) < width(lo1, hi1) - 1e-9) {
-      lo1 = below;
-      hi1 = above;
-    }
-    if (lo1 < 0 && hi1 < 0) {
-      bracket(firsts, n1, &lo1, &hi1, &out);
-      out = true;
-    } else if (lo1 < 0 || hi1 < 0) {
-      lo1 = hi1 = std::max(lo1, hi1);
-      out = true;
-    }
-  } else {
-    bracket(firsts, n1, &lo1, &hi1, &out);
+  *out = false;
+  if (n2 <= 0) {
+    bracket(firsts, n1, lo1, hi1, out);
+    return;
   }
-  q.beyond = out;
+  int l2, h2;
+  *lo1 = *hi1 = -1;
+  int below = -1, above = -1;  // the same, the run's own first size left out
+  for (int a : firsts) {
+    if (!second_sizes(cands, a, n2, &l2, &h2)) continue;
+    if (a <= n1) *lo1 = a;
+    if (a < n1) below = a;
+    if (a >= n1 && *hi1 < 0) *hi1 = a;
+    if (a > n1 && above < 0) above = a;
+  }
+  // A first size measured with few second sizes (a design of its own
+  // beside the regular pairs) can bracket the run more loosely than the
+  // first sizes either side of it: the pairs of the narrower box are read.
+  auto second_width = [&](int a) {
+    return second_sizes(cands, a, n2, &l2, &h2) ? std::log(double(h2) / double(l2)) : 0.0;
+  };
+  auto width = [&](int a, int b) {
+    return a == b ? second_width(a) : std::log(double(b) / double(a)) + 0.5 * (second_width(a) + second_width(b));
+  };
+  if (*lo1 >= 0 && *lo1 == *hi1 && below >= 0 && above >= 0 && width(below, above) < width(*lo1, *hi1) - 1e-9) {
+    *lo1 = below;
+    *hi1 = above;
+  }
+  if (*lo1 < 0 && *hi1 < 0) {
+    bracket(firsts, n1, lo1, hi1, out);
+    *out = true;
+  } else if (*lo1 < 0 || *hi1 < 0) {
+    *lo1 = *hi1 = std::max(*lo1, *hi1);
+    *out = true;
+  }
+}
+
+// The corners: the measured size pairs at the first sizes lo1 and hi1
+// either side of the run's, the corner nearest to the run first; beyond is
+// set where a corner's second sizes do not bracket the run's.  Equal groups
+// are read along equal groups: the pairs off the diagonal stand for unequal
+// designs, whose rates differ most.
+std::vector<std::pair<int, int>> corners_around(const std::vector<placed> &cands, int n1, int n2, int lo1, int hi1,
+                                                bool *beyond) {
   std::vector<std::pair<int, int>> corners;
   for (int c1 : {lo1, hi1}) {
     if (c1 == hi1 && hi1 == lo1 && !corners.empty()) break;
@@ -142,32 +145,44 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
       continue;
     }
     int lo2, hi2;
-    q.beyond = !seconds_of(c1, &lo2, &hi2) || q.beyond;
+    *beyond = !second_sizes(cands, c1, n2, &lo2, &hi2) || *beyond;
     corners.push_back({c1, lo2});
     if (hi2 != lo2) corners.push_back({c1, hi2});
   }
-  // Equal groups are read along equal groups: the pairs off the diagonal
-  // stand for unequal designs, whose rates differ most.
   auto measured = [&](int a, int b) {
     return std::any_of(cands.begin(), cands.end(), [&](const placed &p) { return p.a == a && p.b == b; });
   };
-  if (n2 > 0 && n1 == n2 && lo1 != hi1 && !q.beyond && measured(lo1, lo1) && measured(hi1, hi1))
+  if (n2 > 0 && n1 == n2 && lo1 != hi1 && !*beyond && measured(lo1, lo1) && measured(hi1, hi1))
     corners = {{lo1, lo1}, {hi1, hi1}};
-  // the corner nearest to the run first
   std::stable_sort(corners.begin(), corners.end(), [&](const auto &x, const auto &y) {
     return pammick_size_distance(x.first, x.second, n1, n2) < pammick_size_distance(y.first, y.second, n1, n2);
   });
-  // the candidates at each corner
+  return corners;
+}
+
+// The candidates at each corner.
+std::vector<std::vector<const placed *>> candidates_at(const std::vector<placed> &cands,
+                                                       const std::vector<std::pair<int, int>> &corners, int n2) {
   std::vector<std::vector<const placed *>> at(corners.size());
   for (size_t k = 0; k < corners.size(); k++)
     for (const placed &p : cands)
       if (p.a == corners[k].first && (n2 <= 0 || p.b == corners[k].second)) at[k].push_back(&p);
-  // the designs every corner holds; where the corners share none, the
-  // nearest corner alone, and the run lies beyond the measured designs
+  return at;
+}
+
+bool holds_level(const std::vector<double> &levels, double l) {
+  return std::any_of(levels.begin(), levels.end(), [&](double c) { return same_level(c, l); });
+}
+
+// The designs every corner holds; where the corners share none, the
+// nearest corner's alone (the corners cut to it), and the run lies beyond
+// the measured designs.
+std::vector<double> common_designs(std::vector<std::pair<int, int>> &corners,
+                                   std::vector<std::vector<const placed *>> &at, level_of level, bool *beyond) {
   std::vector<double> common;
   for (const placed *p : at[0]) {
     const double l = level(*p);
-    bool everywhere = std::none_of(common.begin(), common.end(), [&](double c) { return same_level(c, l); });
+    bool everywhere = !holds_level(common, l);
     for (size_t k = 1; k < corners.size() && everywhere; k++)
       everywhere = std::any_of(at[k].begin(), at[k].end(), [&](const placed *t) { return same_level(level(*t), l); });
     if (everywhere) common.push_back(l);
@@ -175,20 +190,18 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
   if (common.empty()) {
     corners.resize(1);
     at.resize(1);
-    q.beyond = true;
+    *beyond = true;
     for (const placed *p : at[0])
-      if (std::none_of(common.begin(), common.end(), [&](double c) { return same_level(c, level(*p)); }))
-        common.push_back(level(*p));
+      if (!holds_level(common, level(*p))) common.push_back(level(*p));
   }
-  std::vector<const placed *> nearest;
-  for (const placed *p : at[0])
-    if (std::any_of(common.begin(), common.end(), [&](double c) { return same_level(c, level(*p)); }))
-      nearest.push_back(p);
-  bool far = false;
-  const double chosen = pick(nearest, &far);
-  if (std::isnan(chosen)) return pammick_row_quote{};
-  q.beyond = q.beyond || far;
-  q.level = chosen;
+  return common;
+}
+
+// The quote's rows: at each corner the row of the chosen design that rank
+// puts first, each row once, and the sizes they span.
+template <typename Rank>
+void quote_rows(pammick_row_quote &q, const std::vector<std::pair<int, int>> &corners,
+                const std::vector<std::vector<const placed *>> &at, level_of level, double chosen, Rank &&rank) {
   q.lo1 = q.lo2 = std::numeric_limits<int>::max();
   for (size_t k = 0; k < corners.size(); k++) {
     const std::pair<int, int> &c = corners[k];
@@ -205,6 +218,32 @@ pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level
     q.lo2 = std::min(q.lo2, c.second);
     q.hi2 = std::max(q.hi2, c.second);
   }
+}
+
+// The quote of the candidates at the run's sizes: the corners (the measured
+// size pairs either side of the run's), the designs that every corner holds,
+// and of them the one pick chooses from the rows at the corner nearest to
+// the run; at each corner the row of that design that rank puts first.
+template <typename Pick, typename Rank>
+pammick_row_quote choose(int n1, int n2, const std::vector<placed> &cands, level_of level, Pick &&pick, Rank &&rank) {
+  pammick_row_quote q;
+  q.n1 = n1;
+  q.n2 = n2;
+  if (cands.empty()) return q;
+  int lo1 = 0, hi1 = 0;
+  first_sizes(cands, n1, n2, &lo1, &hi1, &q.beyond);
+  std::vector<std::pair<int, int>> corners = corners_around(cands, n1, n2, lo1, hi1, &q.beyond);
+  std::vector<std::vector<const placed *>> at = candidates_at(cands, corners, n2);
+  const std::vector<double> common = common_designs(corners, at, level, &q.beyond);
+  std::vector<const placed *> nearest;
+  for (const placed *p : at[0])
+    if (holds_level(common, level(*p))) nearest.push_back(p);
+  bool far = false;
+  const double chosen = pick(nearest, &far);
+  if (std::isnan(chosen)) return pammick_row_quote{};
+  q.beyond = q.beyond || far;
+  q.level = chosen;
+  quote_rows(q, corners, at, level, chosen, rank);
   return q;
 }
 

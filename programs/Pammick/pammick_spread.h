@@ -143,7 +143,6 @@ pammick_skew pammick_measure_skew(int n, int nA, const std::vector<int64_t> &vox
   return pammick_skew_from_parts(n, parts);
 }
 
-
 // The groups' spreads of a contrast of nA against nB samples over the mask:
 // the log ratio of their variances (A over B) at each voxel with both
 // spreads, corrected for the bias of a log variance of nA-1 and nB-1
@@ -172,8 +171,9 @@ struct pammick_spread {
 // subjects, whatever the maps' smoothness.  The ratio it stands for is
 // that of the groups' variances summed over the block's voxels (the log
 // spreads, each over a pooled variance the subject is part of, understate
-// it).  Blocks of fewer than 32 voxels with a spread are not judged; where
-// no block has 32 voxels, the mask is judged whole as one block.
+// it).  Blocks of fewer than 32 voxels are judged together, as one piece
+// of the mask apart from the blocks (where it has 32 voxels with a spread);
+// where no block has 32 voxels, that is the mask judged whole, as one block.
 struct pammick_spread_block {
   int nvox = 0;            // voxels with a spread
   double log_ratio = 0.0;  // log variance ratio A/B (of the summed variances)
@@ -184,6 +184,8 @@ struct pammick_spread_blocks {
   int mask_voxels = 0;                       // every masked voxel
   bool whole_mask = false;                   // the mask judged whole (too few voxels for blocks)
   std::vector<pammick_spread_block> blocks;  // the judged blocks, in block order
+  int piece_voxels = 0;                      // masked voxels in blocks too small, beside full blocks
+  pammick_spread_block pieces;               // their judgement together (nvox 0: too few to judge)
 };
 
 // The voxels with a spread that a block (or a mask judged whole) needs.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "programs/Pammick/pammick_spread.h"
@@ -13,9 +13,15 @@ namespace {
 
 constexpr int kMinBlockVoxels = 32;
 
-// Each masked voxel's block (positions of vox, grouped by block in block
-// order, each block's in voxel order).
-std::vector<std::vector<size_t>> block_members(const std::vector<int64_t> &vox, const int dims[3]) {
+// The masked voxels in blocks (positions of vox, grouped by block in block
+// order, each block's in voxel order): the blocks of at least 32 voxels,
+// and the voxels of every smaller one together, in voxel order.
+struct block_layout {
+  std::vector<std::vector<size_t>> blocks;
+  std::vector<size_t> pieces;
+};
+
+block_layout block_members(const std::vector<int64_t> &vox, const int dims[3]) {
   int64_t n[3], side[3], count[3];
   int axes = 0;
   for (int a = 0; a < 3; a++) {
@@ -36,19 +42,22 @@ std::vector<std::vector<size_t>> block_members(const std::vector<int64_t> &vox, 
     id[q] = x / side[0] + count[0] * (y / side[1] + count[1] * (z / side[2]));
     size[static_cast<size_t>(id[q])]++;
   }
-  std::vector<std::vector<size_t>> members;
+  block_layout out;
   std::vector<int64_t> slot(static_cast<size_t>(nblocks), -1);
   for (int64_t b = 0; b < nblocks; b++) {
     if (size[static_cast<size_t>(b)] < size_t(kMinBlockVoxels)) continue;
-    slot[static_cast<size_t>(b)] = int64_t(members.size());
-    members.emplace_back();
-    members.back().reserve(size[static_cast<size_t>(b)]);
+    slot[static_cast<size_t>(b)] = int64_t(out.blocks.size());
+    out.blocks.emplace_back();
+    out.blocks.back().reserve(size[static_cast<size_t>(b)]);
   }
   for (size_t q = 0; q < vox.size(); q++) {
     const int64_t k = slot[static_cast<size_t>(id[q])];
-    if (k >= 0) members[static_cast<size_t>(k)].push_back(q);
+    if (k >= 0)
+      out.blocks[static_cast<size_t>(k)].push_back(q);
+    else
+      out.pieces.push_back(q);
   }
-  return members;
+  return out;
 }
 
 // One block's judgement; nvox 0 when it cannot be judged.
@@ -116,17 +125,21 @@ pammick_spread_blocks pammick_measure_spread_blocks(const float *const *A, int n
   s.nB = nB;
   s.mask_voxels = int(std::min<size_t>(vox.size(), size_t(INT32_MAX)));
   if (nA < 2 || nB < 2) return s;
-  std::vector<std::vector<size_t>> members = block_members(vox, dims);
-  // A mask too small for any block is judged whole, rather than not at all.
-  if (members.empty() && vox.size() >= size_t(kMinBlockVoxels)) {
-    s.whole_mask = true;
-    members.emplace_back(vox.size());
-    std::iota(members[0].begin(), members[0].end(), size_t(0));
-  }
-  std::vector<pammick_spread_block> all(members.size());
-  ORNU_parallel_for(int(members.size()), std::max(1, ORNU_thread_count()), [&](int item, int) {
-    all[static_cast<size_t>(item)] = judge_block(A, nA, B, nB, vox, members[static_cast<size_t>(item)]);
+  block_layout layout = block_members(vox, dims);
+  // The pieces too small for blocks are judged together, as a mask too
+  // small for any block is judged whole.
+  s.whole_mask = layout.blocks.empty() && !layout.pieces.empty();
+  s.piece_voxels = s.whole_mask ? 0 : int(std::min<size_t>(layout.pieces.size(), size_t(INT32_MAX)));
+  if (s.whole_mask) layout.blocks.push_back(std::move(layout.pieces));
+  if (!s.whole_mask && !layout.pieces.empty()) layout.blocks.push_back(std::move(layout.pieces));
+  std::vector<pammick_spread_block> all(layout.blocks.size());
+  ORNU_parallel_for(int(layout.blocks.size()), std::max(1, ORNU_thread_count()), [&](int item, int) {
+    all[static_cast<size_t>(item)] = judge_block(A, nA, B, nB, vox, layout.blocks[static_cast<size_t>(item)]);
   });
+  if (s.piece_voxels > 0) {
+    s.pieces = all.back();
+    all.pop_back();
+  }
   for (const pammick_spread_block &b : all)
     if (b.nvox > 0) s.blocks.push_back(b);
   return s;
