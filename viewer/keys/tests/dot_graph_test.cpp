@@ -24,6 +24,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/value_types.h"
+#include "surface/datasets/work_log.h"
 #include "surface/log/message_log.h"
 #include "surface/stats/seed_correlation.h"
 #include "surface/tests/message_log_capture.h"
@@ -206,9 +207,14 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
   NI_set_attribute(ep, "event.DO_idcode", L->idcode_str);
   NI_set_attribute(ep, "event.overlay_name", static_cast<PLIV_OVERLAYS *>(PLIV_SO_SurfCont(L)->curColPlane)->Name);
   cb->pending = 1;
+  // The output's name is made through the printing form of the extension
+  // stripper: what the work log holds is printed and the log emptied.
+  PLIV_PushWorkErrLog("SL_Warn", "left over from an earlier read", "earlier_read");
   testing::internal::CaptureStderr();
   PLIV_dot_product_CB(cb);
   err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("left over from an earlier read"), std::string::npos) << err;
+  EXPECT_EQ(PLIV_WorkErrLog_size(), 0);
   check(12);
   ASSERT_NE(PLIVg_CF->SaveList, nullptr) << err;
   EXPECT_EQ(PLIVg_CF->SaveList->size, 2);
@@ -408,8 +414,13 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   ASSERT_NE(odd, nullptr);
   std::free(odd->Label);
   odd->Label = strdup("../../tmp/x y;z.zarl.dset");
+  PLIV_PushWorkErrLog("SL_Warn", "left over from an earlier read", "earlier_read");
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 7, &named));
+  const std::string flushed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(named.file_name, "_._.._tmp_x_y_z.00007.1D");
+  EXPECT_NE(flushed.find("left over from an earlier read"), std::string::npos) << flushed;  // the work log printed
+  EXPECT_EQ(PLIV_WorkErrLog_size(), 0);
   // A long label is shortened, never the node and extension: the graphs of
   // two nodes keep two names of at most 89 characters.
   std::free(odd->Label);
