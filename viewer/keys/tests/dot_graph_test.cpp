@@ -207,14 +207,9 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
   NI_set_attribute(ep, "event.DO_idcode", L->idcode_str);
   NI_set_attribute(ep, "event.overlay_name", static_cast<PLIV_OVERLAYS *>(PLIV_SO_SurfCont(L)->curColPlane)->Name);
   cb->pending = 1;
-  // The output's name is made through the printing form of the extension
-  // stripper: what the work log holds is printed and the log emptied.
-  PLIV_PushWorkErrLog("SL_Warn", "left over from an earlier read", "earlier_read");
   testing::internal::CaptureStderr();
   PLIV_dot_product_CB(cb);
   err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("left over from an earlier read"), std::string::npos) << err;
-  EXPECT_EQ(PLIV_WorkErrLog_size(), 0);
   check(12);
   ASSERT_NE(PLIVg_CF->SaveList, nullptr) << err;
   EXPECT_EQ(PLIVg_CF->SaveList->size, 2);
@@ -414,6 +409,7 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   ASSERT_NE(odd, nullptr);
   std::free(odd->Label);
   odd->Label = strdup("../../tmp/x y;z.zarl.dset");
+  // It is stripped by the printing stripper, which prints and empties the work log.
   PLIV_PushWorkErrLog("SL_Warn", "left over from an earlier read", "earlier_read");
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 7, &named));

@@ -103,10 +103,12 @@ TEST(MappableSurface, ExtraObjectsWithoutANameOrARegistryAreReported) {
       {GDSET_type, "Failed to load \n"},
       {TRACT_type, "Failed to read segments file."},
       {MASK_type, "Failed to read masks file."},
+      {CDOM_type, "Failed to open \n"},
       {SP_type, "Bad or unexpected type"},
   };
   for (const auto &c : cases) {
     for (const char *name : {"", static_cast<const char *>(nullptr)}) {
+      if (name == nullptr && c.kind == CDOM_type) continue;  // the CIFTI loader passes over a null name
       testing::internal::CaptureStderr();
       PLIV_loading_upcalls().load_extra_do(c.kind, name, PLIVg_DOv, &PLIVg_N_DOv);
       const std::string err = testing::internal::GetCapturedStderr();
