@@ -226,15 +226,19 @@ void answer_dialog(const std::string &path) {
   EXPECT_FALSE(XtIsManaged(d));
 }
 
+// Viewer i of the array with a current view state, made when it has none.
+PLIV_SurfaceViewer *viewer_with_state(int i) {
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+  if (sv->iState < 0 && PLIV_New_ViewState(sv)) sv->iState = 0;
+  return sv;
+}
+
 TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);
-  PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
-  if (sv->iState < 0) {
-    ASSERT_TRUE(PLIV_New_ViewState(sv));
-    sv->iState = 0;
-  }
+  PLIV_SurfaceViewer *sv = viewer_with_state(1);
+  ASSERT_GE(sv->iState, 0);
   ornu_test::TempDir dir("views");
   float *q = sv->GVS[sv->StdView].currentQuat;
   const float saved[4] = {0.5f, 0.5f, -0.5f, 0.5f};
@@ -281,11 +285,8 @@ TEST(ViewerWindow, AViewFileCommandOverAWidgetServesTheFirstViewer) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);
-  PLIV_SurfaceViewer *first = &PLIVg_SVv[0];
-  if (first->iState < 0) {
-    ASSERT_TRUE(PLIV_New_ViewState(first));
-    first->iState = 0;
-  }
+  PLIV_SurfaceViewer *first = viewer_with_state(0);
+  ASSERT_GE(first->iState, 0);
   first->FOV[first->iState] = 33.0f;
   Widget over = static_cast<Widget>(PLIVg_SVv[1].X->TOPLEVEL);
   DList *list = PLIV_CreateList();
@@ -311,11 +312,8 @@ TEST(ViewerWindow, SaveViewRecordsTheFocusObjectsControllerAfterItsClose) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);
-  PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
-  if (sv->iState < 0) {
-    ASSERT_TRUE(PLIV_New_ViewState(sv));
-    sv->iState = 0;
-  }
+  PLIV_SurfaceViewer *sv = viewer_with_state(1);
+  ASSERT_GE(sv->iState, 0);
   testing::internal::CaptureStderr();
   PLIV_SurfaceObject *SO = PLIV_Bexalite(50.0f, 3, nullptr, "y", 1);
   ASSERT_NE(SO, nullptr);
