@@ -456,7 +456,7 @@ TEST_F(ClipPlanes, SavedNumbersAreTruncatedAndActivationsWrapped) {
     int selected_after;
   } cases[] = {
       {"256", "-1", 0, 0},  {"257", "2.6", 1, 3}, {"-1.6", "7", -1, 9},
-      {"3e9", "3e9", 9, 9}, {"127.4", "5.4", 127, 5},
+      {"3e9", "3e9", 9, 9}, {"127.4", "5.4", 127, 5}, {"2147483648", "2147483648", 9, 9},  // 2^31: past the int
   };
   for (const auto &c : cases) {
     s.previousPlaneActive[2] = 9;
