@@ -106,9 +106,11 @@ bool open_surface_controller(PLIV_SurfaceObject *SO) {
   if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return true;
   return PLIV_OpenCloseSurfaceCont(nullptr, SO, nullptr);
 }
+// Open: the object's controller record has its top-level shell (closing
+// withdraws the shell and keeps it).
 bool controller_is_open(void *ado) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
-  return c != nullptr && c->IsOpen && controller_on_screen(c);
+  return c != nullptr && c->TLS != nullptr;
 }
 void *graph_link_dataset(void *gldo) { return PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(gldo)); }
 void free_scrolled_list(PLIV_SCROLL_LIST *p) { PLIV_FreeScrolledList(p); }

@@ -82,15 +82,17 @@ bool PLIV_LoadSpecMaskFile(const char *file, PLIV_DO *dov, int *N_dov) {
 }
 
 void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_dov) {
-  if (file == nullptr || file[0] == '\0') {
-    PLR_Err("No file for a %s object\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
-    return;
-  }
+  // An entry without a file name goes to its kind's loader all the same,
+  // which refuses the empty name with its own message.
+  if (file == nullptr) file = "";
   switch (kind) {
     case VO_type: {
       // Registered in the vector the loader was given, in world coordinates.
       PLIV_VolumeObject *VO = nullptr;
-      if (PLIV_LoadVolDO(file, 2, &VO, 0) && !register_object(dov, N_dov, VO, VO_type)) PLIV_FreeVolumeObject(VO);
+      if (PLIV_LoadVolDO(file, 2, &VO, 0) && !register_object(dov, N_dov, VO, VO_type)) {
+        refused(VO_type, file);
+        PLIV_FreeVolumeObject(VO);
+      }
       break;
     }
     case GDSET_type:

@@ -803,6 +803,7 @@ std::vector<Member> object_drawing_members() {
           M(T, mask, ViewerGLStartup, by),
           M(T, tract, ViewerGLStartup, by),
           M(T, crosshair, ViewerGLStartup, by),
+          M(T, volume, ViewerGLStartup, by),
           M(T, volume_texture, ViewerGLStartup, by),
           M(T, new_geometry, ViewerGLStartup, by),
           M(T, state_reset, ViewerGLStartup, by)};

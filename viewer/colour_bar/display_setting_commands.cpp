@@ -60,6 +60,7 @@ PLIV_EngineStep plane_field(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceVi
     if (f.code != ED->CommandCode) continue;
     int &v = P->*f.field;
     v = (f.off != 0 && ED->i == f.off) ? -std::abs(v) : ED->i;
+    // Flushed in every viewer of the object: one left stale matches picks to its old picture.
     if (f.flush) PLIV_CB_FlushPickBuffer(ED->vp);
   }
   // A new border changes the matrix image's size: its image object and

@@ -17,13 +17,14 @@ class PLIV_CommandList {
   PLIV_CommandList(const PLIV_CommandList &) = delete;
   PLIV_CommandList &operator=(const PLIV_CommandList &) = delete;
 
-  // A new command with its first field at head (SEI_AtHead) or tail; the
-  // element, or null (the record is released).
-  DListElmt *add(PLIV_SurfaceViewer *sv, int code, int fld, const void *val, int at) {
+  // A new command with its first field at head (SEI_AtHead) or tail, from
+  // source (the viewer code unless said); the element, or null (the record
+  // is released).
+  DListElmt *add(PLIV_SurfaceViewer *sv, int code, int fld, const void *val, int at, int source = SES_Pliv) {
     if (list_ == nullptr) return nullptr;
     EngineData *ED = PLIV_InitializeEngineListData(code);
     if (ED == nullptr) return nullptr;
-    DListElmt *el = PLIV_RegisterEngineListCommand(list_, ED, fld, const_cast<void *>(val), SES_Pliv, sv, false, at,
+    DListElmt *el = PLIV_RegisterEngineListCommand(list_, ED, fld, const_cast<void *>(val), source, sv, false, at,
                                                    nullptr);
     if (el == nullptr) PLIV_FreeEngineListData(ED);
     return el;

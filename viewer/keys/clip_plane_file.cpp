@@ -53,6 +53,15 @@ bool one_number(void *nel, const char *attr, float *v) {
   return PLIV_StringToNum(copy.data(), v, 1, 1) == 1;
 }
 
+// A saved number plus 0.5 truncated to an int; false past the int range,
+// where the conversion is undefined.
+bool rounded_int(float v, int *n) {
+  const float r = v + 0.5f;
+  if (!(r >= -2147483648.0f && r < 2147483648.0f)) return false;
+  *n = static_cast<int>(r);
+  return true;
+}
+
 }  // namespace
 
 bool PLIV_ClipPlane_WriteFile(const char *name, bool overwrite) {
@@ -225,7 +234,7 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
   text.resize(got);
   void *nel = NI_read_element_fromstring(text.c_str());
   if (nel == nullptr) {
-    std::fprintf(stderr, "Failed to read nel from %s.\n", name);
+    std::perror("Failed to read nel.");
     return false;
   }
   // Every value is read and checked before any is applied: a file holding
@@ -269,16 +278,19 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
     return false;
   }
   PLIV_ClipPlaneState &s = *PLIV_clip_planes();
-  if (has_sel && sel > -0.5f && sel < PLIV_N_CLIP_PLANES - 0.5f) {
-    const int n = static_cast<int>(sel + 0.5f);
+  // The selected plane indexes the planes' squares: only one of the six is taken.
+  int n = -1;
+  if (has_sel && rounded_int(sel, &n) && n >= 0 && n < PLIV_N_CLIP_PLANES) {
     if (active != nullptr) *active = n;
     PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
   }
   if (has_tilt) s.tilt_inc = tilt;
   if (has_scroll) s.scroll_inc = scroll;
-  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k)
-    if (has_act[k] && act[k] > -128.0f && act[k] < 127.0f)
-      s.previousPlaneActive[k] = static_cast<signed char>(static_cast<int>(act[k] + 0.5f));
+  // The int is wrapped to a signed byte (256 gives 0, so plane off).
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
+    int on = 0;
+    if (has_act[k] && rounded_int(act[k], &on)) s.previousPlaneActive[k] = static_cast<signed char>(on);
+  }
   for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k)
     if (s.previousPlaneActive[k]) PLIV_ClipPlane_ApplyParams(k, x, y, d);
   return true;

@@ -205,9 +205,8 @@ void PLIV_dot_product_CB(void *callback) {
     }
     const char *fname = NI_get_attribute(out->ngr, "filename");
     const char *tsname = NI_get_attribute(ts->ngr, "filename");
-    PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
     std::unique_ptr<char, decltype(&std::free)> stem(
-        PLIV_RemoveDsetExtension_eng(tsname != nullptr ? tsname : "", &form), std::free);
+        PLIV_RemoveDsetExtension_s(tsname != nullptr ? tsname : "", PLIV_NO_DSET_FORMAT), std::free);
     const char *base = stem != nullptr ? std::strrchr(stem.get(), '/') : nullptr;
     base = base != nullptr ? base + 1 : (stem != nullptr ? stem.get() : "");
     const char *side =

@@ -59,9 +59,8 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
   else
     std::snprintf(xlabel, sizeof xlabel, "column index");
   g->xlabel = xlabel;
-  PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
   std::unique_ptr<char, decltype(&std::free)> stem(
-      plane->Label != nullptr ? PLIV_RemoveDsetExtension_eng(plane->Label, &form) : nullptr, std::free);
+      plane->Label != nullptr ? PLIV_RemoveDsetExtension_s(plane->Label, PLIV_NO_DSET_FORMAT) : nullptr, std::free);
   // The label is file content: only a safe file-name component of it is
   // used, so the file lands in the working directory under a plain name.
   const std::string safe = stem != nullptr && stem.get()[0] != '\0' ? PLIV_safe_name_component(stem.get()) : "NoName";

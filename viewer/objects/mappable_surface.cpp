@@ -20,6 +20,7 @@
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_object_files.h"
@@ -72,7 +73,8 @@ void PLIV_install_mappable_surface_hooks(void) {
 }
 
 bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent) {
-  static const char FuncName[] = {"PLIV_mapping_surface_extras"};
+  // Messages name the surface-list loader whose second pass asks for this.
+  static const char FuncName[] = {"PLIV_LoadSpec_eng"};
   if (SO == nullptr) return false;
   if (SO->MeshAxis == nullptr) {
     SO->MeshAxis = PLIV_Alloc_Axis("Surface Mesh Axis", AO_type);
@@ -84,8 +86,10 @@ bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *par
     SO->ShowMeshAxis = 0;
   }
   if (SO->SurfCont != nullptr) {
-    std::fprintf(stderr, parent != nullptr ? "Surface Controller Exists Already (c)\n"
-                                           : "Surface Controller Exists Already (d)\n");
+    if (parent != nullptr)
+      PLIV_S_Note("Surface Controller Exists Already (c)\n");
+    else
+      PLIV_S_Note("Surface Controller Exists Already (d)\n");
     return true;
   }
   if (parent != nullptr && parent->SurfCont != nullptr) {

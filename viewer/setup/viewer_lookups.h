@@ -16,7 +16,7 @@
 
 typedef struct {
   bool (*is_visible)(PLIV_SurfaceViewer *sv, void *ado);  // drawn in the viewer now
-  bool (*controller_open)(void *ado);                     // its controller window is up
+  bool (*controller_open)(void *ado);                     // its controller record has its shell
 } PLIV_ViewerQueryHooks;
 // Installs the hooks (copied); a null hook puts back
 // the headless one (nothing is visible, no controller open).

@@ -257,7 +257,12 @@ bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N
 }
 
 void PLIV_SV_WorldAxisStandard(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
-  if (sv == nullptr || sv->WAx == nullptr || sv->GVS == nullptr) return;
+  if (sv == nullptr) return;
+  if (sv->WAx == nullptr) {
+    PLIV_WorldAxisStandard(nullptr, 1.0f, nullptr, nullptr, 0);
+    return;
+  }
+  if (sv->GVS == nullptr) return;
   // The ranges of the viewer's selectable objects.
   std::vector<int> idx(size_t(sv->N_DO > 0 ? sv->N_DO : 1));
   const int n = PLIV_Selectable_ADOs(sv, dov, N_dov, idx.data());

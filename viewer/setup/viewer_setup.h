@@ -45,8 +45,9 @@ bool PLIV_SetViewerLightsForSO(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject 
 // False for a null viewer or another mode ("Not ready for %d").
 bool PLIV_SetMouseMode(PLIV_SurfaceViewer *sv, int mode, const void *value);
 // Fits the viewer's world axis to the objects registered in it (the
-// current view's rotation centre and dimension scale).  Nothing without
-// an axis.
+// current view's rotation centre and dimension scale).  A viewer without
+// an axis gets the axis routine's "NULL Ax!" error (printed and logged) and
+// nothing else; nothing for a null viewer or one without view states.
 void PLIV_SV_WorldAxisStandard(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov);
 // The clipping planes of cf in use, one line each after their count
 // (" NULL cf structure.\n" for null); a new text the caller frees.

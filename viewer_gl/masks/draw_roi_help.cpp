@@ -87,8 +87,7 @@ void PLIV_DrawROI_RegisterHelp(Widget shell) {
   }
 }
 
-void PLIV_DrawROI_RegisterHelpFor(Widget w, const char *name) {
+void PLIV_DrawROI_RegisterHelpFor(Widget w, const char *name, int kind) {
   for (const HelpEntry &e : kHelp)
-    if (w != nullptr && std::strcmp(e.name, name) == 0)
-      PLIV_Register_Widget_Help(w, PLIV_HELP_WIDGET, e.name, e.hint, e.help);
+    if (w != nullptr && std::strcmp(e.name, name) == 0) PLIV_Register_Widget_Help(w, kind, e.name, e.hint, e.help);
 }

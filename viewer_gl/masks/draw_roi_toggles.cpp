@@ -115,7 +115,7 @@ void PLIV_cb_OrnuLink_toggled(Widget w, XtPointer, XtPointer) {
   if (PLIVg_CF->ROI_ColorMap == nullptr) return;
   int map = PLIV_StandardMapIndex(PLIVg_CF->ROI_ColorMap->Name);
   PLIV_CommandList cmds;
-  if (cmds.add(nullptr, SE_SendColorMapToOrnu, SEF_i, &map, SEI_AtHead) == nullptr) {
+  if (cmds.add(nullptr, SE_SendColorMapToOrnu, SEF_i, &map, SEI_AtHead, SES_PlivWidget) == nullptr) {
     std::fprintf(stderr, "Error %s: Failed to register command\n", FuncName);
     return;
   }

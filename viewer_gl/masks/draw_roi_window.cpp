@@ -19,6 +19,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
@@ -271,7 +272,7 @@ void build(Display *dpy) {
   }
   XtManageChild(form);
   PLIV_DrawROI_RegisterHelp(g.shell);
-  PLIV_DrawROI_RegisterHelpFor(g.shell, "ROICont");
+  PLIV_DrawROI_RegisterHelpFor(g.shell, "ROICont", 0);
   if (g.format) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.format->mw[0]), "ROICont->ROI->Save->ZARL");
   if (g.scope) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.scope->mw[0]), "ROICont->ROI->Save->All");
   if (r) r->AppShell = g.shell;
@@ -409,9 +410,9 @@ PLIV_ARROW_FIELD *PLIV_DrawROILabelField(void) { return g.shell ? &g.label_field
 PLIV_ARROW_FIELD *PLIV_DrawROIValueField(void) { return g.shell ? &g.value_field : nullptr; }
 
 void PLIV_CreateDrawROIWindow(void) {
+  static const char FuncName[] = {"PLIV_CreateDrawROIWindow"};
   if (g.shell != nullptr) {
-    std::fprintf(stderr, "Error %s: PLIVg_CF->X->DrawROI->AppShell!=NULL. Should not be here.\n",
-                 "PLIV_CreateDrawROIWindow");
+    PLIV_S_Err("PLIVg_CF->X->DrawROI->AppShell!=NULL. Should not be here.");
     return;
   }
   if (Display *dpy = PLIV_ControllersDisplay()) build(dpy);

@@ -53,6 +53,7 @@ const PLIV_ObjectDrawing kNoDrawing = {.surface = draw_no_surface,
                                        .mask = draw_nothing<PLIV_MaskDO>,
                                        .tract = draw_nothing<PLIV_TractDO>,
                                        .crosshair = draw_no_crosshair,
+                                       .volume = draw_nothing<PLIV_VolumeObject>,
                                        .volume_texture = draw_no_volume_texture,
                                        .new_geometry = no_view_setup,
                                        .state_reset = no_view_setup};
@@ -251,12 +252,16 @@ void draw_fixed(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
     case PL_type:
     case PNT_type: PLIV_SL_Warn("Not ready yet!"); break;
     case NIDO_type: draw_nido(d, sv); break;
+    case VO_type:
+      if (!g_drawing.volume(static_cast<PLIV_VolumeObject *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawVolumeDO.\n", FuncName);
+      break;
     case ANY_DSET_type:
     case GDSET_type:
     case MD_DSET_type: PLIV_S_Warn("Should not have such objects as registered DOs"); break;
     case CDOM_type: PLIV_S_Err("Needs implementation"); break;
     case N_DO_TYPES: PLIV_S_Err("This is reserved for the number of types"); break;
-    default: break;  // volumes draw nothing here; other kinds have no screen form
+    default: break;  // other kinds have no screen form
   }
 }
 
@@ -308,6 +313,11 @@ void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) 
       if (!g_drawing.tract(static_cast<PLIV_TractDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawTractDO.\n", FuncName);
       break;
+    case VO_type: {
+      auto *VO = static_cast<PLIV_VolumeObject *>(d.OP);
+      if (VO->Show && !g_drawing.volume(VO, sv)) PLIV_S_Err("Failed in PLIV_DrawVolumeDO.");
+      break;
+    }
     case SO_type: {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {
@@ -325,7 +335,7 @@ void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) 
     case GDSET_type:
     case MD_DSET_type: PLIV_S_Warn("Should not have type in DO list to be rendered"); break;
     case N_DO_TYPES: PLIV_S_Err("N_DO_TYPES should not come up here"); break;
-    default: break;  // volumes draw nothing here; the rest are drawn with their surfaces
+    default: break;  // the rest are drawn with their surfaces
   }
 }
 

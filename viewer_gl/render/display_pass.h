@@ -18,6 +18,7 @@
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
@@ -40,6 +41,7 @@ typedef struct {
   bool (*mask)(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv);
   bool (*tract)(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
   bool (*crosshair)(PLIV_SurfaceViewer *sv);
+  bool (*volume)(PLIV_VolumeObject *VO, PLIV_SurfaceViewer *sv);  // by volume rendering
   // A markup object's volume-texture element ("3DTex"), drawn by volume
   // rendering; arguments as the other markup element drawings take them.
   bool (*volume_texture)(NI_element *nel, PLIV_SurfaceObject *SO, int coord_type, const float *default_color,

@@ -289,7 +289,7 @@ bool PLIV_GetSelectionLine(PLIV_SurfaceViewer *sv, int x, int y, double *Pick0, 
   PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
   if (gw != nullptr) {
     char label[64];
-    std::snprintf(label, sizeof label, "GLXAREA of sv %d", static_cast<int>(sv - PLIVg_SVv));
+    std::snprintf(label, sizeof label, "GLXAREA of sv %d", PLIV_WhichSVg(sv));
     if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, FuncName, label, 1)) {
       std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n \tContinuing ...\n", FuncName);
       PLIV_GL_ERRS(FuncName);

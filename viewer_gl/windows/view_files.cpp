@@ -71,9 +71,12 @@ Widget open_controller_shell(void *ado) {
   Widget s = static_cast<Widget>(c->TLS);
   return XtIsRealized(s) ? s : nullptr;
 }
-// The controller saved: the focus object's when open, else the first open one.
+// The controller saved: the focus object's when it has its shell, else the
+// first object's that has one, wherever the shell stands now.
 bool controller_position(PLIV_SurfaceViewer *sv, int *x, int *y) {
-  Widget s = sv != nullptr ? open_controller_shell(PLIV_SV_ADO_with_open_Cont(sv, nullptr, -1)) : nullptr;
+  void *ado = sv != nullptr ? PLIV_SV_ADO_with_open_Cont(sv, nullptr, -1) : nullptr;
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  Widget s = c != nullptr ? static_cast<Widget>(c->TLS) : nullptr;
   if (s == nullptr) return false;
   Position px = 0, py = 0;
   XtVaGetValues(s, XmNx, &px, XmNy, &py, nullptr);

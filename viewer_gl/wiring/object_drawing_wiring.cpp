@@ -30,6 +30,17 @@ bool volume_texture_not_drawn(NI_element *, PLIV_SurfaceObject *, int, const flo
   return true;
 }
 
+// Nor is a volume object: nothing is drawn, which is said once.
+bool volume_not_drawn(PLIV_VolumeObject *, PLIV_SurfaceViewer *) {
+  static const char FuncName[] = "PLIV_DrawVolumeDO";
+  static bool told = false;
+  if (!told) {
+    told = true;
+    PLIV_S_Note("Volume objects are not drawn: this viewer has no volume rendering.\n");
+  }
+  return true;
+}
+
 }  // namespace
 
 void PLIV_install_object_drawing_wiring(void) {
@@ -46,6 +57,7 @@ void PLIV_install_object_drawing_wiring(void) {
   d.mask = PLIV_DrawMaskDO;
   d.tract = PLIV_DrawTractDO;
   d.crosshair = PLIV_DrawCrossHair;
+  d.volume = volume_not_drawn;
   d.volume_texture = volume_texture_not_drawn;
   d.new_geometry = PLIV_NewGeometryInViewer;
   d.state_reset = PLIV_OpenGLStateReset;

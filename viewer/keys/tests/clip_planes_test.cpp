@@ -444,6 +444,41 @@ TEST_F(ClipPlanes, ShortListsLeaveTheMissingPlanesAlone) {
   EXPECT_TRUE(std::isfinite(s.planeA[4]) && std::isfinite(s.planeC[4]));
 }
 
+// A plane's activation is the saved number plus 0.5 truncated and wrapped
+// to a signed byte; a number past the int range leaves it as it was.  The
+// selected plane is taken the same way, when it is one of the six.
+TEST_F(ClipPlanes, SavedNumbersAreTruncatedAndActivationsWrapped) {
+  ornu_test::TempDir dir("keys_planes");
+  enter();
+  const struct {
+    const char *act, *sel;
+    signed char active_after;
+    int selected_after;
+  } cases[] = {
+      {"256", "-1", 0, 0},  {"257", "2.6", 1, 3}, {"-1.6", "7", -1, 9},
+      {"3e9", "3e9", 9, 9}, {"127.4", "5.4", 127, 5}, {"2147483648", "2147483648", 9, 9},  // 2^31: past the int
+  };
+  for (const auto &c : cases) {
+    s.previousPlaneActive[2] = 9;
+    const std::string name = dir.write("act.zarl.vvs", std::string("# <Viewer_Visual_Setting\n# sel_plane_num  = \"") +
+                                                           c.sel + "\"\n# plane_3_act   = \"" + c.act + "\"\n# />\n");
+    int active = 9;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ClipPlane_Read(name.c_str(), &active)) << c.act;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.previousPlaneActive[2], c.active_after) << c.act;
+    EXPECT_EQ(active, c.selected_after) << c.sel;
+  }
+  // A file holding no element is reported through perror.
+  const std::string empty = dir.write("empty.zarl.vvs", "no element here\n");
+  int active = 9;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ClipPlane_Read(empty.c_str(), &active));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("Failed to read nel.: ", 0), 0u) << err;
+  EXPECT_EQ(active, 9);
+}
+
 // A plane file holding a value that is not a finite number is refused
 // whole: the planes and the steps stay as they were.
 TEST_F(ClipPlanes, NonFiniteValuesAreRefused) {

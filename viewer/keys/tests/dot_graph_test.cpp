@@ -24,6 +24,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/value_types.h"
+#include "surface/datasets/work_log.h"
 #include "surface/log/message_log.h"
 #include "surface/stats/seed_correlation.h"
 #include "surface/tests/message_log_capture.h"
@@ -408,8 +409,14 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   ASSERT_NE(odd, nullptr);
   std::free(odd->Label);
   odd->Label = strdup("../../tmp/x y;z.zarl.dset");
+  // It is stripped by the printing stripper, which prints and empties the work log.
+  PLIV_PushWorkErrLog("SL_Warn", "left over from an earlier read", "earlier_read");
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 7, &named));
+  const std::string flushed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(named.file_name, "_._.._tmp_x_y_z.00007.1D");
+  EXPECT_NE(flushed.find("left over from an earlier read"), std::string::npos) << flushed;  // the work log printed
+  EXPECT_EQ(PLIV_WorkErrLog_size(), 0);
   // A long label is shortened, never the node and extension: the graphs of
   // two nodes keep two names of at most 89 characters.
   std::free(odd->Label);

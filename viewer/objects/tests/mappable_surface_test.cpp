@@ -8,14 +8,21 @@
 #include <cstring>
 #include <string>
 
+#include "dataset/disk_delete.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/formats/nifti_write.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/loading/loading_upcalls.h"
+#include "surface/loading/surface_list_extra_objects.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_file_codes.h"
+#include "surface/tests/mesh_geometry_fixtures.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -55,6 +62,83 @@ TEST(MappableSurface, PreparesOnceAndKeepsWhatExistsOnASecondCall) {
   EXPECT_EQ(PLIV_SO_SurfCont(SO), cont);
   EXPECT_EQ(cont->curColPlane, ov);
   PLIV_viewer_shutdown();  // releases the registered surface with its controller
+}
+
+// A mapped surface that has a controller keeps it, with a notice under the
+// surface-list loader's name: "(c)" with a parent, "(d)" without.
+TEST(MappableSurface, AnExistingControllerIsKeptWithANotice) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(50.0f, 3, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  ASSERT_TRUE(PLIV_mapping_surface_extras(SO, nullptr));
+  std::string err = testing::internal::GetCapturedStderr();
+  PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(SO);
+  ASSERT_NE(cont, nullptr);
+  EXPECT_EQ(err.find("Exists Already"), std::string::npos) << err;
+  for (PLIV_SurfaceObject *parent : {static_cast<PLIV_SurfaceObject *>(nullptr), SO}) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_mapping_surface_extras(SO, parent));
+    err = testing::internal::GetCapturedStderr();
+    const std::string text = parent != nullptr ? "Surface Controller Exists Already (c)\n"
+                                               : "Surface Controller Exists Already (d)\n";
+    EXPECT_EQ(err.rfind("++     Notice PLIV_LoadSpec_eng (", 0), 0u) << err;
+    EXPECT_NE(err.find("):\n" + text), std::string::npos) << err;
+    EXPECT_EQ(PLIV_SO_SurfCont(SO), cont);
+  }
+  PLIV_viewer_shutdown();
+}
+
+// The further objects of a surface list: an entry without a file name
+// reaches its kind's loader, which refuses the empty name in its own words;
+// a volume that no registry takes is reported and released.
+TEST(MappableSurface, ExtraObjectsWithoutANameOrARegistryAreReported) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  const struct {
+    int kind;
+    const char *message;
+  } cases[] = {
+      {VO_type, "Failed to load volume "},
+      {GDSET_type, "Failed to load \n"},
+      {TRACT_type, "Failed to read segments file."},
+      {MASK_type, "Failed to read masks file."},
+      {CDOM_type, "Failed to open \n"},
+      {SP_type, "Bad or unexpected type"},
+  };
+  for (const auto &c : cases) {
+    for (const char *name : {"", static_cast<const char *>(nullptr)}) {
+      if (name == nullptr && c.kind == CDOM_type) continue;  // the CIFTI loader passes over a null name
+      testing::internal::CaptureStderr();
+      PLIV_loading_upcalls().load_extra_do(c.kind, name, PLIVg_DOv, &PLIVg_N_DOv);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err.find("No file for a"), std::string::npos) << err;
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.kind << ": " << err;
+    }
+  }
+  EXPECT_EQ(PLIVg_N_DOv, 0);
+
+  // Volume rendering is not built: the dataset is taken over whole.
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([](PLIV_ObjectUpcalls &u) {
+    u.volume.adset_to_VE = [](PLIV_VolumeObject *, THD_3DIM_DATASET **dset) {
+      THD_delete_3dim_dataset(*dset, false);
+      std::free(*dset);
+      *dset = nullptr;
+      return true;
+    };
+  });
+  ornu_test::TempDir dir;
+  THD_3DIM_DATASET *grid = mesh_fixture::grid(3, 3, 3);
+  const std::string volume = dir.file("anat.nii");
+  ASSERT_EQ(THD_write_nifti(grid, 0, volume.c_str()), 0);
+  THD_free_dataset(grid);
+  testing::internal::CaptureStderr();
+  PLIV_LoadSpecExtraObject(VO_type, volume.c_str(), PLIVg_DOv, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Could not register the VO object of " + volume), std::string::npos) << err;
+  EXPECT_EQ(PLIVg_N_DOv, 0);
+  PLIV_viewer_shutdown();
 }
 
 TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {

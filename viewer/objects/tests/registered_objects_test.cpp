@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
+#include "surface/tests/message_log_capture.h"
 #include "surface/tests/upcall_scope.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/setup/viewer_setup.h"
@@ -136,6 +138,22 @@ TEST(RegisteredObjects, WorldAxisSpansTheSelectableObjects) {
     EXPECT_EQ(s.sv().WAx->BR[k][0], -float(k + 1)) << k;
     EXPECT_EQ(s.sv().WAx->BR[k][1], float(k + 1)) << k;
   }
+  // A viewer without its axis: the axis routine's error, printed and
+  // logged, and nothing else; a null viewer says nothing.
+  PLIV_Axis *axis = s.sv().WAx;
+  s.sv().WAx = nullptr;
+  LoggedMessages logged;
+  testing::internal::CaptureStderr();
+  PLIV_SV_WorldAxisStandard(&s.sv(), s.dov.data(), static_cast<int>(s.dov.size()));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_WorldAxisStandard"), std::string::npos) << err;
+  EXPECT_NE(err.find("NULL Ax!"), std::string::npos) << err;
+  EXPECT_EQ(logged.texts(), std::vector<std::string>{"NULL Ax!"});
+  EXPECT_EQ(logged.actions(), std::vector<int>{MLA_Log});
+  testing::internal::CaptureStderr();
+  PLIV_SV_WorldAxisStandard(nullptr, s.dov.data(), static_cast<int>(s.dov.size()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  s.sv().WAx = axis;
 }
 
 }  // namespace

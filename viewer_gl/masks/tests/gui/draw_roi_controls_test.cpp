@@ -22,6 +22,7 @@
 #include "surface/link/link_streams.h"
 #include "markup/ni_stream.h"
 #include "surface/log/engine_command_codes.h"
+#include "surface/log/engine_field_codes.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/contour_edges.h"
 #include "surface/tests/smoothing_test_surface.h"
@@ -239,6 +240,18 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   const char *hint = nullptr;
   ASSERT_TRUE(PLIV_Widget_Help_Entry("ROICont->ROI->Pen", nullptr, &hint, nullptr));
   EXPECT_STREQ(hint, "Toggles Pen drawing mode");
+  int kind = -1;
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("ROICont", &kind, &hint, nullptr));  // the shell's own help
+  EXPECT_EQ(kind, 0);
+  EXPECT_STREQ(hint, "ROI Cont.");
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("ROICont->ROI->Draw", &kind, nullptr, nullptr));
+  EXPECT_EQ(kind, PLIV_HELP_WIDGET);
+  // A second build is refused under the error header.
+  testing::internal::CaptureStderr();
+  PLIV_CreateDrawROIWindow();
+  const std::string again = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(again.rfind("--     Error PLIV_CreateDrawROIWindow (draw_roi_window.cpp:", 0), 0u) << again;
+  EXPECT_NE(again.find("):\nPLIVg_CF->X->DrawROI->AppShell!=NULL. Should not be here.\n"), std::string::npos) << again;
   struct Case {
     const char *toggle;
     unsigned char PLIV_CommonFields::*flag;
@@ -310,6 +323,20 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
     EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
     PLIV_link_fields()->OpenStream[0] = nullptr;
     if (peer != nullptr) NI_stream_close(peer);
+  }
+  // The map goes as a widget's command.
+  {
+    static int source = -1;
+    PLIV_EngineHandlersScope handlers;
+    handlers.set(&PLIV_EngineHandlers::by_code, SE_SendColorMapToOrnu,
+                 [](DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+                   source = ED->i_source;
+                   return PLIV_ENGINE_NEXT;
+                 });
+    PLIVg_CF->ROI_ColorMap = map;
+    click("*Ornu");
+    EXPECT_EQ(source, SES_PlivWidget);
+    click("*Ornu");
   }
   PLIV_link_fields()->Connected[0] = 0;
   PLIVg_CF->ROI_ColorMap = nullptr;

@@ -14,8 +14,10 @@
 #include "surface/link/work_procedures.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
@@ -371,6 +373,61 @@ TEST_F(GLViewer, RedrawDrawsTheEyeAxisAndTheWorldAxis) {
   EXPECT_GE(on_outline, static_cast<int>(hi - lo));  // at least one whole side
 
   PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);  // the eye axis with it (the viewer's releaser)
+  PLIVg_DOv = nullptr;
+  PLIVg_N_DOv = 0;
+  sv_->N_DO = 0;
+}
+
+// Volumes go to the volume drawing in both passes, a hidden one not in the
+// object pass; the start-ups' drawing says once that there is no volume
+// rendering, and a failed drawing is reported in each pass's form.
+TEST_F(GLViewer, VolumesGoToTheVolumeDrawingInBothPasses) {
+  ASSERT_NE(PLIVg_DOv, nullptr);
+  ASSERT_EQ(PLIVg_N_DOv, 0);
+  PLIV_VolumeObject *fixed = PLIV_CreateVolumeObject("fixed"), *mobile = PLIV_CreateVolumeObject("mobile");
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, fixed, VO_type, PLIV_SCREEN));
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, mobile, VO_type, PLIV_LOCAL));
+  for (int i = 0; i < 2; ++i) {
+    sv_->RegistDO[i].iDO = i;
+    std::snprintf(sv_->RegistDO[i].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "%s", i == 0 ? fixed->idcode_str
+                                                                                     : mobile->idcode_str);
+  }
+  sv_->N_DO = 2;
+  look_down_z_ortho(sv_);
+  auto redraw = [&] {
+    testing::internal::CaptureStderr();
+    PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
+    while (!PLIV_workproc_callback(nullptr)) {
+    }
+    return testing::internal::GetCapturedStderr();
+  };
+  const std::string notice = "Volume objects are not drawn: this viewer has no volume rendering.";
+  const std::string twice = redraw() + redraw();
+  EXPECT_NE(twice.find("++     Notice PLIV_DrawVolumeDO ("), std::string::npos) << twice;
+  EXPECT_EQ(twice.find(notice), twice.rfind(notice)) << twice;
+  EXPECT_EQ(twice.find("Failed in PLIV_DrawVolumeDO"), std::string::npos) << twice;
+
+  static std::vector<const PLIV_VolumeObject *> drawn;
+  PLIV_ObjectDrawingScope drawing;
+  drawing.set(&PLIV_ObjectDrawing::volume, [](PLIV_VolumeObject *VO, PLIV_SurfaceViewer *) {
+    drawn.push_back(VO);
+    return false;
+  });
+  const struct {
+    unsigned char shown;
+    std::vector<const PLIV_VolumeObject *> drawn;
+  } cases[] = {{1, {fixed, mobile}}, {0, {fixed}}};
+  for (const auto &c : cases) {
+    mobile->Show = c.shown;
+    drawn.clear();
+    const std::string err = redraw();
+    EXPECT_EQ(drawn, c.drawn) << err;
+    EXPECT_NE(err.find("Error PLIV_display_one: Failed in PLIV_DrawVolumeDO.\n"), std::string::npos) << err;
+    const bool reported = err.find("--     Error PLIV_display_one (display_pass.cpp:") != std::string::npos &&
+                          err.find("):\nFailed in PLIV_DrawVolumeDO.\n") != std::string::npos;
+    EXPECT_EQ(reported, c.shown != 0) << err;
+  }
+  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);  // the volumes with it
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;
   sv_->N_DO = 0;

@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "surface/objects/icosahedron.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/keys/clip_planes.h"
+#include "viewer/objects/mappable_surface.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/setup/viewer_lookups.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/windows/view_files.h"
@@ -221,15 +226,19 @@ void answer_dialog(const std::string &path) {
   EXPECT_FALSE(XtIsManaged(d));
 }
 
+// Viewer i of the array with a current view state, made when it has none.
+PLIV_SurfaceViewer *viewer_with_state(int i) {
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+  if (sv->iState < 0 && PLIV_New_ViewState(sv)) sv->iState = 0;
+  return sv;
+}
+
 TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);
-  PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
-  if (sv->iState < 0) {
-    ASSERT_TRUE(PLIV_New_ViewState(sv));
-    sv->iState = 0;
-  }
+  PLIV_SurfaceViewer *sv = viewer_with_state(1);
+  ASSERT_GE(sv->iState, 0);
   ornu_test::TempDir dir("views");
   float *q = sv->GVS[sv->StdView].currentQuat;
   const float saved[4] = {0.5f, 0.5f, -0.5f, 0.5f};
@@ -276,11 +285,8 @@ TEST(ViewerWindow, AViewFileCommandOverAWidgetServesTheFirstViewer) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);
-  PLIV_SurfaceViewer *first = &PLIVg_SVv[0];
-  if (first->iState < 0) {
-    ASSERT_TRUE(PLIV_New_ViewState(first));
-    first->iState = 0;
-  }
+  PLIV_SurfaceViewer *first = viewer_with_state(0);
+  ASSERT_GE(first->iState, 0);
   first->FOV[first->iState] = 33.0f;
   Widget over = static_cast<Widget>(PLIVg_SVv[1].X->TOPLEVEL);
   DList *list = PLIV_CreateList();
@@ -298,6 +304,44 @@ TEST(ViewerWindow, AViewFileCommandOverAWidgetServesTheFirstViewer) {
   answer_dialog(dir.file("first"));
   testing::internal::GetCapturedStderr();
   EXPECT_NE(dir.read("first.zarl.vvs").find("33"), std::string::npos) << dir.read("first.zarl.vvs");
+}
+
+// A saved view records the controller of the focus object where its shell
+// stands, also once the controller was closed: closing keeps the shell.
+TEST(ViewerWindow, SaveViewRecordsTheFocusObjectsControllerAfterItsClose) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  ASSERT_NE(PLIVg_SVv, nullptr);
+  PLIV_SurfaceViewer *sv = viewer_with_state(1);
+  ASSERT_GE(sv->iState, 0);
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(50.0f, 3, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  ASSERT_TRUE(PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList));
+  sv->Focus_DO_ID = PLIVg_N_DOv - 1;
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(nullptr, SO_type), nullptr);  // no shell yet
+  ASSERT_TRUE(PLIV_viewSurfaceCont(nullptr, SO, sv));
+  PLIV_viewer_process_pending();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  ASSERT_NE(c->TLS, nullptr);
+  PLIV_cb_closeSurfaceCont(nullptr, SO, nullptr);
+  PLIV_viewer_process_pending();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(c->IsOpen, 0);
+  int found = -1;
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&found, SO_type), SO);
+  EXPECT_EQ(found, sv->Focus_DO_ID);
+  Position x = -1, y = -1;
+  XtVaGetValues(static_cast<Widget>(c->TLS), XmNx, &x, XmNy, &y, nullptr);
+  ornu_test::TempDir dir("views_cont");
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(static_cast<Widget>(sv->X->FileMenu->mw[1]), XmNactivateCallback, nullptr);
+  answer_dialog(dir.file("closed"));
+  testing::internal::GetCapturedStderr();
+  const std::string saved = dir.read("closed.zarl.vvs");
+  EXPECT_NE(saved.find("ContX = \"" + std::to_string(x) + "\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("ContY = \"" + std::to_string(y) + "\""), std::string::npos) << saved;
+  sv->Focus_DO_ID = -1;
 }
 
 TEST(ViewerWindow, ToolkitWarningsAreLoggedAndEveryTenthNoticed) {
