@@ -168,6 +168,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   const bool noise = o.classic_conditions != 0 && run.runwise != nullptr;
   if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, nan);
   cs.kept.clear();
+  int condition_out = 0;
   for (int s = 0; s < n; s++) {
     float *row = cs.tri.data() + (size_t)s * P;
     cw.cond_noise = noise ? cs.cond_noise.data() + (size_t)s * K : nullptr;
@@ -176,11 +177,14 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
       THD_rdm_to_vector(r, row);
     else
       for (int q = 0; q < P; q++) row[q] = nan;
-    // Flat patterns (or a triangle without spread, which correlates with nothing) hold no data: the subject takes
-    // no part here, where it would enter the group's mean at r 0.
+    // Flat patterns, a flat condition (whose cells would read distance 1) or a triangle without spread (which
+    // correlates with nothing) hold no data: the subject takes no part here, where it would enter the group's
+    // mean at r 0 or with the condition's cells made up.
     // Without seed data it takes part nowhere.
     if (!(cw.flat || (r != nullptr && THD_values_flat((size_t)P, row)) || rsa_seed_left_out(run, s)))
       cs.kept.push_back(s);
+    else if (cw.flat_condition && !rsa_seed_left_out(run, s))
+      condition_out++;
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }
@@ -191,6 +195,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
     cs.kept.clear();
   } else {
     run.nused[(size_t)l] = nk;
+    run.ncondition_out[(size_t)l] = condition_out;
     if (nk < rsa_classic_min_subjects(o)) {  // too few with data: no test here
       cs.kept.clear();
       std::fill(cs.tri.begin(), cs.tri.end(), nan);

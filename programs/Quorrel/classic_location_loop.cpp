@@ -20,6 +20,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   lp.classic = true, lp.n = run.nsubj, lp.nconditions = cs.K;
   lp.L = (int)run.loc.size(), lp.M = (int)run.models.size();
   run.nused.assign(run.loc.size(), run.nsubj);
+  run.ncondition_out.assign(run.loc.size(), 0);
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
   rsa_classic_loop_null(run);
   for (auto &f : fs.steps) f->draw(run, lp);

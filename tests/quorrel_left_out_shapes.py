@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""Data missing in other shapes than a whole flat series, end to end through
+Quorrel against numpy on the data that exist.
+
+Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
+  condition  classic RSA, 8 subjects, 6 conditions, 3 ROIs: in ROI 1 two
+             subjects' condition 2 is all zero, in ROI 2 one subject's
+             condition 4 holds one value (7.5) while their other conditions
+             hold data: those subjects leave that ROI (nsubj 6 and 7), and
+             each ROI's r, exact sign-flip p, Student t p and -bootstrap
+             limits are those of the others; the run's warning counts them
+             and says that a condition alone left them out
+  condition_rdm  IS-RSA -featuretype rdm, 7 subjects of 5 conditions: one
+             subject's condition 1 all zero in ROI 1: ROI 1's r is the
+             Spearman r of the 6 others' second-order matrix with the
+             model, its p their exact relabelling p (the run's 5040
+             relabellings read on them)
+  runs       repeated runs analysed run by run, 8 subjects, 3 runs: in ROI 1
+             subject 3 is flat in run r0 and subject 5 in run r2: each run's
+             row equals that run's row of the same analysis of the subjects
+             with data in it (its estimate against numpy too), the run
+             contrast (r0 against r1 and r2) that of the 6 with data in all
+             three, MEAN the mean of the three runs' estimates, and nsubj
+             gives each row's count (7, 8, 7, 6 and 8); -run_analysis mean
+             gives the same MEAN and contrast; one warning names both runs
+The old build counted each of them at r 0 (classic RSA: a condition's cells
+at distance 1): the ROIs' values, p and counts differ.  Each fixture is made
+here; Quorrel runs with an argument vector.
+"""
+import itertools
+import os
+import sys
+
+import numpy as np
+from scipy import stats
+
+from quorrel_left_out import classic_roi, first_return, p_bounds, quorrel, save, warned, write_subjects
+
+
+def case_condition(bindir, work):
+    rng = np.random.default_rng(47)
+    n, K, V, R, B, seed = 8, 6, 15, 3, 400, 7
+    cat = np.arange(K) >= K // 2
+    model = (cat[:, None] == cat[None, :]).astype(float)
+    np.savetxt(os.path.join(work, "cat.1D"), model, fmt="%g")
+    save(os.path.join(work, "atlas.nii"), np.repeat(np.arange(1, R + 1, dtype=np.int16), V).reshape(R, V, 1))
+    gone = {0: {0: 2, 3: 2}, 1: {5: 4}, 2: {}}  # per ROI: subject -> its condition without data
+    iu = np.triu_indices(K, 1)
+    rows, rs = ["Subj InputFile"], np.zeros((R, n))
+    for s in range(n):
+        proto = rng.standard_normal((R, 2, V))
+        d = rng.standard_normal((R, V, K)) + rng.uniform(0.2, 1.2) * np.transpose(proto[:, cat.astype(int), :], (0, 2, 1))
+        for k in range(R):
+            if s in gone[k]:
+                d[k, :, gone[k][s]] = 0.0 if k == 0 else 7.5
+            with np.errstate(invalid="ignore"):  # a flat condition correlates with nothing
+                rs[k, s] = stats.spearmanr(np.corrcoef(d[k].T)[iu], model[iu])[0]
+        save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
+        rows.append("sub%02d s%02d.nii" % (s, s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    base = ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-model_mat", "cat", "cat.1D",
+            "-seed", str(seed), "-no_dset"]
+    err, flips = quorrel(bindir, work, base + ["-nperm", "1000"], "flips")
+    _, tt = quorrel(bindir, work, base + ["-nperm", "0", "-bootstrap", str(B)], "limits")
+    bad = 0
+    for k in range(R):
+        kept = [s for s in range(n) if s not in gone[k]]
+        bad += classic_roi("condition", k, kept, rs[k, kept], flips, tt, "cat", B, seed)
+    if not warned(err, 2, 3, "ROIs", "1 to 2", 8, 0) or "at 2 of them a subject lacks one condition only" not in err:
+        print("FAILED the run's warning:", err)
+        bad += 1
+    return bad
+
+
+def case_condition_rdm(bindir, work):
+    rng = np.random.default_rng(53)
+    n, K, V = 7, 5, 10
+    save(os.path.join(work, "atlas.nii"), np.repeat(np.array([1, 2], np.int16), V).reshape(2, V, 1))
+    score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0, 6.1])
+    shared = rng.standard_normal((2, V, K))
+    series = []
+    for s in range(n):
+        d = rng.standard_normal((2, V, K)) + 0.25 * score[s] * shared
+        if s == 2:
+            d[0, :, 1] = 0.0  # no trials of condition 1 in ROI 1
+        series.append(d[:, :, None, :])
+    write_subjects(work, score, series)
+    err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-featuretype", "rdm",
+                                    "-model", "score", "score:absdiff", "-nperm", "6000", "-seed", "3", "-no_dset"],
+                     "rdm")
+    model = np.abs(score[:, None] - score[None, :])
+    ik = np.triu_indices(K, 1)
+    bad = 0
+    for k, kept in enumerate(([s for s in range(n) if s != 2], list(range(n)))):
+        tri = np.array([1.0 - np.corrcoef(series[s][k, :, 0, :].T)[ik] for s in kept])
+        iu = np.triu_indices(len(kept), 1)
+        nv, mk = np.corrcoef(tri)[iu], model[np.ix_(kept, kept)]
+        r = stats.spearmanr(nv, mk[iu])[0]
+        null = []
+        for p in itertools.permutations(range(n)):
+            q = first_return(p, kept) if len(kept) < n else list(p)
+            null.append(stats.spearmanr(nv, mk[np.ix_(q, q)][iu])[0])
+        lo, hi = p_bounds(null, r)
+        print("condition_rdm ROI %d (%d subjects): r %.6f (numpy %.6f), p %.5f (numpy %.5f-%.5f), nsubj %g"
+              % (k + 1, len(kept), t["score_r"][k], r, t["score_p"][k], lo, hi, t["nsubj"][k]))
+        if t["nsubj"][k] != len(kept) or abs(t["score_r"][k] - r) > 2e-5 or not lo - 1e-6 <= t["score_p"][k] <= hi + 1e-6:
+            print("FAILED ROI %d is not the analysis of its %d subjects with data" % (k + 1, len(kept)))
+            bad += 1
+    if not warned(err, 1, 2, "ROIs", "1", 7, 0) or "at 1 of them a subject lacks one condition only" not in err:
+        print("FAILED the run's warning:", err)
+        bad += 1
+    return bad
+
+
+def case_runs(bindir, work):
+    rng = np.random.default_rng(59)
+    n, runs, T, shape = 8, 3, 12, (6, 5, 2)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:3] = 1
+    atlas[3:6] = 2
+    save(os.path.join(work, "atlas.nii"), atlas)
+    age = rng.uniform(20, 60, n)
+    shared = rng.standard_normal((runs, T))
+    gone = {(3, 0), (5, 2)}  # (subject, run) flat in ROI 1
+    lines, roi1 = {}, {}
+    for s in range(n):
+        for r in range(runs):
+            data = rng.standard_normal(shape + (T,)) + 0.04 * age[s] * shared[r]
+            if (s, r) in gone:
+                data[atlas == 1] = 0.0
+            save(os.path.join(work, "s%d_%d.nii" % (s, r)), data)
+            lines[s, r] = "sub%d r%d %s %.4g s%d_%d.nii" % (s, r, "a" if r == 0 else "b", age[s], s, r)
+            roi1[s, r] = data[atlas == 1].mean(axis=0)
+    tables = {"all": range(n), "no3": [s for s in range(n) if s != 3], "no5": [s for s in range(n) if s != 5],
+              "both": [s for s in range(n) if s not in (3, 5)]}
+    for name, who in tables.items():
+        with open(os.path.join(work, name + ".txt"), "w") as f:
+            f.write("\n".join(["Subj run kind age InputFile"] + [lines[s, r] for s in who for r in range(runs)]) + "\n")
+    base = ["-mask", "atlas.nii", "-run_column", "run", "-run_factor", "kind", "-run_contrast", "ab=kind:a-b",
+            "-model", "ag", "age:absdiff", "-nperm", "50000", "-seed", "5", "-no_dset"]
+
+    def table(name, analysis="separate"):
+        prefix = name + "_" + analysis
+        err, _ = quorrel(bindir, work, base + ["-dataTableFile", name + ".txt", "-run_analysis", analysis], prefix)
+        with open(os.path.join(work, prefix + ".rsa.1D")) as f:
+            out = [ln.split() for ln in f if ln.strip() and not ln.startswith("#")]
+        return err, {(int(v[0]), v[3]): v for v in out}
+
+    err, got = table("all")
+    _, mean_only = table("all", "mean")
+    want = {name: table(name)[1] for name in ("no3", "no5", "both")}
+    bad = 0
+    # ROI 1's rows and the analysis of the subjects with data they are over (effect, p, z).
+    rows = {"r0": ("no3", 7), "r1": (None, 8), "r2": ("no5", 7), "ab": ("both", 6), "MEAN": (None, 8)}
+    est = {}
+    for summary, (other, count) in rows.items():
+        v = got[1, summary]
+        if other is not None:
+            w = want[other][1, summary]
+            print("runs ROI 1 %s: %s; alone: %s" % (summary, " ".join(v[c] for c in (5, 6, 9)),
+                                                    " ".join(w[c] for c in (5, 6, 9))))
+            if not all(abs(float(v[c]) - float(w[c])) < 2e-5 for c in (5, 6, 9)):
+                print("FAILED ROI 1 %s is not the analysis of its subjects with data" % summary)
+                bad += 1
+        if v[-1] != str(count):
+            print("FAILED ROI 1 %s: nsubj %s, not %d" % (summary, v[-1], count))
+            bad += 1
+    for r in range(runs):
+        kept = [s for s in range(n) if (s, r) not in gone]
+        iu = np.triu_indices(len(kept), 1)
+        nv = np.corrcoef([roi1[s, r] for s in kept])[iu]
+        est[r] = stats.spearmanr(nv, np.abs(age[kept][:, None] - age[kept][None, :])[iu])[0]
+        if abs(float(got[1, "r%d" % r][5]) - est[r]) > 2e-5:
+            print("FAILED ROI 1 r%d estimate %s, numpy %.6f" % (r, got[1, "r%d" % r][5], est[r]))
+            bad += 1
+    if abs(float(got[1, "MEAN"][5]) - np.mean(list(est.values()))) > 2e-5:
+        print("FAILED ROI 1 MEAN %s is not the mean of the runs' %s" % (got[1, "MEAN"][5], est))
+        bad += 1
+    for summary in ("MEAN", "ab"):
+        if [got[1, summary][c] for c in (5, 6, 9, 11)] != [mean_only[1, summary][c] for c in (5, 6, 9, 11)]:
+            print("FAILED -run_analysis mean's %s row differs:" % summary, mean_only[1, summary], got[1, summary])
+            bad += 1
+    for lab, summary in got:
+        if lab == 2 and got[lab, summary][-1] != "8":
+            print("FAILED ROI 2 %s: nsubj %s, not 8" % (summary, got[lab, summary][-1]))
+            bad += 1
+    if (err.count("have no data in some runs only") != 1 or "run r0: at 1 of 2 ROIs, 1 subject left out" not in err
+            or "run r2: at 1 of 2 ROIs, 1 subject left out" not in err or "run r1:" in err):
+        print("FAILED the run's warning:", err)
+        bad += 1
+    return bad
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    os.makedirs(work, exist_ok=True)
+    cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "runs": case_runs}
+    bad = cases[case](bindir, work)
+    if bad:
+        raise SystemExit("quorrel_left_out_shapes %s: %d failure(s)" % (case, bad))
+    print("quorrel_left_out_shapes %s: passed" % case)
