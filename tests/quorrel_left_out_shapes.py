@@ -23,6 +23,14 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
              three, MEAN the mean of the three runs' estimates, and nsubj
              gives each row's count (7, 8, 7, 6 and 8); -run_analysis mean
              gives the same MEAN and contrast; one warning names both runs
+  counts     every judgement at the location's own count: classic RSA, 12
+             subjects, ROIs with all 12, 6, 4 and 3 of them with data: the
+             -bootstrap size warning quotes the measured row of 3 subjects;
+             under the exact sign flips the ROIs of 4 and 3 (whose flips
+             cannot reach p 0.05) leave the family-wise maxima, so the
+             others' family-wise p are numpy's over those two ROIs alone,
+             theirs 1, and the run says how many; IS-RSA -bootstrap with a
+             ROI of 6 of 12 quotes the row of 6
 The old build counted each of them at r 0 (classic RSA: a condition's cells
 at distance 1): the ROIs' values, p and counts differ.  Each fixture is made
 here; Quorrel runs with an argument vector.
@@ -192,12 +200,104 @@ def case_runs(bindir, work):
     return bad
 
 
+def counts_fixture(work, rng, n, K, V, zero, alike):
+    """classic_fixture's design of len(zero) ROIs, with the subjects of the
+    ROIs in alike sharing one pattern there but for a little noise."""
+    R = len(zero)
+    cat = np.arange(K) >= K // 2
+    model = (cat[:, None] == cat[None, :]).astype(float)
+    np.savetxt(os.path.join(work, "cat.1D"), model, fmt="%g")
+    save(os.path.join(work, "atlas.nii"), np.repeat(np.arange(1, R + 1, dtype=np.int16), V).reshape(R, V, 1))
+    iu = np.triu_indices(K, 1)
+    common = rng.standard_normal((R, V, K)) + np.transpose(rng.standard_normal((R, 2, V))[:, cat.astype(int), :],
+                                                           (0, 2, 1))
+    rows, rs = ["Subj InputFile"], np.zeros((R, n))
+    for s in range(n):
+        proto = rng.standard_normal((R, 2, V))
+        d = rng.standard_normal((R, V, K)) + rng.uniform(0.2, 1.2) * np.transpose(proto[:, cat.astype(int), :], (0, 2, 1))
+        for k in range(R):
+            if k in alike:
+                d[k] = common[k] + 0.05 * rng.standard_normal((V, K))
+            if s in zero[k]:
+                d[k] = 0.0
+            else:
+                rs[k, s] = stats.spearmanr(np.corrcoef(d[k].T)[iu], model[iu])[0]
+        save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
+        rows.append("sub%02d s%02d.nii" % (s, s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    return rs
+
+
+def case_counts(bindir, work):
+    rng = np.random.default_rng(61)
+    n, K, V = 12, 6, 12
+    zero = [[], list(range(6, 12)), list(range(4, 12)), list(range(3, 12))]
+    # In the ROIs of 4 and 3 their subjects share nearly one pattern: a group t far above the others'.
+    rs = counts_fixture(work, rng, n, K, V, zero, alike=(2, 3))
+    base = ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-model_mat", "cat", "cat.1D",
+            "-seed", "7", "-no_dset"]
+    err, _ = quorrel(bindir, work, base + ["-nperm", "0", "-bootstrap", "100"], "limits")
+    bad = 0
+    row = ("classic -bootstrap limits of a model's r held the truth in 90% of simulated studies only from 8 subjects;"
+           " where subjects without data\n       took no part, a group kept as few as 3 subjects with data (at 3 of 4"
+           " ROIs with limits, fewer than 8; at 3 subjects as few as 0.71 held it)")
+    if row not in err:
+        print("FAILED the classic size warning at the location's count:", err)
+        bad += 1
+    err, t = quorrel(bindir, work, base + ["-nperm", "5000"], "flips")
+    tstat = lambda v: v.mean() / (v.std(ddof=1) / np.sqrt(v.size))
+    z = np.arctanh(np.clip(rs, -0.99932897, 0.99932897))
+    kept = [[s for s in range(n) if s not in zero[k]] for k in range(len(zero))]
+    obs = [tstat(z[k, kept[k]]) for k in range(len(zero))]
+    # The family: ROIs 1 and 2, each read on its subjects with data under every flip of the 12.
+    top = [max(abs(tstat(z[k, kept[k]] * np.array(sg)[kept[k]])) for k in (0, 1))
+           for sg in itertools.product((1, -1), repeat=n)]
+    for k in range(len(zero)):
+        lo, hi = p_bounds(top, obs[k]) if k < 2 else (1.0, 1.0)
+        print("counts ROI %d (%d subjects): pfwe %.5f (numpy %.5f-%.5f)" % (k + 1, len(kept[k]), t["cat_pfwe"][k],
+                                                                          lo, hi))
+        if not lo - 1e-6 <= t["cat_pfwe"][k] <= hi + 1e-6:
+            print("FAILED ROI %d family-wise p" % (k + 1))
+            bad += 1
+    if ("at 2 of 4 ROIs the subjects with data (3 to 4) are too few for their\n       sign flips to reach p 0.05"
+            not in err):
+        print("FAILED the sign flips' warning:", err)
+        bad += 1
+    # IS-RSA: a ROI of 6 of the 12 subjects.
+    T, shape = 14, (6, 5, 2)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:3] = 1
+    atlas[3:6] = 2
+    save(os.path.join(work, "atlas.nii"), atlas)
+    score = rng.uniform(1, 9, n)
+    series = []
+    for s in range(n):
+        data = rng.standard_normal(shape + (T,))
+        if s >= 6:
+            data[atlas == 2] = 0.0
+        series.append(data)
+    write_subjects(work, score, series)
+    err, _ = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "score",
+                                    "score:absdiff", "-nperm", "100", "-bootstrap", "50", "-seed", "3", "-no_dset"],
+                     "is")
+    row = ("IS-RSA -bootstrap limits of a model's r held the truth in 90% of simulated studies only from 8 subjects;"
+           " where subjects without data\n       took no part, a group kept as few as 6 subjects with data (at 1 of 2"
+           " ROIs with limits, fewer than 8; at 6 subjects as few as 0.95 held the truth, and the limits were up to"
+           " 2.1 times wider than needed)")
+    if row not in err:
+        print("FAILED the IS-RSA size warning at the location's count:", err)
+        bad += 1
+    return bad
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "runs": case_runs}
+    cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "runs": case_runs,
+             "counts": case_counts}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_left_out_shapes %s: %d failure(s)" % (case, bad))

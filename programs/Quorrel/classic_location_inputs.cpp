@@ -32,6 +32,18 @@ THD_perm_set *build_set(int n, int kind, const rsa_opts &o, const char *scheme_m
 
 bool second_moments(const rsa_opts &o) { return o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV; }
 
+// True when some values could give the set's sign flips a p of 0.05 or less:
+// the rows whose signs are all alike (which give the observed statistic or
+// its mirror whatever the values) are at most a twentieth of them.
+bool flips_reach_level(const THD_perm_set &set) {
+  long long alike = 0;
+  for (int r = 0; r < set.nperm; r++) {
+    const int8_t *sg = set.sign + (size_t)r * set.n;
+    alike += std::all_of(sg, sg + set.n, [&](int8_t v) { return v == sg[0]; });
+  }
+  return 20 * alike <= (long long)set.nperm;
+}
+
 }  // namespace
 
 void rsa_classic_loop_null(rsa_run &run) {
@@ -211,6 +223,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
 }
 
 rsa_classic_kept_sets::rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp) : cs_(*run.classic), lp_(lp) {
+  cs_.below_level = false;
   if (cs_.kept.empty()) return;
   const int nk = (int)cs_.kept.size();
   const int *kept = cs_.kept.data();
@@ -222,6 +235,12 @@ rsa_classic_kept_sets::rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp) : cs_(*
     THD_perm_set *mine = THD_perm_set_restrict(cs_.subj_perm, nk, kept);
     if (mine == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
     perm_ = cs_.subj_perm, cs_.subj_perm = mine;
+    // Too few subjects with data for any p of 0.05: their large statistics would set the family-wise maxima.
+    if ((cs_.below_level = !flips_reach_level(*mine))) {
+      cs_.below_fewest = cs_.nbelow_level == 0 ? nk : std::min(cs_.below_fewest, nk);
+      cs_.below_most = std::max(cs_.below_most, nk);
+      cs_.nbelow_level++;
+    }
   }
   if (cs_.subj_boot != nullptr) {
     THD_boot_set *mine = THD_boot_set_build(nk, cs_.subj_boot->nboot, seed);

@@ -90,6 +90,11 @@ struct rsa_classic_state {
   int loc = -1;                  // location index the block belongs to
   int nloc = 0;                  // subjects whose rows the location's statistics read
   std::vector<int> kept;         // their indices where some subject has no data here
+  // Where some subjects have no data here: their sign flips cannot reach
+  // p 0.05 (too few of them), so the location takes no part in the
+  // sign-flip families' maxima; the run's tally of such locations.
+  bool below_level = false;
+  int nbelow_level = 0, below_fewest = 0, below_most = 0;
   std::vector<float> tri;        // n x P subject triangles, subject-major, as built (similarity or distance)
   std::vector<float> m2;         // corr_cov/cosine_cov: n x K x K subject second moments
   std::vector<float> zs;         // M x n per model the subjects' clipped Fisher z (separate fits)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/boot_valid.h"
+#include "analysis/interval_sizes.h"
 #include "analysis/model_rdm.h"
 #include "analysis/subject_subsets.h"
 #include "analysis/temporal_null.h"
@@ -246,6 +247,20 @@ bool rsa_location_kept_models(rsa_run &run, int l, rsa_location_subjects &ls, rs
     sub.mrdm[(size_t)m] = r;
   }
   return all;
+}
+
+void rsa_warn_interval_counts(const rsa_run &run, int need, const char *interval) {
+  int least = run.nsubj;
+  long long below = 0, with = 0;
+  const int from = THD_interval_size_from(interval);
+  for (size_t l = 0; l < run.loc.size(); l++) {
+    const int used = rsa_location_nused(run, l);
+    if (used < need) continue;  // no limits there
+    with++, below += used < from, least = std::min(least, used);
+  }
+  if (least < run.nsubj)
+    THD_interval_size_warn_data("Quorrel", interval, least, below, with,
+                                run.searchlight ? "searchlight centres with limits" : "ROIs with limits");
 }
 
 void rsa_warn_left_out(const rsa_run &run, int need) {

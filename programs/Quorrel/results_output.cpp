@@ -50,7 +50,7 @@ void family_wise(rsa_family &f, int L, int R, bool by_second) {
     for (int l = 0; l < L; l++) mag[l] = std::fabs(s[l]);
     THD_perm_tail_fractions(row.data(), R, L, mag.data(), f.pfwe.data());
     for (int l = 0; l < L; l++) {
-      if (!std::isfinite(s[l])) {  // never extreme
+      if (!std::isfinite(s[l]) || rsa_family_outside(f, l)) {  // never extreme
         f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
         continue;
       }
@@ -61,7 +61,7 @@ void family_wise(rsa_family &f, int L, int R, bool by_second) {
   qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     const float s = !f.pivot.empty() ? f.pivot[l] : by_second ? f.second[l] : f.effect[l];
-    if (!std::isfinite(s)) {  // never extreme
+    if (!std::isfinite(s) || rsa_family_outside(f, l)) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
       continue;
     }
