@@ -18,11 +18,12 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
   runs       repeated runs analysed run by run, 8 subjects, 3 runs: in ROI 1
              subject 3 is flat in run r0 and subject 5 in run r2: each run's
              row equals that run's row of the same analysis of the subjects
-             with data in it (its estimate against numpy too), the run
-             contrast (r0 against r1 and r2) that of the 6 with data in all
-             three, MEAN the mean of the three runs' estimates, and nsubj
-             gives each row's count (7, 8, 7, 6 and 8); -run_analysis mean
-             gives the same MEAN and contrast; one warning names both runs
+             with data in it (its estimate against numpy too), MEAN and the
+             run contrast (r0 against r1 and r2) those of the 6 with data in
+             all three (MEAN the mean of their three runs' estimates), and
+             nsubj gives each row's count (7, 8, 7, 6 and 6); -run_analysis
+             mean gives the same MEAN and contrast; one warning names both
+             runs
   counts     every judgement at the location's own count: classic RSA, 12
              subjects, ROIs with all 12, 6, 4 and 3 of them with data: the
              -bootstrap size warning quotes the measured row of 3 subjects;
@@ -160,7 +161,7 @@ def case_runs(bindir, work):
     want = {name: table(name)[1] for name in ("no3", "no5", "both")}
     bad = 0
     # ROI 1's rows and the analysis of the subjects with data they are over (effect, p, z).
-    rows = {"r0": ("no3", 7), "r1": (None, 8), "r2": ("no5", 7), "ab": ("both", 6), "MEAN": (None, 8)}
+    rows = {"r0": ("no3", 7), "r1": (None, 8), "r2": ("no5", 7), "ab": ("both", 6), "MEAN": ("both", 6)}
     est = {}
     for summary, (other, count) in rows.items():
         v = got[1, summary]
@@ -174,16 +175,19 @@ def case_runs(bindir, work):
         if v[-1] != str(count):
             print("FAILED ROI 1 %s: nsubj %s, not %d" % (summary, v[-1], count))
             bad += 1
-    for r in range(runs):
-        kept = [s for s in range(n) if (s, r) not in gone]
+    def spearman(kept, r):
         iu = np.triu_indices(len(kept), 1)
         nv = np.corrcoef([roi1[s, r] for s in kept])[iu]
-        est[r] = stats.spearmanr(nv, np.abs(age[kept][:, None] - age[kept][None, :])[iu])[0]
+        return stats.spearmanr(nv, np.abs(age[kept][:, None] - age[kept][None, :])[iu])[0]
+
+    for r in range(runs):
+        est[r] = spearman([s for s in range(n) if (s, r) not in gone], r)
         if abs(float(got[1, "r%d" % r][5]) - est[r]) > 2e-5:
             print("FAILED ROI 1 r%d estimate %s, numpy %.6f" % (r, got[1, "r%d" % r][5], est[r]))
             bad += 1
-    if abs(float(got[1, "MEAN"][5]) - np.mean(list(est.values()))) > 2e-5:
-        print("FAILED ROI 1 MEAN %s is not the mean of the runs' %s" % (got[1, "MEAN"][5], est))
+    mean = np.mean([spearman(tables["both"], r) for r in range(runs)])
+    if abs(float(got[1, "MEAN"][5]) - mean) > 2e-5:
+        print("FAILED ROI 1 MEAN %s is not the mean of the 6 subjects' runs, %.6f" % (got[1, "MEAN"][5], mean))
         bad += 1
     for summary in ("MEAN", "ab"):
         if [got[1, summary][c] for c in (5, 6, 9, 11)] != [mean_only[1, summary][c] for c in (5, 6, 9, 11)]:

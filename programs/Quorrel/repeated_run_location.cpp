@@ -3,11 +3,13 @@
 // standardised regression with -model_joint), their equal-run mean and the
 // planned run contrasts, each tested with the run's one relabelling set.
 // Each run is judged over its own subjects with data at the location (a
-// subject whose series holds one value in a run has no data in it), each
-// run contrast over the subjects with data in every run it weighs; the
-// mean is that of the runs' values.  Where every subject has data in every
-// run these are one group, and a relabelling moves a subject's whole
-// trajectory in every run at once.
+// subject whose series holds one value in a run has no data in it), the
+// equal-run mean and each run contrast, which combine runs within
+// subjects, over the subjects with data in every run they weigh, so that
+// one relabelling moves each of them in all those runs at once (read on
+// each run's own subjects, the mean's relabellings would differ between
+// the runs and its null would be too narrow).  Where every subject has data
+// in every run these are one group.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -165,13 +167,16 @@ void group_regressions(const rsa_run &run, int l, run_group &g) {
   THD_rdm_work_free(work);
 }
 
-// The groups of location l: each run's subjects with data there, and each
-// contrast's subjects with data in every run it weighs, one group per
-// distinct set.  of_run[k] and of_contrast[c] name their groups.
+// The groups of location l: each run's subjects with data there, the
+// mean's and each contrast's subjects with data in every run it weighs,
+// one group per distinct set.  of_run[k], of_mean and of_contrast[c] name
+// their groups.
 struct location_groups {
   std::vector<std::unique_ptr<run_group>> groups;
   std::vector<int> of_run, of_contrast;
+  int of_mean = 0;
   const run_group &run(int k) const { return *groups[(size_t)of_run[(size_t)k]]; }
+  const run_group &mean() const { return *groups[(size_t)of_mean]; }
   const run_group &contrast(int c) const { return *groups[(size_t)of_contrast[(size_t)c]]; }
 };
 
@@ -200,19 +205,23 @@ void find_groups(const rsa_run &run, int l, const THD_perm_set *set, location_gr
     lg.of_run[k] = group_of(lg, with[k], R, M, D);
     lg.groups[(size_t)lg.of_run[k]]->serves[(size_t)k] = 1;
   }
-  for (int c = 0; c < C; c++) {
+  // The subjects with data in every run that weights (null: all) mark, and their group serving those runs.
+  const auto combined = [&](const float *weights) {
     std::vector<int> both(n);
     std::iota(both.begin(), both.end(), 0);
     for (int k = 0; k < R; k++) {
-      if (d.weights[(size_t)c * R + k] == 0.0f) continue;
+      if (weights != nullptr && weights[k] == 0.0f) continue;
       std::vector<int> keep;
       std::set_intersection(both.begin(), both.end(), with[k].begin(), with[k].end(), std::back_inserter(keep));
       both.swap(keep);
     }
-    run_group &g = *lg.groups[(size_t)(lg.of_contrast[c] = group_of(lg, both, R, M, D))];
+    const int at = group_of(lg, both, R, M, D);
     for (int k = 0; k < R; k++)
-      if (d.weights[(size_t)c * R + k] != 0.0f) g.serves[(size_t)k] = 1;
-  }
+      if (weights == nullptr || weights[k] != 0.0f) lg.groups[(size_t)at]->serves[(size_t)k] = 1;
+    return at;
+  };
+  lg.of_mean = combined(nullptr);
+  for (int c = 0; c < C; c++) lg.of_contrast[c] = combined(d.weights.data() + (size_t)c * R);
   for (auto &g : lg.groups) group_inputs(run, l, set, *g);
 }
 
@@ -225,14 +234,12 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
   const int M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
   const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   const float *w = d.weights.data();  // C x R
-  bool all = true;                    // every run has its test (the mean needs them all)
-  for (int k = 0; k < R; k++) all = all && lg.run(k).ok;
+  const run_group &gm = lg.mean();
   std::vector<float> cv(C);
   for (int m = 0; m < M; m++) {
     float sum = 0.0f;
-    for (int k = 0; k < R; k++)
-      if (lg.run(k).ok) sum += lg.run(k).obs[(size_t)m * R + k];
-    const float mean = all ? sum / (float)R : kRsaRunsNaN;
+    for (int k = 0; k < R && gm.ok; k++) sum += gm.obs[(size_t)m * R + k];
+    const float mean = gm.ok ? sum / (float)R : kRsaRunsNaN;
     // The plain weighted sum of a model of the other sense is positive where
     // it matches worse: it is negated, as in the model contrasts.
     const float sg = rsa_runs_sense(run, m);
@@ -254,9 +261,9 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
         const float rs = g.nul(m, k, kk), rv = g.obs[(size_t)m * R + k];
         if (std::fabs(rs) >= THD_null_reach_floor(std::fabs(rv))) crun[k]++;  // ties count
         if (separate) rsa_runs_raise(u, std::fabs(rs));
-        ssum += rs;
       }
-      if (all) {
+      if (gm.ok) {
+        for (int k = 0; k < R; k++) ssum += gm.nul(m, k, kk);
         const float ms = std::fabs(ssum / (float)R);
         if (ms >= THD_null_reach_floor(std::fabs(mean))) cmean++;
         rsa_runs_raise(pmax[kk], ms);
@@ -304,8 +311,8 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
   const int M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
   const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   const float *w = d.weights.data();  // C x R
-  bool all = true;
-  for (int k = 0; k < R; k++) all = all && lg.run(k).ok;
+  const run_group &gm = lg.mean();
+  const bool all = gm.ok;
   std::vector<float> mean(M, 0.0f), mean2(M, 0.0f), con((size_t)M * C, 0.0f), con2((size_t)M * C, 0.0f);
   // The run means and contrasts of the pivotal statistics, which their relabellings are judged by.
   std::vector<float> tmean(M, 0.0f), tcon((size_t)M * C, 0.0f);
@@ -320,13 +327,11 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
       rsa_family &rf = rm.rfam[mk];
       rsa_runs_put_value(rf, l, b, g.ok ? g.second[mk] : kRsaRunsNaN, p, have ? THD_perm_p2z(0, p, b) : b, have);
       rf.pivot[l] = std::isfinite(b) ? t : kRsaRunsNaN;
-      if (g.ok) {
-        mean[m] += b / (float)R, mean2[m] += g.second[mk] / (float)R, tmean[m] += t / (float)R;
-        for (int kk = 0; kk < D; kk++) {
-          const float ts = g.nul(m, k, kk);
-          if (separate) rsa_runs_raise(unull[(size_t)m * D + kk], std::fabs(ts));
-          mnull[(size_t)m * D + kk] += ts / (float)R;
-        }
+      for (int kk = 0; kk < D && g.ok && separate; kk++)
+        rsa_runs_raise(unull[(size_t)m * D + kk], std::fabs(g.nul(m, k, kk)));
+      if (gm.ok) {
+        mean[m] += gm.obs[mk] / (float)R, mean2[m] += gm.second[mk] / (float)R, tmean[m] += gm.piv[mk] / (float)R;
+        for (int kk = 0; kk < D; kk++) mnull[(size_t)m * D + kk] += gm.nul(m, k, kk) / (float)R;
       }
       for (int c = 0; c < C; c++) {
         const run_group &h = lg.contrast(c);
@@ -386,6 +391,7 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
     for (int s : lg.run(k).kept) some[(size_t)s] = 1;
   }
   for (int c = 0; c < C; c++) rm.contrast_nused[(size_t)c][(size_t)l] = lg.contrast(c).n();
+  rm.mean_nused[(size_t)l] = lg.mean().n();
   const int nk = (int)std::count(some.begin(), some.end(), (unsigned char)1);
   if (nk < n) run.nused[(size_t)l] = nk;
   for (auto &g : lg.groups)

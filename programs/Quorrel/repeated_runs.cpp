@@ -68,6 +68,7 @@ void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_se
   rm.rmax.assign(M, std::vector<float>(D, kRsaRunsLowest));
   rm.run_nused.assign(R, std::vector<int>(L, run.nsubj));
   rm.contrast_nused.assign(C, std::vector<int>(L, run.nsubj));
+  rm.mean_nused.assign(L, run.nsubj);
   if (!o.quiet) {
     const int np = set != nullptr ? D : o.nperm;
     INFO_message(
@@ -127,9 +128,9 @@ void warn_runs_left_out(const rsa_run &run, const rsa_run_resolved_maps &rm) {
   if (lines.empty()) return;
   WARNING_message("Quorrel: some subjects have no data in some runs only (their series there holds\n"
                   "       one value) and are left out of those runs:%s\n"
-                  "       each run's estimate and p are over its own subjects with data, each run\n"
-                  "       contrast's over those with data in every run it compares, and MEAN is the\n"
-                  "       mean of the runs' estimates (the report's nsubj column gives each row's count)\n"
+                  "       each run's estimate and p are over its own subjects with data, MEAN's and\n"
+                  "       each run contrast's over those with data in every run they combine (the\n"
+                  "       report's nsubj column gives each row's count)\n"
                   "       (docs/methods.md, section 'Where each subject has data')",
                   lines.c_str());
 }
@@ -248,8 +249,8 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
   else
     fprintf(fp, " %14s", "uncalibrated");
   fprintf(fp, " %7s\n", "nsubj");
-  // Each row's count: a run's subjects with data in it, a contrast's those with data in its runs, the mean's
-  // those with data in some run.
+  // Each row's count: a run's subjects with data in it, the mean's and a contrast's those with data in every run
+  // they combine.
   auto row = [&](const rsa_location &loc, const char *summary, const char *model, const rsa_family &f, int l,
                  int nsubj) {
     fprintf(fp, " %-6d %-28s %7d %-18s %-20s %14.6f", loc.label, loc.name.c_str(), loc.nvox, summary, model,
@@ -266,7 +267,7 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
     const char *nm = run.models[m].name.c_str();
     for (size_t l = 0; l < run.loc.size(); l++) {
       const rsa_location &loc = run.loc[l];
-      row(loc, "MEAN", nm, run.families.mfam[m], (int)l, rsa_location_nused(run, l));
+      row(loc, "MEAN", nm, run.families.mfam[m], (int)l, rm.mean_nused[l]);
       if (separate)
         for (int k = 0; k < R; k++)
           row(loc, d.run_label[k].c_str(), nm, rm.rfam[(size_t)m * R + k], (int)l, rm.run_nused[(size_t)k][l]);
