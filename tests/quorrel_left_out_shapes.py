@@ -32,18 +32,21 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
              others' family-wise p are numpy's over those two ROIs alone,
              theirs 1, and the run says how many; IS-RSA -bootstrap with a
              ROI of 6 of 12 quotes the row of 6
+  help       -help's lines on what the tests assume name these shapes and
+             the drift every subject shares, as docs/methods.md's list does
 The old build counted each of them at r 0 (classic RSA: a condition's cells
 at distance 1): the ROIs' values, p and counts differ.  Each fixture is made
 here; Quorrel runs with an argument vector.
 """
 import itertools
 import os
+import subprocess
 import sys
 
 import numpy as np
 from scipy import stats
 
-from quorrel_left_out import classic_roi, first_return, p_bounds, quorrel, save, warned, write_subjects
+from quorrel_left_out import ENV, classic_roi, first_return, p_bounds, quorrel, save, warned, write_subjects
 
 
 def case_condition(bindir, work):
@@ -295,13 +298,26 @@ def case_counts(bindir, work):
     return bad
 
 
+def case_help(bindir, work):
+    r = subprocess.run([os.path.join(bindir, "Quorrel"), "-help"], capture_output=True, text=True, env=ENV)
+    text = " ".join(r.stdout.split())
+    want = ["a drift or global signal every subject shares leaves the family-wise p far above its level: remove it",
+            "or one condition's pattern does (classic RSA, -featuretype rdm)",
+            "one whose series holds one value in a run is left out of that run (-run_analysis separate and mean)",
+            "a location whose sign flips cannot then reach p 0.05 leaves the family-wise maxima"]
+    missing = [w for w in want if w not in text]
+    for w in missing:
+        print("FAILED -help lacks: %s" % w)
+    return len(missing)
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
     cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "runs": case_runs,
-             "counts": case_counts}
+             "counts": case_counts, "help": case_help}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_left_out_shapes %s: %d failure(s)" % (case, bad))
