@@ -101,7 +101,7 @@ class bootstrap_step : public rsa_feature {
   static std::vector<const char *> sized(const rsa_run &run) {
     const rsa_opts &o = *run.opts;
     std::vector<const char *> kinds{o.model_joint || !o.ortvec.empty() ? "IS-RSA -bootstrap limits of a -model_joint b"
-                                                                        : "IS-RSA -bootstrap limits of a model's r"};
+                                                                       : "IS-RSA -bootstrap limits of a model's r"};
     if (!run.contrasts.empty()) kinds.push_back("IS-RSA -bootstrap limits of a -model_contrast difference");
     if (!run.comm.empty()) {
       kinds.push_back("IS-RSA -bootstrap limits of -model_commonality unique parts and partial R2");

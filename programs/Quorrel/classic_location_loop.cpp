@@ -57,10 +57,11 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
     const std::string count = cs.below_most > cs.below_fewest
                                   ? std::to_string(cs.below_fewest) + " to " + std::to_string(cs.below_most)
                                   : std::to_string(cs.below_fewest);
-    WARNING_message("Quorrel: at %d of %d %s the subjects with data (%s) are too few for their\n"
-                    "       sign flips to reach p 0.05: those locations take no part in the family-wise\n"
-                    "       maxima, and their family-wise p is 1 (docs/methods.md, section 'Where each\n"
-                    "       subject has data')",
-                    cs.nbelow_level, lp.L, run.searchlight ? "searchlight centres" : "ROIs", count.c_str());
+    WARNING_message(
+        "Quorrel: at %d of %d %s the subjects with data (%s) are too few for their\n"
+        "       sign flips to reach p 0.05: those locations take no part in the family-wise\n"
+        "       maxima, and their family-wise p is 1 (docs/methods.md, section 'Where each\n"
+        "       subject has data')",
+        cs.nbelow_level, lp.L, run.searchlight ? "searchlight centres" : "ROIs", count.c_str());
   }
 }

@@ -120,7 +120,8 @@ bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, 
   }
   if ((size_t)l < run.ncondition_out.size()) run.ncondition_out[(size_t)l] = condition_out;  // one worker's
   // A subject without data in a dataset model's series (or, second order, in one condition of it) here enters that
-  // model's matrix at r 0: it takes no part either.  Where no subject has any, the model alone has no test here (its matrix has no variance).
+  // model's matrix at r 0: it takes no part either.  Where no subject has any, the model alone has no test here (its
+  // matrix has no variance).
   for (rsa_model &mod : run.models) {
     if (mod.kind != RSA_MODEL_DSET || (size_t)l >= mod.loc_series.size() || n < 1) continue;
     const std::vector<float> &ms = mod.loc_series[(size_t)l];
@@ -284,9 +285,11 @@ void rsa_warn_left_out(const rsa_run &run, int need) {
     none.append(";\n       ").append(std::to_string(few)).append(" of them keep fewer than ").append(std::to_string(need))
         .append(" and have no test there (NaN)");
   if (by_condition > 0)
-    none.append(";\n       at ").append(std::to_string(by_condition))
-        .append(" of them a subject lacks one condition only (its pattern there holds one\n"
-                "       value: a condition without trials, an image masked otherwise) and is left out alike");
+    none.append(";\n       at ")
+        .append(std::to_string(by_condition))
+        .append(
+            " of them a subject lacks one condition only (its pattern there holds one\n"
+            "       value: a condition without trials, an image masked otherwise) and is left out alike");
   if (nsubj < run.nsubj)
     none.append(";\n       counted over the ").append(std::to_string(nsubj)).append(" subjects with seed data");
   WARNING_message("Quorrel: at %d of %d %s some subjects have no data (every value of their\n"

@@ -151,9 +151,9 @@ void group_regressions(const rsa_run &run, int l, run_group &g) {
   for (int k = 0; k < R; k++) {
     if (!g.serves[(size_t)k]) continue;
     for (int m = 0; m < M; m++) table[m] = g.at(m, k);
-    if (THD_rdm_joint_permtest_pivots(g.nrdm[(size_t)k], M, table.data(), 0, nullptr, rank_mode,
-                                      have ? g.set : nullptr, work, coef.data(), part.data(),
-                                      have ? pv.data() : nullptr, have ? store.data() : nullptr) != 0) {
+    if (THD_rdm_joint_permtest_pivots(g.nrdm[(size_t)k], M, table.data(), 0, nullptr, rank_mode, have ? g.set : nullptr,
+                                      work, coef.data(), part.data(), have ? pv.data() : nullptr,
+                                      have ? store.data() : nullptr) != 0) {
       THD_rdm_work_free(work);
       ERROR_exit("Quorrel: singular run-resolved joint design at ROI %d", run.loc[l].label);
     }
@@ -284,8 +284,8 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
       const run_group &g = lg.run(k);
       const float rv = g.ok ? g.obs[(size_t)m * R + k] : kRsaRunsNaN;
       const float p = have ? (float)crun[k] / (float)D : -1.0f;
-      rsa_runs_put_value(rm.rfam[(size_t)m * R + k], l, rv, rv, p,
-                         have ? THD_perm_p2z(0, p, rv) : rsa_runs_fisher(rv), have);
+      rsa_runs_put_value(rm.rfam[(size_t)m * R + k], l, rv, rv, p, have ? THD_perm_p2z(0, p, rv) : rsa_runs_fisher(rv),
+                         have);
     }
     const float pm = have ? (float)cmean / (float)D : -1.0f;
     rsa_runs_put_value(run.families.mfam[m], l, mean, mean, pm,
@@ -340,7 +340,8 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
         con[(size_t)m * C + c] += wc * h.obs[mk];
         con2[(size_t)m * C + c] += wc * h.second[mk];
         tcon[(size_t)m * C + c] += wc * h.piv[mk];
-        for (int kk = 0; kk < D; kk++) cnull[((size_t)m * C + c) * D + kk] += sg * w[(size_t)c * R + k] * h.nul(m, k, kk);
+        for (int kk = 0; kk < D; kk++)
+          cnull[((size_t)m * C + c) * D + kk] += sg * w[(size_t)c * R + k] * h.nul(m, k, kk);
       }
     }
   }

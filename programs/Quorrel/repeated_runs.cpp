@@ -121,18 +121,18 @@ void warn_runs_left_out(const rsa_run &run, const rsa_run_resolved_maps &rm) {
     if (where == 0) continue;
     lines += "\n       run " + d.run_label[(size_t)k] + ": at " + std::to_string(where) + " of " + std::to_string(L) +
              (run.searchlight ? " searchlight centres, " : " ROIs, ") + std::to_string(fewest) +
-             (most > fewest ? " to " + std::to_string(most) : std::string()) +
-             (most == 1 ? " subject" : " subjects") + " left out" +
-             (few > 0 ? " (" + std::to_string(few) + " with fewer than 6 left: NaN)" : "");
+             (most > fewest ? " to " + std::to_string(most) : std::string()) + (most == 1 ? " subject" : " subjects") +
+             " left out" + (few > 0 ? " (" + std::to_string(few) + " with fewer than 6 left: NaN)" : "");
   }
   if (lines.empty()) return;
-  WARNING_message("Quorrel: some subjects have no data in some runs only (their series there holds\n"
-                  "       one value) and are left out of those runs:%s\n"
-                  "       each run's estimate and p are over its own subjects with data, MEAN's and\n"
-                  "       each run contrast's over those with data in every run they combine (the\n"
-                  "       report's nsubj column gives each row's count)\n"
-                  "       (docs/methods.md, section 'Where each subject has data')",
-                  lines.c_str());
+  WARNING_message(
+      "Quorrel: some subjects have no data in some runs only (their series there holds\n"
+      "       one value) and are left out of those runs:%s\n"
+      "       each run's estimate and p are over its own subjects with data, MEAN's and\n"
+      "       each run contrast's over those with data in every run they combine (the\n"
+      "       report's nsubj column gives each row's count)\n"
+      "       (docs/methods.md, section 'Where each subject has data')",
+      lines.c_str());
 }
 
 }  // namespace

@@ -535,8 +535,8 @@ THD_3DIM_DATASET *new_result_dataset(const rsa_run &run, int nb) {
   const rsa_opts &o = *run.opts;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
-  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
-                      EKV_datum_all, MRI_float, EKV_none) != 0)
+  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb, EKV_ntt, 0, EKV_type,
+                      1, EKV_func_type, 11, EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
   if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
     ERROR_exit("Quorrel: output dataset %s already exists", DSET_HEADNAME(out));
@@ -549,7 +549,10 @@ THD_3DIM_DATASET *new_result_dataset(const rsa_run &run, int nb) {
 class result_bricks {
  public:
   result_bricks(const rsa_run &run, THD_3DIM_DATASET *out)
-      : out_(out), nvox_((int64_t)DSET_NVOX(out)), lists_(run.loc.size()), centres_(run.loc.size(), -1),
+      : out_(out),
+        nvox_((int64_t)DSET_NVOX(out)),
+        lists_(run.loc.size()),
+        centres_(run.loc.size(), -1),
         shown_(run.loc.size()) {
     for (size_t l = 0; l < lists_.size(); l++) {
       lists_[l].nvox = (int)run.vox[l].size();
