@@ -49,6 +49,15 @@ from scipy import stats
 from quorrel_left_out import ENV, classic_roi, first_return, p_bounds, quorrel, save, warned, write_subjects
 
 
+def two_rois(work, shape):
+    """atlas.nii of two ROIs, the halves of the first axis."""
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:shape[0] // 2] = 1
+    atlas[shape[0] // 2:] = 2
+    save(os.path.join(work, "atlas.nii"), atlas)
+    return atlas
+
+
 def case_condition(bindir, work):
     rng = np.random.default_rng(47)
     n, K, V, R, B, seed = 8, 6, 15, 3, 400, 7
@@ -125,22 +134,23 @@ def case_condition_rdm(bindir, work):
     return bad
 
 
-def case_runs(bindir, work):
+def runs_fixture(work):
+    """8 subjects, 3 runs (kind a: r0; b: r1, r2), 2 ROIs: in ROI 1 subject 3
+    flat in r0 and subject 5 in r2, in ROI 2 subjects 0-2 in r1.  The tables
+    of every subject and of those without 3, 5 or both; ROI 1's series."""
     rng = np.random.default_rng(59)
     n, runs, T, shape = 8, 3, 12, (6, 5, 2)
-    atlas = np.zeros(shape, np.int16)
-    atlas[0:3] = 1
-    atlas[3:6] = 2
-    save(os.path.join(work, "atlas.nii"), atlas)
+    atlas = two_rois(work, shape)
     age = rng.uniform(20, 60, n)
     shared = rng.standard_normal((runs, T))
-    gone = {(3, 0), (5, 2)}  # (subject, run) flat in ROI 1
+    gone = {1: {(3, 0), (5, 2)}, 2: {(0, 1), (1, 1), (2, 1)}}  # ROI -> (subject, run) flat there
     lines, roi1 = {}, {}
     for s in range(n):
         for r in range(runs):
             data = rng.standard_normal(shape + (T,)) + 0.04 * age[s] * shared[r]
-            if (s, r) in gone:
-                data[atlas == 1] = 0.0
+            for lab in (1, 2):
+                if (s, r) in gone[lab]:
+                    data[atlas == lab] = 0.0
             save(os.path.join(work, "s%d_%d.nii" % (s, r)), data)
             lines[s, r] = "sub%d r%d %s %.4g s%d_%d.nii" % (s, r, "a" if r == 0 else "b", age[s], s, r)
             roi1[s, r] = data[atlas == 1].mean(axis=0)
@@ -149,23 +159,34 @@ def case_runs(bindir, work):
     for name, who in tables.items():
         with open(os.path.join(work, name + ".txt"), "w") as f:
             f.write("\n".join(["Subj run kind age InputFile"] + [lines[s, r] for s in who for r in range(runs)]) + "\n")
+    return age, roi1, gone[1], tables
+
+
+def runs_table(bindir, work, args, name, analysis="separate"):
+    """The warnings and the rows (ROI, summary, model) of a run-resolved analysis of table name."""
+    prefix = name + "_" + analysis
     base = ["-mask", "atlas.nii", "-run_column", "run", "-run_factor", "kind", "-run_contrast", "ab=kind:a-b",
-            "-model", "ag", "age:absdiff", "-nperm", "50000", "-seed", "5", "-no_dset"]
+            "-nperm", "50000", "-seed", "5", "-no_dset"]
+    err, _ = quorrel(bindir, work, base + args + ["-dataTableFile", name + ".txt", "-run_analysis", analysis], prefix)
+    with open(os.path.join(work, prefix + ".rsa.1D")) as f:
+        out = [ln.split() for ln in f if ln.strip() and not ln.startswith("#")]
+    return err, {(int(v[0]), v[3], v[4]): v for v in out}
 
-    def table(name, analysis="separate"):
-        prefix = name + "_" + analysis
-        err, _ = quorrel(bindir, work, base + ["-dataTableFile", name + ".txt", "-run_analysis", analysis], prefix)
-        with open(os.path.join(work, prefix + ".rsa.1D")) as f:
-            out = [ln.split() for ln in f if ln.strip() and not ln.startswith("#")]
-        return err, {(int(v[0]), v[3]): v for v in out}
 
-    err, got = table("all")
-    _, mean_only = table("all", "mean")
-    want = {name: table(name)[1] for name in ("no3", "no5", "both")}
+def case_runs(bindir, work):
+    age, roi1, gone, tables = runs_fixture(work)
+    n, runs = 8, 3
+
+    def rows_of(name, analysis="separate"):  # one model: (ROI, summary)
+        err, t = runs_table(bindir, work, ["-model", "ag", "age:absdiff"], name, analysis)
+        return err, {(k[0], k[1]): v for k, v in t.items()}
+
+    err, got = rows_of("all")
+    _, mean_only = rows_of("all", "mean")
+    want = {name: rows_of(name)[1] for name in ("no3", "no5", "both")}
     bad = 0
     # ROI 1's rows and the analysis of the subjects with data they are over (effect, p, z).
     rows = {"r0": ("no3", 7), "r1": (None, 8), "r2": ("no5", 7), "ab": ("both", 6), "MEAN": ("both", 6)}
-    est = {}
     for summary, (other, count) in rows.items():
         v = got[1, summary]
         if other is not None:
@@ -178,15 +199,16 @@ def case_runs(bindir, work):
         if v[-1] != str(count):
             print("FAILED ROI 1 %s: nsubj %s, not %d" % (summary, v[-1], count))
             bad += 1
+
     def spearman(kept, r):
         iu = np.triu_indices(len(kept), 1)
         nv = np.corrcoef([roi1[s, r] for s in kept])[iu]
         return stats.spearmanr(nv, np.abs(age[kept][:, None] - age[kept][None, :])[iu])[0]
 
     for r in range(runs):
-        est[r] = spearman([s for s in range(n) if (s, r) not in gone], r)
-        if abs(float(got[1, "r%d" % r][5]) - est[r]) > 2e-5:
-            print("FAILED ROI 1 r%d estimate %s, numpy %.6f" % (r, got[1, "r%d" % r][5], est[r]))
+        est = spearman([s for s in range(n) if (s, r) not in gone], r)
+        if abs(float(got[1, "r%d" % r][5]) - est) > 2e-5:
+            print("FAILED ROI 1 r%d estimate %s, numpy %.6f" % (r, got[1, "r%d" % r][5], est))
             bad += 1
     mean = np.mean([spearman(tables["both"], r) for r in range(runs)])
     if abs(float(got[1, "MEAN"][5]) - mean) > 2e-5:
@@ -196,14 +218,53 @@ def case_runs(bindir, work):
         if [got[1, summary][c] for c in (5, 6, 9, 11)] != [mean_only[1, summary][c] for c in (5, 6, 9, 11)]:
             print("FAILED -run_analysis mean's %s row differs:" % summary, mean_only[1, summary], got[1, summary])
             bad += 1
-    for lab, summary in got:
-        if lab == 2 and got[lab, summary][-1] != "8":
-            print("FAILED ROI 2 %s: nsubj %s, not 8" % (summary, got[lab, summary][-1]))
+    # ROI 2: run r1 keeps 5 subjects, too few: it, MEAN and the contrast have no test there (NaN, p 1, z 0).
+    # (MEAN's p, as every untested location's of a family, is NaN.)
+    for summary, count, none in (("r0", 8, 0), ("r1", 5, 1), ("r2", 8, 0), ("MEAN", 5, 1), ("ab", 5, 1)):
+        v = got[2, summary]
+        p_none = np.isnan(float(v[6])) if summary == "MEAN" else float(v[6]) == 1
+        if v[-1] != str(count) or none != (np.isnan(float(v[5])) and p_none and float(v[9]) == 0):
+            print("FAILED ROI 2 %s:" % summary, v)
             bad += 1
-    if (err.count("have no data in some runs only") != 1 or "run r0: at 1 of 2 ROIs, 1 subject left out" not in err
-            or "run r2: at 1 of 2 ROIs, 1 subject left out" not in err or "run r1:" in err):
+    said = ["run r0: at 1 of 2 ROIs, 1 subject left out\n", "run r2: at 1 of 2 ROIs, 1 subject left out\n",
+            "run r1: at 1 of 2 ROIs, 3 subjects left out (1 with fewer than 6 left: NaN)\n"]
+    if err.count("have no data in some runs only") != 1 or not all(w in err for w in said):
         print("FAILED the run's warning:", err)
         bad += 1
+    return bad
+
+
+def case_runs_joint(bindir, work):
+    """-model_joint with two run contrasts of opposite sense: each run's row
+    is the joint analysis of its subjects with data (its p within 0.002:
+    the relabellings of 8 that the restriction to 6 turns into the identity
+    again, 1 in 720, are refitted with rounding and do not all tie with the
+    observed fit), each z that of its p, and the second contrast the first
+    negated."""
+    runs_fixture(work)
+    args = ["-model", "ag", "age:absdiff", "-model", "an", "age:nn", "-model_joint", "-run_contrast", "ba=kind:b-a"]
+    _, got = runs_table(bindir, work, args, "all")
+    want = {name: runs_table(bindir, work, args, name)[1] for name in ("no3", "no5", "both")}
+    bad = 0
+    for summary, other in (("r0", "no3"), ("r2", "no5"), ("ab", "both"), ("MEAN", "both")):
+        for model in ("ag", "an"):
+            v, w = got[1, summary, model], want[other][1, summary, model]
+            if not (all(abs(float(v[c]) - float(w[c])) < 2e-5 for c in (5, 6))
+                    and abs(float(v[7]) - float(w[7])) < 2e-3):
+                print("FAILED ROI 1 %s %s (joint) is not the analysis of its subjects with data:" % (summary, model), v, w)
+                bad += 1
+    for (lab, key, model), v in got.items():
+        b, p, z = float(v[5]), float(v[7]), float(v[10])
+        if key != "MEAN" and np.isfinite(b):
+            want_z = np.sign(b) * stats.norm.isf(min(max(p, 1e-15), 0.999999999999999) / 2)
+            if abs(z - want_z) > 1e-3 * max(1.0, abs(want_z)):
+                print("FAILED ROI %d %s: z %g is not that of p %g (%g)" % (lab, key, z, p, want_z))
+                bad += 1
+        if key == "ab":
+            u = got[lab, "ba", model]
+            if abs(float(u[5]) + b) > 2e-6 or u[7] != v[7]:
+                print("FAILED ROI %d: contrast ba is not ab negated:" % lab, v, u)
+                bad += 1
     return bad
 
 
@@ -273,10 +334,7 @@ def case_counts(bindir, work):
         bad += 1
     # IS-RSA: a ROI of 6 of the 12 subjects.
     T, shape = 14, (6, 5, 2)
-    atlas = np.zeros(shape, np.int16)
-    atlas[0:3] = 1
-    atlas[3:6] = 2
-    save(os.path.join(work, "atlas.nii"), atlas)
+    atlas = two_rois(work, shape)
     score = rng.uniform(1, 9, n)
     series = []
     for s in range(n):
@@ -292,7 +350,7 @@ def case_counts(bindir, work):
            " where subjects without data\n       took no part, a group kept as few as 6 subjects with data (at 1 of 2"
            " ROIs with limits, fewer than 8; at 6 subjects as few as 0.95 held the truth, and the limits were up to"
            " 2.1 times wider than needed)")
-    if row not in err:
+    if row not in err or "-model_contrast difference" in err:  # (the run has no contrast)
         print("FAILED the IS-RSA size warning at the location's count:", err)
         bad += 1
     return bad
@@ -317,6 +375,7 @@ if __name__ == "__main__":
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
     cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "runs": case_runs,
+             "runs_joint": case_runs_joint,
              "counts": case_counts, "help": case_help}
     bad = cases[case](bindir, work)
     if bad:

@@ -9,6 +9,6 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")
 W=$(mktemp -d)
 trap 'rm -rf "$W"' EXIT
-for c in condition condition_rdm runs counts help; do
+for c in condition condition_rdm runs runs_joint counts help; do
   "$PY" "$HERE/quorrel_left_out_shapes.py" "$ORNU_BIN" "$W/$c" "$c"
 done
