@@ -98,7 +98,7 @@ Quorrel: non-finite neural data in './n2+orig.HEAD' (sub2): brick 2 (counted fro
 Quorrel: non-finite neural data in './n4+orig.HEAD' (sub4): brick 6 (counted from 1) label #5, voxel/node 0|-mask natlas+orig.HEAD -dataTableFile native4.txt $M
 Quorrel: non-finite seed neural data in './nseed5+orig.HEAD' (sub5): brick 8 (counted from 1) label t7, voxel/node 119|-mask natlas+orig.HEAD -dataTableFile nseed.txt -seed_mask natlas+orig.HEAD -seed_roi 4 $S
 Quorrel: non-finite model dataset data in './nmod+orig.HEAD' (sub3): brick 1 (counted from 1) label #0, voxel/node 37|$A nmodel.txt -model_dset d Mod $S
-Quorrel: non-finite neural data in './v3.1D' (sub3): brick 5 (counted from 1) label ?, voxel/node 5|-mask mask.1D -dataTableFile oned.txt $M
+Quorrel: non-finite neural data in './v3.1D' (sub3): brick 5 (counted from 1) label #4, voxel/node 5|-mask mask.1D -dataTableFile oned.txt $M
 EOT
 
 # Runs that go on: expected text | arguments

@@ -83,7 +83,7 @@ while IFS='|' read -r tab opts want; do
 done <<'CASES'
 big.txt|-ortvec cov|nuisance value '1e39' in column 'cov', row 2, Subj sub1 is too large for single
 sum.txt|-ortvec cov|-ortvec column 'cov': the sum of the values '2e38' (Subj sub1) and '2e38' (Subj sub1)
-wide.txt||brick 4 (counted from 1) label ?, voxel/node 7: the value 3e+39 is too large
+wide.txt||brick 4 (counted from 1) label #3, voxel/node 7: the value 3e+39 is too large
 CASES
 [ $fail = 0 ] && echo "Quorrel input limits: all passed"
 exit $fail

@@ -121,7 +121,7 @@ cmp -s t1/bad.err t8/bad.err || { echo "FAIL non-finite messages differ"; diff t
 for th in 1 8; do
   (cd t$th && ORNU_NUM_THREADS=$th "$BIN" -mask ../atlas.nii -dataTableFile ../mixed.txt -model sc score:absdiff \
     -nperm 20 -seed 1 -progress off -prefix mixed.nii > mixed.out 2> mixed.err); rc=$?
-  [ $rc = 1 ] && grep -q "neural data in '[^']*/wide4.nii' (sub4): brick 10 (counted from 1) label ?, voxel/node 77: the value 3e+39 is too large" \
+  [ $rc = 1 ] && grep -q "neural data in '[^']*/wide4.nii' (sub4): brick 10 (counted from 1) label #9, voxel/node 77: the value 3e+39 is too large" \
     t$th/mixed.err && [ ! -e t$th/mixed.nii ] || { echo "FAIL too large input at $th threads: status $rc"; cat t$th/mixed.err; fail=1; }
 done
 [ $fail = 0 ] && echo "quorrel threads: all passed"

@@ -2,7 +2,8 @@
 """Quorrel where some subjects have no data in part of the mask: F of N
 subjects hold zeros in half of the regions (outside their own masks, a
 cropped field of view, a zero-filled lesion), or in 30% of those regions'
-voxels (a searchlight sphere at the edge of a subject's mask), and have
+voxels (a searchlight sphere at the edge of a subject's mask), or in one
+condition there (kind=condition: a condition without trials), and have
 data everywhere else.
 
   left_out.py classic BINDIR WORK SEED N F [KEY=VALUE...]
@@ -27,7 +28,10 @@ own seed matrix, and standard errors are taken over the runs).  kind=region: eve
 them (the program leaves them out there); kind=partial: 30% of those
 regions' voxels are 0 in them and the rest hold data (their patterns are
 data: the program keeps them, and the line says what the zeros do, against
-the value of the same subjects with their whole data).  The value is the
+the value of the same subjects with their whole data); kind=condition:
+region r's condition r mod K is 0 in them (classic RSA; isrsa: the
+-featuretype rdm design below), their other conditions hold data (the
+program leaves them out there).  The value is the
 estimate numpy forms over the subjects with data there (kind=partial: with
 the zeroed voxels' data in place), and the truth of the limits is the mean
 of that value over the cell's regions (the value of a group of that size:
@@ -107,14 +111,17 @@ def classic_run(work, rng, n, F, R, eff, kind):
         x = x / np.sqrt((x * x).sum(1, keepdims=True))
         sim = np.einsum("rvi,rvj->rij", x, x)[:, iu[0], iu[1]]
         z[s] = np.arctanh(np.clip(spearman_rows(sim, model[iu]), -0.99932897, 0.99932897))
-        if s < F:
+        if s < F and kind == "condition":  # one condition without data: region r's condition r mod K
+            for r in range(R // 2):
+                d[r, :, r % K] = 0.0
+        elif s < F:
             d[gone[s]] = 0.0
         coverage.save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
         rows.append("sub%02d s%02d.nii" % (s, s))
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
     use = np.ones((n, R), bool)
-    if kind == "region":
+    if kind in ("region", "condition"):
         use[:F, :R // 2] = False
     value = np.array([np.tanh(z[use[:, r], r].mean()) for r in range(R)])
     return value, use.sum(0)
@@ -189,6 +196,43 @@ def isrsa_run(work, rng, n, F, R, eff, kind):
     return value, count
 
 
+def isrsa_condition_run(work, rng, n, F, R, eff):
+    """kind=condition (-featuretype rdm): K condition patterns at V voxels a
+    region; subject i's are g eff (s_i A + (1 - s_i) B) + noise, A and B
+    fixed K x V sets, s_i the score; the F subjects' condition r mod K is 0
+    in region r of the first R/2.  Per region the value (Spearman r of the
+    correlations of the subjects' condition distance triangles, 1 - the
+    Pearson r of two conditions' patterns, with score:absdiff, over the
+    subjects with data) and their count."""
+    a, b = np.random.default_rng(19).standard_normal((2, K, V_ISRSA))
+    coverage.save(os.path.join(work, "atlas.nii"), np.repeat(np.arange(1, R + 1, dtype=np.int16), V_ISRSA)
+                  .reshape(R, V_ISRSA, 1))
+    score = rng.uniform(0, 1, n)
+    ik = np.triu_indices(K, 1)
+    tri = np.empty((n, R, ik[0].size))
+    rows = ["Subj score InputFile"]
+    for s in range(n):
+        g = rng.uniform(0.25, 1.75, (R, 1, 1))
+        d = g * eff * (score[s] * a + (1 - score[s]) * b)[None] + rng.standard_normal((R, K, V_ISRSA))
+        for r in range(R):
+            tri[s, r] = 1.0 - np.corrcoef(d[r])[ik]
+        if s < F:
+            for r in range(R // 2):
+                d[r, r % K] = 0.0
+        coverage.save(os.path.join(work, "s%02d.nii" % s), np.transpose(d, (0, 2, 1))[:, :, None, :])
+        rows.append("sub%02d %.6f s%02d.nii" % (s, score[s], s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    value, count = np.empty(R), np.empty(R, int)
+    for r in range(R):
+        keep = np.arange(F, n) if r < R // 2 else np.arange(n)
+        iu = np.triu_indices(keep.size, 1)
+        neural = np.corrcoef(tri[keep, r])[iu]
+        value[r] = spearman_rows(neural[None], np.abs(score[keep, None] - score[None, keep])[iu])[0]
+        count[r] = keep.size
+    return value, count
+
+
 def main(argv):
     if len(argv) < 8 or argv[1] not in DEFAULTS:
         raise SystemExit(__doc__)
@@ -206,8 +250,12 @@ def main(argv):
     est, val, lo, hi, hits, tests, fw, diff, counts = [], [], [], [], [], [], 0, 0.0, set()
     for k in range(runs):
         rng = np.random.default_rng([seed, k])
-        value, count = (classic_seed_run(work, rng, n, F, R, eff) if seeded else
-                        (classic_run if mode == "classic" else isrsa_run)(work, rng, n, F, R, eff, kind))
+        if seeded:
+            value, count = classic_seed_run(work, rng, n, F, R, eff)
+        elif mode == "isrsa" and kind == "condition":
+            value, count = isrsa_condition_run(work, rng, n, F, R, eff)
+        else:
+            value, count = (classic_run if mode == "classic" else isrsa_run)(work, rng, n, F, R, eff, kind)
         argv = [os.path.join(bindir, "Quorrel"), "-mask", "atlas.nii", "-dataTableFile", "table.txt",
                 "-nperm", c["nperm"], "-seed", str(seed * 1000 + k), "-prefix", "r", "-no_dset", "-quiet", "-overwrite"]
         if int(c["nboot"]) > 0:
@@ -217,6 +265,8 @@ def main(argv):
         else:
             argv += (["-mode", "RSA", "-model_mat", "m", "cat.1D"] if mode == "classic"
                      else ["-model", "m", "score:absdiff"])
+        if mode == "isrsa" and kind == "condition":
+            argv += ["-featuretype", "rdm"]
         coverage.run(argv, work)
         t = coverage.read_table(os.path.join(work, "r.rsa.1D"))
         if "nsubj" in t:  # a build before the count counted every subject everywhere
@@ -251,7 +301,7 @@ def main(argv):
         line += "; p<=0.05 %.3f (se %.3f) of %d, fwe %.3f (se %.3f) of %d runs" % (p, pse, sum(tests), f, fse, runs)
     print(line + "; nsubj %s [%d runs of %d regions, nperm %s, nboot %s, seed %d]" % (
         "/".join(str(x) for x in sorted(counts)) or "-", runs, R, c["nperm"], c["nboot"], seed), flush=True)
-    for ln in sorted(set(coverage.WARNED.get(work, [])))[:3]:
+    for ln in sorted(set(coverage.WARNED.get(work, [])))[:8]:
         print("#   %s" % ln)
 
 

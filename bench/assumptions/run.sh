@@ -68,6 +68,15 @@
 #                 classic cell, 60 runs of 20 an IS-RSA cell, 600 runs of
 #                 20 without an effect (no limits); seeds 9001 on whatever
 #                 parts run with it
+#   left_out_shapes  Quorrel where data are missing in other shapes: a
+#                 condition without data in 1-8 of 12-40 subjects at half
+#                 the regions (classic RSA, IS-RSA -featuretype rdm), a run
+#                 without data (-run_analysis separate, F subjects flat in
+#                 run r0 or r2), and locations left with few subjects (3-8
+#                 of 20, 4 of 12): the estimates against numpy, the
+#                 -bootstrap limits at each location's count, the tests'
+#                 rates and the family-wise rates; seeds 9201 on whatever
+#                 parts run with it
 #   left_out_seed Quorrel classic RSA with -seed_mask where 2-8 of 12-40
 #                 subjects hold zeros in the seed region: the estimate
 #                 against numpy on the subjects with seed data, the
@@ -231,6 +240,34 @@ for part in $PARTS; do
         cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R0 kind=partial eff=0
       done
     done
+    seed=$saved
+    ;;
+  left_out_shapes)
+    saved=$seed seed=9200
+    for mode in classic isrsa; do
+      if [ $mode = classic ]; then R="runs=$(n 30)"; else R="runs=$(n 60)"; fi
+      for d in "12 1" "12 2" "12 4" "20 4" "20 8" "40 2" "40 8"; do
+        set -- $d
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 $R kind=condition
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $1 $2 runs=$(n 600) regions=20 nboot=0 kind=condition eff=0
+      done
+    done
+    for d in "12 1" "12 2" "12 4" "12 6" "20 4" "20 8" "40 2" "40 8"; do
+      set -- $d
+      cell left_out_runs.py "\$BIN" "\$WORK/c@" @ $1 $2 runs=$(n 30)
+      cell left_out_runs.py "\$BIN" "\$WORK/c@" @ $1 $2 runs=$(n 400) eff=0
+    done
+    # Locations left with few subjects: limits at their own count, sign flips that cannot reach the level.
+    for f in 17 16 14 12; do cell left_out.py classic "\$BIN" "\$WORK/c@" @ 20 $f runs=$(n 30); done
+    for f in 14 13; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ 20 $f runs=$(n 60); done
+    for d in "12 8" "20 17" "20 16"; do
+      set -- $d
+      cell left_out.py classic "\$BIN" "\$WORK/c@" @ $1 $2 runs=$(n 600) regions=20 nboot=0 eff=0
+    done
+    # The run design without gaps (its own rates), and one design with more runs.
+    for n in 12 20 40; do cell left_out_runs.py "\$BIN" "\$WORK/c@" @ $n 0 runs=$(n 400) eff=0; done
+    cell left_out_runs.py "\$BIN" "\$WORK/c@" @ 20 8 runs=$(n 1200) eff=0
+    cell left_out_runs.py "\$BIN" "\$WORK/c@" @ 20 0 runs=$(n 1200) eff=0
     seed=$saved
     ;;
   left_out_seed)

@@ -4,10 +4,12 @@
 // in stage 5 the interval columns after each of them and the interval
 // bricks.
 #include <cstdio>
+#include <vector>
 
 #include "analysis/interval_sizes.h"
 #include "programs/Quorrel/bootstrap_maps.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/location_subjects.h"
 
 namespace {
 
@@ -17,18 +19,13 @@ class bootstrap_step : public rsa_feature {
     rsa_boot_prepare_intervals(run, lp.block_code, lp.boot, maps_, lp.nworkers);
     if (lp.boot.subj == nullptr) return;
     // Each kind of limit was measured from a group size; below it the run says what was measured there.
-    const rsa_opts &o = *run.opts;
-    THD_interval_size_warn("Quorrel",
-                           o.model_joint || !o.ortvec.empty() ? "IS-RSA -bootstrap limits of a -model_joint b"
-                                                              : "IS-RSA -bootstrap limits of a model's r",
-                           run.nsubj);
-    if (!run.contrasts.empty())
-      THD_interval_size_warn("Quorrel", "IS-RSA -bootstrap limits of a -model_contrast difference", run.nsubj);
-    if (!run.comm.empty()) {
-      THD_interval_size_warn("Quorrel", "IS-RSA -bootstrap limits of -model_commonality unique parts and partial R2",
-                             run.nsubj);
-      THD_interval_size_warn("Quorrel", "IS-RSA -bootstrap limits of a -model_commonality common part", run.nsubj);
-    }
+    for (const char *kind : sized(run)) THD_interval_size_warn("Quorrel", kind, run.nsubj);
+  }
+
+  // Where subjects without data left a location fewer, at that location's count.
+  void reduce(rsa_run &run) override {
+    if (maps_.mlo.empty() || run.opts->bootstrap <= 0) return;
+    for (const char *kind : sized(run)) rsa_warn_interval_counts(run, kRsaLocationMinSubjects, kind);
   }
 
   // Each worker has its scratch (lp.boot.workers), and each location its
@@ -98,7 +95,20 @@ class bootstrap_step : public rsa_feature {
   }
 
  private:
-  rsa_bootstrap_maps maps_;  // interval ends of every model, contrast and commonality output
+  rsa_bootstrap_maps maps_;
+
+  // The limits of the run that the interval table sizes.
+  static std::vector<const char *> sized(const rsa_run &run) {
+    const rsa_opts &o = *run.opts;
+    std::vector<const char *> kinds{o.model_joint || !o.ortvec.empty() ? "IS-RSA -bootstrap limits of a -model_joint b"
+                                                                       : "IS-RSA -bootstrap limits of a model's r"};
+    if (!run.contrasts.empty()) kinds.push_back("IS-RSA -bootstrap limits of a -model_contrast difference");
+    if (!run.comm.empty()) {
+      kinds.push_back("IS-RSA -bootstrap limits of -model_commonality unique parts and partial R2");
+      kinds.push_back("IS-RSA -bootstrap limits of a -model_commonality common part");
+    }
+    return kinds;
+  }  // interval ends of every model, contrast and commonality output
 
   bool shown(const rsa_run &run) const { return run.opts->bootstrap > 0 && !maps_.mlo.empty(); }
 

@@ -40,7 +40,7 @@ void reduce_exact(rsa_family &f, int L, int D, bool calibrated, const std::vecto
     if (v == kLowest) v = 0.0f;
   qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
-    if (!std::isfinite(stat[l])) {  // never extreme
+    if (!std::isfinite(stat[l]) || rsa_family_outside(f, l)) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
       continue;
     }
@@ -199,7 +199,10 @@ class classic_contrast_step : public rsa_feature {
       f.effect[l] = r.zdiff, f.second[l] = r.stat, f.p[l] = r.p, f.z[l] = r.z;
       rdiff_[c][l] = r.rdiff;
       if (o.bootstrap > 0) clo_[c][l] = r.lo, chi_[c][l] = r.hi;
-      if (nr != nullptr && std::isfinite(r.stat)) THD_float_max_into(cdraws_, f.maxnull.data(), nr);
+      if (nr != nullptr && std::isfinite(r.stat) && !condnull && cs.below_level)
+        rsa_family_leave_out(f, (int)run.loc.size(), l);  // its sign flips cannot reach the level
+      else if (nr != nullptr && std::isfinite(r.stat))
+        THD_float_max_into(cdraws_, f.maxnull.data(), nr);
     }
   }
 

@@ -14,12 +14,25 @@
 #include "analysis/intervals.h"
 #include "programs/Quorrel/classic_location_inputs.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/location_subjects.h"
 #include "runtime/messages.h"
 
 namespace {
 
 bool dual(const rsa_opts &o) { return o.bootstrap > 0 && o.cond_bootstrap > 0; }
 bool cboot_cols(const rsa_opts &o) { return o.cond_bootstrap > 0 && o.bootstrap <= 0; }
+
+// The subject-bootstrap limits of the run that the interval table sizes.
+std::vector<const char *> sized(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  std::vector<const char *> kinds;
+  if (o.bootstrap <= 0 || dual(o)) return kinds;
+  kinds.push_back(o.model_joint ? "classic -bootstrap limits of a -model_joint b"
+                                : "classic -bootstrap limits of a model's r");
+  if (!run.contrasts.empty()) kinds.push_back("classic -bootstrap limits of a contrast's zDiff");
+  if (!run.comm.empty()) kinds.push_back("classic -bootstrap limits of -model_commonality parts");
+  return kinds;
+}
 
 class classic_interval_step : public rsa_feature {
  public:
@@ -28,21 +41,14 @@ class classic_interval_step : public rsa_feature {
     if (o.bootstrap > 0) lo_.assign(lp.M, std::vector<float>(lp.L, 0.0f)), hi_ = lo_;
     if (cboot_cols(o)) clo_.assign(lp.M, std::vector<float>(lp.L, 0.0f)), chi_ = clo_;
     // Each kind of limit held 0.90 of simulated studies only from a measured group size.
-    if (o.bootstrap > 0 && !dual(o)) {
-      THD_interval_size_warn(
-          "Quorrel",
-          o.model_joint ? "classic -bootstrap limits of a -model_joint b" : "classic -bootstrap limits of a model's r",
-          run.nsubj);
-      if (!run.contrasts.empty())
-        THD_interval_size_warn("Quorrel", "classic -bootstrap limits of a contrast's zDiff", run.nsubj);
-      if (!run.comm.empty())
-        THD_interval_size_warn("Quorrel", "classic -bootstrap limits of -model_commonality parts", run.nsubj);
-    }
+    for (const char *kind : sized(run)) THD_interval_size_warn("Quorrel", kind, run.nsubj);
   }
 
   void reduce(rsa_run &run) override {
     const rsa_classic_work *w = run.classic->interval_work.get();
     if (run.opts->bootstrap <= 0 || w == nullptr) return;
+    // And where subjects without data left a location fewer, at that location's count.
+    for (const char *kind : sized(run)) rsa_warn_interval_counts(run, rsa_classic_min_subjects(*run.opts), kind);
     if (w->boot_blank > 0)
       WARNING_message(
           "Quorrel: %lld -bootstrap intervals are left blank (NaN): the subjects'\n"

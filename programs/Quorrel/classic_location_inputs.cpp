@@ -32,6 +32,18 @@ THD_perm_set *build_set(int n, int kind, const rsa_opts &o, const char *scheme_m
 
 bool second_moments(const rsa_opts &o) { return o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV; }
 
+// True when some values could give the set's sign flips a p of 0.05 or less:
+// the rows whose signs are all alike (which give the observed statistic or
+// its mirror whatever the values) are at most a twentieth of them.
+bool flips_reach_level(const THD_perm_set &set) {
+  long long alike = 0;
+  for (int r = 0; r < set.nperm; r++) {
+    const int8_t *sg = set.sign + (size_t)r * set.n;
+    alike += std::all_of(sg, sg + set.n, [&](int8_t v) { return v == sg[0]; });
+  }
+  return 20 * alike <= (long long)set.nperm;
+}
+
 }  // namespace
 
 void rsa_classic_loop_null(rsa_run &run) {
@@ -168,6 +180,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   const bool noise = o.classic_conditions != 0 && run.runwise != nullptr;
   if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, nan);
   cs.kept.clear();
+  int condition_out = 0;
   for (int s = 0; s < n; s++) {
     float *row = cs.tri.data() + (size_t)s * P;
     cw.cond_noise = noise ? cs.cond_noise.data() + (size_t)s * K : nullptr;
@@ -176,11 +189,14 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
       THD_rdm_to_vector(r, row);
     else
       for (int q = 0; q < P; q++) row[q] = nan;
-    // Flat patterns (or a triangle without spread, which correlates with nothing) hold no data: the subject takes
-    // no part here, where it would enter the group's mean at r 0.
+    // Flat patterns, a flat condition (whose cells would read distance 1) or a triangle without spread (which
+    // correlates with nothing) hold no data: the subject takes no part here, where it would enter the group's
+    // mean at r 0 or with the condition's cells made up.
     // Without seed data it takes part nowhere.
     if (!(cw.flat || (r != nullptr && THD_values_flat((size_t)P, row)) || rsa_seed_left_out(run, s)))
       cs.kept.push_back(s);
+    else if (cw.flat_condition && !rsa_seed_left_out(run, s))
+      condition_out++;
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }
@@ -191,6 +207,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
     cs.kept.clear();
   } else {
     run.nused[(size_t)l] = nk;
+    run.ncondition_out[(size_t)l] = condition_out;
     if (nk < rsa_classic_min_subjects(o)) {  // too few with data: no test here
       cs.kept.clear();
       std::fill(cs.tri.begin(), cs.tri.end(), nan);
@@ -206,6 +223,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
 }
 
 rsa_classic_kept_sets::rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp) : cs_(*run.classic), lp_(lp) {
+  cs_.below_level = false;
   if (cs_.kept.empty()) return;
   const int nk = (int)cs_.kept.size();
   const int *kept = cs_.kept.data();
@@ -217,6 +235,12 @@ rsa_classic_kept_sets::rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp) : cs_(*
     THD_perm_set *mine = THD_perm_set_restrict(cs_.subj_perm, nk, kept);
     if (mine == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
     perm_ = cs_.subj_perm, cs_.subj_perm = mine;
+    // Too few subjects with data for any p of 0.05: their large statistics would set the family-wise maxima.
+    if ((cs_.below_level = !flips_reach_level(*mine))) {
+      cs_.below_fewest = cs_.nbelow_level == 0 ? nk : std::min(cs_.below_fewest, nk);
+      cs_.below_most = std::max(cs_.below_most, nk);
+      cs_.nbelow_level++;
+    }
   }
   if (cs_.subj_boot != nullptr) {
     THD_boot_set *mine = THD_boot_set_build(nk, cs_.subj_boot->nboot, seed);

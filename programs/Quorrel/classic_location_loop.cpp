@@ -3,6 +3,7 @@
 // condition vector and the steps of every feature of the run in a fixed
 // order (noise ceiling, models, their intervals, contrasts and
 // commonality, fitted models).
+#include <string>
 #include <vector>
 
 #include "programs/Quorrel/classic_location_inputs.h"
@@ -20,6 +21,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   lp.classic = true, lp.n = run.nsubj, lp.nconditions = cs.K;
   lp.L = (int)run.loc.size(), lp.M = (int)run.models.size();
   run.nused.assign(run.loc.size(), run.nsubj);
+  run.ncondition_out.assign(run.loc.size(), 0);
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
   rsa_classic_loop_null(run);
   for (auto &f : fs.steps) f->draw(run, lp);
@@ -51,4 +53,15 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
                     single == 1 ? "its" : "their");
   rsa_classic_noise_warn(run);
   rsa_warn_left_out(run, rsa_classic_min_subjects(*run.opts));
+  if (cs.nbelow_level > 0) {
+    const std::string count = cs.below_most > cs.below_fewest
+                                  ? std::to_string(cs.below_fewest) + " to " + std::to_string(cs.below_most)
+                                  : std::to_string(cs.below_fewest);
+    WARNING_message(
+        "Quorrel: at %d of %d %s the subjects with data (%s) are too few for their\n"
+        "       sign flips to reach p 0.05: those locations take no part in the family-wise\n"
+        "       maxima, and their family-wise p is 1 (docs/methods.md, section 'Where each\n"
+        "       subject has data')",
+        cs.nbelow_level, lp.L, run.searchlight ? "searchlight centres" : "ROIs", count.c_str());
+  }
 }

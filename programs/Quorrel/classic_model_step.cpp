@@ -50,11 +50,22 @@ class classic_model_step : public rsa_feature {
   std::vector<float> nullrow_, vals_, wts_, sa_, sb_;  // null row, subject values, weights, relabelling scratch
   std::vector<const float *> mptr_;                    // per model its triangle for the current subject
 
+  // The location's null row into the family's maxima, or where its sign flips cannot reach the level, the
+  // location left out of them.
+  void maxima(const rsa_run &run, rsa_family &f, int l, float stat) {
+    const int D = run.classic->D;
+    if (D <= 0 || !std::isfinite(stat)) return;
+    if (run.classic->below_level)
+      rsa_family_leave_out(f, (int)run.loc.size(), l);
+    else
+      THD_float_max_into(D, f.maxnull.data(), nullrow_.data());
+  }
+
   // Each subject's vector regressed on every model at once; the
   // coefficients are tested over subjects by sign flips or Student t.
   void joint(rsa_run &run, int l) {
     rsa_classic_state &cs = *run.classic;
-    const int n = cs.nloc, P = cs.P, M = (int)run.models.size(), D = cs.D;
+    const int n = cs.nloc, P = cs.P, M = (int)run.models.size();
     const int rank_mode = run.opts->metric == RDM_CMP_SPEARMAN ? 1 : 2;
     for (int s = 0; s < n; s++) {
       float *c = cs.coef.data() + (size_t)s * M;
@@ -75,7 +86,7 @@ class classic_model_step : public rsa_feature {
       for (int s = 0; s < n; s++) vals_[s] = cs.coef[(size_t)s * M + m], sum += vals_[s];
       const THD_rdm_test t = rsa_classic_subject_test(run, n, vals_.data(), false, nullrow_.data());
       store(run.families.mfam[m], l, (float)(sum / n), t);
-      if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.families.mfam[m].maxnull.data(), nullrow_.data());
+      maxima(run, run.families.mfam[m], l, t.stat);
     }
   }
 
@@ -110,7 +121,7 @@ class classic_model_step : public rsa_feature {
       else
         t = rsa_classic_subject_test(run, n, z, false, nullrow_.data());
       store(run.families.mfam[m], l, std::tanh(zbar), t);
-      if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.families.mfam[m].maxnull.data(), nullrow_.data());
+      maxima(run, run.families.mfam[m], l, t.stat);
     }
   }
 };

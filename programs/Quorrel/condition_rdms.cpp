@@ -32,9 +32,22 @@ THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *pat, int metric, i
   return THD_rdm_from_patterns(K, p, pat, metric);
 }
 
+bool rsa_patterns_without_data(int K, int p, const float *patterns, bool *condition_only) {
+  if (condition_only != nullptr) *condition_only = false;
+  if (K < 1 || p < 1 || patterns == nullptr) return false;
+  if (THD_values_flat((size_t)K * p, patterns)) return true;
+  if (p < 2) return false;
+  for (int k = 0; k < K; k++)
+    if (THD_values_flat((size_t)p, patterns + (size_t)k * p)) {
+      if (condition_only != nullptr) *condition_only = true;
+      return true;
+    }
+  return false;
+}
+
 THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int metric, rsa_cond_work &w) {
   const rsa_opts &o = *run.opts;
-  w.flat = false;
+  w.flat = w.flat_condition = false;
   if (o.runwise_table != nullptr) return rsa_subject_crossnobis_rdm(run, s, l, K, w);
   if (l < -1 || l >= (int)run.vox.size() || K < 2) return nullptr;
   const std::vector<int> &vox = l < 0 ? run.seed_vox : run.vox[l];
@@ -51,7 +64,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
       // A subject whose sub-bricks are in another condition order: its RDM
       // is taken into the run's order by the subject's own labels.
       if ((size_t)s < cs->input_brick.size() && !cs->input_brick[(size_t)s].empty()) {
-        w.flat = THD_values_flat((size_t)K * p, w.pattern.data());
+        w.flat = rsa_patterns_without_data(K, p, w.pattern.data(), &w.flat_condition);
         THD_rdm *r = rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
         rsa_series_reorder(r, cs->input_brick[(size_t)s]);
         return r;
@@ -67,7 +80,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
     if (x.size() < (size_t)(s + 1) * nf) return nullptr;
     std::memcpy(w.pattern.data(), x.data() + (size_t)s * nf, nf * sizeof(float));
   }
-  w.flat = THD_values_flat((size_t)K * p, w.pattern.data());
+  w.flat = rsa_patterns_without_data(K, p, w.pattern.data(), &w.flat_condition);
   return rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
 }
 

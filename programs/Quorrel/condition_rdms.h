@@ -32,8 +32,17 @@ struct rsa_cond_work {
   std::vector<float> raw;                        // crossnobis with a mapping: raw bricks
   rsa_noise_work *noise = nullptr;               // crossnobis noise normalisation
   float *cond_noise = nullptr;                   // crossnobis: K log run-to-run variances out (null: none)
-  bool flat = false;                             // out: every value of the subject's patterns here is the same
+  bool flat = false;                             // out: the subject has no data here (see rsa_patterns_without_data)
+  bool flat_condition = false;                   // out: flat only for a condition's pattern, not for the whole
 };
+
+// True when a subject's K x p condition patterns (condition-major) hold no
+// data: some condition's p values are all the same (a condition without
+// trials, a condition image masked otherwise), which correlates with no
+// other condition and would read as distance 1 from each.  A pattern of one
+// voxel is one value whatever it holds: there only the whole block is judged.
+// *condition_only (may be null): some condition is flat but not every value.
+bool rsa_patterns_without_data(int K, int p, const float *patterns, bool *condition_only);
 
 // What the classic run keeps between stages.  Stage 2 fills the inputs;
 // stage 3 the sets; stage 4 overwrites the location block at every location
@@ -81,6 +90,11 @@ struct rsa_classic_state {
   int loc = -1;                  // location index the block belongs to
   int nloc = 0;                  // subjects whose rows the location's statistics read
   std::vector<int> kept;         // their indices where some subject has no data here
+  // Where some subjects have no data here: their sign flips cannot reach
+  // p 0.05 (too few of them), so the location takes no part in the
+  // sign-flip families' maxima; the run's tally of such locations.
+  bool below_level = false;
+  int nbelow_level = 0, below_fewest = 0, below_most = 0;
   std::vector<float> tri;        // n x P subject triangles, subject-major, as built (similarity or distance)
   std::vector<float> m2;         // corr_cov/cosine_cov: n x K x K subject second moments
   std::vector<float> zs;         // M x n per model the subjects' clipped Fisher z (separate fits)
@@ -106,8 +120,9 @@ struct rsa_classic_state {
 // ordinary patterns (optionally centred per voxel over conditions, except
 // for euclid), or with -runwiseTable the crossnobis RDM.  Null when the
 // metric fails (e.g. a constant pattern).  Caller frees with THD_rdm_free.
-// Sets w.flat when every value the subject's patterns hold there (every
-// run's, with -runwiseTable) is the same.
+// Sets w.flat when the subject's patterns there hold no data
+// (rsa_patterns_without_data; with -runwiseTable: every run's patterns
+// one value, the same in every run).
 // Pattern sources: the classic state's resident datasets when it has any,
 // else the pre-extracted location features run.series[l] (subject s: K x p).
 // Location -1 is the seed ROI (run.seed_vox; resident datasets or run-wise

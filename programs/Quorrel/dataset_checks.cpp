@@ -110,19 +110,24 @@ std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std:
     for (; u < used.size(); u++) {
       const int64_t v = used[u];
       if (std::isfinite(THD_voxel_value(dset, v, b))) continue;
-      const char *lab = DSET_BRICK_LAB(dset, b);
-      const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
+      // A dataset without a label array (a NIfTI or 1D file without them) gives each sub-brick the default
+      // label of its index, as a header dataset shows it: that label is named, where "?" read as none.
+      const std::string lab = dset->dblk->brick_lab == nullptr     ? "#" + std::to_string(b)
+                              : DSET_BRICK_LAB(dset, b) != nullptr ? DSET_BRICK_LAB(dset, b)
+                                                                   : "";
+      const bool has = !lab.empty();
       const double stored = stored_value(dset, v, b);
       // The brick is said counting from 1, as Dravik says the time of its
       // refusal (the index alone was read as counting from 1 there).
       if (std::isfinite(stored))
-        return ORNU_format_text("Quorrel: %s data in '%s'%s%s%s: brick %d (counted from 1)%s%s, voxel/node %d: the value %.6g is too large\n"
-                    "       for single precision (the largest magnitude is 3.4e38)",
-                    role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b + 1,
-                    has ? " label " : "", has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v, stored);
-      return ORNU_format_text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d (counted from 1)%s%s, voxel/node %d", role, dset_name(dset),
-                  context ? " (" : "", context ? context : "", context ? ")" : "", b + 1, has ? " label " : "",
-                  has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
+        return ORNU_format_text(
+            "Quorrel: %s data in '%s'%s%s%s: brick %d (counted from 1)%s%s, voxel/node %d: the value %.6g is "
+            "too large\n       for single precision (the largest magnitude is 3.4e38)",
+            role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b + 1,
+            has ? " label " : "", lab.c_str(), (int)v, stored);
+      return ORNU_format_text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d (counted from 1)%s%s, voxel/node %d",
+                              role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "",
+                              b + 1, has ? " label " : "", lab.c_str(), (int)v);
     }
   }
   if (before != nvals && !keep) THD_purge_datablock(dset->dblk, 6);

@@ -43,4 +43,18 @@ struct rsa_family {
   // tests' pivotal statistic), its observed value per location with the
   // effect's sign; the family-wise p reads it.  Empty otherwise.
   std::vector<float> pivot;
+  // Per location 1 where the location takes no part in the maxima (its null
+  // cannot reach p 0.05 there): its family-wise p is 1.  Empty: none.
+  std::vector<unsigned char> outside;
 };
+
+// Marks location l of a family of L locations outside its maxima.
+inline void rsa_family_leave_out(rsa_family &f, int L, int l) {
+  if (f.outside.empty()) f.outside.assign((size_t)L, 0);
+  f.outside[(size_t)l] = 1;
+}
+
+// True when location l takes no part in the family's maxima.
+inline bool rsa_family_outside(const rsa_family &f, int l) {
+  return (size_t)l < f.outside.size() && f.outside[(size_t)l] != 0;
+}

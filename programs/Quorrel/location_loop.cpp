@@ -139,6 +139,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   rsa_loop lp;
   rsa_loop_start(run, lp);
   run.nused.assign(run.loc.size(), run.nsubj);
+  run.ncondition_out.assign(run.loc.size(), 0);
   rsa_loop_blocks(run, lp);
   for (auto &f : fs.steps) f->draw(run, lp);
   rsa_loop_null(run, lp);

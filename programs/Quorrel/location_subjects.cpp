@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/boot_valid.h"
+#include "analysis/interval_sizes.h"
 #include "analysis/model_rdm.h"
 #include "analysis/subject_subsets.h"
 #include "analysis/temporal_null.h"
@@ -101,24 +102,41 @@ bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, 
   const size_t nf = n > 0 ? x.size() / (size_t)n : 0;
   // Second-order features: each subject's condition triangle (P values).
   const size_t P = triangles && o.featuretype == RSA_FEAT_RDM && n > 0 ? scr.tri2.size() / (size_t)n : 0;
+  // Second-order features: each subject's K x p condition patterns, in which one flat condition is no data too.
+  const int p = run.loc[(size_t)l].nvox;
+  const auto conditions = [&](size_t width) {
+    return o.featuretype == RSA_FEAT_RDM && p > 0 && width % (size_t)p == 0 ? (int)(width / (size_t)p) : 0;
+  };
+  const int K = conditions(nf);
   std::vector<unsigned char> out((size_t)n, 0);
+  int condition_out = 0;
   for (int s = 0; s < n; s++) {
     bool flat = rsa_seed_left_out(run, s) || (nf > 0 && THD_values_flat(nf, x.data() + (size_t)s * nf));
+    bool condition_only = false;
+    if (!flat && K > 0) flat = rsa_patterns_without_data(K, p, x.data() + (size_t)s * nf, &condition_only);
     if (!flat && P > 1) flat = THD_values_flat(P, scr.tri2.data() + (size_t)s * P);
     out[(size_t)s] = flat;
+    condition_out += condition_only;
   }
-  // A subject without data in a dataset model's series here enters that model's matrix at r 0: it takes no part
-  // either.  Where no subject has any, the model alone has no test here (its matrix has no variance).
+  if ((size_t)l < run.ncondition_out.size()) run.ncondition_out[(size_t)l] = condition_out;  // one worker's
+  // A subject without data in a dataset model's series (or, second order, in one condition of it) here enters that
+  // model's matrix at r 0: it takes no part either.  Where no subject has any, the model alone has no test here (its
+  // matrix has no variance).
   for (rsa_model &mod : run.models) {
     if (mod.kind != RSA_MODEL_DSET || (size_t)l >= mod.loc_series.size() || n < 1) continue;
     const std::vector<float> &ms = mod.loc_series[(size_t)l];
     const size_t mf = ms.size() / (size_t)n;
     if (mf == 0) continue;
+    const int mk = conditions(mf);
+    std::vector<unsigned char> gone((size_t)n);
     int none = 0;
-    for (int s = 0; s < n; s++) none += THD_values_flat(mf, ms.data() + (size_t)s * mf);
+    for (int s = 0; s < n; s++) {
+      const float *row = ms.data() + (size_t)s * mf;
+      none += gone[(size_t)s] = THD_values_flat(mf, row) || (mk > 0 && rsa_patterns_without_data(mk, p, row, nullptr));
+    }
     if (none == 0 || none == n) continue;
     for (int s = 0; s < n; s++)
-      if (THD_values_flat(mf, ms.data() + (size_t)s * mf)) out[(size_t)s] = 1;
+      if (gone[(size_t)s]) out[(size_t)s] = 1;
     if ((size_t)l < mod.partial.size()) mod.partial[(size_t)l] = 1;  // each location is one worker's
   }
   for (int s = 0; s < n; s++)
@@ -232,15 +250,30 @@ bool rsa_location_kept_models(rsa_run &run, int l, rsa_location_subjects &ls, rs
   return all;
 }
 
+void rsa_warn_interval_counts(const rsa_run &run, int need, const char *interval) {
+  int least = run.nsubj;
+  long long below = 0, with = 0;
+  const int from = THD_interval_size_from(interval);
+  for (size_t l = 0; l < run.loc.size(); l++) {
+    const int used = rsa_location_nused(run, l);
+    if (used < need) continue;  // no limits there
+    with++, below += used < from, least = std::min(least, used);
+  }
+  if (least < run.nsubj)
+    THD_interval_size_warn_data("Quorrel", interval, least, below, with,
+                                run.searchlight ? "searchlight centres with limits" : "ROIs with limits");
+}
+
 void rsa_warn_left_out(const rsa_run &run, int need) {
   // Subjects without seed data are left out everywhere and have their own warning: these are the others.
   const int nsubj = run.nsubj - rsa_seed_left_out_count(run);
-  int where = 0, fewest = nsubj, most = 0, few = 0;
+  int where = 0, fewest = nsubj, most = 0, few = 0, by_condition = 0;
   for (size_t l = 0; l < run.nused.size(); l++) {
     const int out = nsubj - run.nused[l];
     if (out <= 0) continue;
     where++, fewest = std::min(fewest, out), most = std::max(most, out);
     if (run.nused[l] < need) few++;
+    if (l < run.ncondition_out.size() && run.ncondition_out[l] > 0) by_condition++;
   }
   if (where == 0) return;
   const int L = (int)run.loc.size();
@@ -251,6 +284,12 @@ void rsa_warn_left_out(const rsa_run &run, int need) {
   if (few > 0)
     none.append(";\n       ").append(std::to_string(few)).append(" of them keep fewer than ").append(std::to_string(need))
         .append(" and have no test there (NaN)");
+  if (by_condition > 0)
+    none.append(";\n       at ")
+        .append(std::to_string(by_condition))
+        .append(
+            " of them a subject lacks one condition only (its pattern there holds one\n"
+            "       value: a condition without trials, an image masked otherwise) and is left out alike");
   if (nsubj < run.nsubj)
     none.append(";\n       counted over the ").append(std::to_string(nsubj)).append(" subjects with seed data");
   WARNING_message("Quorrel: at %d of %d %s some subjects have no data (every value of their\n"

@@ -78,3 +78,10 @@ bool rsa_location_kept_models(rsa_run &run, int l, rsa_location_subjects &ls, rs
 // locations, the range of subjects left out, how many had too few left
 // (fewer than need) for a test, and where the account explains it.
 void rsa_warn_left_out(const rsa_run &run, int need);
+
+// Where subjects without data left some location fewer than the group, the
+// limits there rest on that location's count: with the fewest subjects
+// with data of a location with limits (need or more) below the size the
+// interval was measured from, one warning quoting the measured row of that
+// count and how many such locations rest on fewer than that size.
+void rsa_warn_interval_counts(const rsa_run &run, int need, const char *interval);

@@ -18,4 +18,7 @@ struct rsa_run_resolved_maps {
   std::vector<rsa_family> rfam;            // run-resolved: model x run maps, model-major
   std::vector<rsa_family> rcfam;           // run-resolved: model x run-contrast maps, model-major
   std::vector<std::vector<float>> rmax;    // run-resolved: per model the run/contrast x space maxima
+  std::vector<std::vector<int>> run_nused;       // per run, per location its subjects with data there
+  std::vector<std::vector<int>> contrast_nused;  // per run contrast, per location those with data in its runs
+  std::vector<int> mean_nused;                   // per location the subjects with data in every run
 };

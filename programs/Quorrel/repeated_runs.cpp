@@ -24,6 +24,7 @@
 #include "analysis/subject_subsets.h"
 #include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/models.h"
+#include "programs/Quorrel/repeated_run_values.h"
 #include "runtime/messages.h"
 
 // Benjamini-Hochberg over several p-arrays as one family (stage 5).
@@ -31,40 +32,10 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q);
 
 namespace {
 
-const float kLowest = -3.4028235e38f;
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-float clamped_fisher(float r) {
-  if (!std::isfinite(r)) return 0.0f;
-  if (r < -0.999329f) r = -0.999329f;
-  if (r > 0.999329f) r = 0.999329f;
-  return (float)atanh(r);
-}
-
 void make_maps(rsa_family &f, int L) {
   f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, 1.0f), f.z.assign(L, 0.0f);
   f.q.assign(L, -1.0f), f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
 }
-
-// Writes one value of a location; a value that is not finite is never
-// extreme (p 1 with a set, -1 without; z 0).
-void put_value(rsa_family &f, int l, float v, float v2, float p, float z, bool have_set) {
-  f.effect[l] = v, f.second[l] = v2;
-  if (!std::isfinite(v)) {
-    f.p[l] = have_set ? 1.0f : -1.0f, f.z[l] = 0.0f;
-    return;
-  }
-  f.p[l] = p, f.z[l] = z;
-}
-
-void raise(float &dst, float v) {
-  if (v > dst) dst = v;
-}
-
-// The sign that puts model m's run values in the neural matrices' sense
-// (-1 for a similarity against distances or the reverse), as the model
-// contrasts take them.
-float neural_sense(const rsa_run &run, int m) { return rsa_model_in_neural_sense(run, run.models[m]) ? 1.0f : -1.0f; }
 
 // What a positive run contrast c of model m means.
 std::string run_contrast_sign_text(const rsa_run &run, int c, int m) {
@@ -74,7 +45,7 @@ std::string run_contrast_sign_text(const rsa_run &run, int c, int m) {
   const std::string &nm = run.models[(size_t)m].name;
   std::string text = "positive means " + nm + " matches the neural geometry better in " + f.name + ":" +
                      f.levels[(size_t)rc.pos] + " runs than in " + f.name + ":" + f.levels[(size_t)rc.neg] + " runs";
-  if (neural_sense(run, m) > 0) return text;
+  if (rsa_runs_sense(run, m) > 0) return text;
   const bool ndist = rsa_neural_dissimilar(*run.opts);
   const char *kind = ndist ? "a similarity against neural distances" : "a distance against neural similarities";
   return text + " (" + nm + ", " + kind + ", enters as " + (run.opts->model_joint ? "-b" : "-r") + ")";
@@ -93,8 +64,11 @@ void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_se
   for (auto &f : rm.rcfam) make_maps(f, L);
   if (o.model_joint)  // their nulls compare the fits' pivotal statistics
     for (auto *fams : {&rm.rfam, &rm.rcfam})
-      for (auto &f : *fams) f.pivot.assign(L, kNaN);
-  rm.rmax.assign(M, std::vector<float>(D, kLowest));
+      for (auto &f : *fams) f.pivot.assign(L, kRsaRunsNaN);
+  rm.rmax.assign(M, std::vector<float>(D, kRsaRunsLowest));
+  rm.run_nused.assign(R, std::vector<int>(L, run.nsubj));
+  rm.contrast_nused.assign(C, std::vector<int>(L, run.nsubj));
+  rm.mean_nused.assign(L, run.nsubj);
   if (!o.quiet) {
     const int np = set != nullptr ? D : o.nperm;
     INFO_message(
@@ -129,244 +103,43 @@ void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_se
 
 namespace {
 
-// Model m's RDM in run k (a fixed model is the same in every run).
-THD_rdm *run_model_rdm(const rsa_run &run, int m, int k) {
-  const rsa_model &mod = run.models[m];
-  return mod.run_rdms.empty() ? mod.rdm : mod.run_rdms[k];
-}
-
-// The subjects one location's tests are over and every model's matrix of
-// them in every run: the run's own, or where some subjects have no data
-// there, the kept subjects' (owned), with the run's relabellings read on
-// them.
-struct location_models {
-  int n = 0;
-  int R = 0;
-  std::vector<THD_rdm *> rdm;  // M x R, model-major
-  std::vector<THD_rdm *> owned;
-  THD_perm_set *set = nullptr;  // owned restriction of the run's set (null: the run's)
-  THD_rdm *at(int m, int k) const { return rdm[(size_t)m * R + k]; }
-  location_models() = default;
-  location_models(const location_models &) = delete;
-  location_models &operator=(const location_models &) = delete;
-  ~location_models() {
-    for (THD_rdm *r : owned) THD_rdm_free(r);
-    THD_perm_set_free(set);
-  }
-};
-
-// Model by model at location l: the run correlations, their equal-run mean
-// and the run contrasts, each with the relabelling null synchronized over
-// runs and space.
-void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set,
-                                const std::vector<THD_rdm *> &nrdm, const location_models &lm) {
-  const rsa_opts &o = *run.opts;
+// One warning where some subjects have no data in some runs only: per such
+// run the locations where it lacks subjects with data in another run, how
+// many, and at how many it kept too few for a test.
+void warn_runs_left_out(const rsa_run &run, const rsa_run_resolved_maps &rm) {
   const rsa_run_design &d = *run.runs.design;
-  const int n = lm.n, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
-  const int D = set != nullptr ? set->nperm : 0;
-  const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
-  const float *w = d.weights.data();  // C x R
-  auto model_rdm = [&](int m, int k) { return lm.at(m, k); };
-  const int P = n * (n - 1) / 2;
-  std::vector<float> rv(R), cv(C);
-  std::vector<float> ntri((size_t)R * P), mtri(P), s1(P), s2(P), rs(R);
-  for (int k = 0; k < R; k++) THD_rdm_to_vector(nrdm[k], ntri.data() + (size_t)k * P);
-  for (int m = 0; m < M; m++) {
-    float sum = 0.0f;
-    for (int k = 0; k < R; k++) {
-      THD_rdm_to_vector(model_rdm(m, k), mtri.data());
-      rv[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
-      sum += rv[k];
+  const int L = (int)run.loc.size();
+  std::string lines;
+  for (int k = 0; k < d.nrun && (size_t)k < rm.run_nused.size(); k++) {
+    int where = 0, fewest = run.nsubj, most = 0, few = 0;
+    for (int l = 0; l < L; l++) {
+      const int used = rm.run_nused[(size_t)k][(size_t)l], out = rsa_location_nused(run, (size_t)l) - used;
+      if (out <= 0) continue;
+      where++, fewest = std::min(fewest, out), most = std::max(most, out);
+      few += used < kRsaLocationMinSubjects;
     }
-    const float mean = sum / (float)R;
-    // The plain weighted sum of a model of the other sense is positive where
-    // it matches worse: it is negated, as in the model contrasts.
-    const float sg = neural_sense(run, m);
-    for (int c = 0; c < C; c++) {
-      cv[c] = 0.0f;
-      for (int k = 0; k < R; k++) cv[c] += w[(size_t)c * R + k] * rv[k];
-      cv[c] *= sg;
-    }
-    std::vector<int> crun(R, 0), ccon(C, 0);
-    int cmean = 0;
-    std::vector<float> &pmax = run.families.mfam[m].maxnull, &rmax = rm.rmax[m];
-    for (int kk = 0; kk < D; kk++) {
-      const int *map = set->perm + (size_t)kk * n;
-      float ssum = 0.0f, u = 0.0f;
-      const THD_rdm *made = nullptr;  // a fixed model is relabelled once per draw
-      for (int k = 0; k < R; k++) {
-        if (model_rdm(m, k) != made) THD_rdm_to_vector_perm(made = model_rdm(m, k), map, mtri.data());
-        rs[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
-        if (std::fabs(rs[k]) >= THD_null_reach_floor(std::fabs(rv[k]))) crun[k]++;  // ties count
-        if (separate) raise(u, std::fabs(rs[k]));
-        ssum += rs[k];
-      }
-      const float ms = std::fabs(ssum / (float)R);
-      if (ms >= THD_null_reach_floor(std::fabs(mean))) cmean++;
-      raise(pmax[kk], ms);
-      for (int c = 0; c < C; c++) {
-        float cs = 0.0f;
-        for (int k = 0; k < R; k++) cs += w[(size_t)c * R + k] * rs[k];
-        cs *= sg;
-        if (std::fabs(cs) >= THD_null_reach_floor(std::fabs(cv[c]))) ccon[c]++;
-        raise(u, std::fabs(cs));
-      }
-      raise(rmax[kk], u);
-    }
-    for (int k = 0; k < R; k++) {
-      const float p = have ? (float)crun[k] / (float)D : -1.0f;
-      put_value(rm.rfam[(size_t)m * R + k], l, rv[k], rv[k], p,
-                have ? THD_perm_p2z(0, p, rv[k]) : clamped_fisher(rv[k]), have);
-    }
-    const float pm = have ? (float)cmean / (float)D : -1.0f;
-    put_value(run.families.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
-    for (int c = 0; c < C; c++) {
-      const float p = have ? (float)ccon[c] / (float)D : -1.0f;
-      put_value(rm.rcfam[(size_t)m * C + c], l, cv[c], cv[c], p, have ? THD_perm_p2z(0, p, cv[c]) : cv[c], have);
-    }
+    if (where == 0) continue;
+    lines += "\n       run " + d.run_label[(size_t)k] + ": at " + std::to_string(where) + " of " + std::to_string(L) +
+             (run.searchlight ? " searchlight centres, " : " ROIs, ") + std::to_string(fewest) +
+             (most > fewest ? " to " + std::to_string(most) : std::string()) + (most == 1 ? " subject" : " subjects") +
+             " left out" + (few > 0 ? " (" + std::to_string(few) + " with fewer than 6 left: NaN)" : "");
   }
-}
-
-// Joint standardised regression of all models within each run at location
-// l, with the models' Freedman-Lane nulls synchronized over runs and space.
-void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set,
-                             const std::vector<THD_rdm *> &nrdm, const location_models &lm) {
-  const rsa_opts &o = *run.opts;
-  const rsa_run_design &d = *run.runs.design;
-  const int n = lm.n, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
-  const int D = set != nullptr ? set->nperm : 0;
-  const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
-  const float *w = d.weights.data();  // C x R
-  auto model_rdm = [&](int m, int k) { return lm.at(m, k); };
-  THD_rdm_work *work = THD_rdm_work_new(n, M);
-  if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
-  const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
-  std::vector<THD_rdm *> table(M);
-  std::vector<float> coef(M), part(M), pv(M), store((size_t)M * (have ? D : 1));
-  std::vector<float> mean(M, 0.0f), mean2(M, 0.0f), con((size_t)M * C, 0.0f), con2((size_t)M * C, 0.0f);
-  // The run means and contrasts of the pivotal statistics, which their relabellings are judged by.
-  std::vector<float> tmean(M, 0.0f), tcon((size_t)M * C, 0.0f);
-  std::vector<float> mnull((size_t)M * D, 0.0f), cnull((size_t)M * C * D, 0.0f), unull((size_t)M * D, 0.0f);
-  for (int k = 0; k < R; k++) {
-    for (int m = 0; m < M; m++) table[m] = model_rdm(m, k);
-    if (THD_rdm_joint_permtest_pivots(nrdm[k], M, table.data(), 0, nullptr, rank_mode, have ? set : nullptr, work,
-                                      coef.data(), part.data(), have ? pv.data() : nullptr,
-                                      have ? store.data() : nullptr) != 0) {
-      THD_rdm_work_free(work);
-      ERROR_exit("Quorrel: singular run-resolved joint design at ROI %d", run.loc[l].label);
-    }
-    for (int m = 0; m < M; m++) {
-      const float b = coef[m], t = have ? store[(size_t)m * D] : b;
-      const float p = have ? pv[m] : -1.0f;
-      const float sg = neural_sense(run, m);  // run contrasts in the neural sense
-      rsa_family &rf = rm.rfam[(size_t)m * R + k];
-      put_value(rf, l, b, part[m], p, have ? THD_perm_p2z(0, p, b) : b, have);
-      rf.pivot[l] = std::isfinite(b) ? t : kNaN;
-      mean[m] += b / (float)R, mean2[m] += part[m] / (float)R, tmean[m] += t / (float)R;
-      for (int c = 0; c < C; c++) {
-        const float wc = sg * w[(size_t)c * R + k];
-        con[(size_t)m * C + c] += wc * b;
-        con2[(size_t)m * C + c] += wc * part[m];
-        tcon[(size_t)m * C + c] += wc * t;
-      }
-      for (int kk = 0; kk < D; kk++) {
-        const float ts = store[(size_t)m * D + kk];
-        if (separate) raise(unull[(size_t)m * D + kk], std::fabs(ts));
-        mnull[(size_t)m * D + kk] += ts / (float)R;
-        for (int c = 0; c < C; c++) cnull[((size_t)m * C + c) * D + kk] += sg * w[(size_t)c * R + k] * ts;
-      }
-    }
-  }
-  THD_rdm_work_free(work);
-  for (int m = 0; m < M; m++) {
-    const float mv = mean[m], amv = THD_null_reach_floor(std::fabs(tmean[m]));  // ties count
-    int cm = 0;
-    for (int kk = 0; kk < D; kk++) {
-      const float v = std::fabs(mnull[(size_t)m * D + kk]);
-      if (v >= amv) cm++;
-      raise(run.families.mfam[m].maxnull[kk], v);
-    }
-    const float pm = have ? (float)cm / (float)D : -1.0f;
-    put_value(run.families.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
-    if (!run.families.mfam[m].pivot.empty()) run.families.mfam[m].pivot[l] = std::isfinite(mv) ? tmean[m] : kNaN;
-    for (int c = 0; c < C; c++) {
-      const float c0 = con[(size_t)m * C + c], ac = THD_null_reach_floor(std::fabs(tcon[(size_t)m * C + c]));
-      int cc = 0;
-      for (int kk = 0; kk < D; kk++) {
-        const float v = std::fabs(cnull[((size_t)m * C + c) * D + kk]);
-        if (v >= ac) cc++;
-        raise(unull[(size_t)m * D + kk], v);
-      }
-      const float p = have ? (float)cc / (float)D : -1.0f;
-      rsa_family &cf = rm.rcfam[(size_t)m * C + c];
-      put_value(cf, l, c0, con2[(size_t)m * C + c], p, have ? THD_perm_p2z(0, p, c0) : c0, have);
-      cf.pivot[l] = std::isfinite(c0) ? tcon[(size_t)m * C + c] : kNaN;
-    }
-    for (int kk = 0; kk < D; kk++) raise(rm.rmax[m][kk], unull[(size_t)m * D + kk]);
-  }
+  if (lines.empty()) return;
+  WARNING_message(
+      "Quorrel: some subjects have no data in some runs only (their series there holds\n"
+      "       one value) and are left out of those runs:%s\n"
+      "       each run's estimate and p are over its own subjects with data, MEAN's and\n"
+      "       each run contrast's over those with data in every run they combine (the\n"
+      "       report's nsubj column gives each row's count)\n"
+      "       (docs/methods.md, section 'Where each subject has data')",
+      lines.c_str());
 }
 
 }  // namespace
 
-void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set) {
-  const rsa_opts &o = *run.opts;
-  const rsa_run_design &d = *run.runs.design;
-  const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
-  const int T = d.total;
-  const bool have = set != nullptr && set->nperm > 0;
-
-  // A subject whose series here holds one value in every run has no data here: the tests are over the others,
-  // with the run's relabellings read on them.
-  std::vector<int> kept;
-  for (int s = 0; s < n; s++)
-    if (!THD_values_flat((size_t)T, run.series[l].data() + (size_t)s * T)) kept.push_back(s);
-  const int nk = (int)kept.size();
-  location_models lm;
-  lm.n = nk, lm.R = R;
-  lm.rdm.assign((size_t)M * R, nullptr);
-  bool ok = nk >= kRsaLocationMinSubjects;
-  if (nk < n) run.nused[(size_t)l] = nk;
-  for (int m = 0; m < M && ok; m++)
-    for (int k = 0; k < R; k++) {
-      THD_rdm *r = run_model_rdm(run, m, k);
-      if (nk < n && r != nullptr) {
-        const bool same = k > 0 && r == run_model_rdm(run, m, k - 1);  // a fixed model: one restriction
-        r = same ? lm.rdm[(size_t)m * R + k - 1] : rsa_location_kept_model(run, m, r, kept);
-        if (!same) lm.owned.push_back(r);
-      }
-      lm.rdm[(size_t)m * R + k] = r;
-    }
-  if (ok && nk < n && have) {
-    lm.set = THD_perm_set_restrict(set, nk, kept.data());
-    if (lm.set == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
-    set = lm.set;
-  }
-  // One neural RDM per run from that run's stretch of every subject's series.
-  std::vector<THD_rdm *> nrdm(R, nullptr);
-  for (int k = 0; k < R && ok; k++) {
-    const int len = d.run_len[k];
-    std::vector<float> buf((size_t)nk * len);
-    for (int a = 0; a < nk; a++)
-      std::copy_n(run.series[l].data() + (size_t)kept[a] * T + d.run_start[k], len, buf.data() + (size_t)a * len);
-    nrdm[k] = THD_rdm_from_patterns(nk, len, buf.data(), o.neural_metric);
-    ok = ok && nrdm[k] != nullptr;
-  }
-  if (!ok) {  // no neural geometry here: nothing is tested
-    for (int m = 0; m < M; m++) {
-      put_value(run.families.mfam[m], l, kNaN, kNaN, 0, 0, have);
-      for (int k = 0; k < R; k++) put_value(rm.rfam[(size_t)m * R + k], l, kNaN, kNaN, 0, 0, have);
-      for (int c = 0; c < C; c++) put_value(rm.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
-    }
-  } else if (!o.model_joint) {
-    location_models_separately(run, rm, l, set, nrdm, lm);
-  } else {
-    location_models_jointly(run, rm, l, set, nrdm, lm);
-  }
-  for (THD_rdm *r : nrdm) THD_rdm_free(r);
-}
-
 void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
   if (!run.runs.resolved) return;
+  warn_runs_left_out(run, rm);
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int L = (int)run.loc.size(), M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
@@ -390,7 +163,7 @@ void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
     // One maximum row per model, shared by its runs and contrasts.
     std::vector<float> row = rm.rmax[m];
     for (float &v : row)
-      if (v == kLowest) v = 0.0f;
+      if (v == kRsaRunsLowest) v = 0.0f;
     qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
     std::vector<rsa_family *> fwe;
     if (separate)
@@ -476,7 +249,10 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
   else
     fprintf(fp, " %14s", "uncalibrated");
   fprintf(fp, " %7s\n", "nsubj");
-  auto row = [&](const rsa_location &loc, const char *summary, const char *model, const rsa_family &f, int l) {
+  // Each row's count: a run's subjects with data in it, the mean's and a contrast's those with data in every run
+  // they combine.
+  auto row = [&](const rsa_location &loc, const char *summary, const char *model, const rsa_family &f, int l,
+                 int nsubj) {
     fprintf(fp, " %-6d %-28s %7d %-18s %-20s %14.6f", loc.label, loc.name.c_str(), loc.nvox, summary, model,
             f.effect[l]);
     if (joint) fprintf(fp, " %14.6f", f.second[l]);
@@ -485,16 +261,18 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
       fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
     else
       fprintf(fp, " %14.6f", f.z[l]);
-    fprintf(fp, " %7d\n", rsa_location_nused(run, (size_t)l));
+    fprintf(fp, " %7d\n", nsubj);
   };
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
     for (size_t l = 0; l < run.loc.size(); l++) {
       const rsa_location &loc = run.loc[l];
-      row(loc, "MEAN", nm, run.families.mfam[m], (int)l);
+      row(loc, "MEAN", nm, run.families.mfam[m], (int)l, rm.mean_nused[l]);
       if (separate)
-        for (int k = 0; k < R; k++) row(loc, d.run_label[k].c_str(), nm, rm.rfam[(size_t)m * R + k], (int)l);
-      for (int c = 0; c < C; c++) row(loc, d.contrasts[c].name, nm, rm.rcfam[(size_t)m * C + c], (int)l);
+        for (int k = 0; k < R; k++)
+          row(loc, d.run_label[k].c_str(), nm, rm.rfam[(size_t)m * R + k], (int)l, rm.run_nused[(size_t)k][l]);
+      for (int c = 0; c < C; c++)
+        row(loc, d.contrasts[c].name, nm, rm.rcfam[(size_t)m * C + c], (int)l, rm.contrast_nused[(size_t)c][l]);
     }
   }
 }

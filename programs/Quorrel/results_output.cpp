@@ -50,7 +50,7 @@ void family_wise(rsa_family &f, int L, int R, bool by_second) {
     for (int l = 0; l < L; l++) mag[l] = std::fabs(s[l]);
     THD_perm_tail_fractions(row.data(), R, L, mag.data(), f.pfwe.data());
     for (int l = 0; l < L; l++) {
-      if (!std::isfinite(s[l])) {  // never extreme
+      if (!std::isfinite(s[l]) || rsa_family_outside(f, l)) {  // never extreme
         f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
         continue;
       }
@@ -61,7 +61,7 @@ void family_wise(rsa_family &f, int L, int R, bool by_second) {
   qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     const float s = !f.pivot.empty() ? f.pivot[l] : by_second ? f.second[l] : f.effect[l];
-    if (!std::isfinite(s)) {  // never extreme
+    if (!std::isfinite(s) || rsa_family_outside(f, l)) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
       continue;
     }
@@ -509,94 +509,135 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
   if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
 }
 
-void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv) {
+namespace {
+
+// The number of sub-bricks of the result dataset: the models', contrasts',
+// commonality parts', noise ceiling's and features' (the run-resolved layout's
+// are all its feature's), and a searchlight's count of subjects.
+int result_brick_count(const rsa_run &run, const std::vector<rsa_feature *> &features) {
   const rsa_opts &o = *run.opts;
-  if (o.no_dset || run.tmpl == nullptr) return;
-  const bool perm = run.nrelabel > 0;
-  // The run-resolved layout has its own bricks (and none of the others).
-  const int M = run.runs.resolved ? 0 : (int)run.models.size(), D = run.runs.resolved ? 0 : (int)run.contrasts.size();
-  const int NK = run.runs.resolved ? 0 : (int)run.families.kfam.size();
-  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const bool perm = run.nrelabel > 0, classic = o.mode == RSA_MODE_CLASSIC;
   const bool kperm = classic ? run.classic->cond_rows > 0 : perm;  // classic commonality relabels conditions
-  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
   int feature_bricks = 0;
   for (rsa_feature *f : features) feature_bricks += f->nbricks(run);
-  // The run-resolved layout's bricks are all its feature's.
+  const int M = (int)run.models.size(), D = (int)run.contrasts.size(), NK = (int)run.families.kfam.size();
   const int nb = run.runs.resolved ? feature_bricks
                                    : 2 * M + (perm ? M : 0) + (classic ? 0 : 2 * D + (perm ? D : 0)) + 2 * NK +
                                          (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) + feature_bricks;
   // A searchlight map gives at every centre the subjects its statistics used.
-  const int nb_all = nb + (run.searchlight ? 1 : 0);
+  return nb + (run.searchlight ? 1 : 0);
+}
+
+// An empty float copy of the run's template with nb sub-bricks under the
+// run's prefix; fatal when it cannot be made or exists where it may not be
+// replaced.
+THD_3DIM_DATASET *new_result_dataset(const rsa_run &run, int nb) {
+  const rsa_opts &o = *run.opts;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
-  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb_all, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
-                      EKV_datum_all, MRI_float, EKV_none) != 0)
+  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb, EKV_ntt, 0, EKV_type,
+                      1, EKV_func_type, 11, EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
   if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
     ERROR_exit("Quorrel: output dataset %s already exists", DSET_HEADNAME(out));
-  const int64_t nvox = (int64_t)DSET_NVOX(out);
-  const bool calibrated = perm || classic;  // classic RSA has a Student-t p without a null
-  const char *zword = calibrated ? "Z" : "FZ";
-  int b = 0;
-  // The locations kept, as a domain record over the run's voxel lists: an
-  // atlas ROI paints all its voxels, a searchlight only its centre.
-  const size_t L = run.loc.size();
-  std::vector<THD_roi_vlist> lists(L);
-  std::vector<int> centres(L, -1);
-  for (size_t l = 0; l < L; l++) {
-    lists[l].nvox = (int)run.vox[l].size();
-    lists[l].ijk = const_cast<int *>(run.vox[l].data());
-    if (run.searchlight) centres[l] = run.center[l];
+  return out;
+}
+
+// The result dataset's sub-bricks in turn: each location's value painted
+// over the locations kept (an atlas ROI paints all its voxels, a searchlight
+// only its centre), labelled, and marked as a z where asked.
+class result_bricks {
+ public:
+  result_bricks(const rsa_run &run, THD_3DIM_DATASET *out)
+      : out_(out),
+        nvox_((int64_t)DSET_NVOX(out)),
+        lists_(run.loc.size()),
+        centres_(run.loc.size(), -1),
+        shown_(run.loc.size()) {
+    for (size_t l = 0; l < lists_.size(); l++) {
+      lists_[l].nvox = (int)run.vox[l].size();
+      lists_[l].ijk = const_cast<int *>(run.vox[l].data());
+      if (run.searchlight) centres_[l] = run.center[l];
+    }
+    painted_ = THD_roi_domain{(int)lists_.size(), nullptr, lists_.data(), nullptr, centres_.data()};
   }
-  const THD_roi_domain painted{(int)L, nullptr, lists.data(), nullptr, centres.data()};
-  std::vector<float> shown_vals(L);
-  auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
-    float *arr = (float *)calloc((size_t)nvox, sizeof(float));
+
+  void put(const std::vector<float> &vals, const std::string &label, bool zmark) {
+    float *arr = (float *)calloc((size_t)nvox_, sizeof(float));
     if (arr == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
-    std::copy(vals.begin(), vals.begin() + (ptrdiff_t)L, shown_vals.begin());
-    THD_roi_domain_scatter(arr, &painted, shown_vals.data());
-    EDIT_substitute_brick(out, b, MRI_float, arr);
-    EDIT_dset_items(out, EKV_brick_label_one + b, label.c_str(), EKV_none);
+    std::copy(vals.begin(), vals.begin() + (ptrdiff_t)shown_.size(), shown_.begin());
+    THD_roi_domain_scatter(arr, &painted_, shown_.data());
+    EDIT_substitute_brick(out_, b_, MRI_float, arr);
+    EDIT_dset_items(out_, EKV_brick_label_one + b_, label.c_str(), EKV_none);
     if (zmark) {
       float aux[2] = {5.0f, 0.0f};
-      EDIT_dset_items(out, EKV_brick_stataux_one + b, aux, EKV_none);
+      EDIT_dset_items(out_, EKV_brick_stataux_one + b_, aux, EKV_none);
     }
-    b++;
-  };
+    b_++;
+  }
+
+ private:
+  THD_3DIM_DATASET *out_;
+  int64_t nvox_;
+  int b_ = 0;
+  std::vector<THD_roi_vlist> lists_;
+  std::vector<int> centres_;
+  THD_roi_domain painted_{};
+  std::vector<float> shown_;
+};
+
+// Each model's effect and z, the features' model bricks, then each model's
+// family-wise z and the features' bricks after them.
+void put_model_bricks(const rsa_run &run, const std::vector<rsa_feature *> &features, const rsa_put_brick &put) {
+  const rsa_opts &o = *run.opts;
+  const bool perm = run.nrelabel > 0;
+  const int M = run.runs.resolved ? 0 : (int)run.models.size();
+  const char *zword = perm || o.mode == RSA_MODE_CLASSIC ? "Z" : "FZ";  // classic RSA has a Student-t p without a null
   char lab[512];
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
     snprintf(lab, sizeof lab, "%.140s_%s", nm, (o.model_joint || !run.nuisance.empty()) ? "b" : "r");
     put(run.families.mfam[m].effect, lab, false);
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
-    put(run.families.mfam[m].z, lab, calibrated);
+    put(run.families.mfam[m].z, lab, perm || o.mode == RSA_MODE_CLASSIC);
   }
-  auto feature_bricks_at = [&](rsa_brick_place at) {
-    for (rsa_feature *f : features) f->bricks(run, at, put);
-  };
-  feature_bricks_at(RSA_BRICKS_MODELS);
+  for (rsa_feature *f : features) f->bricks(run, RSA_BRICKS_MODELS, put);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.families.mfam[m].zfwe, lab, true);
     }
-  feature_bricks_at(RSA_BRICKS_MODEL_FWE);
-  feature_bricks_at(RSA_BRICKS_CONTRASTS);  // classic RSA's contrast block
-  for (int c = 0; c < D && !classic; c++) {
+  for (rsa_feature *f : features) f->bricks(run, RSA_BRICKS_MODEL_FWE, put);
+}
+
+// IS-RSA's model contrasts: each difference and its z, then their family-wise z.
+void put_contrast_bricks(const rsa_run &run, const rsa_put_brick &put) {
+  const bool perm = run.nrelabel > 0;
+  const int D = run.runs.resolved ? 0 : (int)run.contrasts.size();
+  char lab[512];
+  for (int c = 0; c < D; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
     put(run.families.cfam[c].effect, lab, false);
-    snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
+    snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, perm ? "Z" : "FZ");
     put(run.families.cfam[c].z, lab, perm);
   }
-  if (perm && !classic)
+  if (perm)
     for (int c = 0; c < D; c++) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
       put(run.families.cfam[c].zfwe, lab, true);
     }
+}
+
+// Each commonality part and its z, then (with its relabelling null) their family-wise z.
+void put_commonality_bricks(const rsa_run &run, const rsa_put_brick &put) {
+  const bool perm = run.nrelabel > 0;
+  const bool kperm = run.opts->mode == RSA_MODE_CLASSIC ? run.classic->cond_rows > 0 : perm;
+  const int NK = run.runs.resolved ? 0 : (int)run.families.kfam.size();
   std::vector<const std::string *> knames;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) knames.push_back(&nm);
+  char lab[512];
   for (int k = 0; k < NK; k++) {
     snprintf(lab, sizeof lab, "%.200s", knames[k]->c_str());
     put(run.families.kfam[k].effect, lab, false);
@@ -608,32 +649,61 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
       snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
       put(run.families.kfam[k].zfwe, lab, true);
     }
-  if (o.noise_ceiling && classic) {
+}
+
+// The noise ceiling, the features' interval and last bricks, and a searchlight's count of subjects.
+void put_closing_bricks(const rsa_run &run, const std::vector<rsa_feature *> &features, const rsa_put_brick &put) {
+  const rsa_opts &o = *run.opts;
+  if (o.noise_ceiling && o.mode == RSA_MODE_CLASSIC) {
     put(run.classic->nc_low, "nc_low", false);
     put(run.classic->nc_high, "nc_high", false);
   } else if (o.noise_ceiling) {
     put(run.reliability, "reliability", false);
   }
-  feature_bricks_at(RSA_BRICKS_BOOTSTRAP);  // interval ends: models, commonality outputs, contrasts
-  feature_bricks_at(RSA_BRICKS_INTERVALS);
-  feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
+  for (rsa_brick_place at : {RSA_BRICKS_BOOTSTRAP, RSA_BRICKS_INTERVALS, RSA_BRICKS_LAST})
+    for (rsa_feature *f : features) f->bricks(run, at, put);  // interval ends, fitted models, run-resolved maps
   if (run.searchlight) {
-    std::vector<float> count(L);
-    for (size_t l = 0; l < L; l++) count[l] = (float)rsa_location_nused(run, l);
+    std::vector<float> count(run.loc.size());
+    for (size_t l = 0; l < count.size(); l++) count[l] = (float)rsa_location_nused(run, l);
     put(count, "nsubj", false);
   }
+}
+
+// The template's label table, node list and history with this command line
+// added; then the dataset written (a refused or failed write is a failed
+// run: the user asked for it).
+void write_result_dataset(const rsa_run &run, THD_3DIM_DATASET *out, int argc, char **argv) {
+  const rsa_opts &o = *run.opts;
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   copy_node_list(out, run.tmpl);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
   THD_refresh_brick_stats(out);
-  // A refused or failed write is a failed run: the user asked for it.
   const std::string shown = DSET_HEADNAME(out);
   const bool direct = THD_deconflict_is_no() ? false : !THD_overwrite_allowed() && THD_is_file(shown.c_str());
   if (direct ? !THD_write_3dim_dataset(nullptr, nullptr, out, true)
              : !THD_outset_write_dataset(rsa_outset(), rsa_outset_entry(o.prefix, true), out))
     ERROR_exit("Quorrel: failed to write the result dataset %s", shown.c_str());
   if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", direct ? DSET_HEADNAME(out) : shown.c_str());
+}
+
+}  // namespace
+
+void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv) {
+  const rsa_opts &o = *run.opts;
+  if (o.no_dset || run.tmpl == nullptr) return;
+  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
+  THD_3DIM_DATASET *out = new_result_dataset(run, result_brick_count(run, features));
+  result_bricks bricks(run, out);
+  const rsa_put_brick put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
+    bricks.put(vals, label, zmark);
+  };
+  put_model_bricks(run, features, put);
+  for (rsa_feature *f : features) f->bricks(run, RSA_BRICKS_CONTRASTS, put);  // classic RSA's contrast block
+  if (o.mode != RSA_MODE_CLASSIC) put_contrast_bricks(run, put);
+  put_commonality_bricks(run, put);
+  put_closing_bricks(run, features, put);
+  write_result_dataset(run, out, argc, argv);
   DSET_delete(out);
 }
 

@@ -617,6 +617,11 @@ void build_seed_model(rsa_run &run, subject_inputs &si) {
   // A subject whose seed series (or condition triangle) holds one value has no seed geometry.
   rsa_seed_mark_flat(run, (size_t)si.seed_nf, si.seed_feat.data());
   if (si.rdmfeat && !seed_tri.empty()) rsa_seed_mark_flat(run, seed_tri.size() / (size_t)n, seed_tri.data());
+  const int sp = (int)run.seed_vox.size();  // second order: a seed condition without data, too
+  if (si.rdmfeat && sp > 0 && si.seed_nf == si.nvals * sp)
+    for (int s = 0; s < n; s++)
+      if (rsa_patterns_without_data(si.nvals, sp, si.seed_feat.data() + (size_t)s * si.seed_nf, nullptr))
+        run.seed_flat[(size_t)s] = 1;
   if (!o.quiet) sign_message(run, m);
   rsa_save_model_rdm(run, m);
   run.models.push_back(std::move(m));

@@ -83,6 +83,7 @@ struct rsa_run {
 
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
   std::vector<int> nused;                 // per location the subjects with data there, which its statistics use
+  std::vector<int> ncondition_out;        // per location those left out for a condition's pattern alone
   std::vector<rsa_commonality> comm;
   rsa_effect_families families;                   // the shared location maps
   std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags

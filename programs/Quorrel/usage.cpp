@@ -83,7 +83,9 @@ const char intro_text[] =
     "  (with sites, -block SITE held the relabellings' level; not the\n"
     "  bootstrap limits).\n"
     "  -null timeshift and phase: noise stationary in time (the run warns\n"
-    "  with the rates measured on stationary series).\n"
+    "  with the rates measured on stationary series); a drift or global\n"
+    "  signal every subject shares leaves the family-wise p far above its\n"
+    "  level: remove it first.\n"
     "  Classic RSA's sign flips: each subject's value symmetric about 0.\n"
     "  -classic_null conditions: every condition as noisy as the others (the\n"
     "  run warns where run-wise input shows otherwise), and at least 20\n"
@@ -97,11 +99,16 @@ const char intro_text[] =
     "  bootstrap (where both models match the data equally they rejected more\n"
     "  often than their level at 12-40 subjects; the run warns with the rates).\n"
     "  -bootstrap: a group at least the size its limits were measured from\n"
-    "  (the run warns below); -cond_bootstrap: enough conditions.\n"
+    "  (the run warns below, and where subjects without data leave a\n"
+    "  location fewer); -cond_bootstrap: enough conditions.\n"
     "  Data for every subject at every location: a subject whose series or\n"
-    "  patterns hold one value there (or in the -seed_mask seed, or in a\n"
-    "  -model_dset model there) is left out there (the nsubj column counts\n"
-    "  the others; the run warns).\n";
+    "  patterns hold one value there, or one condition's pattern does\n"
+    "  (classic RSA, -featuretype rdm), or in the -seed_mask seed, or in a\n"
+    "  -model_dset model there, is left out there; one whose series holds\n"
+    "  one value in a run is left out of that run (-run_analysis separate\n"
+    "  and mean); the nsubj column counts the others and the run warns; a\n"
+    "  location whose sign flips cannot then reach p 0.05 leaves the\n"
+    "  family-wise maxima.\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
