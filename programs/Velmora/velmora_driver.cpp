@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cmath>
@@ -234,6 +235,7 @@ struct unit_outcome {
   velmora_block_log log;
   bool ok = false;
   bool done = false;
+  std::string refusal;  // the run's refusal when the unit's adaptive search could not reach the target
 };
 
 // Fields smoothed together in the fixed and autocorrelation modes on the
@@ -369,13 +371,23 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   std::mutex report_lock;
   long long next_report = 0, blocks_done = 0;
   int failed = 0;
+  // The first unit whose adaptive search could not reach the target ends
+  // the run with its refusal, once every unit before it is reported; the
+  // units after it are left undone.  The refusal is then the same whatever
+  // the thread count.
+  std::atomic<long long> first_refused{nunits};
+  std::string refusal;
   // Reports every finished unit that has no unfinished one before it, then
   // the blocks the finished simulations complete, so messages and progress
   // read in simulation order whatever the thread count.
   auto report_ready = [&]() {
-    while (next_report < nunits && outcome[size_t(next_report)].done) {
+    while (next_report < nunits && refusal.empty() && outcome[size_t(next_report)].done) {
       unit_outcome &r = outcome[size_t(next_report)];
       velmora_log_print(&r.log);
+      if (!r.refusal.empty()) {
+        refusal = std::move(r.refusal);
+        break;
+      }
       if (!r.ok) failed++;
       // The first block already shows when the ceiling is too low for the
       // target: say so now, not after the whole run.
@@ -392,6 +404,11 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   };
   ORNU_parallel_for(int(nunits), nthreads, [&](int u, int worker) {
     unit_outcome &r = outcome[size_t(u)];
+    if (u > first_refused.load()) {
+      std::lock_guard<std::mutex> hold(report_lock);
+      r.done = true;
+      return;
+    }
     velmora_log_to(&r.log);
     bool ok = false;
     const long long s0 = u * unit;
@@ -403,8 +420,14 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       throw;
     }
     velmora_log_to(nullptr);
-    const velmora_block &b = blocks[size_t(worker)];
+    velmora_block &b = blocks[size_t(worker)];
     res->short_fwhm[size_t(u)] = ok && b.below_target ? b.fwhm_reached : 0.0f;
+    if (!ok && !b.reach_refusal.empty()) {
+      r.refusal = std::move(b.reach_refusal);
+      b.reach_refusal.clear();
+      for (long long seen = first_refused.load(); u < seen && !first_refused.compare_exchange_weak(seen, u);) {
+      }
+    }
     std::lock_guard<std::mutex> hold(report_lock);
     r.ok = ok;
     r.done = true;
@@ -412,6 +435,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   });
   for (velmora_block &b : blocks) b.squares = nullptr;
   own.reset();
+  if (!refusal.empty()) ERROR_exit("%s", refusal.c_str());
   if (failed > 0) ERROR_exit("A simulation worker failed");
   // The workers' sums are whole numbers: their total is the same whichever
   // worker took which unit.
