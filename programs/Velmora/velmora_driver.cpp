@@ -16,6 +16,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "analysis/output_set.h"
 #include "markup/ni_element.h"
@@ -251,6 +252,29 @@ long long unit_size(const velmora_opts *o) {
   return o->compat_mode || !o->on_surface ? static_cast<long long>(o->block_size) : kSmoothingUnit;
 }
 
+// The run's maxima, pass counts and per-unit FWHM records, zero.
+void allocate_results(const velmora_opts *o, velmora_results *res) {
+  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
+  try {
+    for (int m = 0; m < VELMORA_N_MODES; m++)
+      if (o->mode_on[m]) res->maxima[m].assign(n_sims * n_pthr, 0.0f);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating results");
+  }
+  try {
+    res->passes.assign(n_sims, 0);
+    res->short_fwhm.assign(size_t((static_cast<long long>(n_sims) + unit_size(o) - 1) / unit_size(o)), 0.0f);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating smoothing records");
+  }
+}
+
+// Lowers *a to v unless it is lower already.
+void lower_to(std::atomic<long long> *a, long long v) {
+  for (long long seen = a->load(); v < seen && !a->compare_exchange_weak(seen, v);) {
+  }
+}
+
 // Makes, smooths and measures simulations s0 .. s0 + n - 1 in blk (the
 // worker's, reused unit after unit), storing each field's maxima and pass
 // count at its global simulation index.
@@ -335,19 +359,7 @@ velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *o, int n
 
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
                         velmora_results *res, velmora_crew *crew) {
-  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
-  try {
-    for (int m = 0; m < VELMORA_N_MODES; m++)
-      if (o->mode_on[m]) res->maxima[m].assign(n_sims * n_pthr, 0.0f);
-  } catch (const std::bad_alloc &) {
-    ERROR_exit("Out of memory allocating results");
-  }
-  try {
-    res->passes.assign(n_sims, 0);
-    res->short_fwhm.assign(size_t((static_cast<long long>(n_sims) + unit_size(o) - 1) / unit_size(o)), 0.0f);
-  } catch (const std::bad_alloc &) {
-    ERROR_exit("Out of memory allocating smoothing records");
-  }
+  allocate_results(o, res);
   std::unique_ptr<velmora_crew> own(crew != nullptr ? crew : velmora_start_crew(d, o, info.n_nodes));
   own->maker.join();
   std::vector<velmora_worker *> &workers = own->workers;
@@ -423,10 +435,8 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
     velmora_block &b = blocks[size_t(worker)];
     res->short_fwhm[size_t(u)] = ok && b.below_target ? b.fwhm_reached : 0.0f;
     if (!ok && !b.reach_refusal.empty()) {
-      r.refusal = std::move(b.reach_refusal);
-      b.reach_refusal.clear();
-      for (long long seen = first_refused.load(); u < seen && !first_refused.compare_exchange_weak(seen, u);) {
-      }
+      r.refusal = std::exchange(b.reach_refusal, std::string());
+      lower_to(&first_refused, u);
     }
     std::lock_guard<std::mutex> hold(report_lock);
     r.ok = ok;
