@@ -37,7 +37,7 @@
       Velmora's node-variance warning on the predefined even spheres (-i
       ldN), no mask, adaptive and fixed smoothing, seeds 1..SEEDS: how many
       runs warned and the largest spread measured.
-  node_variance.py alphas BIN WORK [NSIM] [NMAPS] [TABLES] [DEPTHS]
+  node_variance.py alphas BIN WORK [NSIM] [NMAPS] [TABLES] [DEPTHS] [SEEDS]
       The 2sided tables at every alpha column (ALPHAS), the single-threshold
       entries of p 0.05 and 0.01 and the -mthresh columns (a map counts when
       its largest cluster at any of the nine default p thresholds is above
@@ -52,7 +52,8 @@
       own ('own sd', numpy seed 20270302).  Printed per table kind, map kind
       and alpha: the mean share of maps above the entries over the tables,
       with its standard error (the tables' spread over the root of their
-      number and the maps' binomial part).
+      number and the maps' binomial part).  SEEDS k > 0 adds 100 * k to every
+      seed (a fresh measurement).
 """
 import os
 import re
@@ -378,8 +379,8 @@ def largest_many(edges, area, on):
     return best
 
 
-def alphas(binary, work, nsim, nmaps, ntables, depths):
-    vs, ms, os_ = 20270200, 20270301, 20270302
+def alphas(binary, work, nsim, nmaps, ntables, depths, seeds=0):
+    vs, ms, os_ = 20270200 + 100 * seeds, 20270301 + 100 * seeds, 20270302 + 100 * seeds
     print('== even spheres of radius %g, no mask, 30 passes of -sigma 2, -2sided: %d tables of %d simulations '
           '(Velmora seeds %d..%d) scored on %d maps (numpy seeds %d, unit variance and map sd, and %d, own sd)'
           % (RADIUS, ntables, nsim, vs + 1, vs + ntables, nmaps, ms, os_))
@@ -449,6 +450,6 @@ if __name__ == '__main__':
                 [s for s in arg(8, '').split(',') if s])
     elif cmd == 'alphas':
         alphas(binary, work, int(arg(4, 10000)), int(arg(5, 50000)), int(arg(6, 10)),
-               [int(d) for d in arg(7, '3,4,5').split(',')])
+               [int(d) for d in arg(7, '3,4,5').split(',')], int(arg(8, 0)))
     else:
         uniform(binary, work, int(arg(4, 1000)), int(arg(5, 5)))

@@ -28,7 +28,7 @@
 #        at every node, the same maps divided by their own standard
 #        deviation, and fields rescaled as Velmora's; numpy's seeds 20270301
 #        and 20270302; about 10 minutes; NSIM_ALPHAS, NMAPS_ALPHAS and TABLES
-#        change the counts).
+#        change the counts, SEEDS_ALPHAS=1 adds 100 to every seed).
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
 # depend on it.
@@ -59,7 +59,7 @@ case "${3:-default}" in
   sizes5|sizes6) designs "${3#sizes}" 0 "$LARGE,even@30,cortex@30" ;;
   sizes7) designs 7 0 "$LARGE" ;;
   alphas) "$PY" "$HERE/node_variance.py" alphas "$BIN" "$WORK" "${NSIM_ALPHAS:-10000}" "${NMAPS_ALPHAS:-50000}" \
-            "${TABLES:-10}" ;;
+            "${TABLES:-10}" 3,4,5 "${SEEDS_ALPHAS:-0}" ;;
   fresh) designs 3 1 crowded@30,cstrips@100,jittered@30,strips@300,ellipsoid@100
          designs 4 1 even@30,cap@30,jittered@30,cortex@30,smooth@200,strips@30,strips@5,strips@100,crowded@100,crowded@10,cstrips@100,cstrips@300,ellipsoid@30,strips@blur8
          designs 5 1 strips@30,strips@5,cstrips@30,ellipsoid@30,even@30,cortex@30
