@@ -85,10 +85,13 @@ rm -f Velmora.*
   { echo "FAIL: the bipyramid in the fixed mode"; cat err.txt; fail=1; }
 
 # The complete 9-node mesh at seed 4, whose first field passes the target at
-# once: its blocks' fields are smoothed flat.
+# once: its blocks' fields are smoothed flat, below the target FWHM (their
+# estimates pass it later only as the last bits of flat fields).
 rm -f Velmora.*
 "$BIN" -i_vec k9.coord k9.topo -sigma 8 -blur 10 -niter 100 -seed 4 > out.txt 2> err.txt; rc=$?
-refused_once "and a millionth of its spread is left, so the blocks' fields would be flat before they reached the target.  The noise domain (9 nodes) is too small for that FWHM: give a -blur below" ||
+reached=$(sed -n 's/.*give a -blur below \([0-9.]*\), a larger mesh.*/\1/p' err.txt)
+refused_once "and a millionth of its spread is left, so the blocks' fields would be flat before they reached the target.  The noise domain (9 nodes) is too small for that FWHM: give a -blur below" &&
+  "$PY" -c "import sys; sys.exit(not 0 < ${reached:-0} < 10)" ||
   { echo "FAIL: the 9-node mesh at -blur 10, seed 4: rc=$rc"; cat err.txt; fail=1; }
 
 # The icosphere at FWHM 60, refused before the simulations: the passes it
