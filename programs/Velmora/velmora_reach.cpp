@@ -16,15 +16,16 @@ std::string flat_refusal(const char *label, const velmora_domain *d, const velmo
                          float first) {
   if (fwhm > first)
     return ORNU_format_text(
-        "The adaptive mode cannot smooth noise on %s to FWHM %.4g: after %d passes of sigma=%.4g its FWHM is %.4g "
-        "and a millionth of its spread is left, so the blocks' fields would be flat before they reached the "
-        "target.  The noise domain (%d nodes) is too small for that FWHM: give a -blur below %.4g, a larger mesh "
-        "or mask, or -fixed -sigma S -Niter K",
+        "The adaptive mode cannot smooth noise on %s to FWHM %.4g: after %d passes of sigma=%.4g its FWHM is "
+        "%.4g and a millionth of its spread is left, so the blocks' fields would be flat before they reached "
+        "the target.  The noise domain (%d nodes) is too small for that FWHM: give a -blur below %.4g, a "
+        "larger mesh or mask, or -fixed -sigma S -Niter K",
         label, opts->target_fwhm, passes, d->sigma, double(fwhm), d->n_in_mask, double(fwhm));
   return ORNU_format_text(
-      "The adaptive mode cannot smooth noise on %s to FWHM %.4g: its FWHM estimate does not grow with the passes on "
-      "so small a noise domain (%d nodes; %.4g for the noise drawn, %.4g after %d passes of sigma=%.4g, when a "
-      "millionth of its spread is left).  Give a larger mesh or mask, or -fixed -sigma S -Niter K",
+      "The adaptive mode cannot smooth noise on %s to FWHM %.4g: its FWHM estimate does not grow with the "
+      "passes on so small a noise domain (%d nodes; %.4g for the noise drawn, %.4g after %d passes of "
+      "sigma=%.4g, when a millionth of its spread is left).  Give a larger mesh or mask, or -fixed -sigma S "
+      "-Niter K",
       label, opts->target_fwhm, d->n_in_mask, double(first), double(fwhm), passes, d->sigma);
 }
 
