@@ -24,10 +24,11 @@ import itertools
 import numpy as np
 n = 40
 a = 2 * np.pi * np.arange(n) / n
-ring = np.c_[12 * np.cos(a), 12 * np.sin(a), np.zeros(n)]
-np.savetxt('bp.coord', np.vstack([ring, [0, 0, 12], [0, 0, -12]]), fmt='%.6f')
-np.savetxt('bp.topo', [(i, (i + 1) % n, n) for i in range(n)] + [(i, n + 1, (i + 1) % n) for i in range(n)],
-           fmt='%d')
+for radius, name in ((12, 'bp'), (0.5, 'small_bp')):
+    ring = np.c_[radius * np.cos(a), radius * np.sin(a), np.zeros(n)]
+    np.savetxt(name + '.coord', np.vstack([ring, [0, 0, radius], [0, 0, -radius]]), fmt='%.6f')
+    np.savetxt(name + '.topo', [(i, (i + 1) % n, n) for i in range(n)] + [(i, n + 1, (i + 1) % n) for i in range(n)],
+               fmt='%d')
 p = np.random.default_rng(1).normal(size=(9, 3))
 np.savetxt('k9.coord', 10 * p / np.linalg.norm(p, axis=1)[:, None], fmt='%.6f')
 np.savetxt('k9.topo', list(itertools.combinations(range(9), 3)), fmt='%d')
@@ -83,6 +84,21 @@ done
 rm -f Velmora.*
 "$BIN" -i_vec bp.coord bp.topo -fixed -sigma 2.5 -Niter 10 -niter 100 -1sided > out.txt 2> err.txt ||
   { echo "FAIL: the bipyramid in the fixed mode"; cat err.txt; fail=1; }
+# The figures are in the mesh's units: the bipyramid 24 times smaller, with
+# its sigma and FWHM 24 times smaller, is refused after as many passes with
+# every FWHM 24 times smaller.
+rm -f Velmora.*
+for seed in 1 2; do
+  "$BIN" -i_vec bp.coord bp.topo -sigma 2.5 -blur 25 -niter 100 -seed $seed 2>&1 | grep "ERROR" > large.txt
+  "$BIN" -i_vec small_bp.coord small_bp.topo -sigma 0.1041666667 -blur 1.041666667 -niter 100 -seed $seed 2>&1 |
+    grep "ERROR" > small.txt
+  "$PY" - <<'PYEOF' || { echo "FAIL: the bipyramid's refusal at seed $seed, 24 times smaller"; cat large.txt small.txt; fail=1; }
+import re, sys
+pat = r'after (\d+) passes .* left \(([0-9.]+) for the noise drawn, at most ([0-9.]+) on the way\)'
+(pa, fa, xa), (pb, fb, xb) = (re.search(pat, open(f).read()).groups() for f in ('large.txt', 'small.txt'))
+sys.exit(not (pa == pb and all(abs(float(a) / (24 * float(b)) - 1) < 0.005 for a, b in ((fa, fb), (xa, xb)))))
+PYEOF
+done
 
 # The complete 9-node mesh at seed 4, whose first field passes the target at
 # once: its blocks' fields are smoothed flat, below the target FWHM (their
@@ -93,6 +109,11 @@ reached=$(sed -n 's/.*give a -blur below \([0-9.]*\), a larger mesh.*/\1/p' err.
 refused_once "and a millionth of its spread is left, so the blocks' fields would be flat before they reached the target.  The noise domain (9 nodes) is too small for that FWHM: give a -blur below" &&
   "$PY" -c "import sys; sys.exit(not 0 < ${reached:-0} < 10)" ||
   { echo "FAIL: the 9-node mesh at -blur 10, seed 4: rc=$rc"; cat err.txt; fail=1; }
+
+# Blocks of one field each follow the search field by field.
+rm -f Velmora.*
+"$BIN" -i_fs ico42.asc -sigma 8 -blur 40 -niter 100 -itersize 1 -1sided > out.txt 2> err.txt && ! grep -q "ERROR" err.txt ||
+  { echo "FAIL: the icosphere at FWHM 40, a field a block"; cat err.txt; fail=1; }
 
 # The icosphere at FWHM 60, refused before the simulations: the passes it
 # names against the passes after which 400 fields of white noise, smoothed
