@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "numeric/log_gamma.h"
 
@@ -15,6 +16,12 @@ void cdfnor(int*, double*, double*, double*, double*, double*, int*, double*);
 
 namespace {
 constexpr double kSqrt2 = 1.414213562373095;
+// The cdf routines of nifticdf keep their working values in static
+// variables: calls from several threads at once would read each other's.
+std::mutex &cdf_lock() {
+  static std::mutex m;
+  return m;
+}
 // What a p -> statistic inversion that failed returns: not a number, so a
 // threshold that could not be found never passes as a valid one.
 const double kFailed = std::nan("");
@@ -340,6 +347,7 @@ double ftest_t2p(double F, double dfn, double dfd) {
   if (F <= 0.0) return 1.0;
   int which = 1, status = 0;
   double p = 0, q = 0, f = F, n = dfn, d = dfd, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdff(&which, &p, &q, &f, &n, &d, &status, &bound);
   return status == 0 ? q : 1.0;
 }
@@ -349,6 +357,7 @@ double ftest_p2t(double pv, double dfn, double dfd) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv, q = pv, f = 0.0, n = dfn, d = dfd, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdff(&which, &p, &q, &f, &n, &d, &status, &bound);
   return status == 0 ? f : kFailed;
 }
@@ -358,6 +367,7 @@ double ftest_t2z(double F, double dfn, double dfd) {
   if (F > 0.0) {
     int which = 1, status = 0;
     double p = 0, q = 0, f = F, n = dfn, d = dfd, bound = 0;
+    const std::lock_guard<std::mutex> hold(cdf_lock());
     cdff(&which, &p, &q, &f, &n, &d, &status, &bound);
     p2 = status == 0 ? 0.5 * q : 0.5;
   }
@@ -368,6 +378,7 @@ double zscore_t2p(double z) {
   if (z == 0.0) return 1.0;
   int which = 1, status = 0;
   double p = 0, q = 0, x = std::fabs(z), mean = 0.0, sd = 1.0, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
   return status == 0 ? 2.0 * q : 1.0;
 }
@@ -377,6 +388,7 @@ double zscore_p2t(double pv) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv / 2.0, q = pv / 2.0, x = 0.0, mean = 0.0, sd = 1.0, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfnor(&which, &p, &q, &x, &mean, &sd, &status, &bound);
   return status == 0 ? x : kFailed;
 }
@@ -386,6 +398,7 @@ namespace {
 int chisq_q(double xv, double dof, double* qout) {
   int which = 1, status = 0;
   double p = 0, q = 0, x = xv, df = dof, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfchi(&which, &p, &q, &x, &df, &status, &bound);
   *qout = q;
   return status;
@@ -393,6 +406,7 @@ int chisq_q(double xv, double dof, double* qout) {
 int beta_q(double xv, double a, double b, double* qout) {
   int which = 1, status = 0;
   double p = 0, q = 0, x = xv, y = 1.0 - xv, aa = a, bb = b, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfbet(&which, &p, &q, &x, &y, &aa, &bb, &status, &bound);
   *qout = q;
   return status;
@@ -400,6 +414,7 @@ int beta_q(double xv, double a, double b, double* qout) {
 int binom_q(double sv, double ntrial, double pr, double* qout) {
   int which = 1, status = 0;
   double p = 0, q = 0, s = sv, xn = ntrial, prr = pr, ompr = 1.0 - pr, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfbin(&which, &p, &q, &s, &xn, &prr, &ompr, &status, &bound);
   *qout = q;
   return status;
@@ -407,6 +422,7 @@ int binom_q(double sv, double ntrial, double pr, double* qout) {
 int gamma_q(double xv, double shape, double rate, double* qout) {
   int which = 1, status = 0;
   double p = 0, q = 0, x = xv, sh = shape, sc = rate, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfgam(&which, &p, &q, &x, &sh, &sc, &status, &bound);
   *qout = q;
   return status;
@@ -414,6 +430,7 @@ int gamma_q(double xv, double shape, double rate, double* qout) {
 int poisson_q(double sv, double lambda, double* qout) {
   int which = 1, status = 0;
   double p = 0, q = 0, s = sv, xlam = lambda, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfpoi(&which, &p, &q, &s, &xlam, &status, &bound);
   *qout = q;
   return status;
@@ -432,6 +449,7 @@ double chisq_p2t(double pv, double dof) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv, q = pv, x = 0.0, df = dof, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfchi(&which, &p, &q, &x, &df, &status, &bound);
   return status == 0 ? x : kFailed;
 }
@@ -456,6 +474,7 @@ double beta_p2t(double pv, double a, double b) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv, q = pv, x = 0.0, y = 1.0, aa = a, bb = b, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfbet(&which, &p, &q, &x, &y, &aa, &bb, &status, &bound);
   return status == 0 ? x : kFailed;
 }
@@ -479,6 +498,7 @@ double binom_p2t(double pv, double ntrial, double pr) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv, q = pv, s = 0.0, xn = ntrial, prr = pr, ompr = 1.0 - pr, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfbin(&which, &p, &q, &s, &xn, &prr, &ompr, &status, &bound);
   return status == 0 ? s : kFailed;
 }
@@ -500,6 +520,7 @@ double gamma_p2t(double pv, double shape, double rate) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv, q = pv, x = 0.0, sh = shape, sc = rate, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfgam(&which, &p, &q, &x, &sh, &sc, &status, &bound);
   return status == 0 ? x : kFailed;
 }
@@ -523,6 +544,7 @@ double poisson_p2t(double pv, double lambda) {
   if (pv >= 0.999999) return 0.0;
   int which = 2, status = 0;
   double p = 1.0 - pv, q = pv, s = 0.0, xlam = lambda, bound = 0;
+  const std::lock_guard<std::mutex> hold(cdf_lock());
   cdfpoi(&which, &p, &q, &s, &xlam, &status, &bound);
   return status == 0 ? s : kFailed;
 }

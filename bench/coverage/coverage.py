@@ -49,11 +49,13 @@ standard bootstrap forms of forms.py (percentile, basic, bias-corrected,
 accelerated, studentised and symmetric studentised) of Dravik's pairwise
 ISC and classic RSA's means over subjects, labelled interval+form.
 Prints one line per interval and cell:
-  design interval n effect truth held(se) own above width studies blank outside | population held(se)
+  design interval n effect truth held(se) own above width studies blank outside | population held(se) [width_se S]
 ("blank": the share of studies whose limits the program left blank; "outside": the share whose limits
 leave the statistic's range), "refused" for a run the program refused, INTERVAL@tied lines for the
 classic RSA regions where a quarter of the subjects share the largest or smallest r (a ceiling), and
 after each cell "#" lines with the programs' warnings.  summary.py reads the figures of docs/methods.md from them.
+In IS-RSA, whose studies come in runs, "width_se" is the width's standard
+error from the runs drawn again with replacement (400 draws).
 """
 import os
 import shutil
@@ -477,6 +479,22 @@ def score(est, lo, hi, cluster, truth=None):
     return truth, held.mean(), se, own, above, width, est.size
 
 
+def width_se(est, lo, hi, cluster, draws=400):
+    """Standard error of the width, from the runs (clusters) drawn again with replacement; NaN where the
+    studies are not clustered in runs."""
+    ok = np.isfinite(est) & np.isfinite(lo) & np.isfinite(hi)
+    est, lo, hi, cluster = est[ok], lo[ok], hi[ok], cluster[ok]
+    ids, inv = np.unique(cluster, return_inverse=True)
+    if ids.size < 2 or ids.size == est.size:
+        return np.nan
+    per = [np.bincount(inv, x, ids.size) for x in (np.ones(est.size), hi - lo, est, est * est)]
+    pick = np.random.default_rng(4242).integers(0, ids.size, (draws, ids.size))
+    m, w, s1, s2 = (p[pick].sum(1) for p in per)
+    sd = np.sqrt(np.maximum(s2 - s1 * s1 / m, 0) / (m - 1))
+    width = np.where(sd > 0, (w / m) / (2 * 1.96 * np.where(sd > 0, sd, 1)), np.nan)
+    return np.nanstd(width, ddof=1)
+
+
 # The population value of an estimate: the mean over the studies of a run
 # with POP_N[design] subjects (POP_SCALE of a cell's studies).
 POP_N = {"dravik": 200, "isrsa": 300, "isrsa_joint": 300, "isrsa_annak": 300}
@@ -605,6 +623,9 @@ def main(argv):
                 if base in pop:
                     ptruth, pcov, pse = score(est, l, h, cl, pop[base])[:3]
                     line += " | %7.3f %.3f(%.3f)" % (ptruth, pcov, pse)
+                wse = width_se(est, l, h, cl)
+                if np.isfinite(wse):
+                    line += " width_se %.3f" % wse
                 print(line, flush=True)
             said = sorted({ln for k, v in list(WARNED.items()) if k == w or k.startswith(w + os.sep) for ln in v})
             for ln in said:

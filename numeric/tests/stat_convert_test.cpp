@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "numeric/log_gamma.h"
 #include "numeric/tests/py_oracle.h"
@@ -139,6 +141,32 @@ TEST(StatConversions, TCacheAndSymmetry) {
     EXPECT_EQ(ttest_t2z(2.5, 30), b);
   }
   EXPECT_EQ(ttest_t2z(-2.5, 7), -a);
+}
+
+// Velmora's FWHM estimates test their ratios on worker threads: every
+// tail and inversion gives on eight threads at once what it gives alone.
+TEST(StatConversions, TailsAreTheSameOnSeveralThreadsAtOnce) {
+  const auto all = [](int k) {
+    const double x = 0.25 + 0.01 * k, dof = 3 + k % 40;
+    return std::vector<double>{ftest_t2p(x, 4, 9 + k), ftest_p2t(0.5 / (1 + k), 4, dof), chisq_t2p(3 * x, dof),
+                               beta_t2p(x / 4, 2 + k % 5, 3), gamma_t2p(x, 2, 1 + k % 3), zscore_t2p(x),
+                               binom_t2p(k % 7, 12, 0.4), poisson_t2p(k % 9, 3.5)};
+  };
+  const int n = 400;
+  std::vector<std::vector<double>> alone;
+  for (int k = 0; k < n; k++) alone.push_back(all(k));
+  std::vector<int> differ(8, 0);
+  std::vector<std::thread> crew;
+  for (int t = 0; t < 8; t++)
+    crew.emplace_back([&, t] {
+      for (int r = 0; r < 5; r++)
+        for (int k = 0; k < n; k++) {
+          const int j = (k * 37 + t * 101) % n;
+          differ[size_t(t)] += all(j) != alone[size_t(j)];
+        }
+    });
+  for (std::thread &c : crew) c.join();
+  for (int t = 0; t < 8; t++) EXPECT_EQ(differ[size_t(t)], 0) << "thread " << t;
 }
 
 TEST(StatConversions, FailedInversionIsNotAValue) {

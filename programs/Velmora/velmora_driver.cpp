@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "analysis/output_set.h"
 #include "markup/ni_element.h"
@@ -234,6 +236,7 @@ struct unit_outcome {
   velmora_block_log log;
   bool ok = false;
   bool done = false;
+  std::string refusal;  // the run's refusal when the unit's adaptive search could not reach the target
 };
 
 // Fields smoothed together in the fixed and autocorrelation modes on the
@@ -247,6 +250,29 @@ const long long kSmoothingUnit = 16;
 // block), kSmoothingUnit fields otherwise.
 long long unit_size(const velmora_opts *o) {
   return o->compat_mode || !o->on_surface ? static_cast<long long>(o->block_size) : kSmoothingUnit;
+}
+
+// The run's maxima, pass counts and per-unit FWHM records, zero.
+void allocate_results(const velmora_opts *o, velmora_results *res) {
+  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
+  try {
+    for (int m = 0; m < VELMORA_N_MODES; m++)
+      if (o->mode_on[m]) res->maxima[m].assign(n_sims * n_pthr, 0.0f);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating results");
+  }
+  try {
+    res->passes.assign(n_sims, 0);
+    res->short_fwhm.assign(size_t((static_cast<long long>(n_sims) + unit_size(o) - 1) / unit_size(o)), 0.0f);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating smoothing records");
+  }
+}
+
+// Lowers *a to v unless it is lower already.
+void lower_to(std::atomic<long long> *a, long long v) {
+  for (long long seen = a->load(); v < seen && !a->compare_exchange_weak(seen, v);) {
+  }
 }
 
 // Makes, smooths and measures simulations s0 .. s0 + n - 1 in blk (the
@@ -333,19 +359,7 @@ velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *o, int n
 
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
                         velmora_results *res, velmora_crew *crew) {
-  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
-  try {
-    for (int m = 0; m < VELMORA_N_MODES; m++)
-      if (o->mode_on[m]) res->maxima[m].assign(n_sims * n_pthr, 0.0f);
-  } catch (const std::bad_alloc &) {
-    ERROR_exit("Out of memory allocating results");
-  }
-  try {
-    res->passes.assign(n_sims, 0);
-    res->short_fwhm.assign(size_t((static_cast<long long>(n_sims) + unit_size(o) - 1) / unit_size(o)), 0.0f);
-  } catch (const std::bad_alloc &) {
-    ERROR_exit("Out of memory allocating smoothing records");
-  }
+  allocate_results(o, res);
   std::unique_ptr<velmora_crew> own(crew != nullptr ? crew : velmora_start_crew(d, o, info.n_nodes));
   own->maker.join();
   std::vector<velmora_worker *> &workers = own->workers;
@@ -369,13 +383,23 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   std::mutex report_lock;
   long long next_report = 0, blocks_done = 0;
   int failed = 0;
+  // The first unit whose adaptive search could not reach the target ends
+  // the run with its refusal, once every unit before it is reported; the
+  // units after it are left undone.  The refusal is then the same whatever
+  // the thread count.
+  std::atomic<long long> first_refused{nunits};
+  std::string refusal;
   // Reports every finished unit that has no unfinished one before it, then
   // the blocks the finished simulations complete, so messages and progress
   // read in simulation order whatever the thread count.
   auto report_ready = [&]() {
-    while (next_report < nunits && outcome[size_t(next_report)].done) {
+    while (next_report < nunits && refusal.empty() && outcome[size_t(next_report)].done) {
       unit_outcome &r = outcome[size_t(next_report)];
       velmora_log_print(&r.log);
+      if (!r.refusal.empty()) {
+        refusal = std::move(r.refusal);
+        break;
+      }
       if (!r.ok) failed++;
       // The first block already shows when the ceiling is too low for the
       // target: say so now, not after the whole run.
@@ -392,6 +416,11 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   };
   ORNU_parallel_for(int(nunits), nthreads, [&](int u, int worker) {
     unit_outcome &r = outcome[size_t(u)];
+    if (u > first_refused.load()) {
+      std::lock_guard<std::mutex> hold(report_lock);
+      r.done = true;
+      return;
+    }
     velmora_log_to(&r.log);
     bool ok = false;
     const long long s0 = u * unit;
@@ -403,8 +432,12 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       throw;
     }
     velmora_log_to(nullptr);
-    const velmora_block &b = blocks[size_t(worker)];
+    velmora_block &b = blocks[size_t(worker)];
     res->short_fwhm[size_t(u)] = ok && b.below_target ? b.fwhm_reached : 0.0f;
+    if (!ok && !b.reach_refusal.empty()) {
+      r.refusal = std::exchange(b.reach_refusal, std::string());
+      lower_to(&first_refused, u);
+    }
     std::lock_guard<std::mutex> hold(report_lock);
     r.ok = ok;
     r.done = true;
@@ -412,6 +445,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   });
   for (velmora_block &b : blocks) b.squares = nullptr;
   own.reset();
+  if (!refusal.empty()) ERROR_exit("%s", refusal.c_str());
   if (failed > 0) ERROR_exit("A simulation worker failed");
   // The workers' sums are whole numbers: their total is the same whichever
   // worker took which unit.

@@ -67,7 +67,9 @@ velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *opts, in
 // at its global simulation index, so the results are those of a one-thread
 // run.  Each block's messages and the progress lines are printed in block
 // order.  A failed block is counted and the loop goes on.  Stops with "A
-// simulation worker failed" after the last block when any failed.  Every
+// simulation worker failed" after the last block when any failed, or with
+// the refusal of the first block whose adaptive search could not smooth its
+// noise to the target (the blocks after it left undone).  Every
 // field's squared values go into res->spread (the same at any thread count).
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
                         velmora_results *res, velmora_crew *crew = nullptr);

@@ -16,6 +16,7 @@
 #include "programs/Velmora/velmora_acf.h"
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_log.h"
+#include "programs/Velmora/velmora_reach.h"
 #include "runtime/messages.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/smoothing/fwhm_kernel_width.h"
@@ -787,8 +788,10 @@ void fwhm_sums_width(const fwhm_domain &fd, const float *data, int nf, int f0, d
 
 // FWHM estimates of nf interleaved fields (value of field f at node i is
 // data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
-// order of a single-field estimate.
-void fwhm_estimates(const PLIV_SurfaceObject *SO, const fwhm_domain &fd, const float *data, int nf, float *out) {
+// order of a single-field estimate.  var (may be null) gets each field's
+// in-mask variance (0 where it has none).
+void fwhm_estimates(const PLIV_SurfaceObject *SO, const fwhm_domain &fd, const float *data, int nf, float *out,
+                    double *var = nullptr) {
   using sums = void (*)(const fwhm_domain &, const float *, int, int, double *, double *, double *, double *);
   static const sums kSums[16] = {fwhm_sums_width<1>,  fwhm_sums_width<2>,  fwhm_sums_width<3>,  fwhm_sums_width<4>,
                                  fwhm_sums_width<5>,  fwhm_sums_width<6>,  fwhm_sums_width<7>,  fwhm_sums_width<8>,
@@ -804,18 +807,41 @@ void fwhm_estimates(const PLIV_SurfaceObject *SO, const fwhm_domain &fd, const f
   const float aux[2] = {float(SO->N_Node), float(SO->N_Node)};
   for (size_t f = 0; f < st; f++) {
     out[f] = -1.0f;
+    if (var != nullptr) var[f] = 0.0;
     if (m <= 8 || ss[f] <= 0.0) continue;
-    const double var = (ss[f] - sum[f] * sum[f] / double(m)) / double(m - 1);
-    if (var <= 0.0 || k == 0) continue;
+    const double v = (ss[f] - sum[f] * sum[f] / double(m)) / double(m - 1);
+    if (var != nullptr) var[f] = std::max(v, 0.0);
+    if (v <= 0.0 || k == 0) continue;
     const double c = k >= 36 ? (dss[f] - dsum[f] * dsum[f] / double(k)) / double(k - 1) : 0.0;
-    const double q = 1.0 - 0.5 * c / var;
+    const double q = 1.0 - 0.5 * c / v;
     if (q > 0.0 && q < 1.0) {
       out[f] = float((lsum / double(k)) * std::sqrt(-1.0 / (4.0 * std::log(q))) * 2.35482);
     } else if (!(c <= 0.0 || q > 0.0)) {
-      const double t = std::max(2.0 * var / c, c / (2.0 * var));
+      const double t = std::max(2.0 * v / c, c / (2.0 * v));
       out[f] = THD_stat_to_pval(float(t), 4, aux) > 0.01f ? 0.0f : -1.0f;
     }
   }
+}
+
+// Follows an adaptive search after the estimates of a pass (mean: of the
+// counted fields; var: each field's variance, var0 the noise's as drawn).
+void follow_search(velmora_reach_trace *t, int passes, int counted, float mean, const std::vector<double> &var,
+                   std::vector<double> *var0) {
+  t->passes = passes;
+  if (passes == 0) {
+    *var0 = var;
+    t->first = t->fwhm = counted > 0 ? mean : 0.0f;
+    return;
+  }
+  if (counted > 0) t->best = std::max(t->best, mean), t->fwhm = mean;
+  if (t->flat_pass >= 0) return;
+  const double flat = std::exp2(2.0 * kVelmoraFlatLog2);
+  for (size_t f = 0; f < var.size(); f++)
+    if ((*var0)[f] > 0.0 && var[f] < (*var0)[f] * flat) {
+      t->flat_pass = passes;
+      t->flat_fwhm = counted > 0 ? mean : 0.0f;
+      return;
+    }
 }
 
 }  // namespace
@@ -837,7 +863,7 @@ float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, in
 
 int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k, float *const *fields, int B,
                           const uint8_t *mask, int max_passes, double target_fwhm, float *master_fwhm,
-                          void (*progress)(int, int, void *), void *data) {
+                          void (*progress)(int, int, void *), void *data, velmora_reach_trace *trace) {
   if (SO == nullptr || SO->EL == nullptr || k == nullptr || fields == nullptr || B < 1 || !(target_fwhm > 0.0))
     return -1;
   const int n = k->n_nodes;
@@ -850,16 +876,21 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
     for (int i = 0; i < n; i++) master[v.row(i) * size_t(B) + size_t(f)] = fields[f][i];
   if (B > 2 && !detrend_master(&master, n, B, mask, *v.pos)) return -1;
   const fwhm_domain fd = make_fwhm_domain(SO, mask, *v.pos);
+  std::vector<double> var(trace != nullptr ? size_t(B) : 0), var0;
   for (int passes = 0;; passes++) {
     double total = 0.0;
     int counted = 0;
-    fwhm_estimates(SO, fd, master.data(), B, est.data());
+    fwhm_estimates(SO, fd, master.data(), B, est.data(), trace != nullptr ? var.data() : nullptr);
     for (int f = 0; f < B; f++) {
       const float e = est[size_t(f)];
       if (e >= 0.0f && std::isfinite(e)) total += double(e), counted++;
     }
-    if (counted == 0) return -1;
-    const float mean = float(total / counted);
+    const float mean = counted > 0 ? float(total / counted) : 0.0f;
+    if (trace != nullptr) follow_search(trace, passes, counted, mean, var, &var0);
+    if (counted == 0) {
+      if (trace != nullptr) trace->lost = true;
+      return -1;
+    }
     if (master_fwhm != nullptr) *master_fwhm = mean;
     if (passes == max_passes || double(mean) > target_fwhm) return passes;
     one_pass(v.rows, v.mask, master.data(), next.data(), B);
@@ -923,11 +954,6 @@ void velmora_check_fwhm_domain(const velmora_domain *d, const velmora_opts *opts
 
 namespace {
 
-// Below this spread (a base-2 logarithm, relative to the noise drawn) the
-// smoothed noise has no shape left to measure: its values, stored in single
-// precision with the field's mean kept, differ in their last few bits.
-constexpr double kFlatLog2 = -20.0;
-
 // The adaptive search followed on one field of white noise (simulation 0's
 // stream, only read), in double precision and brought back to a spread of 1
 // after every pass: the FWHM estimate after each pass and how far the
@@ -977,7 +1003,7 @@ reach_probe probe_reach(const velmora_domain *d, const velmora_opts *opts) {
     // smoothed fields end below it.)
     if (r.passes == 0) r.first = r.fwhm;
     if (r.passes > 0 && r.fwhm >= best && double(r.fwhm) > opts->target_fwhm) return r;
-    if (log2_spread < kFlatLog2) {
+    if (log2_spread < kVelmoraFlatLog2) {
       r.reached = false;
       return r;
     }
@@ -998,19 +1024,12 @@ void velmora_check_adaptive_reach(const velmora_domain *d, const velmora_opts *o
   const reach_probe r = probe_reach(d, opts);
   if (r.reached) return;
   // Refused here: every block that does not pass the target early would
-  // smooth its noise flat and fail, each with its own error.
-  const char *label = d->surf_a->Label != nullptr && d->surf_a->Label[0] != '\0' ? d->surf_a->Label : "surface A";
-  if (r.fwhm > r.first)
-    ERROR_exit("The adaptive mode cannot smooth noise on %s to FWHM %.4g: after %d passes of sigma=%.4g its FWHM is "
-               "%.4g and a millionth of its spread is left, so the blocks' fields would be flat before they reached "
-               "the target.  The noise domain (%d nodes) is too small for that FWHM: give a -blur below %.4g, a "
-               "larger mesh or mask, or -fixed -sigma S -Niter K",
-               label, opts->target_fwhm, r.passes, d->sigma, double(r.fwhm), d->n_in_mask, double(r.fwhm));
-  ERROR_exit("The adaptive mode cannot smooth noise on %s to FWHM %.4g: its FWHM estimate does not grow with the "
-             "passes on so small a noise domain (%d nodes; %.4g for the noise drawn, %.4g after %d passes of "
-             "sigma=%.4g, when a millionth of its spread is left).  Give a larger mesh or mask, or -fixed -sigma S "
-             "-Niter K",
-             label, opts->target_fwhm, d->n_in_mask, double(r.first), double(r.fwhm), r.passes, d->sigma);
+  // smooth its noise flat and fail.
+  velmora_reach_trace t;
+  t.first = r.first;
+  t.flat_pass = r.passes;
+  t.flat_fwhm = r.fwhm;
+  ERROR_exit("%s", velmora_reach_refusal(d, opts, t, 0, 0).c_str());
 }
 
 void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
@@ -1051,6 +1070,8 @@ void rescale_failure(const velmora_domain *d) {
 
 bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *, velmora_block *b) {
   b->below_target = false;
+  b->reach = velmora_reach_trace{};
+  b->reach_refusal.clear();
   if (opts->acf_mode) return acf_block(d, opts, b);
   const int n = d->n_nodes;
   if (!opts->on_surface) {
@@ -1074,8 +1095,12 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
   for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
   float master = 0.0f;
   const int passes = adaptive_block_smooth(d->surf_a, &d->kernel, ptr.data(), b->n, d->mask(), opts->max_passes,
-                                           opts->target_fwhm, &master, nullptr, nullptr);
+                                           opts->target_fwhm, &master, nullptr, nullptr, &b->reach);
   if (passes < 0) {
+    if (b->reach.lost) {
+      b->reach_refusal = velmora_reach_refusal(d, opts, b->reach, b->s0, b->n);
+      return false;
+    }
     velmora_block_error("Adaptive smoothing failed in block %d", b->s0);
     return false;
   }
@@ -1187,11 +1212,16 @@ bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worke
   return true;
 }
 
-bool velmora_rescale_block(velmora_domain *d, const velmora_opts *, velmora_block *b) {
+bool velmora_rescale_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
   std::vector<float *> ptr(static_cast<size_t>(b->n));
   for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
   const double *sums = b->sums.size() == size_t(b->n) ? b->sums.data() : nullptr;
   if (!velmora_rescale_fields(ptr.data(), b->n, d->n_nodes, d->mask(), sums, nullptr)) {
+    // The adaptive search smoothed a field of the block flat.
+    if (opts->compat_mode && !opts->acf_mode && b->passes > 0) {
+      b->reach_refusal = velmora_reach_refusal(d, opts, b->reach, b->s0, b->n);
+      return false;
+    }
     rescale_failure(d);
     return false;
   }

@@ -13,6 +13,7 @@
 #include "programs/Velmora/velmora_buffer.h"
 #include "programs/Velmora/velmora_domain.h"
 #include "programs/Velmora/velmora_fields.h"
+#include "programs/Velmora/velmora_reach.h"
 
 // The kernel in compressed rows from the heat-kernel table of SO for sigma,
 // with its breadth-first buffer order (velmora_order_kernel); false (k
@@ -70,7 +71,11 @@ float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, in
 // The adaptive search of one block of B fields (each n_nodes values): the
 // number of passes after which the mean FWHM of the detrended block first
 // exceeds target_fwhm, or max_passes; -1 on failure.  *master_fwhm gets the
-// last mean.  progress (may be null) is called after each pass.
+// last mean.  progress (may be null) is called after each pass.  trace (may
+// be null) follows the search: its estimates, the pass after which a field
+// of the block kept less than a millionth of its spread, and whether it
+// failed for want of any estimate (trace->lost).
 int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k, float *const *fields, int B,
                           const uint8_t *mask, int max_passes, double target_fwhm, float *master_fwhm,
-                          void (*progress)(int done, int max_passes, void *data), void *data);
+                          void (*progress)(int done, int max_passes, void *data), void *data,
+                          velmora_reach_trace *trace = nullptr);

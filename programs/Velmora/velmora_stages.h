@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "programs/Velmora/velmora_opts.h"
+#include "programs/Velmora/velmora_reach.h"
 #include "programs/Velmora/velmora_spread.h"
 
 // The surface-input options (-spec, -surf_A/-surf_B, -i_TYPE, -sv ...),
@@ -81,6 +82,12 @@ struct velmora_block {
   // most the target.
   bool below_target = false;
   float fwhm_reached = 0.0f;
+  // The adaptive mode's search over the block's fields; when it could not
+  // smooth them to the target (no estimate left, or a field smoothed flat),
+  // the stage fails with the run's refusal here instead of an error of its
+  // own.
+  velmora_reach_trace reach;
+  std::string reach_refusal;
   std::vector<std::vector<float>> fields;  // n fields of n_nodes values
   // Per field, the in-mask sum of its smoothed values in node order, when
   // the smoothing made it (empty otherwise).

@@ -37,6 +37,23 @@
       Velmora's node-variance warning on the predefined even spheres (-i
       ldN), no mask, adaptive and fixed smoothing, seeds 1..SEEDS: how many
       runs warned and the largest spread measured.
+  node_variance.py alphas BIN WORK [NSIM] [NMAPS] [TABLES] [DEPTHS] [SEEDS]
+      The 2sided tables at every alpha column (ALPHAS), the single-threshold
+      entries of p 0.05 and 0.01 and the -mthresh columns (a map counts when
+      its largest cluster at any of the nine default p thresholds is above
+      that threshold's entry), on even spheres of 10 * 4^DEPTH + 2 nodes
+      (DEPTHS comma-separated, 3,4,5 by default: 642, 2,562 and 10,242
+      nodes), no mask, 30 passes of -sigma 2.  TABLES tables of NSIM
+      simulations each (Velmora seeds 20270200 + k, k = 1..TABLES; 10 of
+      10,000 by default) are scored on the same NMAPS maps (50,000 by
+      default): maps of unit variance at every node ('unit', numpy seed
+      20270301), the same maps each divided by its own standard deviation
+      over the domain ('map sd') and fields rescaled as Velmora rescales its
+      own ('own sd', numpy seed 20270302).  Printed per table kind, map kind
+      and alpha: the mean share of maps above the entries over the tables,
+      with its standard error (the tables' spread over the root of their
+      number and the maps' binomial part).  SEEDS k > 0 adds 100 * k to every
+      seed (a fresh measurement).
 """
 import os
 import re
@@ -311,6 +328,99 @@ def designs(binary, work, nsim, nmaps, depth=4, seeds=0, names=None):
         print(' ' * 60 + '(%s node sd)' % how, flush=True)
 
 
+ALPHAS = (0.10, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001)
+MTHRESH_P = (0.05, 0.02, 0.01, 0.005, 0.002, 0.001, 0.0005, 0.0002, 0.0001)
+
+
+def read_columns(path):
+    """A table's p thresholds (rows), its alphas (columns) and its entries[p, alpha]."""
+    alphas, rows = None, []
+    for line in open(path).read().splitlines():
+        if line.startswith('# pthr'):
+            alphas = [float(x) for x in line.split('|')[1].split()]
+        elif line.strip() and not line.startswith('#'):
+            rows.append([float(x) for x in line.split()])
+    rows = np.array(rows)
+    return rows[:, 0], np.array(alphas), rows[:, 1:]
+
+
+def largest_2sided(area, edges, k, passes, sd, nmaps, seed):
+    """Per map kind ('unit', 'map sd'; 'own sd' without sd), each map's largest 2sided cluster at every p
+    of MTHRESH_P: arrays [map, p]."""
+    rng = np.random.default_rng(seed)
+    z = stats.norm.isf(np.array(MTHRESH_P) / 2)
+    kinds = ('unit', 'map sd') if sd is not None else ('own sd',)
+    out = {kind: [] for kind in kinds}
+    for b in range(0, nmaps, 100):
+        f = smooth(k, rng.standard_normal((k.shape[0], min(100, nmaps - b))), passes)
+        if sd is not None:
+            unit = f / sd[:, None]
+            maps = {'unit': unit, 'map sd': unit / unit.std(axis=0, ddof=1)[None, :]}
+        else:
+            maps = {'own sd': f / f.std(axis=0, ddof=1)[None, :]}
+        for kind, g in maps.items():
+            on = (np.abs(g)[:, :, None] > z[None, None, :]).reshape(g.shape[0], -1)
+            out[kind].append(largest_many(edges, area, on).reshape(g.shape[1], len(z)))
+    return {kind: np.concatenate(v) for kind, v in out.items()}
+
+
+def largest_many(edges, area, on):
+    """largest() of every column of on (nodes x copies) at once: the copies side by side as one graph."""
+    m, c = on.shape
+    both = on[edges[:, 0]] & on[edges[:, 1]]
+    e, copy = np.nonzero(both)
+    g = sparse.coo_matrix((np.ones(len(e)), (edges[e, 0] + copy * m, edges[e, 1] + copy * m)), shape=(m * c,) * 2)
+    _, lab = connected_components(g, directed=False)
+    flat = on.T.ravel()  # node i of copy k at k * m + i
+    sums = np.bincount(lab[flat], weights=np.tile(area, c)[flat], minlength=lab.max() + 1)
+    best = np.zeros(c)
+    nodes = np.flatnonzero(flat)
+    np.maximum.at(best, nodes // m, sums[lab[nodes]])
+    return best
+
+
+def alphas(binary, work, nsim, nmaps, ntables, depths, seeds=0):
+    vs, ms, os_ = 20270200 + 100 * seeds, 20270301 + 100 * seeds, 20270302 + 100 * seeds
+    print('== even spheres of radius %g, no mask, 30 passes of -sigma 2, -2sided: %d tables of %d simulations '
+          '(Velmora seeds %d..%d) scored on %d maps (numpy seeds %d, unit variance and map sd, and %d, own sd)'
+          % (RADIUS, ntables, nsim, vs + 1, vs + ntables, nmaps, ms, os_))
+    print('   rate: the mean over the tables of the share of maps above the entries, (se): the tables\' spread '
+          'over the root of their number and the maps\' binomial part')
+    print('%-7s %-22s %-7s ' % ('nodes', 'table', 'maps') + ' '.join('%15s' % ('alpha %g' % a) for a in ALPHAS))
+    for depth in depths:
+        xyz, tri = mesh('even', depth)
+        mask = mask_of(xyz, 'none')
+        tag = 'even_alphas_%d' % depth
+        write_mesh(os.path.join(work, tag + '.asc'), xyz, tri)
+        rates = {}  # (table kind, map kind) -> [table][alpha]
+        area, edges, k = operators(xyz, tri, mask, 2.0)
+        sd, _ = node_sd(k, 30, ms + 5)
+        maxima = largest_2sided(area, edges, k, 30, sd, nmaps, ms)
+        maxima.update(largest_2sided(area, edges, k, 30, None, nmaps, os_))
+        for t in range(1, ntables + 1):
+            prefix = '%s_t%d' % (tag, t)
+            args = ['-i_fs', tag + '.asc', '-sigma', '2', '-fixed', '-Niter', '30', '-niter', str(nsim), '-seed',
+                    str(vs + t), '-2sided', '-pthr'] + ['%g' % p for p in MTHRESH_P] + ['-athr'] + [
+                    '%g' % a for a in ALPHAS] + ['-mthresh', '-prefix', prefix]
+            velmora(binary, args, work)
+            pth, cols, single = read_columns(os.path.join(work, prefix + '.2sided.1D'))
+            mpth, mcols, multi = read_columns(os.path.join(work, prefix + '.2sided.mthresh.1D'))
+            assert list(cols) == list(ALPHAS) and list(mcols) == list(ALPHAS) and list(mpth) == list(MTHRESH_P)
+            for kind, mx in maxima.items():
+                for p in (0.05, 0.01):
+                    i = list(pth).index(p)
+                    rates.setdefault(('p %g' % p, kind), []).append(
+                        [np.mean(mx[:, i] > single[i, j]) for j in range(len(ALPHAS))])
+                rates.setdefault(('-mthresh', kind), []).append(
+                    [np.mean((mx > multi[:, j][None, :]).any(axis=1)) for j in range(len(ALPHAS))])
+        for (table, kind), r in rates.items():
+            r = np.array(r)
+            mean = r.mean(axis=0)
+            se = np.sqrt(r.var(axis=0, ddof=1) / len(r) + mean * (1 - mean) / nmaps)
+            print('%-7d %-22s %-7s ' % (mask.sum(), table, kind) + ' '.join(
+                '%7.4f (%.4f)' % (m, e) for m, e in zip(mean, se)), flush=True)
+
+
 def uniform(binary, work, nsim, seeds):
     runs = [('ld20', ['-blur', '12']), ('ld40', ['-blur', '6']), ('ld40', ['-blur', '10']), ('ld60', ['-blur', '4']),
             ('ld60', ['-blur', '10']), ('ld100', ['-blur', '4']), ('ld40', ['-fixed', '-sigma', '1.5', '-Niter', '10']),
@@ -338,5 +448,8 @@ if __name__ == '__main__':
     if cmd == 'designs':
         designs(binary, work, int(arg(4, 1000)), int(arg(5, 2000)), int(arg(6, 4)), int(arg(7, 0)),
                 [s for s in arg(8, '').split(',') if s])
+    elif cmd == 'alphas':
+        alphas(binary, work, int(arg(4, 10000)), int(arg(5, 50000)), int(arg(6, 10)),
+               [int(d) for d in arg(7, '3,4,5').split(',')], int(arg(8, 0)))
     else:
         uniform(binary, work, int(arg(4, 1000)), int(arg(5, 5)))

@@ -20,7 +20,15 @@
 #        rows the warning quotes (hours; each size may run on its own:
 #        PART sizes3, sizes5, sizes6, sizes7);
 #   PART fresh: a part of every size's designs again with the seed set 1
-#        (Velmora's seed 20270111, numpy's 20270112 and 20270113).
+#        (Velmora's seed 20270111, numpy's 20270112 and 20270113);
+#   PART alphas: the 2sided tables at every alpha column from 0.10 to
+#        0.001, single-threshold and -mthresh, on the even 642-, 2,562- and
+#        10,242-node spheres without a mask (10 tables of 10,000 simulations,
+#        Velmora's seeds 20270201..20270210, on 50,000 maps of unit variance
+#        at every node, the same maps divided by their own standard
+#        deviation, and fields rescaled as Velmora's; numpy's seeds 20270301
+#        and 20270302; about 10 minutes; NSIM_ALPHAS, NMAPS_ALPHAS and TABLES
+#        change the counts, SEEDS_ALPHAS=1 adds 100 to every seed).
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
 # depend on it.
@@ -50,10 +58,13 @@ case "${3:-default}" in
   sizes3) designs 3 0 "$SIZE3" ;;
   sizes5|sizes6) designs "${3#sizes}" 0 "$LARGE,even@30,cortex@30" ;;
   sizes7) designs 7 0 "$LARGE" ;;
+  alphas) "$PY" "$HERE/node_variance.py" alphas "$BIN" "$WORK" "${NSIM_ALPHAS:-10000}" "${NMAPS_ALPHAS:-50000}" \
+            "${TABLES:-10}" 3,4,5 "${SEEDS_ALPHAS:-0}" ;;
   fresh) designs 3 1 crowded@30,cstrips@100,jittered@30,strips@300,ellipsoid@100
          designs 4 1 even@30,cap@30,jittered@30,cortex@30,smooth@200,strips@30,strips@5,strips@100,crowded@100,crowded@10,cstrips@100,cstrips@300,ellipsoid@30,strips@blur8
          designs 5 1 strips@30,strips@5,cstrips@30,ellipsoid@30,even@30,cortex@30
          designs 6 1 strips@30,cstrips@100,ellipsoid@30,even@30,cortex@30
          designs 7 1 strips@30,cstrips@100,ellipsoid@30 ;;
-  *) echo "run.sh: unknown PART '$3' (designs, uniform, sizes, sizes3, sizes5, sizes6, sizes7 or fresh)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown PART '$3' (designs, uniform, sizes, sizes3, sizes5, sizes6, sizes7, fresh or alphas)" >&2
+     exit 2 ;;
 esac
