@@ -4,7 +4,9 @@
 // rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -166,6 +168,41 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
   EXPECT_GT(others, 0);
   EXPECT_GT(beyond_s, 0);
   EXPECT_GT(beyond_k, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the run's ratio lies far beyond the ratios seen at the chosen
+// design (more than 1.5 times the row's), the rates text says so, naming the
+// largest seen there; up to that bound it says nothing of it.
+TEST(ConditionNoise, RatioBeyondTheMeasuredOnes) {
+  const int programs[] = {THD_CONDNULL_QUORREL, THD_CONDNULL_OSKERN, THD_CONDNULL_OSKERN_CORR,
+                          THD_CONDNULL_OSKERN_COSINE, THD_CONDNULL_OSKERN_EUCLID};
+  for (int prog : programs)
+    for (double ratio : {1.2, 8.0, 12.0}) {
+      const THD_condition_null_pick pick = THD_condition_null_choose(prog, 12, 12, ratio);
+      ASSERT_NE(pick.row, nullptr) << prog;
+      float most = 0.0f;
+      for (const THD_condition_null_row &r : THD_condition_null_rows())
+        if (r.program == prog && r.subjects == pick.row->subjects && r.conditions == pick.row->conditions &&
+            r.ratio > 1.0f)
+          most = std::max(most, r.seen);
+      char want[160];
+      snprintf(want, sizeof want, "This run's ratio (%.2f) lies beyond the measured ones (up to %.2f seen there).", ratio,
+               (double)most);
+      const std::string text = THD_condition_null_rates_text(pick, "the null", true, 12, 12, ratio);
+      const bool beyond = ratio > 1.5 * pick.row->seen;
+      EXPECT_EQ(beyond, ratio > 2.0) << prog << " at " << ratio << ": the rows' seen ratios have moved";
+      EXPECT_EQ(text.find(want) != std::string::npos, beyond) << prog << " at " << ratio << ":\n" << text;
+      EXPECT_EQ(text.find("lies beyond the measured ones") != std::string::npos, beyond) << text;
+      // At the bound itself the run's ratio is not beyond.
+      const double bound = 1.5 * pick.row->seen;
+      EXPECT_EQ(THD_condition_null_rates_text(pick, "the null", true, 12, 12, bound).find("lies beyond"),
+                std::string::npos)
+          << prog;
+    }
 }
 
 }  // namespace
