@@ -11,7 +11,7 @@ conditions and the number of distinct relabellings of a model.
                  with the 3-v-3 model half.1D and the graded model grad.1D
   oskern DIR     observation tables of 10 subjects, 8 conditions, 3 windows
                  of 6 features: xn_unequal.txt, xn_equal.txt (crossnobis, 3
-                 partitions), tr_unequal.txt (3 trials a condition), one.txt
+                 partitions), xn_one.txt (c2 alone 6 times as noisy), tr_unequal.txt (3 trials a condition), one.txt
                  (one observation a condition); six.txt with 6 conditions,
                  half.1D and mc6.txt; nb.txt, two neighbourhoods of 3
                  features; tc.txt, every trial equally noisy, 6 trials in
@@ -119,6 +119,8 @@ def oskern(d):
                ("tc", 8, 1.0, (6, 2), False, 24))
     for name, K, ratio, reps, part, nf in designs:
         oskern_table(d, name, rng, S, K, T, nf, ratio, reps, part)
+    # One noisier condition among quiet ones, not at the end.
+    oskern_table(d, "xn_one", rng, S, 8, T, F, 6.0, 3, True, noisy=[2])
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
@@ -128,19 +130,20 @@ def oskern(d):
         cut = 0.001 / len(res)
         # A window that the two tests put on either side of the cut, and no
         # test within a tenth of it, so that rounding decides none of them.
-        flips = any(p > 1.1 * cut and q < cut / 1.1 for (p, _), (q, _) in zip(res, wrong))
-        if flips and all(not cut / 1.1 <= p <= 1.1 * cut for p, _ in res):
+        flips = any(p > 1.1 * cut and q < cut / 1.1 for (p, _, _), (q, _, _) in zip(res, wrong))
+        if flips and all(not cut / 1.1 <= p <= 1.1 * cut for p, _, _ in res):
             break
     else:
         raise SystemExit("FAIL no table near the cut in 1000 draws")
 
 
-def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part):
-    """One observation table: the second half of K conditions with ratio
-    times the trial noise variance; reps trials a condition, or (first
-    half, second half); with part, one partition a trial."""
+def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None):
+    """One observation table: the second half of K conditions (or those of
+    noisy) with ratio times the trial noise variance; reps trials a
+    condition, or (first half, second half); with part, one partition a
+    trial."""
     sd = np.ones(K)
-    sd[K // 2:] = np.sqrt(ratio)
+    sd[noisy if noisy is not None else slice(K // 2, K)] = np.sqrt(ratio)
     count = [reps[c >= K // 2] for c in range(K)] if isinstance(reps, tuple) else [reps] * K
     rows = ["Subj Observation Condition Partition InputFile"]
     for s in range(S):
@@ -163,7 +166,7 @@ def two_way(y, wrong_df=False):
     e = y - y.mean(1, keepdims=True) - col[None, :] + y.mean()
     df2 = (K - 1) * (n if wrong_df else n - 1)
     F = n * ((col - col.mean()) ** 2).sum() / (K - 1) / ((e ** 2).sum() / df2)
-    return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min()))
+    return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min())), col - col.mean()
 
 
 def quorrel_noise(d, table):
@@ -299,7 +302,10 @@ def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
 def noise(d, table, err, prog, metric, null, nbfile=None):
     res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table, nbfile)
     cut = 0.001 / len(res)
-    hit = [r for p, r in res if p <= cut]
+    hit = [r for p, r, _ in res if p <= cut]
+    # The noisier conditions: those whose mean level over the locations
+    # that reject lies nearer the noisiest's than the quietest's.
+    level = np.mean([v for p, _, v in res if p <= cut], axis=0) if hit else None
     text = open(err).read()
     flat = " ".join(text.split())
     # The rows of the run's program and metric; the sign flips of
@@ -312,7 +318,7 @@ def noise(d, table, err, prog, metric, null, nbfile=None):
                        r" variance ([0-9.]+)", flat)
     if not hit:
         if found or "noise differs" in text:
-            raise SystemExit("FAIL %s: warned where numpy's test does not reject (p %s)" % (table, [p for p, _ in res]))
+            raise SystemExit("FAIL %s: warned where numpy's test does not reject (p %s)" % (table, [p for p, _, _ in res]))
         return
     if len(found) != 1:
         raise SystemExit("FAIL %s: want one warning at %d of %d locations, got %r\n%s" % (table, len(hit), len(res),
@@ -323,6 +329,12 @@ def noise(d, table, err, prog, metric, null, nbfile=None):
         raise SystemExit("FAIL %s: warning says %d of %d, ratio %.2f; numpy %d of %d, ratio %.4f" % (
             table, n, of, ratio, len(hit), len(res), want))
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    # Both programs' fixtures name their conditions c0, c1, ... in order
+    # (Quorrel's run-wise datasets have no labels: each condition by its index).
+    mid = 0.5 * (level.max() + level.min())
+    names = "The noisier conditions there: %s." % ", ".join("c%d" % c for c in range(len(level)) if level[c] > mid)
+    if names not in flat:
+        raise SystemExit("FAIL %s: want %r (levels %s):\n%s" % (table, names, np.round(level, 3), text))
     S = len(set(r[0] for r in rows))
     K = len(set(r[2] for r in rows)) if prog == "oskern" else 8  # Quorrel's run-wise fixtures: 8 conditions
     row, other = check_rates(flat, text, table, kind, S, K, ratio, relabels)

@@ -2,7 +2,8 @@
 # What Oskern says of the assumptions its nulls and metrics make of the
 # conditions' noise, through the program: conditions whose estimates differ
 # in noise warn once, with the windows (or neighbourhood windows) that
-# reject and the ratio as numpy reads the observations (crossnobis: across
+# reject, the noisier conditions (one alone among quiet ones too) and the
+# ratio as numpy reads the observations (crossnobis: across
 # partitions; the other metrics: the trials' variance over their count, so
 # equally noisy trials of unequal counts differ too), the trial counts where
 # they differ, the measured design the rule chooses and its rates for the
@@ -48,6 +49,7 @@ while read -r t metric null want nb; do
 done <<TABLE
 xn_unequal.txt crossnobis conditions 1
 xn_equal.txt crossnobis conditions 0
+xn_one.txt crossnobis conditions 1
 xn_unequal.txt crossnobis subjects 0
 xn_unequal.txt crossnobis conditions 1 nb.txt
 tr_unequal.txt corr conditions 1

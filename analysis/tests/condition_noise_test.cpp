@@ -206,3 +206,53 @@ TEST(ConditionNoise, RatioBeyondTheMeasuredOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The warning names the noisier conditions over the locations that reject
+// only (a location that does not reject, whose levels run the other way,
+// leaves them), those nearer the noisiest than the quietest, by label or
+// by index where a label is empty, and at most 12 of them.
+TEST(ConditionNoise, WarningNamesTheNoisierConditions) {
+  const int K = 30;
+  // levels(first, last, other): conditions first..last at 1, the others at
+  // other, condition 25 at 0 (above the mean of a table with few noisier
+  // conditions, below the midpoint of the noisiest and the quietest).
+  auto levels = [](int first, int last, float other) {
+    std::vector<float> y(K, other);
+    for (int c = first; c <= last; c++) y[(size_t)c] = 1.0f;
+    y[25] = 0.0f;
+    return y;
+  };
+  auto tally_of = [](const std::vector<float> &hit) {
+    THD_condition_noise_tally t;
+    std::vector<float> rev(hit);
+    for (float &v : rev) v = -v;  // a location that does not reject, its levels the other way round
+    t.p = {1e-9, 0.5};
+    t.ratio = {7.0, 1.1};
+    t.level = {hit, rev};
+    return t;
+  };
+  EXPECT_EQ(THD_condition_noise_noisier(tally_of(levels(3, 6, -0.9f))), (std::vector<int>{3, 4, 5, 6}));
+  const THD_condition_noise_tally tally = tally_of(levels(5, 19, -0.9f));
+  std::vector<int> want;
+  for (int c = 5; c <= 19; c++) want.push_back(c);
+  EXPECT_EQ(THD_condition_noise_noisier(tally), want);
+  std::vector<std::string> names;
+  for (int c = 0; c < K; c++) names.push_back(c == 6 ? "" : "k" + std::to_string(c));
+  testing::internal::CaptureStderr();
+  const int warned = THD_condition_noise_distance_warn(THD_CONDNULL_OSKERN_EUCLID, "Prog", "windows", "carries.",
+                                                       "the null", false, "the remedy", "", 12, 12, names, tally);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warned, 1);
+  EXPECT_NE(err.find("The noisier conditions there: k5, c6, k7, k8, k9, k10, k11, k12, k13, k14, k15, k16 and 3 "
+                     "more."),
+            std::string::npos)
+      << err;
+  // Nothing rejects: no names.
+  THD_condition_noise_tally none = tally;
+  none.p = {0.5, 0.5};
+  EXPECT_TRUE(THD_condition_noise_noisier(none).empty());
+}
+
+}  // namespace

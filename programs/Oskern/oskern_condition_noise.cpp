@@ -144,11 +144,11 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
                                       "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
                                       "       whose cross-validated distances do not grow with the noise, and give the\n"
                                       "       conditions equal noise where you can",
-                                      trial_counts_clause(ob, lists), S, C, tally);
+                                      trial_counts_clause(ob, lists), S, C, ob.conditions, tally);
     return;
   }
   // crossnobis, under the condition null: its sign flips take patterns of
   // any size.
   THD_condition_noise_warn(THD_CONDNULL_OSKERN, "Oskern", what, "-temporal_null conditions",
-                           "the default sign flips (-temporal_null subjects)", S, C, tally);
+                           "the default sign flips (-temporal_null subjects)", S, C, ob.conditions, tally);
 }
