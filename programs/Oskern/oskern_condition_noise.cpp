@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/condition_null_checks.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "programs/Oskern/oskern_workers.h"
 
 namespace {
@@ -102,7 +103,7 @@ std::string trial_counts_clause(const trdm_observations &ob, const std::vector<s
 }  // namespace
 
 void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &ob, const trdm_feature_axis &fx,
-                               const trdm_neighborhoods *nb, const trdm_windows &win) {
+                               const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st) {
   // The ordinary metrics are not cross-validated: their distances carry the
   // noise of the conditions they join, under either null.
   if (o.temporal_null != TRDM_NULL_CONDITIONS && !o.ordinary) return;
@@ -115,9 +116,11 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
     const int k = cell / W, w = cell % W;
     const int *feat = nb != nullptr ? nb->members[(size_t)k].data() : nullptr;
     const int nsel = nb != nullptr ? int(nb->members[(size_t)k].size()) : fx.n;
-    std::vector<float> noise((size_t)S * C);
+    std::vector<float> noise((size_t)S * C, kNaN);
+    const std::vector<unsigned char> &gaps = nb != nullptr ? st.snw_gaps : st.sw_gaps;
     for (int s = 0; s < S; s++)
-      subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data() + (size_t)s * C);
+      if (gaps[(size_t)s * cells + cell] == TRDM_WINDOW_DATA)
+        subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data() + (size_t)s * C);
     tests[(size_t)cell] = THD_condition_noise_check(S, C, noise.data());
   });
   THD_condition_noise_tally tally;

@@ -19,6 +19,7 @@
 // the noise differs (with the ordinary metrics, that their distances
 // follow the noise, naming the trial counts where they differ, and
 // crossnobis as the remedy).  Nothing where no subject's conditions carry
-// a noise estimate (one observation a condition).
+// a noise estimate (one observation a condition).  A subject without data
+// in a cell (st's states) takes no part in its test.
 void trdm_condition_noise_warn(const trdm_options &opts, const trdm_observations &ob, const trdm_feature_axis &fx,
-                               const trdm_neighborhoods *nb, const trdm_windows &win);
+                               const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st);

@@ -1,7 +1,9 @@
 #include "programs/Oskern/oskern_output.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "analysis/series_manifest.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "runtime/file_system.h"
 #include "runtime/formatted_text.h"
 #include "runtime/messages.h"
@@ -76,9 +79,30 @@ class OutFile {
   bool failed_ = false;
 };
 
+// A matrix that holds cells without data (not a number: a subject's window
+// without data, a dynamics entry with such a window) is written with them
+// as "nan", in the matrix writer's layout: that writer sets them to 0, which
+// would read as a measured distance or similarity of 0.
+bool write_matrix_with_gaps(const char *path, const THD_rdm *r) {
+  FILE *fp = fopen(path, "w");
+  if (fp == nullptr) return false;
+  bool ok = true;
+  const int n = r->n;
+  for (int i = 0; i < n && ok; i++) {
+    for (int j = 0; j < n && ok; j++) ok = fprintf(fp, " %14g", double(r->mat[(size_t)i * n + j])) >= 0;
+    ok = ok && fputc('\n', fp) != EOF;
+  }
+  if (ferror(fp)) ok = false;
+  if (fclose(fp) != 0) ok = false;
+  return ok;
+}
+
 void write_matrix(const std::string &name, const THD_rdm *r) {
   const char *tmp = THD_outset_temp_name(outputs(), refuse_existing(name));
-  if (tmp == nullptr || !THD_rdm_write_1D(tmp, r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  bool finite = true;
+  for (size_t e = 0; e < (size_t)r->n * r->n && finite; e++) finite = std::isfinite(r->mat[e]);
+  if (tmp == nullptr || !(finite ? THD_rdm_write_1D(tmp, r) : write_matrix_with_gaps(tmp, r)))
+    ERROR_exit("Oskern: cannot write '%s'", name.c_str());
 }
 
 // The part of a name after its last '/'.
@@ -132,7 +156,7 @@ void trdm_check_outputs(const trdm_run &run) {
   const Names N(run);
   const int S = run.ob->nsubj(), W = run.win->n;
   const int NB = run.nb ? run.nb->n : 0;
-  for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "meta"})
+  for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "nsubj.1D", "meta"})
     refuse_existing(N.main(sfx));
   if (o.subject_matrices)
     for (int s = 0; s < S; s++)
@@ -160,6 +184,7 @@ void trdm_check_outputs(const trdm_run &run) {
   if (run.nb) {
     refuse_existing(N.main("neighborhoods.1D"));
     refuse_existing(N.main("neighborhood_axis.1D"));
+    refuse_existing(N.main("neighborhood_nsubj.1D"));
     if (o.has_model()) {
       refuse_existing(N.main("neighborhood_fits.1D"));
       refuse_existing(N.main("neighborhood_inference.1D"));
@@ -282,16 +307,21 @@ void write_model_series(const trdm_run &run, const Names &N) {
   const trdm_observations &ob = *run.ob;
   const trdm_windows &win = *run.win;
   const int S = ob.nsubj(), C = ob.ncond();
+  // The mean over the subjects with data at the window (but skip); where
+  // none has, the no-data mark.
   auto mean_rdm = [&](int w, int skip) {
     THD_rdm *m = THD_rdm_new(C);
     if (m == nullptr) ERROR_exit("Oskern: cannot allocate a model-series matrix");
-    const int cnt = skip < 0 ? S : S - 1;
+    std::vector<int> with;
+    for (int s = 0; s < S; s++)
+      if (s != skip && trdm_rdm_has_data(run.st->sw[s][w])) with.push_back(s);
+    const int cnt = int(with.size());
     for (int e = 0; e < C * C; e++) {
       double sum = 0;
-      for (int s = 0; s < S; s++)
-        if (s != skip) sum += run.st->sw[s][w]->mat[e];
+      for (int s : with) sum += run.st->sw[s][w]->mat[e];
       m->mat[e] = float(sum / cnt);
     }
+    if (cnt == 0) trdm_mark_no_data(m);
     m->is_dist = 1;
     return m;
   };
@@ -410,6 +440,33 @@ void write_counts(const trdm_run &run, const Names &N) {
         f.printf("%s %s all %d\n", L.subj(s), L.cond(c), cnt);
       }
     }
+}
+
+// The subjects with data at each window, and at each neighbourhood window.
+void write_nsubj(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const int S = run.ob->nsubj(), W = run.win->n;
+  auto count = [S](const std::function<const THD_rdm *(int)> &cell) {
+    int n = 0;
+    for (int s = 0; s < S; s++) n += trdm_rdm_has_data(cell(s));
+    return n;
+  };
+  {
+    OutFile f(N.main("nsubj.1D"));
+    f.printf("# subjects with data at each window (of %d)\n", S);
+    f.printf("TimeIndex TimeValue TimeUnit TimeLabel NSubj\n");
+    for (int w = 0; w < W; w++)
+      f.printf("%d %.12g %s %s %d\n", w, L.wval(w), L.unit, L.wlab(w),
+               count([&](int s) { return run.st->sw[s][w]; }));
+  }
+  if (!run.nb) return;
+  OutFile f(N.main("neighborhood_nsubj.1D"));
+  f.printf("# subjects with data at each neighborhood window (of %d)\n", S);
+  f.printf("NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel NSubj\n");
+  for (int k = 0; k < run.nb->n; k++)
+    for (int w = 0; w < W; w++)
+      f.printf("%d %s %d %.12g %s %s %d\n", k, L.nbn(k), w, L.wval(w), L.unit, L.wlab(w),
+               count([&](int s) { return run.st->snw[s][k][w]; }));
 }
 
 // The model fits per subject and window, and the inference per window.
@@ -594,6 +651,7 @@ void trdm_write_outputs(const trdm_run &run) {
   write_movie(run, N);
   write_axes(run, N);
   write_counts(run, N);
+  write_nsubj(run, N);
   write_meta(run, N.main("meta"));
   if (run.inf && !run.nb) write_time_inference(run, N);
   if (run.nb) write_neighborhood_tables(run, N);
