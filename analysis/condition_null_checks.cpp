@@ -79,6 +79,11 @@ int THD_condition_noise_rejected(const THD_condition_noise_tally &tally) {
 
 const std::vector<THD_condition_null_row> &THD_condition_null_rows(void) { return kRows; }
 
+bool THD_condition_null_signal_rows(int program) {
+  return program == THD_CONDNULL_OSKERN_SIGNAL_CORR || program == THD_CONDNULL_OSKERN_SIGNAL_COSINE ||
+         program == THD_CONDNULL_OSKERN_SIGNAL_EUCLID;
+}
+
 namespace {
 
 // The nearest of the measured values to x on a log scale (a tie goes to the
@@ -178,10 +183,12 @@ std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, c
   }
   const float pt = relabels ? r->per_test : r->flip_per_test, fwe = relabels ? r->fwe : r->flip_fwe;
   snprintf(buf, sizeof buf,
-           "\n       At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times"
+           "\n       At the nearest measured design (%d subjects, %d conditions, the %s %g times"
            "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of true-null tests"
            "\n       (family-wise up to %.2f)",
-           r->subjects, r->conditions, (double)r->ratio, seen.c_str(), null, (double)pt, (double)fwe);
+           r->subjects, r->conditions,
+           THD_condition_null_signal_rows(r->program) ? "clearer half's signal" : "noisier half's variance",
+           (double)r->ratio, seen.c_str(), null, (double)pt, (double)fwe);
   std::string text = buf;
   if (relabels) {
     snprintf(buf, sizeof buf, ", the sign flips of subjects %.3f (family-wise %.2f)", (double)r->flip_per_test,
@@ -259,6 +266,18 @@ std::string noise_head(const char *prog, int hit, int tested, const char *what, 
            "\n       over the %s%s)",
            prog, hit, tested, what, ratio, THD_CONDITION_NOISE_LEVEL, what, counts.c_str());
   return std::string(buf) + ".\n       The noisier conditions there: " + noisier;
+}
+
+// The signal-to-noise warning's first lines, as noise_head's.
+std::string signal_head(const char *prog, int hit, int tested, const char *what, double ratio,
+                        const std::string &clearer) {
+  char buf[640];
+  snprintf(buf, sizeof buf,
+           "%s: the conditions' signal-to-noise differs at %d of %d %s tested (the clearest condition's"
+           "\n       pattern variance over its noise %.2f times the faintest's, the median over them; a test of"
+           "\n       equal signal-to-noise over the subjects at %g over the %s)",
+           prog, hit, tested, what, ratio, THD_CONDITION_NOISE_LEVEL, what);
+  return std::string(buf) + ".\n       The clearer conditions there: " + clearer;
 }
 
 // What a warning says where the tally rejects: the locations, the ratio
@@ -339,6 +358,18 @@ int THD_condition_noise_distance_warn(int program, const char *prog, const char 
   WARNING_message("%s.\n       %s%s\n       Use %s.",
                   noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names), counts)
                       .c_str(),
+                  carries, f.rates.c_str(), remedy);
+  return 1;
+}
+
+int THD_condition_signal_distance_warn(int program, const char *prog, const char *what, const char *carries,
+                                       const char *null, bool relabels, const char *remedy, int subjects,
+                                       int conditions, const std::vector<std::string> &names,
+                                       const THD_condition_noise_tally &tally) {
+  const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
+  if (f.hit == 0) return 0;
+  WARNING_message("%s.\n       %s%s\n       Use %s.",
+                  signal_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names)).c_str(),
                   carries, f.rates.c_str(), remedy);
   return 1;
 }

@@ -55,8 +55,17 @@ enum {
   THD_CONDNULL_OSKERN_CORR = 2,
   THD_CONDNULL_OSKERN_COSINE = 3,
   THD_CONDNULL_OSKERN_EUCLID = 4,
-  THD_CONDNULL_QUORREL_EUCLID = 5
+  THD_CONDNULL_QUORREL_EUCLID = 5,
+  // Designs of unequal signal at equal noise (the clearer half's signal a
+  // multiple of the rest's, true patterns of one shape): Oskern's metrics
+  // that are not cross-validated.
+  THD_CONDNULL_OSKERN_SIGNAL_CORR = 10,
+  THD_CONDNULL_OSKERN_SIGNAL_COSINE = 11,
+  THD_CONDNULL_OSKERN_SIGNAL_EUCLID = 12
 };
+
+// True for the programs whose rows hold designs of unequal signal.
+bool THD_condition_null_signal_rows(int program);
 
 // One measured design: the condition null's and the subject sign flips'
 // share of true-null tests with p <= 0.05 and of studies with a family-wise
@@ -64,7 +73,8 @@ enum {
 struct THD_condition_null_row {
   int program;
   int subjects, conditions;
-  float ratio;  // noise variance of the noisier half of the conditions over the rest's (1: equal)
+  float ratio;  // noise variance of the noisier half of the conditions over the rest's (1: equal);
+                // in rows of unequal signal, the clearer half's signal over the rest's
   float seen;   // the median ratio the warning named there (the test's own estimate)
   float per_test, fwe, flip_per_test, flip_fwe;
   int studies;
@@ -119,6 +129,18 @@ int THD_condition_noise_distance_warn(int program, const char *prog, const char 
                                       const char *null, bool relabels, const char *remedy, const std::string &counts,
                                       int subjects, int conditions, const std::vector<std::string> &names,
                                       const THD_condition_noise_tally &tally);
+
+// The same test of each condition's signal-to-noise (the log of its
+// pattern's variance over its noise: lognoise holds those values), under a
+// distance that is not cross-validated: one warning where the tally
+// rejects, naming the locations, the ratio seen (the clearest condition's
+// over the faintest's) and the clearer conditions, then carries, the rates
+// of program's designs of unequal signal for the run's null, and remedy.
+// Returns 1 when it warned.
+int THD_condition_signal_distance_warn(int program, const char *prog, const char *what, const char *carries,
+                                       const char *null, bool relabels, const char *remedy, int subjects,
+                                       int conditions, const std::vector<std::string> &names,
+                                       const THD_condition_noise_tally &tally);
 
 // The rates measured where the noise of the conditions differs, in one
 // paragraph for a warning (every line after the first begins with the

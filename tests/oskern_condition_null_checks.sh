@@ -61,6 +61,28 @@ tc.txt corr subjects 1
 cut.txt corr conditions 0
 TABLE
 
+# Equal noise, unequal signal (patterns of one shape): the metrics that are
+# not cross-validated warn once that the signal-to-noise differs, as numpy
+# reads the trials, and not where the signal is equal or the distances are
+# cross-validated; where the noise differs the noise warning alone speaks.
+SIG="the conditions' signal-to-noise differs"
+while read -r t metric null want; do
+  p=out/s_${t%.txt}_${metric}_$null
+  "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat24.txt -metric $metric -model_mat split.1D \
+    -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no -prefix $p \
+    > /dev/null 2> $p.err || { echo "FAIL $t $metric $null: status $?"; cat $p.err; fail=1; continue; }
+  n=$(grep -c "$SIG" $p.err)
+  [ "$n" = "$want" ] || { echo "FAIL $t $metric $null: $n signal-to-noise warnings, want $want"; cat $p.err; fail=1; continue; }
+  [ $metric = crossnobis ] || [ $t = tc.txt ] || "$PY" "$ORACLE" signal "$W" $t $p.err $metric $null || fail=1
+done <<TABLE
+sig_unequal.txt corr subjects 1
+sig_unequal.txt cosine conditions 1
+sig_unequal.txt euclid subjects 1
+sig_equal.txt corr subjects 0
+sig_equal.txt euclid conditions 0
+tc.txt corr subjects 0
+TABLE
+
 # The 720 relabellings of 6 conditions give a 3-v-3 model back 10 ways.
 "$BIN" -dataTable six.txt -time_axis time.txt -feature_axis feat.txt -metric crossnobis -model_mat half.1D \
   -model_conditions mc6.txt -temporal_null conditions -nperm 1000 -seed 3 -subject_matrices no -prefix out/six \
