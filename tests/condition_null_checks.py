@@ -33,9 +33,10 @@ conditions and the number of distinct relabellings of a model.
                  null, the other measured size around the run's and the
                  sizes beyond the measured ones; then the advice: the sign
                  flips where they held, crossnobis for the other metrics
-  signal DIR TABLE ERR METRIC NULL
+  signal DIR TABLE ERR METRIC NULL [center]
                  the same for the warning that the conditions'
-                 signal-to-noise differs (corr, cosine, euclid)
+                 signal-to-noise differs (corr, cosine, euclid; center:
+                 the run centres the conditions)
   distance DIR SUBJECTS CONDITIONS NULL ERR
                  the note of Quorrel's -neural_metric euclid on one
                  estimate a condition: the rows at twice the variance that
@@ -227,10 +228,11 @@ def oskern_noise(d, table, nbfile=None, wrong_df=False):
     return out
 
 
-def oskern_signal(d, table, metric):
+def oskern_signal(d, table, metric, center=False):
     """Per window: the test of equal signal-to-noise (the log of each
     condition mean's variance over its values (corr) or mean square (cosine,
-    euclid) over its noise variance: the trials' variance over their count)."""
+    euclid) over its noise variance: the trials' variance over their count;
+    with center, the means less their mean over the conditions)."""
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
     subs = sorted(set(r[0] for r in rows))
     conds = sorted(set(r[2] for r in rows))
@@ -240,23 +242,22 @@ def oskern_signal(d, table, metric):
     for t in range(T):
         y = []
         for s in subs:
-            row = []
-            for c in conds:
-                v = np.array([mats[r[4]][t] for r in rows if r[0] == s and r[2] == c])
-                mean = v.mean(0)
-                power = mean.var() if metric == "corr" else (mean ** 2).mean()
-                row.append(np.log(power / (v.var(0, ddof=1).mean() / len(v))))
-            y.append(row)
+            v = [np.array([mats[r[4]][t] for r in rows if r[0] == s and r[2] == c]) for c in conds]
+            means = np.array([x.mean(0) for x in v])
+            if center:
+                means = means - means.mean(0)
+            power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
+            y.append([np.log(power[c] / (x.var(0, ddof=1).mean() / len(x))) for c, x in enumerate(v)])
         out.append(two_way(np.array(y)))
     return out
 
 
-def signal(d, table, err, metric, null):
+def signal(d, table, err, metric, null, center=None):
     """The signal-to-noise warning in ERR against this reading of the data:
     the windows that reject, the median ratio, the clearer conditions, the
     quoted row of the metric's designs of unequal signal, crossnobis named;
     none where no window rejects."""
-    res = oskern_signal(d, table, metric)
+    res = oskern_signal(d, table, metric, center == "center")
     cut = 0.001 / len(res)
     hit = [r for p, r, _ in res if p <= cut]
     text = open(err).read()
@@ -455,7 +456,7 @@ def main():
     elif cmd == "noise":
         noise(*sys.argv[2:9])
     elif cmd == "signal":
-        signal(*sys.argv[2:7])
+        signal(*sys.argv[2:8])
     elif cmd == "distance":
         distance(*sys.argv[3:7])
     elif cmd == "distinct":

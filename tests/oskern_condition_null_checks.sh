@@ -66,20 +66,25 @@ TABLE
 # reads the trials, and not where the signal is equal or the distances are
 # cross-validated; where the noise differs the noise warning alone speaks.
 SIG="the conditions' signal-to-noise differs"
-while read -r t metric null want; do
-  p=out/s_${t%.txt}_${metric}_$null
+# Centred conditions (-center_conditions subject) are judged as the run's
+# RDMs see them: clear and faint patterns of one shape lie equally far from
+# their mean.
+while read -r t metric null want center; do
+  p=out/s_${t%.txt}_${metric}_$null$center
   "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat24.txt -metric $metric -model_mat split.1D \
     -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no -prefix $p \
-    > /dev/null 2> $p.err || { echo "FAIL $t $metric $null: status $?"; cat $p.err; fail=1; continue; }
+    ${center:+-center_conditions subject} > /dev/null 2> $p.err ||
+    { echo "FAIL $t $metric $null: status $?"; cat $p.err; fail=1; continue; }
   n=$(grep -c "$SIG" $p.err)
-  [ "$n" = "$want" ] || { echo "FAIL $t $metric $null: $n signal-to-noise warnings, want $want"; cat $p.err; fail=1; continue; }
-  [ $metric = crossnobis ] || [ $t = tc.txt ] || "$PY" "$ORACLE" signal "$W" $t $p.err $metric $null || fail=1
+  [ "$n" = "$want" ] || { echo "FAIL $t $metric $null $center: $n signal-to-noise warnings, want $want"; cat $p.err; fail=1; continue; }
+  [ $t = tc.txt ] || "$PY" "$ORACLE" signal "$W" $t $p.err $metric $null $center || fail=1
 done <<TABLE
 sig_unequal.txt corr subjects 1
 sig_unequal.txt cosine conditions 1
 sig_unequal.txt euclid subjects 1
 sig_equal.txt corr subjects 0
 sig_equal.txt euclid conditions 0
+sig_unequal.txt cosine subjects 0 center
 tc.txt corr subjects 0
 TABLE
 
