@@ -18,7 +18,7 @@ Each study runs the default sign flips and the condition null (-nperm 500)
 with the model.  Printed per design and build: the share of tests with p <=
 0.05 at the windows with gaps (and without), its standard error over the
 studies, the share of studies with a family-wise p <= 0.05 at a window with
-gaps, and the mean Effect at the windows with gaps and without (with
+gaps and at any window, and the mean Effect at the windows with gaps and without (with
 --effect), with their standard errors.
 
 Usage: missing_data.py BIN_DIR [--old OLD_BIN_DIR] [--studies N] [--subjects S]
@@ -129,7 +129,7 @@ def main():
 
     print("# Oskern -metric %s, %d subjects, %d of them without data (%s), effect %g, %d studies, seed %d" % (
         a.metric, a.subjects, a.missing, a.shape, a.effect, a.studies, a.seed))
-    print("build null per_test_gaps se per_test_rest se fwe_gaps se effect_gaps se effect_rest se")
+    print("build null per_test_gaps se per_test_rest se fwe_gaps se fwe se effect_gaps se effect_rest se")
     for tag in ("new", "old"):
         for null in ("subjects", "conditions"):
             if (tag, null) not in res[0]:
@@ -138,9 +138,11 @@ def main():
             pg = mean_se([np.mean(x["P"][gap] <= LEVEL) for x in v])
             pr = mean_se([np.mean(x["P"][~gap] <= LEVEL) for x in v])
             fw = mean_se([float(np.any(x["PFWE"][gap] <= LEVEL)) for x in v])
+            fa = mean_se([float(np.any(x["PFWE"] <= LEVEL)) for x in v])
             eg = mean_se([np.mean(x["Effect"][gap]) for x in v])
             er = mean_se([np.mean(x["Effect"][~gap]) for x in v])
-            print("%s %s %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f" % ((tag, null) + pg + pr + fw + eg + er))
+            print("%s %s %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f" % (
+                (tag, null) + pg + pr + fw + fa + eg + er))
 
 
 if __name__ == "__main__":
