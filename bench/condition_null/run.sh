@@ -55,7 +55,8 @@
 #            models half, split and three, -nperm 500: Oskern corr, cosine,
 #            euclid (36 features) and crossnobis at 12 conditions, Quorrel
 #            on one estimate a condition (corr, cosine, euclid) and run-wise
-#            (crossnobis) at 8, each at 12, 20, 30, 40 and 60 subjects;
+#            (crossnobis) at 8, each at 12, 20, 30, 40 and 60 subjects (from
+#            30 on 100 studies a design);
 #   signal_equal  the same at equal signal (scaled by 1), 12 and 60
 #            subjects, Oskern corr, cosine and euclid and Quorrel's
 #            one estimate a condition: where the warning must not fire;
@@ -279,18 +280,25 @@ fresh fresh_euclid oskern "5 10 20" "12:1" --metric euclid --features 36 --trial
 n=4000
 SIGNAL_SIZES="12 20 30 40 60"
 for sz in $SIGNAL_SIZES; do
+  # From 30 subjects on, 100 studies a design (every rate there lies near 0 or 1).
+  few=""
+  [ "$sz" -ge 30 ] && few="--studies 100"
   for m in corr cosine euclid; do
+    # shellcheck disable=SC2086
     design signal oskern row --subjects "$sz" --conditions 12 --ratio 1 --metric $m --features 36 --signal 1 \
-      --shared 1 --amplitude 0.3 --models half,split,three --nperm 500
+      --shared 1 --amplitude 0.3 --models half,split,three --nperm 500 $few
   done
+  # shellcheck disable=SC2086
   design signal oskern norow --subjects "$sz" --conditions 12 --ratio 1 --signal 1 --shared 1 --amplitude 0.3 \
-    --models half,split,three --nperm 500
+    --models half,split,three --nperm 500 $few
   for m in corr cosine euclid; do
+    # shellcheck disable=SC2086
     design signal classic norow --subjects "$sz" --conditions 8 --ratio 1 --input betas --neural $m --signal 1 \
-      --shared 1 --amplitude 0.3 --models half,split,three --nperm 500
+      --shared 1 --amplitude 0.3 --models half,split,three --nperm 500 $few
   done
+  # shellcheck disable=SC2086
   design signal classic norow --subjects "$sz" --conditions 8 --ratio 1 --signal 1 --shared 1 --amplitude 0.3 \
-    --models half,split,three --nperm 500
+    --models half,split,three --nperm 500 $few
 done
 for sz in 12 60; do
   for m in corr cosine euclid; do
