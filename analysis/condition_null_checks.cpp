@@ -313,9 +313,11 @@ std::vector<int> THD_condition_noise_noisier(const THD_condition_noise_tally &ta
   if (tally.p.empty()) return out;
   const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
   std::vector<double> mean;
-  for (size_t k = 0; k < tally.p.size(); k++) {
-    if (!(tally.p[k] <= cut) || k >= tally.level.size()) continue;
-    const std::vector<float> &l = tally.level[k];
+  auto level = tally.level.begin();  // one per tested location, as p
+  for (double p : tally.p) {
+    if (level == tally.level.end()) break;
+    const std::vector<float> &l = *level++;
+    if (!(p <= cut)) continue;
     if (mean.empty()) mean.assign(l.size(), 0.0);
     if (l.size() != mean.size()) continue;
     for (size_t c = 0; c < l.size(); c++) mean[c] += l[c];

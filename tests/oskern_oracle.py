@@ -92,10 +92,11 @@ def gap_of(case, s, c, p, m):
     (a condition without trials), g6's condition c holds 1.5 in partition
     run1 from sample 5 (crossnobis loses it there, the other metrics keep
     it), g1's features F0, F2 and F3 (the 'ant' neighbourhood) hold 0 at
-    samples 0 and 1.  gaps3 (three subjects): s10 ends at sample 3 and s2
-    at sample 5, so that windows from sample 5 on keep s.x alone."""
+    samples 0 and 1.  gaps3 (three subjects): s10 ends at sample 5 and s2
+    at sample 6, so that the window at sample 5 keeps two subjects and the
+    last one s.x alone."""
     if case.startswith("gaps3"):
-        end = {"s10": 3, "s2": 5}.get(s)
+        end = {"s10": 5, "s2": 6}.get(s)
         if end is not None:
             m[end:] = 0.0
         return

@@ -239,7 +239,7 @@ TEST(ConditionNoise, WarningNamesTheNoisierConditions) {
   for (int c = 5; c <= 19; c++) want.push_back(c);
   EXPECT_EQ(THD_condition_noise_noisier(tally), want);
   std::vector<std::string> names;
-  for (int c = 0; c < K; c++) names.push_back(c == 6 ? "" : "k" + std::to_string(c));
+  for (int c = 0; c < K; c++) names.push_back(c == 6 ? std::string() : std::string("k").append(std::to_string(c)));
   testing::internal::CaptureStderr();
   const int warned = THD_condition_noise_distance_warn(THD_CONDNULL_OSKERN_EUCLID, "Prog", "windows", "carries.",
                                                        "the null", false, "the remedy", "", 12, 12, names, tally);

@@ -1,5 +1,6 @@
 #include "programs/Oskern/oskern_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -79,30 +80,22 @@ class OutFile {
   bool failed_ = false;
 };
 
-// A matrix that holds cells without data (not a number: a subject's window
-// without data, a dynamics entry with such a window) is written with them
-// as "nan", in the matrix writer's layout: that writer sets them to 0, which
-// would read as a measured distance or similarity of 0.
-bool write_matrix_with_gaps(const char *path, const THD_rdm *r) {
-  FILE *fp = fopen(path, "w");
-  if (fp == nullptr) return false;
-  bool ok = true;
-  const int n = r->n;
-  for (int i = 0; i < n && ok; i++) {
-    for (int j = 0; j < n && ok; j++) ok = fprintf(fp, " %14g", double(r->mat[(size_t)i * n + j])) >= 0;
-    ok = ok && fputc('\n', fp) != EOF;
-  }
-  if (ferror(fp)) ok = false;
-  if (fclose(fp) != 0) ok = false;
-  return ok;
-}
-
 void write_matrix(const std::string &name, const THD_rdm *r) {
-  const char *tmp = THD_outset_temp_name(outputs(), refuse_existing(name));
-  bool finite = true;
-  for (size_t e = 0; e < (size_t)r->n * r->n && finite; e++) finite = std::isfinite(r->mat[e]);
-  if (tmp == nullptr || !(finite ? THD_rdm_write_1D(tmp, r) : write_matrix_with_gaps(tmp, r)))
-    ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  const size_t nn = (size_t)r->n * (size_t)r->n;
+  if (std::all_of(r->mat, r->mat + nn, [](float v) { return std::isfinite(v); })) {
+    const char *tmp = THD_outset_temp_name(outputs(), refuse_existing(name));
+    if (tmp == nullptr || !THD_rdm_write_1D(tmp, r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+    return;
+  }
+  // A matrix that holds cells without data (not a number: a subject's
+  // window without data, a dynamics entry with such a window) keeps them as
+  // "nan", in the matrix writer's layout: that writer sets them to 0, which
+  // would read as a measured distance or similarity of 0.
+  OutFile f(name);
+  for (int i = 0; i < r->n; i++) {
+    for (int j = 0; j < r->n; j++) f.printf(" %14g", double(r->mat[(size_t)i * r->n + j]));
+    f.printf("\n");
+  }
 }
 
 // The part of a name after its last '/'.

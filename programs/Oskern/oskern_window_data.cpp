@@ -23,8 +23,8 @@ bool observation_flat(const float *mat, int nfeat, int start, int width, const i
     for (int k = 0; k < nsel; k++) row[(size_t)k] = x[feat[k]];
     if (!THD_values_flat((size_t)nsel, row.data())) return false;
     if (j == 0)
-      first = row[0];
-    else if (!(row[0] == first))
+      first = row.front();
+    else if (!(row.front() == first))
       return false;
   }
   return true;
