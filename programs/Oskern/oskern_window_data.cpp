@@ -114,13 +114,13 @@ void trdm_warn_without_data(const trdm_observations &ob, const std::string &pref
     tests.append(";\n       ").append(std::to_string(unreached))
         .append(" keep fewer than 6, whose sign flips cannot give p <= 0.05: they leave the family-wise\n"
                 "       maximum (PFWE NaN)");
-  WARNING_message("Oskern: at %s\n"
-                  "       some subjects have no data (every value of their observations there is the same, or\n"
-                  "       of every observation of one condition%s: a recording that ended early and was\n"
-                  "       padded, a condition without trials): %s of the %d subjects %s left out there (%d\n"
-                  "       subject windows hold no data, %d lack a condition), and each such window's fits,\n"
-                  "       statistics and group matrices are over the subjects with data, the others' matrices\n"
-                  "       and fits not a number (%s.trdm.nsubj.1D%s the count)%s\n"
+  WARNING_message("Oskern: at %s some subjects have no data\n"
+                  "       (every value of their observations there is the same, or of every observation of one\n"
+                  "       condition%s: a recording that ended early and was padded, a condition without trials):\n"
+                  "       %s of the %d subjects %s left out there (%d subject windows hold no data, %d lack a\n"
+                  "       condition), and each such window's fits, statistics and group matrices are over the\n"
+                  "       subjects with data, the others' matrices and fits not a number (%s.trdm.nsubj.1D%s\n"
+                  "       the count)%s\n"
                   "       (docs/methods.md, section 'Where each subject has data')",
                   where.c_str(), crossnobis ? " in one partition" : "", range.c_str(), S, most == 1 ? "is" : "are",
                   w.none + n.none, w.condition + n.condition, prefix.c_str(),
