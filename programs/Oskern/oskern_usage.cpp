@@ -72,7 +72,14 @@ const char kUsage[] =
     "  so where some conditions are noisier (fewer trials, a noisier category) a\n"
     "  model that parts them from the quiet ones fits the noise under either\n"
     "  null.  The run warns where the trials show the noise differ, with the\n"
-    "  rates measured there.\n"
+    "  rates measured there.  Where the noise is equal and the signal is not\n"
+    "  (patterns of one shape, half of the conditions at 0.3 of the others'\n"
+    "  strength), a model that parts clear from faint conditions was found in\n"
+    "  every test from 12 to 60 subjects, under either null and with every\n"
+    "  metric: corr and cosine distances follow the signal-to-noise (the shapes\n"
+    "  were alike), euclid and crossnobis the difference of strength itself.\n"
+    "  The run warns where the trials show the signal-to-noise differ, with the\n"
+    "  rates measured there: read such a model as one of signal strength.\n"
     "\n"
     "OPTIONS\n";
 
