@@ -184,11 +184,13 @@ std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, c
   const float pt = relabels ? r->per_test : r->flip_per_test, fwe = relabels ? r->fwe : r->flip_fwe;
   snprintf(buf, sizeof buf,
            "\n       At the nearest measured design (%d subjects, %d conditions, the %s %g times"
-           "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of true-null tests"
+           "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of %s"
            "\n       (family-wise up to %.2f)",
            r->subjects, r->conditions,
            THD_condition_null_signal_rows(r->program) ? "clearer half's signal" : "noisier half's variance",
-           (double)r->ratio, seen.c_str(), null, (double)pt, (double)fwe);
+           (double)r->ratio, seen.c_str(), null, (double)pt,
+           // a difference of signal strength is real in a Euclidean geometry: its rows are of tests, not of nulls
+           THD_condition_null_signal_rows(r->program) ? "the tests" : "true-null tests", (double)fwe);
   std::string text = buf;
   if (relabels) {
     snprintf(buf, sizeof buf, ", the sign flips of subjects %.3f (family-wise %.2f)", (double)r->flip_per_test,

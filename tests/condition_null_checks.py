@@ -354,7 +354,9 @@ def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
     what_half = "clearer half's signal" if program >= 10 else "noisier half's variance"
     q = "At the nearest measured design (%d subjects, %d conditions, the %s %g times the rest's%s)" % (
         row[1], row[2], what_half, row[3], ", seen as %.2f" % row[4] if seen else "")
-    rates = "in up to %.3f of true-null tests (family-wise up to %.2f)" % ((row[5], row[6]) if relabels else (row[7], row[8]))
+    rates = "in up to %.3f of %s (family-wise up to %.2f)" % ((row[5] if relabels else row[7]),
+                                                              "the tests" if program >= 10 else "true-null tests",
+                                                              (row[6] if relabels else row[8]))
     if q not in flat or rates not in flat:
         raise SystemExit("FAIL %s: the warning does not quote the chosen row %r (%r, %r):\n%s" % (what, row, q, rates, text))
     if relabels and "the sign flips of subjects %.3f (family-wise %.2f)" % (row[7], row[8]) not in flat:

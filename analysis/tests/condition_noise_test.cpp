@@ -120,8 +120,11 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
   // equal to far beyond the measured ones.
   std::vector<std::vector<int>> runs;
   std::string in;
-  const int programs[] = {THD_CONDNULL_QUORREL,       THD_CONDNULL_OSKERN,         THD_CONDNULL_OSKERN_CORR,
-                          THD_CONDNULL_OSKERN_COSINE, THD_CONDNULL_OSKERN_EUCLID, THD_CONDNULL_QUORREL_EUCLID};
+  const int programs[] = {THD_CONDNULL_QUORREL,          THD_CONDNULL_OSKERN,
+                          THD_CONDNULL_OSKERN_CORR,      THD_CONDNULL_OSKERN_COSINE,
+                          THD_CONDNULL_OSKERN_EUCLID,    THD_CONDNULL_QUORREL_EUCLID,
+                          THD_CONDNULL_OSKERN_SIGNAL_CORR, THD_CONDNULL_OSKERN_SIGNAL_COSINE,
+                          THD_CONDNULL_OSKERN_SIGNAL_EUCLID};
   const double ratios[] = {1.0, 1.7, 2.6, 9.0};
   for (int prog : programs)
     for (int S : {2, 5, 7, 10, 13, 20, 28, 40, 52, 60, 61, 200})
@@ -178,8 +181,8 @@ namespace {
 // design (more than 1.5 times the row's), the rates text says so, naming the
 // largest seen there; up to that bound it says nothing of it.
 TEST(ConditionNoise, RatioBeyondTheMeasuredOnes) {
-  const int programs[] = {THD_CONDNULL_QUORREL, THD_CONDNULL_OSKERN, THD_CONDNULL_OSKERN_CORR,
-                          THD_CONDNULL_OSKERN_COSINE, THD_CONDNULL_OSKERN_EUCLID};
+  const int programs[] = {THD_CONDNULL_QUORREL,       THD_CONDNULL_OSKERN,         THD_CONDNULL_OSKERN_CORR,
+                          THD_CONDNULL_OSKERN_COSINE, THD_CONDNULL_OSKERN_EUCLID, THD_CONDNULL_OSKERN_SIGNAL_CORR};
   for (int prog : programs)
     for (double ratio : {1.2, 8.0, 12.0}) {
       const THD_condition_null_pick pick = THD_condition_null_choose(prog, 12, 12, ratio);

@@ -135,7 +135,7 @@ SEEN = re.compile(r"noisiest condition's variance ([0-9.]+)")
 SNR_SEEN = re.compile(r"pattern variance over its noise ([0-9.]+) times")
 QUOTE = re.compile(r"At the nearest measured design \((\d+) subjects, (\d+) conditions, the (?:noisier half's variance|"
                    r"clearer half's signal) ([0-9.]+) "
-                   r"times the rest's(?:, seen as [0-9.]+)?\) .*? gave p <= 0.05 in up to ([0-9.]+) of true-null tests "
+                   r"times the rest's(?:, seen as [0-9.]+)?\) .*? gave p <= 0.05 in up to ([0-9.]+) of (?:true-null tests|the tests) "
                    r"\(family-wise up to ([0-9.]+)\)(?:, the sign flips of subjects ([0-9.]+) \(family-wise ([0-9.]+)\))?\."
                    r"(?: At (\d+) subjects, the measured size on this run's other side: ([0-9.]+) \(family-wise ([0-9.]+)\)"
                    r"(?:, the sign flips ([0-9.]+) \(([0-9.]+)\))?\.)?")
