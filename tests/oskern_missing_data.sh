@@ -30,6 +30,7 @@ gaps_corr_cond|-metric corr -model -temporal_null conditions -model_series_out i
 gaps_euc_nbhd|-metric euclid -model -temporal_null conditions -nbhd -window_width 2 -window_step 1 -rdm_dynamics spearman
 gaps_xn_subj|-metric crossnobis -model -cross_time_crossnobis -rdm_dynamics pearson -model_series_out paired
 gaps_xn_subj_nbhd|-metric crossnobis -model -nbhd -cross_time_crossnobis
+gaps_cos_nbhd1|-metric cosine -model -temporal_null conditions -nbhd1
 gaps3_subj|-metric cosine -model -model_series_out independent
 gaps3_cond|-metric cosine -model -temporal_null conditions
 EOT

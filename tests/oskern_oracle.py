@@ -46,6 +46,8 @@ def make_fixture(d, case):
         fh.write("feature_label x\n")
         for k in range(F):
             fh.write(f"F{k} {k * 0.5}\n")
+    with open(f"{d}/nbhd1.txt", "w") as fh:  # one neighbourhood
+        fh.write("Neighborhood Feature\nant F0\nant F2\nant F3\n")
     with open(f"{d}/nbhd.txt", "w") as fh:
         fh.write("Neighborhood Feature\n")
         for n, f in [("post", "F4"), ("ant", "F2"), ("post", "F1"), ("ant", "F0"), ("post", "F3"), ("ant", "F3")]:
@@ -146,7 +148,7 @@ def load_study(d, opts):
     flab = [r["feature_label"] for r in fax]
     nb = None
     if opts.get("nbhd"):
-        nt = read_table(f"{d}/nbhd.txt")
+        nt = read_table(f"{d}/{opts['nbhd']}")
         names = sorted({r["neighborhood"] for r in nt}, key=lambda s: s.encode())
         nb = [(n, sorted(flab.index(r["feature"]) for r in nt if r["neighborhood"] == n)) for n in names]
     return dict(obs=obs, subjects=subjects, conds=conds, parts=parts, tval=tval, tlab=tlab, flab=flab, nb=nb)
@@ -436,6 +438,9 @@ def check_gaps(ck, prefix, err, st, wins, prim, nrd, inf, opts):
     if inf is not None and inf["unreached"]:
         want.append("%d keep fewer than 6, whose sign flips cannot give p <= 0.05: they leave the family-wise "
                     "maximum (PFWE NaN)" % inf["unreached"])
+    tabs = "%s.trdm.nsubj.1D %s the count" % (prefix, "gives") if nrd is None else \
+        "%s.trdm.nsubj.1D and %s.trdm.neighborhood_nsubj.1D give the count" % (prefix, prefix)
+    want.append(tabs)
     for w in want:
         ck.equal("warning says %r" % w, w in text, True)
     for w, n in (("have no test there", inf["untested"] if inf else 0), ("leave the family-wise", inf["unreached"] if inf else 0)):
@@ -465,8 +470,8 @@ def main():
             opts["model"] = True
             i += 1
             continue
-        if o == "-nbhd":
-            opts["nbhd"] = True
+        if o in ("-nbhd", "-nbhd1"):
+            opts["nbhd"] = "nbhd.txt" if o == "-nbhd" else "nbhd1.txt"
             i += 1
             continue
         a = extra[i + 1]
@@ -490,7 +495,7 @@ def main():
     if opts["cross"]:
         cmd += ["-cross_time_crossnobis"]
     if opts["nbhd"]:
-        cmd += ["-feature_neighborhoods", f"{d}/nbhd.txt"]
+        cmd += ["-feature_neighborhoods", f"{d}/{opts['nbhd']}"]
     if opts["series"]:
         cmd += ["-model_series_out", opts["series"]]
     res = subprocess.run(cmd, capture_output=True, text=True)
@@ -526,6 +531,7 @@ def main():
         for s in range(S):
             for w in range(W):
                 m = np.loadtxt(f"{prefix}_s{s:04d}_{lab(st['subjects'][s])}_t{w:04d}.1D")
+                ck.equal("square matrix shape", m.shape, (C, C))
                 for a in range(C):
                     for b in range(C):
                         ck.close("square matrix", m[a, b], prim[s][w][a, b], 1e-5, 1e-5)
