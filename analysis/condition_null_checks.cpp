@@ -65,6 +65,7 @@ THD_condition_noise_test THD_condition_noise_check(int S, int K, const float *lo
   t.p = ftest_t2p(t.F, df1, df2);
   const auto mm = std::minmax_element(col_mean.begin(), col_mean.end());
   t.ratio = std::exp(*mm.second - *mm.first);
+  for (double m : col_mean) t.level.push_back(float(m - grand));
   return t;
 }
 
@@ -77,6 +78,11 @@ int THD_condition_noise_rejected(const THD_condition_noise_tally &tally) {
 }
 
 const std::vector<THD_condition_null_row> &THD_condition_null_rows(void) { return kRows; }
+
+bool THD_condition_null_signal_rows(int program) {
+  return program == THD_CONDNULL_OSKERN_SIGNAL_CORR || program == THD_CONDNULL_OSKERN_SIGNAL_COSINE ||
+         program == THD_CONDNULL_OSKERN_SIGNAL_EUCLID;
+}
 
 namespace {
 
@@ -177,10 +183,14 @@ std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, c
   }
   const float pt = relabels ? r->per_test : r->flip_per_test, fwe = relabels ? r->fwe : r->flip_fwe;
   snprintf(buf, sizeof buf,
-           "\n       At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times"
-           "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of true-null tests"
+           "\n       At the nearest measured design (%d subjects, %d conditions, the %s %g times"
+           "\n       the rest's%s)\n       %s gave p <= 0.05 in up to %.3f of %s"
            "\n       (family-wise up to %.2f)",
-           r->subjects, r->conditions, (double)r->ratio, seen.c_str(), null, (double)pt, (double)fwe);
+           r->subjects, r->conditions,
+           THD_condition_null_signal_rows(r->program) ? "clearer half's signal" : "noisier half's variance",
+           (double)r->ratio, seen.c_str(), null, (double)pt,
+           // a difference of signal strength is real in a Euclidean geometry: its rows are of tests, not of nulls
+           THD_condition_null_signal_rows(r->program) ? "the tests" : "true-null tests", (double)fwe);
   std::string text = buf;
   if (relabels) {
     snprintf(buf, sizeof buf, ", the sign flips of subjects %.3f (family-wise %.2f)", (double)r->flip_per_test,
@@ -230,17 +240,46 @@ double rejected_median_ratio(const THD_condition_noise_tally &tally) {
   return m % 2 ? seen[m / 2] : 0.5 * (seen[m / 2 - 1] + seen[m / 2]);
 }
 
-// The warnings' first lines, up to the closing parenthesis: the locations
-// that reject, the ratio seen and the test (counts: a clause before the
-// parenthesis closes, or empty).
-std::string noise_head(const char *prog, int hit, int tested, const char *what, double ratio, const std::string &counts) {
+// The names of the noisier conditions (an unnamed one by its index, c0 the
+// first), at most 12 of them and a count of the rest.
+std::string noisier_names(const THD_condition_noise_tally &tally, const std::vector<std::string> &names) {
+  const std::vector<int> noisy = THD_condition_noise_noisier(tally);
+  std::string text;
+  const size_t shown = std::min<size_t>(noisy.size(), 12);
+  for (size_t k = 0; k < shown; k++) {
+    const size_t c = (size_t)noisy[k];
+    if (k > 0) text.append(", ");
+    if (c < names.size() && !names[c].empty()) text.append(names[c]);
+    else text.append("c").append(std::to_string(c));
+  }
+  if (noisy.size() > shown) text += " and " + std::to_string(noisy.size() - shown) + " more";
+  return text;
+}
+
+// The warnings' first lines: the locations that reject, the ratio seen and
+// the test (counts: a clause before the parenthesis closes, or empty), then
+// the noisier conditions' names (the caller ends the sentence).
+std::string noise_head(const char *prog, int hit, int tested, const char *what, double ratio,
+                       const std::string &noisier, const std::string &counts) {
   char buf[640];
   snprintf(buf, sizeof buf,
            "%s: the conditions' noise differs at %d of %d %s tested (the noisiest condition's variance %.2f"
            "\n       times the quietest's, the median over them; a test of equal noise over the subjects at %g"
            "\n       over the %s%s)",
            prog, hit, tested, what, ratio, THD_CONDITION_NOISE_LEVEL, what, counts.c_str());
-  return buf;
+  return std::string(buf) + ".\n       The noisier conditions there: " + noisier;
+}
+
+// The signal-to-noise warning's first lines, as noise_head's.
+std::string signal_head(const char *prog, int hit, int tested, const char *what, double ratio,
+                        const std::string &clearer) {
+  char buf[640];
+  snprintf(buf, sizeof buf,
+           "%s: the conditions' signal-to-noise differs at %d of %d %s tested (the clearest condition's"
+           "\n       pattern variance over its noise %.2f times the faintest's, the median over them; a test of"
+           "\n       equal signal-to-noise over the subjects at %g over the %s)",
+           prog, hit, tested, what, ratio, THD_CONDITION_NOISE_LEVEL, what);
+  return std::string(buf) + ".\n       The clearer conditions there: " + clearer;
 }
 
 // What a warning says where the tally rejects: the locations, the ratio
@@ -271,8 +310,31 @@ bool flips_hold(const THD_condition_null_row *r) {
 
 }  // namespace
 
+std::vector<int> THD_condition_noise_noisier(const THD_condition_noise_tally &tally) {
+  std::vector<int> out;
+  if (tally.p.empty()) return out;
+  const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
+  std::vector<double> mean;
+  auto level = tally.level.begin();  // one per tested location, as p
+  for (double p : tally.p) {
+    if (level == tally.level.end()) break;
+    const std::vector<float> &l = *level++;
+    if (!(p <= cut)) continue;
+    if (mean.empty()) mean.assign(l.size(), 0.0);
+    if (l.size() != mean.size()) continue;
+    for (size_t c = 0; c < l.size(); c++) mean[c] += l[c];
+  }
+  if (mean.empty()) return out;
+  const auto mm = std::minmax_element(mean.begin(), mean.end());
+  const double mid = 0.5 * (*mm.first + *mm.second);
+  for (size_t c = 0; c < mean.size(); c++)
+    if (mean[c] > mid) out.push_back((int)c);
+  return out;
+}
+
 int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
-                             int subjects, int conditions, const THD_condition_noise_tally &tally) {
+                             int subjects, int conditions, const std::vector<std::string> &names,
+                             const THD_condition_noise_tally &tally) {
   const noise_finding f = find_noise(program, tally, null, true, subjects, conditions);
   if (f.hit == 0) return 0;
   // Where the measured sign flips left their level too (the subjects' scores
@@ -285,20 +347,34 @@ int THD_condition_noise_warn(int program, const char *prog, const char *what, co
     advice = "\n       " + who + " lean on equal noise there as well:"
              "\n       give the conditions equal noise (as many trials and runs of each) before reading either p.";
   }
-  WARNING_message("%s: %s relabels conditions, which assumes them exchangeable.%s%s",
-                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, "").c_str(), null, f.rates.c_str(),
-                  advice.c_str());
+  WARNING_message("%s.\n       %s relabels conditions, which assumes them exchangeable.%s%s",
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names), "").c_str(),
+                  null, f.rates.c_str(), advice.c_str());
   return 1;
 }
 
 int THD_condition_noise_distance_warn(int program, const char *prog, const char *what, const char *carries,
                                       const char *null, bool relabels, const char *remedy, const std::string &counts,
-                                      int subjects, int conditions, const THD_condition_noise_tally &tally) {
+                                      int subjects, int conditions, const std::vector<std::string> &names,
+                                      const THD_condition_noise_tally &tally) {
   const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
   if (f.hit == 0) return 0;
-  WARNING_message("%s:\n       %s%s\n       Use %s.",
-                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, counts).c_str(), carries,
-                  f.rates.c_str(), remedy);
+  WARNING_message("%s.\n       %s%s\n       Use %s.",
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names), counts)
+                      .c_str(),
+                  carries, f.rates.c_str(), remedy);
+  return 1;
+}
+
+int THD_condition_signal_distance_warn(int program, const char *prog, const char *what, const char *carries,
+                                       const char *null, bool relabels, const char *remedy, int subjects,
+                                       int conditions, const std::vector<std::string> &names,
+                                       const THD_condition_noise_tally &tally) {
+  const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
+  if (f.hit == 0) return 0;
+  WARNING_message("%s.\n       %s%s\n       Use %s.",
+                  signal_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names)).c_str(),
+                  carries, f.rates.c_str(), remedy);
   return 1;
 }
 

@@ -21,6 +21,7 @@ struct THD_condition_noise_test {
   double F = 0.0;     // conditions' mean square over the residual's
   double p = 1.0;     // upper tail of F(K-1, (K-1)(nsubj-1)); 1 when not tested
   double ratio = 1.0; // largest over smallest condition variance, subjects' levels removed
+  std::vector<float> level;  // each condition's mean log variance less the grand mean (empty when not tested)
 };
 
 // Needs at least 2 complete subjects and 2 conditions; otherwise nsubj 0.
@@ -31,9 +32,10 @@ THD_condition_noise_test THD_condition_noise_check(int S, int K, const float *lo
 // number tested (so equal noise at every location warns in at most 0.001
 // of runs).
 struct THD_condition_noise_tally {
-  std::vector<double> p, ratio;  // per tested location
+  std::vector<double> p, ratio;            // per tested location
+  std::vector<std::vector<float>> level;   // per tested location, the conditions' levels
   void add(const THD_condition_noise_test &t) {
-    if (t.nsubj > 0) p.push_back(t.p), ratio.push_back(t.ratio);
+    if (t.nsubj > 0) p.push_back(t.p), ratio.push_back(t.ratio), level.push_back(t.level);
   }
 };
 
@@ -53,8 +55,17 @@ enum {
   THD_CONDNULL_OSKERN_CORR = 2,
   THD_CONDNULL_OSKERN_COSINE = 3,
   THD_CONDNULL_OSKERN_EUCLID = 4,
-  THD_CONDNULL_QUORREL_EUCLID = 5
+  THD_CONDNULL_QUORREL_EUCLID = 5,
+  // Designs of unequal signal at equal noise (the clearer half's signal a
+  // multiple of the rest's, true patterns of one shape): Oskern's metrics
+  // that are not cross-validated.
+  THD_CONDNULL_OSKERN_SIGNAL_CORR = 10,
+  THD_CONDNULL_OSKERN_SIGNAL_COSINE = 11,
+  THD_CONDNULL_OSKERN_SIGNAL_EUCLID = 12
 };
+
+// True for the programs whose rows hold designs of unequal signal.
+bool THD_condition_null_signal_rows(int program);
 
 // One measured design: the condition null's and the subject sign flips'
 // share of true-null tests with p <= 0.05 and of studies with a family-wise
@@ -62,7 +73,8 @@ enum {
 struct THD_condition_null_row {
   int program;
   int subjects, conditions;
-  float ratio;  // noise variance of the noisier half of the conditions over the rest's (1: equal)
+  float ratio;  // noise variance of the noisier half of the conditions over the rest's (1: equal);
+                // in rows of unequal signal, the clearer half's signal over the rest's
   float seen;   // the median ratio the warning named there (the test's own estimate)
   float per_test, fwe, flip_per_test, flip_fwe;
   int studies;
@@ -86,20 +98,28 @@ struct THD_condition_null_pick {
 };
 THD_condition_null_pick THD_condition_null_choose(int program, int subjects, int conditions, double ratio);
 
+// The noisier conditions where the tally rejects: those whose mean level
+// over the rejecting locations lies nearer the noisiest's than the
+// quietest's, as condition indices in order (empty when nothing rejects).
+std::vector<int> THD_condition_noise_noisier(const THD_condition_noise_tally &tally);
+
 // Where the tally rejects: one warning naming the locations, the ratio
-// seen, the nearest measured design and its rates, and the sign flips as
-// the null to use (where the measured sign flips left their level as well:
-// equal noise before either null).  what: the locations' plural ("ROIs", "windows"); null:
+// seen and the noisier conditions (names: the run's condition labels; an
+// empty or missing one is named "c" and its index), the nearest measured
+// design and its rates, and the sign flips as the null to use (where the
+// measured sign flips left their level as well: equal noise before either
+// null).  what: the locations' plural ("ROIs", "windows"); null:
 // the option that chose the condition null; flips: the option of the sign
 // flips.  Returns 1 when it warned.
 int THD_condition_noise_warn(int program, const char *prog, const char *what, const char *null, const char *flips,
-                             int subjects, int conditions, const THD_condition_noise_tally &tally);
+                             int subjects, int conditions, const std::vector<std::string> &names,
+                             const THD_condition_noise_tally &tally);
 
 // The same test under a distance that is not cross-validated (-metric
 // euclid, corr, cosine): such a distance carries the noise of the two
 // conditions it joins, so every null leans on equal noise.  One warning
-// where the tally rejects: the locations and the ratio seen (counts: a
-// clause on the conditions' trial counts, or empty), carries (how the
+// where the tally rejects: the locations, the ratio seen and the noisier
+// conditions (counts: a clause on the conditions' trial counts, or empty), carries (how the
 // metric carries the noise, one or more sentences), the measured rates of
 // program's designs for the run's own null (null: its option; relabels:
 // whether it relabels conditions, where the sign flips' rates are given
@@ -107,7 +127,20 @@ int THD_condition_noise_warn(int program, const char *prog, const char *what, co
 // Returns 1 when it warned.
 int THD_condition_noise_distance_warn(int program, const char *prog, const char *what, const char *carries,
                                       const char *null, bool relabels, const char *remedy, const std::string &counts,
-                                      int subjects, int conditions, const THD_condition_noise_tally &tally);
+                                      int subjects, int conditions, const std::vector<std::string> &names,
+                                      const THD_condition_noise_tally &tally);
+
+// The same test of each condition's signal-to-noise (the log of its
+// pattern's variance over its noise: lognoise holds those values), under a
+// distance that is not cross-validated: one warning where the tally
+// rejects, naming the locations, the ratio seen (the clearest condition's
+// over the faintest's) and the clearer conditions, then carries, the rates
+// of program's designs of unequal signal for the run's null, and remedy.
+// Returns 1 when it warned.
+int THD_condition_signal_distance_warn(int program, const char *prog, const char *what, const char *carries,
+                                       const char *null, bool relabels, const char *remedy, int subjects,
+                                       int conditions, const std::vector<std::string> &names,
+                                       const THD_condition_noise_tally &tally);
 
 // The rates measured where the noise of the conditions differs, in one
 // paragraph for a warning (every line after the first begins with the

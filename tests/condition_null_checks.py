@@ -11,12 +11,15 @@ conditions and the number of distinct relabellings of a model.
                  with the 3-v-3 model half.1D and the graded model grad.1D
   oskern DIR     observation tables of 10 subjects, 8 conditions, 3 windows
                  of 6 features: xn_unequal.txt, xn_equal.txt (crossnobis, 3
-                 partitions), tr_unequal.txt (3 trials a condition), one.txt
+                 partitions), xn_one.txt (c2 alone 6 times as noisy), tr_unequal.txt (3 trials a condition), one.txt
                  (one observation a condition); six.txt with 6 conditions,
                  half.1D and mc6.txt; nb.txt, two neighbourhoods of 3
                  features; tc.txt, every trial equally noisy, 6 trials in
                  the first half of the conditions and 2 in the second, 24
-                 features (feat24.txt); cut.txt (3 trials a condition), whose
+                 features (feat24.txt); sig_unequal.txt, sig_equal.txt,
+                 every condition one pattern shape, the second half's signal
+                 0.3 of the rest's or equal, 4 equally noisy trials a
+                 condition, 24 features; cut.txt (3 trials a condition), whose
                  tests of equal noise lie so near the run's cut that a test
                  with n in place of n - 1 subjects in its residual degrees
                  of freedom rejects at another number of windows
@@ -30,6 +33,10 @@ conditions and the number of distinct relabellings of a model.
                  null, the other measured size around the run's and the
                  sizes beyond the measured ones; then the advice: the sign
                  flips where they held, crossnobis for the other metrics
+  signal DIR TABLE ERR METRIC NULL [center]
+                 the same for the warning that the conditions'
+                 signal-to-noise differs (corr, cosine, euclid; center:
+                 the run centres the conditions)
   distance DIR SUBJECTS CONDITIONS NULL ERR
                  the note of Quorrel's -neural_metric euclid on one
                  estimate a condition: the rows at twice the variance that
@@ -119,6 +126,12 @@ def oskern(d):
                ("tc", 8, 1.0, (6, 2), False, 24))
     for name, K, ratio, reps, part, nf in designs:
         oskern_table(d, name, rng, S, K, T, nf, ratio, reps, part)
+    # One noisier condition among quiet ones, not at the end.
+    oskern_table(d, "xn_one", rng, S, 8, T, F, 6.0, 3, True, noisy=[2])
+    # Equal noise, true patterns of one shape: the second half's signal 0.3
+    # of the first's, or equal; 24 features.
+    for name, amp in (("sig_unequal", 0.3), ("sig_equal", 1.0)):
+        oskern_table(d, name, rng, S, 8, T, 24, 1.0, 4, False, amplitude=amp)
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
@@ -128,23 +141,28 @@ def oskern(d):
         cut = 0.001 / len(res)
         # A window that the two tests put on either side of the cut, and no
         # test within a tenth of it, so that rounding decides none of them.
-        flips = any(p > 1.1 * cut and q < cut / 1.1 for (p, _), (q, _) in zip(res, wrong))
-        if flips and all(not cut / 1.1 <= p <= 1.1 * cut for p, _ in res):
+        flips = any(p > 1.1 * cut and q < cut / 1.1 for (p, _, _), (q, _, _) in zip(res, wrong))
+        if flips and all(not cut / 1.1 <= p <= 1.1 * cut for p, _, _ in res):
             break
     else:
         raise SystemExit("FAIL no table near the cut in 1000 draws")
 
 
-def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part):
-    """One observation table: the second half of K conditions with ratio
-    times the trial noise variance; reps trials a condition, or (first
-    half, second half); with part, one partition a trial."""
+def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None):
+    """One observation table: the second half of K conditions (or those of
+    noisy) with ratio times the trial noise variance; reps trials a
+    condition, or (first half, second half); with part, one partition a
+    trial.  With amplitude, every condition's true pattern is one shape (sd
+    1), the second half's scaled by amplitude."""
     sd = np.ones(K)
-    sd[K // 2:] = np.sqrt(ratio)
+    sd[noisy if noisy is not None else slice(K // 2, K)] = np.sqrt(ratio)
     count = [reps[c >= K // 2] for c in range(K)] if isinstance(reps, tuple) else [reps] * K
     rows = ["Subj Observation Condition Partition InputFile"]
     for s in range(S):
         truth = rng.standard_normal((K, T, F)) * 0.5
+        if amplitude is not None:
+            truth = np.repeat(rng.standard_normal((1, T, F)), K, axis=0)
+            truth[K // 2:] *= amplitude
         for c in range(K):
             for r in range(count[c]):
                 f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
@@ -163,7 +181,7 @@ def two_way(y, wrong_df=False):
     e = y - y.mean(1, keepdims=True) - col[None, :] + y.mean()
     df2 = (K - 1) * (n if wrong_df else n - 1)
     F = n * ((col - col.mean()) ** 2).sum() / (K - 1) / ((e ** 2).sum() / df2)
-    return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min()))
+    return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min())), col - col.mean()
 
 
 def quorrel_noise(d, table):
@@ -208,6 +226,66 @@ def oskern_noise(d, table, nbfile=None, wrong_df=False):
             y.append(row)
         out.append(two_way(np.array(y), wrong_df))
     return out
+
+
+def oskern_signal(d, table, metric, center=False):
+    """Per window: the test of equal signal-to-noise (the log of each
+    condition mean's variance over its values (corr) or mean square (cosine,
+    euclid) over its noise variance: the trials' variance over their count;
+    with center, the means less their mean over the conditions)."""
+    rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    subs = sorted(set(r[0] for r in rows))
+    conds = sorted(set(r[2] for r in rows))
+    mats = {r[4]: np.loadtxt(os.path.join(d, r[4]), ndmin=2) for r in rows}
+    T = next(iter(mats.values())).shape[0]
+    out = []
+    for t in range(T):
+        y = []
+        for s in subs:
+            v = [np.array([mats[r[4]][t] for r in rows if r[0] == s and r[2] == c]) for c in conds]
+            means = np.array([x.mean(0) for x in v])
+            if center:
+                means = means - means.mean(0)
+            power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
+            y.append([np.log(power[c] / (x.var(0, ddof=1).mean() / len(x))) for c, x in enumerate(v)])
+        out.append(two_way(np.array(y)))
+    return out
+
+
+def signal(d, table, err, metric, null, center=None):
+    """The signal-to-noise warning in ERR against this reading of the data:
+    the windows that reject, the median ratio, the clearer conditions, the
+    quoted row of the metric's designs of unequal signal, crossnobis named;
+    none where no window rejects."""
+    res = oskern_signal(d, table, metric, center == "center")
+    cut = 0.001 / len(res)
+    hit = [r for p, r, _ in res if p <= cut]
+    text = open(err).read()
+    flat = " ".join(text.split())
+    found = re.findall(r"the conditions' signal-to-noise differs at (\d+) of (\d+) windows tested \(the clearest "
+                       r"condition's pattern variance over its noise ([0-9.]+) times", flat)
+    if not hit:
+        if found or "signal-to-noise differs" in text:
+            raise SystemExit("FAIL %s: warned where numpy's test does not reject (p %s)" % (table, [p for p, _, _ in res]))
+        return
+    if len(found) != 1:
+        raise SystemExit("FAIL %s: want one warning at %d of %d windows, got %r\n%s" % (table, len(hit), len(res),
+                                                                                      found, text))
+    n, of, ratio = int(found[0][0]), int(found[0][1]), float(found[0][2])
+    if (n, of) != (len(hit), len(res)) or abs(ratio - float(np.median(hit))) > 0.006:
+        raise SystemExit("FAIL %s: warning says %d of %d, ratio %.2f; numpy %d of %d, ratio %.4f" % (
+            table, n, of, ratio, len(hit), len(res), np.median(hit)))
+    level = np.mean([v for p, _, v in res if p <= cut], axis=0)
+    mid = 0.5 * (level.max() + level.min())
+    names = "The clearer conditions there: %s." % ", ".join("c%d" % c for c in range(len(level)) if level[c] > mid)
+    if names not in flat:
+        raise SystemExit("FAIL %s: want %r (levels %s):\n%s" % (table, names, np.round(level, 3), text))
+    rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    S, K = len(set(r[0] for r in rows)), len(set(r[2] for r in rows))
+    check_rates(flat, text, table, {"corr": 10, "cosine": 11, "euclid": 12}[metric], S, K, ratio,
+                null == "conditions")
+    if "-metric %s distances" % metric not in flat or "Use -metric crossnobis" not in flat:
+        raise SystemExit("FAIL %s: want the %s distances and crossnobis named:\n%s" % (table, metric, text))
 
 
 def trial_counts(d, table):
@@ -273,9 +351,12 @@ def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
         if "At the nearest measured design" in flat:
             raise SystemExit("FAIL %s: quotes a design where none is measured:\n%s" % (what, text))
         return row, other
-    q = "At the nearest measured design (%d subjects, %d conditions, the noisier half's variance %g times the rest's%s)" % (
-        row[1], row[2], row[3], ", seen as %.2f" % row[4] if seen else "")
-    rates = "in up to %.3f of true-null tests (family-wise up to %.2f)" % ((row[5], row[6]) if relabels else (row[7], row[8]))
+    what_half = "clearer half's signal" if program >= 10 else "noisier half's variance"
+    q = "At the nearest measured design (%d subjects, %d conditions, the %s %g times the rest's%s)" % (
+        row[1], row[2], what_half, row[3], ", seen as %.2f" % row[4] if seen else "")
+    rates = "in up to %.3f of %s (family-wise up to %.2f)" % ((row[5] if relabels else row[7]),
+                                                              "the tests" if program >= 10 else "true-null tests",
+                                                              (row[6] if relabels else row[8]))
     if q not in flat or rates not in flat:
         raise SystemExit("FAIL %s: the warning does not quote the chosen row %r (%r, %r):\n%s" % (what, row, q, rates, text))
     if relabels and "the sign flips of subjects %.3f (family-wise %.2f)" % (row[7], row[8]) not in flat:
@@ -299,7 +380,10 @@ def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
 def noise(d, table, err, prog, metric, null, nbfile=None):
     res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table, nbfile)
     cut = 0.001 / len(res)
-    hit = [r for p, r in res if p <= cut]
+    hit = [r for p, r, _ in res if p <= cut]
+    # The noisier conditions: those whose mean level over the locations
+    # that reject lies nearer the noisiest's than the quietest's.
+    level = np.mean([v for p, _, v in res if p <= cut], axis=0) if hit else None
     text = open(err).read()
     flat = " ".join(text.split())
     # The rows of the run's program and metric; the sign flips of
@@ -312,7 +396,7 @@ def noise(d, table, err, prog, metric, null, nbfile=None):
                        r" variance ([0-9.]+)", flat)
     if not hit:
         if found or "noise differs" in text:
-            raise SystemExit("FAIL %s: warned where numpy's test does not reject (p %s)" % (table, [p for p, _ in res]))
+            raise SystemExit("FAIL %s: warned where numpy's test does not reject (p %s)" % (table, [p for p, _, _ in res]))
         return
     if len(found) != 1:
         raise SystemExit("FAIL %s: want one warning at %d of %d locations, got %r\n%s" % (table, len(hit), len(res),
@@ -323,6 +407,12 @@ def noise(d, table, err, prog, metric, null, nbfile=None):
         raise SystemExit("FAIL %s: warning says %d of %d, ratio %.2f; numpy %d of %d, ratio %.4f" % (
             table, n, of, ratio, len(hit), len(res), want))
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    # Both programs' fixtures name their conditions c0, c1, ... in order
+    # (Quorrel's run-wise datasets have no labels: each condition by its index).
+    mid = 0.5 * (level.max() + level.min())
+    names = "The noisier conditions there: %s." % ", ".join("c%d" % c for c in range(len(level)) if level[c] > mid)
+    if names not in flat:
+        raise SystemExit("FAIL %s: want %r (levels %s):\n%s" % (table, names, np.round(level, 3), text))
     S = len(set(r[0] for r in rows))
     K = len(set(r[2] for r in rows)) if prog == "oskern" else 8  # Quorrel's run-wise fixtures: 8 conditions
     row, other = check_rates(flat, text, table, kind, S, K, ratio, relabels)
@@ -367,6 +457,8 @@ def main():
         oskern(sys.argv[2])
     elif cmd == "noise":
         noise(*sys.argv[2:9])
+    elif cmd == "signal":
+        signal(*sys.argv[2:8])
     elif cmd == "distance":
         distance(*sys.argv[3:7])
     elif cmd == "distinct":

@@ -2,7 +2,8 @@
 # What Oskern says of the assumptions its nulls and metrics make of the
 # conditions' noise, through the program: conditions whose estimates differ
 # in noise warn once, with the windows (or neighbourhood windows) that
-# reject and the ratio as numpy reads the observations (crossnobis: across
+# reject, the noisier conditions (one alone among quiet ones too) and the
+# ratio as numpy reads the observations (crossnobis: across
 # partitions; the other metrics: the trials' variance over their count, so
 # equally noisy trials of unequal counts differ too), the trial counts where
 # they differ, the measured design the rule chooses and its rates for the
@@ -48,6 +49,7 @@ while read -r t metric null want nb; do
 done <<TABLE
 xn_unequal.txt crossnobis conditions 1
 xn_equal.txt crossnobis conditions 0
+xn_one.txt crossnobis conditions 1
 xn_unequal.txt crossnobis subjects 0
 xn_unequal.txt crossnobis conditions 1 nb.txt
 tr_unequal.txt corr conditions 1
@@ -57,6 +59,33 @@ tc.txt euclid subjects 1
 tc.txt euclid conditions 1
 tc.txt corr subjects 1
 cut.txt corr conditions 0
+TABLE
+
+# Equal noise, unequal signal (patterns of one shape): the metrics that are
+# not cross-validated warn once that the signal-to-noise differs, as numpy
+# reads the trials, and not where the signal is equal or the distances are
+# cross-validated; where the noise differs the noise warning alone speaks.
+SIG="the conditions' signal-to-noise differs"
+# Centred conditions (-center_conditions subject) are judged as the run's
+# RDMs see them: clear and faint patterns of one shape lie equally far from
+# their mean.
+while read -r t metric null want center; do
+  p=out/s_${t%.txt}_${metric}_$null$center
+  "$BIN" -dataTable $t -time_axis time.txt -feature_axis feat24.txt -metric $metric -model_mat split.1D \
+    -model_conditions mc8.txt -temporal_null $null -nperm 200 -seed 3 -subject_matrices no -prefix $p \
+    ${center:+-center_conditions subject} > /dev/null 2> $p.err ||
+    { echo "FAIL $t $metric $null: status $?"; cat $p.err; fail=1; continue; }
+  n=$(grep -c "$SIG" $p.err)
+  [ "$n" = "$want" ] || { echo "FAIL $t $metric $null $center: $n signal-to-noise warnings, want $want"; cat $p.err; fail=1; continue; }
+  [ $t = tc.txt ] || "$PY" "$ORACLE" signal "$W" $t $p.err $metric $null $center || fail=1
+done <<TABLE
+sig_unequal.txt corr subjects 1
+sig_unequal.txt cosine conditions 1
+sig_unequal.txt euclid subjects 1
+sig_equal.txt corr subjects 0
+sig_equal.txt euclid conditions 0
+sig_unequal.txt cosine subjects 0 center
+tc.txt corr subjects 0
 TABLE
 
 # The 720 relabellings of 6 conditions give a 3-v-3 model back 10 ways.

@@ -31,6 +31,9 @@ def make_fixture(d, case):
         subjects = [f"s{k}" for k in range(12)]
     if same:  # ten subjects with the same observations: every subject has the same fit, whose float sum rounds
         subjects = [f"s{k}" for k in range(10)]
+    gaps = case.startswith("gaps")
+    if gaps and not case.startswith("gaps3"):  # eight subjects, some without data at some windows (gap_of)
+        subjects = [f"g{k}" for k in range(8)]
     noise = {}
     conds = ["c", "a", "d", "b"]
     nparts = 2
@@ -43,6 +46,8 @@ def make_fixture(d, case):
         fh.write("feature_label x\n")
         for k in range(F):
             fh.write(f"F{k} {k * 0.5}\n")
+    with open(f"{d}/nbhd1.txt", "w") as fh:  # one neighbourhood
+        fh.write("Neighborhood Feature\nant F0\nant F2\nant F3\n")
     with open(f"{d}/nbhd.txt", "w") as fh:
         fh.write("Neighborhood Feature\n")
         for n, f in [("post", "F4"), ("ant", "F2"), ("post", "F1"), ("ant", "F0"), ("post", "F3"), ("ant", "F3")]:
@@ -59,6 +64,8 @@ def make_fixture(d, case):
                     if not same or oid not in noise:
                         noise[oid] = rng.normal(size=(T, F))
                     m = own[c] + (0.02 if ties else 0.8) * noise[oid]
+                    if gaps:
+                        gap_of(case, s, c, p, m)
                     fn = f"obs/{s.replace('.', '_')}_{oid}.1D"
                     np.savetxt(f"{d}/{fn}", m, fmt="%.6f")
                     rows.append((s, oid, c, f"run{p}", fn))
@@ -78,6 +85,31 @@ def make_fixture(d, case):
         for i, c in enumerate(mconds):
             fh.write(f"{i} {c}\n")
     np.savetxt(f"{d}/model.1D", M, fmt="%.4f")
+
+
+def gap_of(case, s, c, p, m):
+    """The gaps of the missing-data cases, written into observation m of
+    subject s, condition c, partition p (0 or 1).  gaps: g3's recording
+    ends at sample 3 (zeros after it), g5's condition b holds 0 throughout
+    (a condition without trials), g6's condition c holds 1.5 in partition
+    run1 from sample 5 (crossnobis loses it there, the other metrics keep
+    it), g1's features F0, F2 and F3 (the 'ant' neighbourhood) hold 0 at
+    samples 0 and 1.  gaps3 (three subjects): s10 ends at sample 5 and s2
+    at sample 6, so that the window at sample 5 keeps two subjects and the
+    last one s.x alone."""
+    if case.startswith("gaps3"):
+        end = {"s10": 5, "s2": 6}.get(s)
+        if end is not None:
+            m[end:] = 0.0
+        return
+    if s == "g3":
+        m[3:] = 0.0
+    elif s == "g5" and c == "b":
+        m[:] = 0.0
+    elif s == "g6" and c == "c" and p == 1:
+        m[5:] = 1.5
+    elif s == "g1":
+        m[0:2, [0, 2, 3]] = 0.0
 
 
 # ---------------------------------------------------------------- readers
@@ -116,7 +148,7 @@ def load_study(d, opts):
     flab = [r["feature_label"] for r in fax]
     nb = None
     if opts.get("nbhd"):
-        nt = read_table(f"{d}/nbhd.txt")
+        nt = read_table(f"{d}/{opts['nbhd']}")
         names = sorted({r["neighborhood"] for r in nt}, key=lambda s: s.encode())
         nb = [(n, sorted(flab.index(r["feature"]) for r in nt if r["neighborhood"] == n)) for n in names]
     return dict(obs=obs, subjects=subjects, conds=conds, parts=parts, tval=tval, tlab=tlab, flab=flab, nb=nb)
@@ -192,6 +224,36 @@ def rdm(st, s, start, opts, feats):
     return out
 
 
+def has_data(st, s, start, opts, feats):
+    """False where every observation of the subject, or of one of its
+    conditions (crossnobis: in one partition), holds one value over the
+    window's samples and features."""
+    flat = {}
+    for o in st["obs"]:
+        if o["subj"] != s:
+            continue
+        sub = o["mat"][start:start + opts["width"]][:, feats]
+        key = (o["cond"], o["part"]) if opts["metric"] == "crossnobis" else o["cond"]
+        flat[key] = flat.get(key, True) and bool(np.all(sub == sub.flat[0]))
+    return not any(flat.values())
+
+
+def no_data(C):
+    """The no-data mark: NaN off the diagonal."""
+    out = np.full((C, C), np.nan)
+    np.fill_diagonal(out, 0.0)
+    return out
+
+
+def cell_rdm(st, s, start, opts, feats):
+    """The window RDM, or the no-data mark."""
+    return rdm(st, s, start, opts, feats) if has_data(st, s, start, opts, feats) else no_data(len(st["conds"]))
+
+
+def present(M):
+    return not np.isnan(M[0, 1])
+
+
 def triangle(M):
     return M[np.triu_indices(M.shape[0], 1)]
 
@@ -222,41 +284,60 @@ def onesample_t(v):
 
 
 def inference(cells, model, opts):
-    """cells[s][c]: RDMs; exact relabelings only."""
+    """cells[s][c]: RDMs; exact relabelings only.  A subject without data
+    in a cell takes no part there: each cell's statistics over the others
+    (the sign flips the run's rows read on them); a cell with too few has
+    no test (NaN), and one whose fewer subjects' sign flips cannot give p
+    <= 0.05 (2 / 2^n above it) leaves the family maximum (PFWE NaN)."""
     S, K = len(cells), len(cells[0])
     C = model.shape[0]
     v = triangle(model)
-    fit = np.array([[compare(triangle(cells[s][c]), v, opts["compare"]) for c in range(K)] for s in range(S)])
+    kept = [[s for s in range(S) if present(cells[s][c])] for c in range(K)]
+    fit = np.full((S, K), np.nan)
+    for c in range(K):
+        for s in kept[c]:
+            fit[s, c] = compare(triangle(cells[s][c]), v, opts["compare"])
     z = np.vectorize(fisher_z)(fit)
-    effect = np.tanh(z.mean(axis=0))
-    if opts["null"] == "subjects":
+    effect = np.array([np.tanh(z[kept[c], c].mean()) if kept[c] else np.nan for c in range(K)])
+    subj = opts["null"] == "subjects"
+    if subj:
         rows = [np.array([-1.0 if (r >> k) & 1 else 1.0 for k in range(S)]) for r in range(2 ** S)]
-        stat = np.array([onesample_t(z[:, c]) for c in range(K)])
-        nul = np.array([[abs(onesample_t(sg * z[:, c])) for sg in rows] for c in range(K)])
     else:
         rows = list(itertools.permutations(range(C)))
-        stat = z.mean(axis=0)
-        nul = np.zeros((K, len(rows)))
-        for c in range(K):
-            for j, p in enumerate(rows):
-                p = np.array(p)
-                zz = [fisher_z(compare(triangle(cells[s][c][np.ix_(p, p)]), v, opts["compare"])) for s in range(S)]
-                nul[c, j] = abs(np.mean(zz))
-            G = abs(stat[c])
-            tol = (G + 1) * 2.0 ** -17
-            nul[c, np.abs(nul[c] - G) <= tol] = G
     R = len(rows)
+    stat, nul = np.full(K, np.nan), np.zeros((K, R))
+    tested = np.array([len(kept[c]) >= (2 if subj else 1) for c in range(K)])
+    family = tested.copy()
+    for c in range(K):
+        k = kept[c]
+        if not tested[c]:
+            continue
+        if subj:
+            stat[c] = onesample_t(z[k, c])
+            nul[c] = [abs(onesample_t(sg[k] * z[k, c])) for sg in rows]
+            family[c] = len(k) == S or 2.0 / 2 ** len(k) <= 0.05
+            continue
+        stat[c] = z[k, c].mean()
+        for j, p in enumerate(rows):
+            p = np.array(p)
+            zz = [fisher_z(compare(triangle(cells[s][c][np.ix_(p, p)]), v, opts["compare"])) for s in k]
+            nul[c, j] = abs(np.mean(zz))
+        G = abs(stat[c])
+        tol = (G + 1) * 2.0 ** -17
+        nul[c, np.abs(nul[c] - G) <= tol] = G
     G = np.abs(stat)
-    p = np.array([np.sum(nul[c] >= G[c] * (1 - 1e-7)) / R for c in range(K)])
-    W = nul.max(axis=0)
-    pfwe = np.array([np.sum(W >= G[c] * (1 - 1e-7)) / R for c in range(K)])
-    order = np.argsort(p, kind="stable")
-    q = np.ones(K)
+    p = np.array([np.sum(nul[c] >= G[c] * (1 - 1e-7)) / R if tested[c] else np.nan for c in range(K)])
+    W = nul[family].max(axis=0) if family.any() else np.zeros(R)
+    pfwe = np.array([np.sum(W >= G[c] * (1 - 1e-7)) / R if family[c] else np.nan for c in range(K)])
+    q = np.full(K, np.nan)
+    idx = np.flatnonzero(tested)
+    order = idx[np.argsort(p[idx], kind="stable")]
     r = 1.0
-    for i in range(K, 0, -1):
-        r = min(r, p[order[i - 1]] * K / i)
+    for i in range(len(idx), 0, -1):
+        r = min(r, p[order[i - 1]] * len(idx) / i)
         q[order[i - 1]] = min(1.0, r)
-    return dict(fit=fit, z=z, effect=effect, stat=stat, p=p, q=q, pfwe=pfwe, R=R)
+    return dict(fit=fit, z=z, effect=effect, stat=stat, p=p, q=q, pfwe=pfwe, R=R, kept=kept,
+                untested=int((~tested).sum()), unreached=int((tested & ~family).sum()))
 
 
 def cross_time(st, s, wins, opts, feats, prim):
@@ -270,6 +351,9 @@ def cross_time(st, s, wins, opts, feats, prim):
                 for b in range(a + 1, C):
                     if A == B:
                         out[A, B, a, b] = prim[A][a, b]
+                        continue
+                    if not (present(prim[A]) and present(prim[B])):
+                        out[A, B, a, b] = np.nan
                         continue
                     tot = 0.0
                     for r in range(R):
@@ -289,7 +373,9 @@ class Checker:
     def close(self, what, got, want, rtol=2e-5, atol=2e-6):
         self.n += 1
         got, want = float(got), float(want)
-        if not (abs(got - want) <= atol + rtol * abs(want)):
+        # not a number only where the oracle has none
+        same_nan = np.isnan(want) and np.isnan(got)
+        if not same_nan and not (abs(got - want) <= atol + rtol * abs(want)):
             self.bad += 1
             if self.bad <= 20:
                 print(f"MISMATCH {what}: got {got!r} want {want!r}")
@@ -300,6 +386,66 @@ class Checker:
             self.bad += 1
             if self.bad <= 20:
                 print(f"MISMATCH {what}: got {got!r} want {want!r}")
+
+
+def check_gaps(ck, prefix, err, st, wins, prim, nrd, inf, opts):
+    """The subjects with data at each window and neighbourhood window, and
+    the run's one warning where some have none, with its counts."""
+    S, W = len(st["subjects"]), len(wins)
+    tables = [("nsubj", [[prim[s][w] for s in range(S)] for w in range(W)], 4)]
+    if nrd is not None:
+        tables.append(("neighborhood_nsubj", [[nrd[s][k][w] for s in range(S)] for k in range(len(nrd[0]))
+                                              for w in range(W)], 6))
+    out, none, lack = [], 0, 0
+    for name, cells, keys in tables:
+        hdr, rows = data_rows(f"{prefix}.trdm.{name}.1D")
+        ck.equal(f"{name} header", hdr[-1], "NSubj")
+        ck.equal(f"{name} rows", len(rows), len(cells))
+        left = []
+        for r, cell in zip(rows, cells):
+            n = sum(present(m) for m in cell)
+            ck.equal(f"{name} count", int(r[-1]), n)
+            left.append(S - n)
+        out.append(left)
+    # Each subject cell without data: none at all, or a condition (partition) without it.
+    for s in range(S):
+        for cellset, feats_of in ((prim[s], lambda i: list(range(len(st["flab"])))),) + (
+                ((sum(nrd[s], []), lambda i: st["nb"][i // W][1]),) if nrd is not None else ()):
+            for i, m in enumerate(cellset):
+                if present(m):
+                    continue
+                start = wins[i % W]["start"]
+                every = all(np.all(o["mat"][start:start + opts["width"]][:, feats_of(i)] ==
+                                   o["mat"][start, feats_of(i)[0]]) for o in st["obs"] if o["subj"] == s)
+                none, lack = none + every, lack + (not every)
+    text = " ".join(err.split())
+    warned = text.count("some subjects have no data")
+    gaps = [sum(x > 0 for x in left) for left in out]
+    ck.equal("warnings without data", warned, 1 if any(gaps) else 0)
+    if not any(gaps) or warned != 1:
+        return
+    left = [x for lft in out for x in lft if x > 0]
+    rng_ = str(min(left)) + ("" if max(left) == min(left) else " to %d" % max(left))
+    where = "%d of %d windows" % (gaps[0], W)
+    if nrd is not None:
+        where += " and %d of %d neighborhood windows" % (gaps[1], len(out[1]))
+    want = ["Oskern: at %s some subjects have no data" % where,
+            "%s of the %d subjects %s left out there (%d subject windows hold no data, %d lack a condition)" % (
+                rng_, S, "is" if max(left) == 1 else "are", none, lack)]
+    if inf is not None and inf["untested"]:
+        want.append("%d of the tested cells keep too few subjects for their null and have no test there (NaN)"
+                    % inf["untested"])
+    if inf is not None and inf["unreached"]:
+        want.append("%d keep fewer than 6, whose sign flips cannot give p <= 0.05: they leave the family-wise "
+                    "maximum (PFWE NaN)" % inf["unreached"])
+    tabs = "%s.trdm.nsubj.1D %s the count" % (prefix, "gives") if nrd is None else \
+        "%s.trdm.nsubj.1D and %s.trdm.neighborhood_nsubj.1D give the count" % (prefix, prefix)
+    want.append(tabs)
+    for w in want:
+        ck.equal("warning says %r" % w, w in text, True)
+    for w, n in (("have no test there", inf["untested"] if inf else 0), ("leave the family-wise", inf["unreached"] if inf else 0)):
+        if n == 0:
+            ck.equal("warning does not say %r" % w, w in text, False)
 
 
 def data_rows(path):
@@ -324,8 +470,8 @@ def main():
             opts["model"] = True
             i += 1
             continue
-        if o == "-nbhd":
-            opts["nbhd"] = True
+        if o in ("-nbhd", "-nbhd1"):
+            opts["nbhd"] = "nbhd.txt" if o == "-nbhd" else "nbhd1.txt"
             i += 1
             continue
         a = extra[i + 1]
@@ -349,7 +495,7 @@ def main():
     if opts["cross"]:
         cmd += ["-cross_time_crossnobis"]
     if opts["nbhd"]:
-        cmd += ["-feature_neighborhoods", f"{d}/nbhd.txt"]
+        cmd += ["-feature_neighborhoods", f"{d}/{opts['nbhd']}"]
     if opts["series"]:
         cmd += ["-model_series_out", opts["series"]]
     res = subprocess.run(cmd, capture_output=True, text=True)
@@ -359,11 +505,12 @@ def main():
 
     st = load_study(d, opts)
     S, C = len(st["subjects"]), len(st["conds"])
+    nrd = None
     F = len(st["flab"])
     wins = windows(len(st["tval"]), opts["width"], opts["step"], st["tval"], st["tlab"])
     W = len(wins)
     allf = list(range(F))
-    prim = [[rdm(st, s, w["start"], opts, allf) for w in wins] for s in range(S)]
+    prim = [[cell_rdm(st, s, w["start"], opts, allf) for w in wins] for s in range(S)]
     ck = Checker()
 
     hdr, rows = data_rows(f"{prefix}.trdm.1D")
@@ -384,6 +531,7 @@ def main():
         for s in range(S):
             for w in range(W):
                 m = np.loadtxt(f"{prefix}_s{s:04d}_{lab(st['subjects'][s])}_t{w:04d}.1D")
+                ck.equal("square matrix shape", m.shape, (C, C))
                 for a in range(C):
                     for b in range(C):
                         ck.close("square matrix", m[a, b], prim[s][w][a, b], 1e-5, 1e-5)
@@ -391,7 +539,7 @@ def main():
     nb = st["nb"]
     cells = prim
     if nb:
-        nrd = [[[rdm(st, s, w["start"], opts, feats) for w in wins] for (_, feats) in nb] for s in range(S)]
+        nrd = [[[cell_rdm(st, s, w["start"], opts, feats) for w in wins] for (_, feats) in nb] for s in range(S)]
         hdr, rows = data_rows(f"{prefix}.trdm.neighborhoods.1D")
         k = 0
         for s in range(S):
@@ -405,6 +553,7 @@ def main():
                             ck.close("nb rdm", r[9], nrd[s][ki][w][a, b])
         cells = [[nrd[s][ki][w] for ki in range(len(nb)) for w in range(W)] for s in range(S)]
 
+    inf = None
     if opts["model"]:
         mc = [r["condition"] for r in read_table(f"{d}/mcond.txt")]
         M = np.loadtxt(f"{d}/model.1D")
@@ -433,7 +582,7 @@ def main():
         ck.equal("nperm_used", meta["nperm_used"], str(inf["R"]))
         ck.equal("relabelings", meta["relabelings"], "exact")
         if opts["null"] == "subjects":
-            ck.equal("smallest p is 2/R", min(float(r[-3]) for r in rows) >= 2.0 / inf["R"] - 1e-9, True)
+            ck.equal("smallest p is 2/R", all(not float(r[-3]) < 2.0 / inf["R"] - 1e-9 for r in rows), True)
 
     if opts["dynamics"]:
         def check_dyn(path, series_list, keys_len):
@@ -444,7 +593,8 @@ def main():
                     for B in range(A, W):
                         r = rows[k]
                         k += 1
-                        want = compare(triangle(series[A]), triangle(series[B]), opts["dynamics"])
+                        want = (compare(triangle(series[A]), triangle(series[B]), opts["dynamics"])
+                                if present(series[A]) and present(series[B]) else np.nan)
                         ck.equal("dyn keys", r[:keys_len], key)
                         ck.close("dynamics", r[-1], want, 1e-4, 1e-5)
             ck.equal("dyn rows", len(rows), k)
@@ -480,12 +630,14 @@ def main():
             for w in range(W):
                 r = rows[k]
                 k += 1
-                others = [x for x in range(S) if x != s]
-                want = np.mean([prim[x][w] for x in others], axis=0)
+                others = [x for x in range(S) if x != s and present(prim[x][w])]
+                want = np.mean([prim[x][w] for x in others], axis=0) if others else no_data(C)
                 m = np.loadtxt(f"{d}/out/{r[-1]}")
                 ck.equal("series label", r[-2], wins[w]["label"])
-                ck.close("series matrix", np.max(np.abs(m - want)), 0, 0, 1e-5)
+                ck.equal("series matrix without data", np.isnan(m).tolist(), np.isnan(want).tolist())
+                ck.close("series matrix", np.nanmax(np.abs(m - want)), 0, 0, 1e-5)
 
+    check_gaps(ck, prefix, res.stderr, st, wins, prim, nrd, inf, opts)
     print(f"{case}: {ck.n} values checked, {ck.bad} mismatches")
     return 1 if ck.bad else 0
 

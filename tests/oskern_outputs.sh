@@ -58,6 +58,7 @@ r.trdm.features.1D
 r.trdm.fits.1D
 r.trdm.inference.1D
 r.trdm.meta
+r.trdm.nsubj.1D
 r.trdm.time.1D
 r_s0000_s-1_a_dynamics.1D
 r_s0000_s-1_a_t0000.1D
@@ -252,8 +253,23 @@ n.trdm.neighborhood_axis.1D
 n.trdm.neighborhood_dynamics.1D
 n.trdm.neighborhood_fits.1D
 n.trdm.neighborhood_inference.1D
+n.trdm.neighborhood_nsubj.1D
 n.trdm.neighborhoods.1D
+n.trdm.nsubj.1D
 n.trdm.time.1D
+EOT
+golden o3/n.trdm.nsubj.1D <<EOT
+# subjects with data at each window (of 3)
+TimeIndex TimeValue TimeUnit TimeLabel NSubj
+0 -0.05 s w0000 3
+1 0.05 s w0001 3
+2 0.15 s w0002 3
+3 0.25 s w0003 3
+EOT
+head -3 o3/n.trdm.neighborhood_nsubj.1D > got.txt; golden got.txt <<EOT
+# subjects with data at each neighborhood window (of 3)
+NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel NSubj
+0 back 0 -0.05 s w0000 3
 EOT
 [ -e o3/n_s0000_s-1_a_n0000_back_t0003.1D ] && [ -e o3/n_s0002_s10_n0001_front_dynamics.1D ] || bad "neighbourhood matrix names"
 golden o3/n.trdm.neighborhood_axis.1D <<EOT

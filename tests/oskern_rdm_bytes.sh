@@ -7,7 +7,9 @@
 # must be the same float.  Cases cover condition counts that do and do not
 # fill vectors of 8, feature counts below, at and past a multiple of 8, one
 # and two observations per condition, concat and mean windows, subject
-# centering and neighbourhood feature lists.
+# centering and neighbourhood feature lists.  A condition whose mean is a
+# constant pattern (its observations vary) correlates at 0; one without
+# data (every value the same) leaves its subject out (not a number).
 set -u
 BIN=${ORNU_BIN:?}/Oskern
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -34,13 +36,18 @@ open(f'{d}/nb.txt', 'w').write('Neighborhood Feature\n' + ''.join(f'n{k % 2} f{k
 with open(f'{d}/tab.txt', 'w') as f:
     f.write('Subj Observation Condition Partition InputFile\n')
     i = 0
+    dev = rng.integers(1, 5, (2, T, F)) * 0.25  # exact in float: the mean is exactly 2.5
     for s in range(2):
         for p in range(P):
             for c in range(C):
                 i += 1
                 m = rng.standard_normal((T, F)) * 10.0 ** rng.integers(-2, 3) + 0.3 * c
-                if c == 1:
-                    m[:, :] = 2.5            # a constant pattern: correlation 0
+                if c == 1 and P == 2:
+                    # observations that vary, whose mean is a constant
+                    # pattern: correlation 0
+                    m[:, :] = 2.5 + (1 if p == 0 else -1) * dev[s]
+                elif c == 1 and s == 1:
+                    m[:, :] = 2.5            # a condition without data: s1 takes no part
                 np.savetxt(f'{d}/m{i}.1D', m, fmt='%.9g')
                 f.write(f's{s} o{i:04d} c{c:02d} r{p} m{i}.1D\n')
 PY
@@ -84,6 +91,14 @@ def window_vector(m, s, feats):
 
 def rdm(subj, s, feats):
     C = len(conds)
+    # a condition whose every observation holds one value here: the subject
+    # has no data (not a number off the diagonal)
+    mine = [r for r in rows if r[0] == subj]
+    for c in conds:
+        if all(np.all(m == m.flat[0]) for m in (mats[r[4]][s:s + width][:, feats] for r in mine if r[2] == c)):
+            out = np.full((C, C), np.nan, f32)
+            np.fill_diagonal(out, 0)
+            return out
     sums, cnt = None, [0] * C
     # visiting order: partition, condition, then observation
     for r in sorted((r for r in rows if r[0] == subj), key=lambda r: (r[3], r[2], r[1])):
@@ -126,7 +141,7 @@ if len(lists) == 1:
             for a in range(len(conds)):
                 for b in range(a + 1, len(conds)):
                     g = got[(subj, w, conds[a], conds[b])]
-                    if g != M[a, b]:
+                    if g != M[a, b] and not (np.isnan(g) and np.isnan(M[a, b])):
                         bad += 1
                         if bad < 5:
                             print(f'{subj} w{w} {conds[a]}-{conds[b]}: {g!r} want {M[a, b]!r}')
@@ -139,7 +154,7 @@ else:
         subj, k, w, ca, cb, g = t[0], int(t[1]), int(t[3]), t[7], t[8], f32(float(t[9]))
         M = rdm(subj, w * step, lists[k])
         want = M[conds.index(ca), conds.index(cb)]
-        if g != want:
+        if g != want and not (np.isnan(g) and np.isnan(want)):
             bad += 1
             if bad < 5:
                 print(f'{subj} n{k} w{w} {ca}-{cb}: {g!r} want {want!r}')

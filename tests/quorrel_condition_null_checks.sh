@@ -68,6 +68,11 @@ kbrick.txt euclid conditions 1
 kbrick.txt corr subjects 0
 unequal.txt euclid subjects 0
 TABLE
+# Under -nperm 0 (Student's t, never measured) the note stands without rates.
+"$BIN" -mode RSA -mask atlas.nii -nperm 0 -no_dset -dataTableFile kbrick.txt -neural_metric euclid \
+  -model_mat split split.1D -prefix d_t > out.txt 2> d_t.err || { echo "FAIL euclid -nperm 0: status $?"; cat d_t.err; fail=1; }
+[ "$(grep -c -- "-neural_metric euclid distances grow" d_t.err)" = 1 ] && ! grep -q "nearest measured design\|gave p <=" d_t.err ||
+  { echo "FAIL euclid -nperm 0: want the note once and no measured rates"; cat d_t.err; fail=1; }
 
 # The relabellings of 6 conditions: exact (720) and sampled (300).
 [ "$("$PY" "$ORACLE" distinct 6 half.1D)" = 10 ] || { echo "FAIL numpy: half.1D has not 10 relabellings"; fail=1; }

@@ -4,7 +4,9 @@
 // rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -118,8 +120,11 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
   // equal to far beyond the measured ones.
   std::vector<std::vector<int>> runs;
   std::string in;
-  const int programs[] = {THD_CONDNULL_QUORREL,       THD_CONDNULL_OSKERN,         THD_CONDNULL_OSKERN_CORR,
-                          THD_CONDNULL_OSKERN_COSINE, THD_CONDNULL_OSKERN_EUCLID, THD_CONDNULL_QUORREL_EUCLID};
+  const int programs[] = {THD_CONDNULL_QUORREL,          THD_CONDNULL_OSKERN,
+                          THD_CONDNULL_OSKERN_CORR,      THD_CONDNULL_OSKERN_COSINE,
+                          THD_CONDNULL_OSKERN_EUCLID,    THD_CONDNULL_QUORREL_EUCLID,
+                          THD_CONDNULL_OSKERN_SIGNAL_CORR, THD_CONDNULL_OSKERN_SIGNAL_COSINE,
+                          THD_CONDNULL_OSKERN_SIGNAL_EUCLID};
   const double ratios[] = {1.0, 1.7, 2.6, 9.0};
   for (int prog : programs)
     for (int S : {2, 5, 7, 10, 13, 20, 28, 40, 52, 60, 61, 200})
@@ -166,6 +171,91 @@ TEST(ConditionNoise, QuotedDesignsFollowTheRule) {
   EXPECT_GT(others, 0);
   EXPECT_GT(beyond_s, 0);
   EXPECT_GT(beyond_k, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the run's ratio lies far beyond the ratios seen at the chosen
+// design (more than 1.5 times the row's), the rates text says so, naming the
+// largest seen there; up to that bound it says nothing of it.
+TEST(ConditionNoise, RatioBeyondTheMeasuredOnes) {
+  const int programs[] = {THD_CONDNULL_QUORREL,       THD_CONDNULL_OSKERN,         THD_CONDNULL_OSKERN_CORR,
+                          THD_CONDNULL_OSKERN_COSINE, THD_CONDNULL_OSKERN_EUCLID, THD_CONDNULL_OSKERN_SIGNAL_CORR};
+  for (int prog : programs)
+    for (double ratio : {1.2, 8.0, 12.0}) {
+      const THD_condition_null_pick pick = THD_condition_null_choose(prog, 12, 12, ratio);
+      ASSERT_NE(pick.row, nullptr) << prog;
+      float most = 0.0f;
+      for (const THD_condition_null_row &r : THD_condition_null_rows())
+        if (r.program == prog && r.subjects == pick.row->subjects && r.conditions == pick.row->conditions &&
+            r.ratio > 1.0f)
+          most = std::max(most, r.seen);
+      char want[160];
+      snprintf(want, sizeof want, "This run's ratio (%.2f) lies beyond the measured ones (up to %.2f seen there).", ratio,
+               (double)most);
+      const std::string text = THD_condition_null_rates_text(pick, "the null", true, 12, 12, ratio);
+      const bool beyond = ratio > 1.5 * pick.row->seen;
+      EXPECT_EQ(beyond, ratio > 2.0) << prog << " at " << ratio << ": the rows' seen ratios have moved";
+      EXPECT_EQ(text.find(want) != std::string::npos, beyond) << prog << " at " << ratio << ":\n" << text;
+      EXPECT_EQ(text.find("lies beyond the measured ones") != std::string::npos, beyond) << text;
+      // At the bound itself the run's ratio is not beyond.
+      const double bound = 1.5 * pick.row->seen;
+      EXPECT_EQ(THD_condition_null_rates_text(pick, "the null", true, 12, 12, bound).find("lies beyond"),
+                std::string::npos)
+          << prog;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The warning names the noisier conditions over the locations that reject
+// only (a location that does not reject, whose levels run the other way,
+// leaves them), those nearer the noisiest than the quietest, by label or
+// by index where a label is empty, and at most 12 of them.
+TEST(ConditionNoise, WarningNamesTheNoisierConditions) {
+  const int K = 30;
+  // levels(first, last, other): conditions first..last at 1, the others at
+  // other, condition 25 at 0 (above the mean of a table with few noisier
+  // conditions, below the midpoint of the noisiest and the quietest).
+  auto levels = [](int first, int last, float other) {
+    std::vector<float> y(K, other);
+    for (int c = first; c <= last; c++) y[(size_t)c] = 1.0f;
+    y[25] = 0.0f;
+    return y;
+  };
+  auto tally_of = [](const std::vector<float> &hit) {
+    THD_condition_noise_tally t;
+    std::vector<float> rev(hit);
+    for (float &v : rev) v = -v;  // a location that does not reject, its levels the other way round
+    t.p = {1e-9, 0.5};
+    t.ratio = {7.0, 1.1};
+    t.level = {hit, rev};
+    return t;
+  };
+  EXPECT_EQ(THD_condition_noise_noisier(tally_of(levels(3, 6, -0.9f))), (std::vector<int>{3, 4, 5, 6}));
+  const THD_condition_noise_tally tally = tally_of(levels(5, 19, -0.9f));
+  std::vector<int> want;
+  for (int c = 5; c <= 19; c++) want.push_back(c);
+  EXPECT_EQ(THD_condition_noise_noisier(tally), want);
+  std::vector<std::string> names;
+  for (int c = 0; c < K; c++) names.push_back(c == 6 ? std::string() : std::string("k").append(std::to_string(c)));
+  testing::internal::CaptureStderr();
+  const int warned = THD_condition_noise_distance_warn(THD_CONDNULL_OSKERN_EUCLID, "Prog", "windows", "carries.",
+                                                       "the null", false, "the remedy", "", 12, 12, names, tally);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warned, 1);
+  EXPECT_NE(err.find("The noisier conditions there: k5, c6, k7, k8, k9, k10, k11, k12, k13, k14, k15, k16 and 3 "
+                     "more."),
+            std::string::npos)
+      << err;
+  // Nothing rejects: no names.
+  THD_condition_noise_tally none = tally;
+  none.p = {0.5, 0.5};
+  EXPECT_TRUE(THD_condition_noise_noisier(none).empty());
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ metrics).  The noisier conditions are the second half (the "noisy
 category"); their noise variance is RATIO times the others'.  With --trials
 A,B (Oskern) every trial is equally noisy and the first half of the
 conditions has A trials, the second half B (crossnobis deals them to the
-partitions in turn), so a condition mean's noise variance differs by B / A.  Two models, neither of
+partitions in turn), so a condition mean's noise variance differs by B / A.  With --amplitude A
+the second half's true patterns are scaled by A (with --shared 1, patterns of one shape): their
+signal-to-noise differs where the noise does not.  Two models, neither of
 which the data hold:
   split  two groups whose boundary runs through the noisy category (the
          quiet half and the first half of the noisy one against the rest:
@@ -28,16 +30,16 @@ locations (ROIs, or Oskern's windows) has a family-wise p <= 0.05.
 
 Usage:
   condition_null.py classic BIN --subjects S --conditions K --ratio F
-                    [--input runwise|betas] [--neural euclid|corr]
+                    [--input runwise|betas] [--neural euclid|corr|cosine]
                     [--studies N] [--rois L] [--voxels V] [--runs R]
-                    [--compare spearman|pearson] [--signal SD] [--shared F] [--nperm P]
-                    [--jobs J] [--seed X]
+                    [--compare spearman|pearson] [--signal SD] [--shared F] [--amplitude A]
+                    [--nperm P] [--jobs J] [--seed X]
   condition_null.py oskern BIN --subjects S --conditions K --ratio F
                     [--metric crossnobis|corr|cosine|euclid] [--trials A,B]
                     [--studies N] [--windows T]
                     [--features F] [--runs R] [--compare spearman|pearson] [--signal SD]
-                    [--shared F] [--center subject|partition] [--nperm P] [--jobs J]
-                    [--seed X]
+                    [--shared F] [--amplitude A] [--center subject|partition] [--nperm P]
+                    [--jobs J] [--seed X]
 Each prints one line per null and model: the design, the share of tests
 with p <= 0.05 and its standard error (over the studies, whose tests can be
 dependent), the family-wise share and its standard error, the share of runs
@@ -90,6 +92,11 @@ def true_patterns(rng, a, shape, axis):
     if a.shared > 0:
         common = rng.standard_normal(tuple(1 if i == axis else n for i, n in enumerate(shape))) * a.signal
         x = np.sqrt(1.0 - a.shared) * x + np.sqrt(a.shared) * common
+    if a.amplitude is not None:  # the second half's signal scaled: conditions of unequal signal-to-noise
+        K = shape[axis]
+        scale = np.ones(K)
+        scale[K // 2:] = a.amplitude
+        x = x * scale.reshape(tuple(K if i == axis else 1 for i in range(len(shape))))
     return x
 
 
@@ -121,11 +128,14 @@ def read_table(path):
 
 
 WARN = "the conditions' noise differs"
+SNR_WARN = "the conditions' signal-to-noise differs"
 NOTE = "-neural_metric euclid distances grow"  # Quorrel's note on one estimate a condition
 FLOOR = "distinct condition relabelings"
 SEEN = re.compile(r"noisiest condition's variance ([0-9.]+)")
-QUOTE = re.compile(r"At the nearest measured design \((\d+) subjects, (\d+) conditions, the noisier half's variance ([0-9.]+) "
-                   r"times the rest's(?:, seen as [0-9.]+)?\) .*? gave p <= 0.05 in up to ([0-9.]+) of true-null tests "
+SNR_SEEN = re.compile(r"pattern variance over its noise ([0-9.]+) times")
+QUOTE = re.compile(r"At the nearest measured design \((\d+) subjects, (\d+) conditions, the (?:noisier half's variance|"
+                   r"clearer half's signal) ([0-9.]+) "
+                   r"times the rest's(?:, seen as [0-9.]+)?\) .*? gave p <= 0.05 in up to ([0-9.]+) of (?:true-null tests|the tests) "
                    r"\(family-wise up to ([0-9.]+)\)(?:, the sign flips of subjects ([0-9.]+) \(family-wise ([0-9.]+)\))?\."
                    r"(?: At (\d+) subjects, the measured size on this run's other side: ([0-9.]+) \(family-wise ([0-9.]+)\)"
                    r"(?:, the sign flips ([0-9.]+) \(([0-9.]+)\))?\.)?")
@@ -133,6 +143,10 @@ QUOTE = re.compile(r"At the nearest measured design \((\d+) subjects, (\d+) cond
 
 def warned(err):
     return WARN in err or NOTE in err
+
+
+def warned_snr(err):
+    return SNR_WARN in err
 
 
 def quoted(err):
@@ -148,8 +162,9 @@ def quoted(err):
 
 
 def seen_ratio(err):
-    """The ratio a warning names, or NaN without one."""
-    m = SEEN.search(err)
+    """The ratio a warning names (the signal-to-noise warning's where it
+    warned), or NaN without one."""
+    m = SNR_SEEN.search(" ".join(err.split())) or SEEN.search(err)
     return float(m.group(1)) if m else float("nan")
 
 
@@ -186,7 +201,8 @@ def classic_study(a, models, i):
             err = run(base + ["-classic_null", null, "-prefix", "q_" + null], work)
             cols = read_columns(os.path.join(work, "q_%s.rsa.1D" % null))
             for name in models:
-                out[(null, name)] = (cols[name + "_p"], cols[name + "_pfwe"], warned(err), FLOOR in err, seen_ratio(err), quoted(err))
+                out[(null, name)] = (cols[name + "_p"], cols[name + "_pfwe"], warned(err), FLOOR in err, seen_ratio(err),
+                                     quoted(err), warned_snr(err))
         return out
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -238,7 +254,8 @@ def oskern_study(a, models, i):
                            "-seed", str(1 + i), "-subject_matrices", "no", "-prefix", prefix, "-overwrite"] +
                           (["-center_conditions", a.center] if a.center else []), work)
                 t = read_table(os.path.join(work, prefix + ".trdm.inference.1D"))
-                out[(null, name)] = (t["P"], t["PFWE"], warned(err), FLOOR in err, seen_ratio(err), quoted(err))
+                out[(null, name)] = (t["P"], t["PFWE"], warned(err), FLOOR in err, seen_ratio(err), quoted(err),
+                                     warned_snr(err))
         return out
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -247,13 +264,26 @@ def oskern_study(a, models, i):
 # The kinds of analysis/condition_null_rows.inc: the program and the
 # distance its RDMs take.
 KINDS = {0: "classic", 1: "oskern crossnobis", 2: "oskern corr", 3: "oskern cosine", 4: "oskern euclid",
-         5: "classic euclid", 6: "classic corr"}
+         5: "classic euclid", 6: "classic corr", 7: "classic cosine",
+         # designs of unequal signal (--amplitude): the same programs and distances
+         10: "oskern corr signal", 11: "oskern cosine signal", 12: "oskern euclid signal",
+         13: "oskern crossnobis signal", 14: "classic corr signal", 15: "classic cosine signal",
+         16: "classic euclid signal", 17: "classic signal"}
 
 
 def kind_of(a):
     if a.program == "classic":
-        return 0 if a.input == "runwise" else 5 if a.neural == "euclid" else 6
-    return {"crossnobis": 1, "corr": 2, "cosine": 3, "euclid": 4}[a.metric]
+        k = 0 if a.input == "runwise" else {"euclid": 5, "corr": 6, "cosine": 7}[a.neural]
+        return k if a.amplitude is None else {0: 17, 5: 16, 6: 14, 7: 15}[k]
+    k = {"crossnobis": 1, "corr": 2, "cosine": 3, "euclid": 4}[a.metric]
+    return k if a.amplitude is None else {1: 13, 2: 10, 3: 11, 4: 12}[k]
+
+
+def design_ratio(a):
+    """The ratio a row names: the clearer half's signal over the rest's
+    (designs of unequal signal), else the noisier half's noise variance over
+    the rest's."""
+    return round(1.0 / a.amplitude, 2) if a.amplitude is not None else a.ratio
 
 
 def rate_se(per_study):
@@ -264,13 +294,14 @@ def rate_se(per_study):
 
 def summarise(a, res, models, what):
     print("# %s: %d studies, %d subjects, %d conditions, noise variance ratio %g (second half of the conditions), "
-          "%strue patterns' sd %g%s, %scompare %s, nperm %d, seed %d" % (
+          "%strue patterns' sd %g%s%s, %scompare %s, nperm %d, seed %d" % (
               what, len(res), a.subjects, a.conditions, a.ratio,
               "trials %d and %d, " % tuple(a.trials) if a.trials else "", a.signal,
               " (%g of their variance shared by the conditions)" % a.shared if a.shared else "",
+              ", the second half's signal scaled by %g" % a.amplitude if a.amplitude is not None else "",
               "-center_conditions %s, " % a.center if getattr(a, "center", None) else "", a.compare, a.nperm,
               a.seed))
-    print("null model per_test se fwe se warned seen_ratio floor min_p studies")
+    print("null model per_test se fwe se warned seen_ratio floor min_p studies warned_snr")
     best = {}
     seen_all = []
     for null in ("conditions", "subjects"):
@@ -279,11 +310,12 @@ def summarise(a, res, models, what):
             p = np.concatenate([x[0] for x in v])
             per_test, pt_se = rate_se([np.mean(x[0] <= LEVEL) for x in v])
             fwe, fwe_se = rate_se([float(np.any(x[1] <= LEVEL)) for x in v])
-            seen = [x[4] for x in v if x[2] and not np.isnan(x[4])]  # Quorrel's note names no ratio
+            seen = [x[4] for x in v if (x[2] or x[6]) and not np.isnan(x[4])]  # Quorrel's note names no ratio
             seen_all += seen
-            print("%s %s %.4f %.4f %.4f %.4f %.4f %s %.4f %.4f %d" % (
+            print("%s %s %.4f %.4f %.4f %.4f %.4f %s %.4f %.4f %d %.4f" % (
                 null, name, per_test, pt_se, fwe, fwe_se, np.mean([x[2] for x in v]),
-                "%.2f" % np.median(seen) if seen else "-", np.mean([x[3] for x in v]), p.min(), len(v)))
+                "%.2f" % np.median(seen) if seen else "-", np.mean([x[3] for x in v]), p.min(), len(v),
+                np.mean([x[6] for x in v])))
             # The row takes the larger rate over the models, with its own error.
             b = best.setdefault(null, [(0.0, 0.0), (0.0, 0.0)])
             if per_test > b[0][0]:
@@ -311,16 +343,16 @@ def summarise(a, res, models, what):
         inside = bool(x[5]) and between(x[3], x[6], rate, rse) and between(x[4], x[7], fwe, fse)
         print("verify: %s %d %d %g %s quoted %d %d %g: %.3f (%.2f)%s, %.2f of the runs; measured %.4f (se %.4f), "
               "family-wise %.4f (se %.4f): %s" % (
-                  KINDS[kind_of(a)], a.subjects, a.conditions, a.ratio, null, x[0], x[1], x[2], x[3], x[4],
+                  KINDS[kind_of(a)], a.subjects, a.conditions, design_ratio(a), null, x[0], x[1], x[2], x[3], x[4],
                   " and at %d subjects %.3f (%.2f)" % (x[5], x[6], x[7]) if x[5] else "", keys.count(top) / len(keys),
                   rate, rse, fwe, fse,
                   "within 2 se" if near else "between the two sizes" if inside else "OUTSIDE"))
     # The row the programs quote (the larger rate over the models), then
     # the standard errors of its four rates.
-    seen = np.median(seen_all) if seen_all else a.ratio
+    seen = np.median(seen_all) if seen_all else design_ratio(a)
     c, f = best["conditions"], best["subjects"]
     print("row: %d %d %d %g %.2f %.4f %.4f %.4f %.4f %d se %.4f %.4f %.4f %.4f" % (
-        kind_of(a), a.subjects, a.conditions, a.ratio, seen, c[0][0], c[1][0], f[0][0], f[1][0], len(res),
+        kind_of(a), a.subjects, a.conditions, design_ratio(a), seen, c[0][0], c[1][0], f[0][0], f[1][0], len(res),
         c[0][1], c[1][1], f[0][1], f[1][1]))
 
 
@@ -403,12 +435,15 @@ def main():
     ap.add_argument("--metric", choices=("crossnobis", "corr", "cosine", "euclid"), default="crossnobis")
     ap.add_argument("--trials", type=lambda t: [int(x) for x in t.split(",")], default=None)
     ap.add_argument("--input", choices=("runwise", "betas"), default="runwise")
-    ap.add_argument("--neural", choices=("euclid", "corr"), default="euclid")
+    ap.add_argument("--neural", choices=("euclid", "corr", "cosine"), default="euclid")
     ap.add_argument("--compare", choices=("spearman", "pearson"), default="spearman")
     # The true patterns' standard deviation (the quiet conditions' noise is 1);
     # 0 leaves pure noise, whose distances are symmetric about 0.
     ap.add_argument("--signal", type=float, default=0.5)
     ap.add_argument("--shared", type=float, default=0.0)
+    # The second half's true patterns scaled by A (with --shared 1, patterns of
+    # one shape): signal-to-noise unequal where the noise is equal.
+    ap.add_argument("--amplitude", type=float, default=None)
     ap.add_argument("--center", choices=("subject", "partition"), default=None)  # Oskern's -center_conditions
     ap.add_argument("--nperm", type=int, default=2000)
     ap.add_argument("--jobs", type=int, default=4)

@@ -49,6 +49,19 @@
 #   shared   the same metrics at twice the s.d. where the conditions' true
 #            patterns (sd 1) share half of their variance (a common pattern),
 #            and corr and cosine there with -center_conditions subject;
+#   signal   conditions of unequal signal at equal noise: true patterns of
+#            one shape (sd 1), the second half's scaled by 0.3, trials of sd
+#            1 (4 a condition; crossnobis 4 partitions of 10 features), the
+#            models half, split and three, -nperm 500: Oskern corr, cosine,
+#            euclid (36 features) and crossnobis at 12 conditions, Quorrel
+#            on one estimate a condition (corr, cosine, euclid) and run-wise
+#            (crossnobis) at 8, each at 12, 20, 30, 40 and 60 subjects (from
+#            30 on 100 studies a design);
+#   signal_equal  the same at equal signal (scaled by 1), 12 and 60
+#            subjects, Oskern corr, cosine and euclid and Quorrel's
+#            one estimate a condition: where the warning must not fire;
+#   shared_sizes  the shared part's designs (-nperm 500) at 20, 30, 40
+#            and 60 subjects;
 #   fresh_classic, fresh_xn, fresh_corr, fresh_cosine, fresh_euclid
 #            measurements at sizes between the rows' (5, 10, 20, 28, 40 and
 #            52 subjects, and 24), each with the design its warnings quoted
@@ -258,6 +271,59 @@ fresh fresh_corr oskern "$BETWEEN" "12:4" --metric corr --features 36
 fresh fresh_cosine oskern "$BETWEEN" "12:4" --metric cosine --features 36
 fresh fresh_euclid oskern "$BETWEEN" "12:1.5 12:2" --metric euclid --features 36 --studies 150
 fresh fresh_euclid oskern "5 10 20" "12:1" --metric euclid --features 36 --trials 8,2 --studies 150
+# Conditions of unequal signal at equal noise: true patterns of one shape
+# (each subject's conditions share one pattern, sd 1), the second half's
+# scaled by 0.3, every trial as noisy as the others (sd 1); models that part
+# the halves or split the faint one; every metric of both programs at every
+# size; equal signal (scaled by 1) beside them, where the warning must not
+# fire.
+n=4000
+SIGNAL_SIZES="12 20 30 40 60"
+for sz in $SIGNAL_SIZES; do
+  # From 30 subjects on, 100 studies a design (every rate there lies near 0 or 1).
+  few=""
+  [ "$sz" -ge 30 ] && few="--studies 100"
+  for m in corr cosine euclid; do
+    # shellcheck disable=SC2086
+    design signal oskern row --subjects "$sz" --conditions 12 --ratio 1 --metric $m --features 36 --signal 1 \
+      --shared 1 --amplitude 0.3 --models half,split,three --nperm 500 $few
+  done
+  # shellcheck disable=SC2086
+  design signal oskern norow --subjects "$sz" --conditions 12 --ratio 1 --signal 1 --shared 1 --amplitude 0.3 \
+    --models half,split,three --nperm 500 $few
+  for m in corr cosine euclid; do
+    # shellcheck disable=SC2086
+    design signal classic norow --subjects "$sz" --conditions 8 --ratio 1 --input betas --neural $m --signal 1 \
+      --shared 1 --amplitude 0.3 --models half,split,three --nperm 500 $few
+  done
+  # shellcheck disable=SC2086
+  design signal classic norow --subjects "$sz" --conditions 8 --ratio 1 --signal 1 --shared 1 --amplitude 0.3 \
+    --models half,split,three --nperm 500 $few
+done
+for sz in 12 60; do
+  for m in corr cosine euclid; do
+    design signal_equal oskern row --subjects "$sz" --conditions 12 --ratio 1 --metric $m --features 36 --signal 1 \
+      --shared 1 --amplitude 1 --models half,split,three --nperm 500
+    design signal_equal classic norow --subjects "$sz" --conditions 8 --ratio 1 --input betas --neural $m \
+      --signal 1 --shared 1 --amplitude 1 --models half,split,three --nperm 500
+  done
+done
+# The designs of the shared part at every size from 20 subjects to 60.
+n=4200
+for sz in 20 30 40 60; do
+  for m in corr cosine euclid crossnobis; do
+    f=36
+    [ $m = crossnobis ] && f=10
+    design shared_sizes oskern norow --subjects "$sz" --conditions 12 --ratio 4 --metric $m --features $f --signal 1 \
+      --shared 0.5 --models half,split,three --nperm 500
+  done
+  for m in corr euclid; do
+    design shared_sizes classic norow --subjects "$sz" --conditions 8 --ratio 4 --input betas --neural $m \
+      --signal 1 --shared 0.5 --models half,split,three --nperm 500
+  done
+  design shared_sizes classic norow --subjects "$sz" --conditions 8 --ratio 4 --signal 1 --shared 0.5 \
+    --models half,split,three --nperm 500
+done
 # The rows of designs that WORK does not hold are kept from the rows file,
 # where an earlier run of this script measured them.
 KEEP=$HERE/../../analysis/condition_null_rows.inc

@@ -2,7 +2,7 @@
 // observation tables, with model comparison, RDM dynamics, cross-time
 // crossnobis and model series for Quorrel.
 // Stages: start-up, options, axes, observations, model, windows, output
-// check, RDMs and dynamics, inference, write.
+// check, RDMs and dynamics, inference, the subjects without data, write.
 #include <vector>
 
 #include "analysis/program_startup.h"
@@ -14,6 +14,7 @@
 #include "programs/Oskern/oskern_opts.h"
 #include "programs/Oskern/oskern_output.h"
 #include "programs/Oskern/oskern_support.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "programs/Oskern/oskern_windows.h"
 #include "runtime/messages.h"
 
@@ -83,8 +84,11 @@ int main(int argc, char **argv) {
   }
   // 8. the model's temporal inference (under the condition null or with
   // the ordinary metrics, after the test of equal noise across conditions)
-  if (model != nullptr) trdm_condition_noise_warn(opts, ob, fx, nb, win);
+  if (model != nullptr) trdm_condition_noise_warn(opts, ob, fx, nb, win, st);
   trdm_inference *inf = model != nullptr ? trdm_model_inference(opts, ob, nb, win, st, model) : nullptr;
+  // subjects without data at some windows: one warning, with its counts
+  trdm_warn_without_data(ob, opts.prefix, win.n, nb ? nb->n : 0, st.sw_gaps, st.snw_gaps, opts.crossnobis,
+                         inf ? inf->untested : 0, inf ? inf->unreached : 0);
   // 9. refuse existing outputs once more, and write
   run.dyn = opts.dynamics ? &dyn : nullptr;
   run.ndyn = (nb && opts.dynamics) ? &ndyn : nullptr;

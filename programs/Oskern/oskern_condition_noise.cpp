@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/condition_null_checks.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "programs/Oskern/oskern_workers.h"
 
 namespace {
@@ -30,9 +31,34 @@ double pooled_variance(const std::vector<const float *> &v, int m) {
   return ss / (double(n - 1) * m);
 }
 
-// Subject s's C log noise variances in one cell.
+// The signal-to-noise of each condition's pattern (C means of m values,
+// centred across the conditions where the run centres them): the log of
+// its values' variance (corr, whose correlations centre each pattern) or
+// mean square (cosine, euclid) over its noise variance; NaN without noise.
+void pattern_signal(const trdm_options &o, int C, int m, std::vector<double> &mean, const float *noise_log,
+                    float *out) {
+  if (o.centering == TRDM_CENTER_SUBJECT)
+    for (int k = 0; k < m; k++) {
+      double sum = 0.0;
+      for (int c = 0; c < C; c++) sum += mean[(size_t)c * m + k];
+      for (int c = 0; c < C; c++) mean[(size_t)c * m + k] -= sum / C;
+    }
+  for (int c = 0; c < C; c++) {
+    out[c] = kNaN;
+    if (!std::isfinite(noise_log[c])) continue;
+    const double *mu = mean.data() + (size_t)c * m;
+    double sum = 0.0, ss = 0.0;
+    for (int k = 0; k < m; k++) sum += mu[k], ss += mu[k] * mu[k];
+    const double power = o.metric == TRDM_CORR ? (ss - sum * sum / m) / m : ss / m;
+    out[c] = power > 0.0 ? float(std::log(power) - noise_log[c]) : kNaN;
+  }
+}
+
+// Subject s's C log noise variances in one cell, and with the ordinary
+// metrics (signal not null) the C log signal-to-noise ratios of its
+// condition patterns.
 void subject_noise(const trdm_options &o, const trdm_observations &ob, const std::vector<int> &list, int s,
-                   int start, int nfeat, const int *feat, int nsel, float *out) {
+                   int start, int nfeat, const int *feat, int nsel, float *out, float *signal) {
   const int C = ob.ncond();
   for (int c = 0; c < C; c++) out[c] = kNaN;
   if (o.crossnobis) {
@@ -77,6 +103,7 @@ void subject_noise(const trdm_options &o, const trdm_observations &ob, const std
     for (int k = 0; k < m; k++) ss += m2[(size_t)c * m + k];
     out[c] = log_or_nan(ss / (double(n - 1) * m) / double(n));
   }
+  if (signal != nullptr) pattern_signal(o, C, m, mean, out, signal);
 }
 
 // Where the subjects' trial counts differ across their conditions: the
@@ -99,10 +126,36 @@ std::string trial_counts_clause(const trdm_observations &ob, const std::vector<s
   return "; the trials a condition range from " + std::to_string(fewest) + " to " + std::to_string(most);
 }
 
+// Where the conditions' signal-to-noise differs (equal noise, unequal
+// signal): what the metric's distances do with it, the rates of the
+// metric's designs of unequal signal, and crossnobis.
+void signal_warn(const trdm_options &o, const char *what, const char *null, bool relabels, int S, int C,
+                 const std::vector<std::string> &names, const THD_condition_noise_tally &tally) {
+  const int kind = o.metric == TRDM_EUCLID    ? THD_CONDNULL_OSKERN_SIGNAL_EUCLID
+                   : o.metric == TRDM_COSINE ? THD_CONDNULL_OSKERN_SIGNAL_COSINE
+                                             : THD_CONDNULL_OSKERN_SIGNAL_CORR;
+  std::string carries = "-metric " + o.metric_name;
+  if (o.metric == TRDM_EUCLID)
+    carries += " distances hold each condition's signal strength: where the conditions' patterns"
+               "\n       share one shape, clear conditions lie apart from faint ones by their difference in strength,"
+               "\n       so a model that parts them fits it under either null (a difference of strength, not of"
+               "\n       pattern).";
+  else
+    carries += " distances grow as the signal-to-noise of the two conditions they join falls (the"
+               "\n       noise of each condition mean weakens its correlations), so a model that parts clear"
+               "\n       conditions from faint ones fits their signal-to-noise under either null, even where the"
+               "\n       true patterns have one shape.";
+  THD_condition_signal_distance_warn(kind, "Oskern", what, carries.c_str(), null, relabels,
+                                     "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
+                                     "       whose cross-validated distances carry no noise, and read a model that parts\n"
+                                     "       clear conditions from faint ones as one of their signal strength",
+                                     S, C, names, tally);
+}
+
 }  // namespace
 
 void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &ob, const trdm_feature_axis &fx,
-                               const trdm_neighborhoods *nb, const trdm_windows &win) {
+                               const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st) {
   // The ordinary metrics are not cross-validated: their distances carry the
   // noise of the conditions they join, under either null.
   if (o.temporal_null != TRDM_NULL_CONDITIONS && !o.ordinary) return;
@@ -110,18 +163,23 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
   std::vector<std::vector<int>> lists((size_t)S);
   for (int i : ob.order) lists[(size_t)ob.obs[(size_t)i].subject].push_back(i);
   const int cells = NB * W;
-  std::vector<THD_condition_noise_test> tests((size_t)cells);
+  std::vector<THD_condition_noise_test> tests((size_t)cells), signal_tests((size_t)cells);
   trdm_for_cells(o.jobs, cells, [&](int cell) {
     const int k = cell / W, w = cell % W;
     const int *feat = nb != nullptr ? nb->members[(size_t)k].data() : nullptr;
     const int nsel = nb != nullptr ? int(nb->members[(size_t)k].size()) : fx.n;
-    std::vector<float> noise((size_t)S * C);
+    std::vector<float> noise((size_t)S * C, kNaN), signal((size_t)S * C, kNaN);
+    const std::vector<unsigned char> &gaps = nb != nullptr ? st.snw_gaps : st.sw_gaps;
     for (int s = 0; s < S; s++)
-      subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data() + (size_t)s * C);
+      if (gaps[(size_t)s * cells + cell] == TRDM_WINDOW_DATA)
+        subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data() + (size_t)s * C,
+                      o.ordinary ? signal.data() + (size_t)s * C : nullptr);
     tests[(size_t)cell] = THD_condition_noise_check(S, C, noise.data());
+    if (o.ordinary) signal_tests[(size_t)cell] = THD_condition_noise_check(S, C, signal.data());
   });
-  THD_condition_noise_tally tally;
+  THD_condition_noise_tally tally, signal_tally;
   for (const THD_condition_noise_test &t : tests) tally.add(t);
+  for (const THD_condition_noise_test &t : signal_tests) signal_tally.add(t);
   const char *what = nb != nullptr ? "neighborhood windows" : "windows";
   if (o.ordinary) {
     const bool relabels = o.temporal_null == TRDM_NULL_CONDITIONS;
@@ -138,17 +196,20 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
                  "\n       true patterns share a component (a common response; centring the conditions does not"
                  "\n       remove it), so a model that parts noisy conditions from quiet ones can fit the noise under"
                  "\n       either null; where the patterns were unrelated, the rates held.";
-    THD_condition_noise_distance_warn(kind, "Oskern", what, carries.c_str(),
-                                      relabels ? "-temporal_null conditions" : "the default sign flips (-temporal_null subjects)",
-                                      relabels,
-                                      "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
-                                      "       whose cross-validated distances do not grow with the noise, and give the\n"
-                                      "       conditions equal noise where you can",
-                                      trial_counts_clause(ob, lists), S, C, tally);
+    const char *null = relabels ? "-temporal_null conditions" : "the default sign flips (-temporal_null subjects)";
+    // Where the noise differs, the signal-to-noise differs with it: that
+    // warning says what the run needs to know.
+    if (THD_condition_noise_distance_warn(kind, "Oskern", what, carries.c_str(), null, relabels,
+                                          "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
+                                          "       whose cross-validated distances do not grow with the noise, and give the\n"
+                                          "       conditions equal noise where you can",
+                                          trial_counts_clause(ob, lists), S, C, ob.conditions, tally))
+      return;
+    signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally);
     return;
   }
   // crossnobis, under the condition null: its sign flips take patterns of
   // any size.
   THD_condition_noise_warn(THD_CONDNULL_OSKERN, "Oskern", what, "-temporal_null conditions",
-                           "the default sign flips (-temporal_null subjects)", S, C, tally);
+                           "the default sign flips (-temporal_null subjects)", S, C, ob.conditions, tally);
 }

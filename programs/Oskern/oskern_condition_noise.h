@@ -18,7 +18,12 @@
 // more), a test of equal noise across conditions, and one warning where
 // the noise differs (with the ordinary metrics, that their distances
 // follow the noise, naming the trial counts where they differ, and
-// crossnobis as the remedy).  Nothing where no subject's conditions carry
-// a noise estimate (one observation a condition).
+// crossnobis as the remedy).  With the ordinary metrics, where the noise
+// does not differ, the same test of the conditions' signal-to-noise (each
+// condition mean's variance, or mean square, over its noise) and one
+// warning where it differs, with the rates of the metric's designs of
+// unequal signal.  Nothing where no subject's conditions carry a noise
+// estimate (one observation a condition).  A subject without data in a
+// cell (st's states) takes no part in its tests.
 void trdm_condition_noise_warn(const trdm_options &opts, const trdm_observations &ob, const trdm_feature_axis &fx,
-                               const trdm_neighborhoods *nb, const trdm_windows &win);
+                               const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st);

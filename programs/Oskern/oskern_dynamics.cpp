@@ -1,6 +1,10 @@
 #include "programs/Oskern/oskern_dynamics.h"
 
+#include <cmath>
+#include <limits>
+
 #include "programs/Oskern/oskern_support.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -10,11 +14,14 @@ THD_rdm *trdm_dynamics_matrix(THD_rdm *const *rdms, int nwin, int ncond, int met
   if (m == nullptr) RETURN(nullptr);
   const int d = ncond * (ncond - 1) / 2;
   std::vector<float> xa(d), xb(d), w1(d), w2(d);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int A = 0; A < nwin; A++) {
     THD_rdm_to_vector(rdms[A], xa.data());
     for (int B = A; B < nwin; B++) {
       THD_rdm_to_vector(rdms[B], xb.data());
-      float r = THD_rdm_compare(d, xa.data(), xb.data(), method, w1.data(), w2.data());
+      // A window without the subject's data compares with nothing.
+      const bool both = trdm_rdm_has_data(rdms[A]) && trdm_rdm_has_data(rdms[B]);
+      float r = both ? THD_rdm_compare(d, xa.data(), xb.data(), method, w1.data(), w2.data()) : nan;
       m->mat[(size_t)A * nwin + B] = r;
       m->mat[(size_t)B * nwin + A] = r;
     }
@@ -41,6 +48,11 @@ void trdm_cross_time_subject(const trdm_options &o, const trdm_observations &ob,
         for (int b = a + 1; b < C; b++) {
           if (A == B) {
             emit(A, B, a, b, prim[A]->mat[(size_t)a * C + b]);
+            continue;
+          }
+          // A window without the subject's data (its primary RDM marked so) pairs with nothing.
+          if (!trdm_rdm_has_data(prim[A]) || !trdm_rdm_has_data(prim[B])) {
+            emit(A, B, a, b, std::numeric_limits<float>::quiet_NaN());
             continue;
           }
           double sum = 0;

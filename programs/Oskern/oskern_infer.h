@@ -21,7 +21,9 @@ struct trdm_inference {
   int exact = 0;
   int null_kind = 1, compare = 1;
   std::vector<float> effect, stat, p, q, pfwe;  // per cell
-  std::vector<float> fit, fisher_z;             // subjects x K, subject-major
+  std::vector<float> fit, fisher_z;             // subjects x K, subject-major (NaN: no data there)
+  int untested = 0;   // cells with too few subjects with data for the null (their results NaN)
+  int unreached = 0;  // cells whose fewer subjects' sign flips cannot reach 0.05, left out of the maximum
   std::string model_mat, model_conditions;
 };
 void trdm_inference_free(trdm_inference *inf);

@@ -1,7 +1,10 @@
 #include "programs/Oskern/oskern_output.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "analysis/series_manifest.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "runtime/file_system.h"
 #include "runtime/formatted_text.h"
 #include "runtime/messages.h"
@@ -77,8 +81,21 @@ class OutFile {
 };
 
 void write_matrix(const std::string &name, const THD_rdm *r) {
-  const char *tmp = THD_outset_temp_name(outputs(), refuse_existing(name));
-  if (tmp == nullptr || !THD_rdm_write_1D(tmp, r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  const size_t nn = (size_t)r->n * (size_t)r->n;
+  if (std::all_of(r->mat, r->mat + nn, [](float v) { return std::isfinite(v); })) {
+    const char *tmp = THD_outset_temp_name(outputs(), refuse_existing(name));
+    if (tmp == nullptr || !THD_rdm_write_1D(tmp, r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+    return;
+  }
+  // A matrix that holds cells without data (not a number: a subject's
+  // window without data, a dynamics entry with such a window) keeps them as
+  // "nan", in the matrix writer's layout: that writer sets them to 0, which
+  // would read as a measured distance or similarity of 0.
+  OutFile f(name);
+  for (int i = 0; i < r->n; i++) {
+    for (int j = 0; j < r->n; j++) f.printf(" %14g", double(r->mat[(size_t)i * r->n + j]));
+    f.printf("\n");
+  }
 }
 
 // The part of a name after its last '/'.
@@ -132,7 +149,7 @@ void trdm_check_outputs(const trdm_run &run) {
   const Names N(run);
   const int S = run.ob->nsubj(), W = run.win->n;
   const int NB = run.nb ? run.nb->n : 0;
-  for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "meta"})
+  for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "nsubj.1D", "meta"})
     refuse_existing(N.main(sfx));
   if (o.subject_matrices)
     for (int s = 0; s < S; s++)
@@ -160,6 +177,7 @@ void trdm_check_outputs(const trdm_run &run) {
   if (run.nb) {
     refuse_existing(N.main("neighborhoods.1D"));
     refuse_existing(N.main("neighborhood_axis.1D"));
+    refuse_existing(N.main("neighborhood_nsubj.1D"));
     if (o.has_model()) {
       refuse_existing(N.main("neighborhood_fits.1D"));
       refuse_existing(N.main("neighborhood_inference.1D"));
@@ -282,16 +300,21 @@ void write_model_series(const trdm_run &run, const Names &N) {
   const trdm_observations &ob = *run.ob;
   const trdm_windows &win = *run.win;
   const int S = ob.nsubj(), C = ob.ncond();
+  // The mean over the subjects with data at the window (but skip); where
+  // none has, the no-data mark.
   auto mean_rdm = [&](int w, int skip) {
     THD_rdm *m = THD_rdm_new(C);
     if (m == nullptr) ERROR_exit("Oskern: cannot allocate a model-series matrix");
-    const int cnt = skip < 0 ? S : S - 1;
+    std::vector<int> with;
+    for (int s = 0; s < S; s++)
+      if (s != skip && trdm_rdm_has_data(run.st->sw[s][w])) with.push_back(s);
+    const int cnt = int(with.size());
     for (int e = 0; e < C * C; e++) {
       double sum = 0;
-      for (int s = 0; s < S; s++)
-        if (s != skip) sum += run.st->sw[s][w]->mat[e];
+      for (int s : with) sum += run.st->sw[s][w]->mat[e];
       m->mat[e] = float(sum / cnt);
     }
+    if (cnt == 0) trdm_mark_no_data(m);
     m->is_dist = 1;
     return m;
   };
@@ -410,6 +433,33 @@ void write_counts(const trdm_run &run, const Names &N) {
         f.printf("%s %s all %d\n", L.subj(s), L.cond(c), cnt);
       }
     }
+}
+
+// The subjects with data at each window, and at each neighbourhood window.
+void write_nsubj(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const int S = run.ob->nsubj(), W = run.win->n;
+  auto count = [S](const std::function<const THD_rdm *(int)> &cell) {
+    int n = 0;
+    for (int s = 0; s < S; s++) n += trdm_rdm_has_data(cell(s));
+    return n;
+  };
+  {
+    OutFile f(N.main("nsubj.1D"));
+    f.printf("# subjects with data at each window (of %d)\n", S);
+    f.printf("TimeIndex TimeValue TimeUnit TimeLabel NSubj\n");
+    for (int w = 0; w < W; w++)
+      f.printf("%d %.12g %s %s %d\n", w, L.wval(w), L.unit, L.wlab(w),
+               count([&](int s) { return run.st->sw[s][w]; }));
+  }
+  if (!run.nb) return;
+  OutFile f(N.main("neighborhood_nsubj.1D"));
+  f.printf("# subjects with data at each neighborhood window (of %d)\n", S);
+  f.printf("NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel NSubj\n");
+  for (int k = 0; k < run.nb->n; k++)
+    for (int w = 0; w < W; w++)
+      f.printf("%d %s %d %.12g %s %s %d\n", k, L.nbn(k), w, L.wval(w), L.unit, L.wlab(w),
+               count([&](int s) { return run.st->snw[s][k][w]; }));
 }
 
 // The model fits per subject and window, and the inference per window.
@@ -594,6 +644,7 @@ void trdm_write_outputs(const trdm_run &run) {
   write_movie(run, N);
   write_axes(run, N);
   write_counts(run, N);
+  write_nsubj(run, N);
   write_meta(run, N.main("meta"));
   if (run.inf && !run.nb) write_time_inference(run, N);
   if (run.nb) write_neighborhood_tables(run, N);

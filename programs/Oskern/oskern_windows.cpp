@@ -9,6 +9,7 @@
 
 #include "programs/Oskern/oskern_similarity_rdm.h"
 #include "programs/Oskern/oskern_support.h"
+#include "programs/Oskern/oskern_window_data.h"
 #include "programs/Oskern/oskern_workers.h"
 #include "runtime/large_buffer.h"
 #include "runtime/messages.h"
@@ -19,6 +20,7 @@ namespace {
 void free_subject_store(trdm_stores &st) {
   st.sw.clear();
   st.sw_records.clear();
+  st.sw_gaps.clear();
   ORNU_large_buffer_free(st.sw_mats);
   st.sw_mats = nullptr;
 }
@@ -26,6 +28,7 @@ void free_subject_store(trdm_stores &st) {
 void free_neighborhood_store(trdm_stores &st) {
   st.snw.clear();
   st.snw_records.clear();
+  st.snw_gaps.clear();
   ORNU_large_buffer_free(st.snw_mats);
   st.snw_mats = nullptr;
 }
@@ -310,6 +313,20 @@ bool fill_window_rdm(const trdm_observations &ob, const std::vector<int> &list, 
   return ok;
 }
 
+// One store entry: the subject's state at the window (into gap) and, where
+// it has data, its window RDM; without data, the no-data mark.  False on a
+// failed RDM.
+bool fill_cell(const trdm_options &o, const trdm_observations &ob, const std::vector<int> &list, int subj, int start,
+               int nfeat, const int *feat, int nsel, THD_rdm *dst, unsigned char &gap) {
+  gap = (unsigned char)trdm_window_data(ob, list, o.crossnobis, start, o.window_width, nfeat, feat, nsel);
+  if (gap != TRDM_WINDOW_DATA) {
+    trdm_mark_no_data(dst);
+    return true;
+  }
+  return fill_window_rdm(ob, list, subj, start, o.window_width, o.reduce, o.metric, o.centering, nfeat, feat, nsel,
+                         dst);
+}
+
 }  // namespace
 
 THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int width, int reduce, int metric,
@@ -347,14 +364,16 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
     for (int w = 0; w < W; w++) st.sw[s][w] = &st.sw_records[(size_t)s * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
   std::vector<unsigned char> ok((size_t)S * W, 0);
+  st.sw_gaps.assign((size_t)S * W, TRDM_WINDOW_DATA);
   // Each worker item is a run of consecutive windows of one subject, so that
   // a worker reads each observation matrix forward, sample after sample.
   const int run = 8, runs = (W + run - 1) / run;
   trdm_for_cells(o.jobs, S * runs, [&](int item) {
     const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
-    for (int w = w0; w < w1; w++)
-      ok[(size_t)s * W + w] = fill_window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric,
-                                              o.centering, fx.n, nullptr, fx.n, st.sw[s][w]);
+    for (int w = w0; w < w1; w++) {
+      const size_t i = (size_t)s * W + w;
+      ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, st.sw[s][w], st.sw_gaps[i]);
+    }
   });
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++)
@@ -377,11 +396,12 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
       for (int w = 0; w < W; w++) st.snw[s][k][w] = &st.snw_records[((size_t)s * K + k) * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
   std::vector<unsigned char> ok((size_t)S * K * W, 0);
+  st.snw_gaps.assign((size_t)S * K * W, TRDM_WINDOW_DATA);
   trdm_for_cells(o.jobs, S * K * W, [&](int cell) {
     const int s = cell / (K * W), k = cell / W % K, w = cell % W;
     const std::vector<int> &m = nb.members[k];
-    ok[(size_t)cell] = fill_window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric,
-                                       o.centering, fx.n, m.data(), int(m.size()), st.snw[s][k][w]);
+    ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
+                                 st.snw_gaps[(size_t)cell]);
   });
   for (int s = 0; s < S; s++)
     for (int k = 0; k < K; k++)

@@ -26,6 +26,9 @@ struct trdm_stores {
   std::vector<std::vector<std::vector<THD_rdm *>>> snw;    // [s][k][w]
   std::vector<THD_rdm> sw_records, snw_records;            // the records behind sw and snw
   float *sw_mats = nullptr, *snw_mats = nullptr;           // their matrices (ORNU_large_buffer_alloc)
+  // Each entry's TRDM_WINDOW_* state (oskern_window_data.h), in the order of
+  // the records; an entry without data holds the no-data mark.
+  std::vector<unsigned char> sw_gaps, snw_gaps;
 };
 // Releases both stores' entries and empties the store (it may be built again).
 void trdm_free_stores(trdm_stores &st);

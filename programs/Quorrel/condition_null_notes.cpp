@@ -62,5 +62,5 @@ void rsa_classic_noise_warn(const rsa_run &run) {
   if (!condition_null(run) || run.runwise == nullptr) return;
   THD_condition_noise_warn(THD_CONDNULL_QUORREL, "Quorrel", run.searchlight ? "searchlights" : "ROIs",
                            "-classic_null conditions", "the default sign flips (-classic_null subjects)", run.nsubj,
-                           run.classic->K, run.classic->noise_tally);
+                           run.classic->K, run.classic->cond_label, run.classic->noise_tally);
 }

@@ -331,7 +331,11 @@ const ORNU_option_row kRows[] = {
      .help = "corr (default), scorr, cosine or euclid;\nin classic RSA euclid distances grow with\n"
              "each condition's noise (corr and cosine ones\nwhere the conditions share a pattern), so a\n"
              "model that parts noisy conditions from quiet\nones fits the noise (crossnobis from\n"
-             "-runwiseTable, cross-validated, does not)"},
+             "-runwiseTable, cross-validated, does not);\nwhere the signal differs at equal noise (one\n"
+             "pattern shape, half of the conditions at 0.3\nof the others' strength) a model that parts\n"
+             "them was found in 0.95-1.00 of the tests at\n12-60 subjects with corr, cosine, euclid and\n"
+             "run-wise crossnobis alike: corr and cosine\nfollow the signal-to-noise, the distances\n"
+             "the strength itself (docs/methods.md)"},
     {.names = "-condition_metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-condition_metric"),
      .bad = "Quorrel: unknown -condition_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
      .set =

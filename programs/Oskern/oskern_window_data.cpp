@@ -1,0 +1,129 @@
+#include "programs/Oskern/oskern_window_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "analysis/rdm.h"
+#include "analysis/subject_subsets.h"
+#include "runtime/messages.h"
+
+namespace {
+
+// True when every value of one observation's window (its samples, the
+// selected features) is the same.
+bool observation_flat(const float *mat, int nfeat, int start, int width, const int *feat, int nsel) {
+  if (feat == nullptr) return THD_values_flat((size_t)width * (size_t)nsel, mat + (size_t)start * nfeat);
+  thread_local std::vector<float> row;
+  row.resize((size_t)nsel);
+  float first = 0.0f;
+  for (int j = 0; j < width; j++) {
+    const float *x = mat + (size_t)(start + j) * nfeat;
+    for (int k = 0; k < nsel; k++) row[(size_t)k] = x[feat[k]];
+    if (!THD_values_flat((size_t)nsel, row.data())) return false;
+    if (j == 0)
+      first = row.front();
+    else if (!(row.front() == first))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int trdm_window_data(const trdm_observations &ob, const std::vector<int> &list, bool by_partition, int start,
+                     int width, int nfeat, const int *feat, int nsel) {
+  if (list.empty()) return TRDM_WINDOW_NO_DATA;
+  const int subj = ob.obs[(size_t)list[0]].subject;
+  const int R = by_partition ? std::max(1, int(ob.partitions[(size_t)subj].size())) : 1;
+  // Per condition (and partition): 0 no observation yet, 1 every one flat
+  // so far, 2 one with data.
+  thread_local std::vector<unsigned char> state;
+  state.assign((size_t)ob.ncond() * R, 0);
+  for (int i : list) {
+    const trdm_observation &o = ob.obs[(size_t)i];
+    const size_t g = (size_t)o.condition * R + (by_partition ? (size_t)std::max(0, o.partition_index) : 0);
+    if (state[g] == 2) continue;
+    state[g] = observation_flat(o.mat.data(), nfeat, start, width, feat, nsel) ? 1 : 2;
+  }
+  const bool some_flat = std::find(state.begin(), state.end(), 1) != state.end();
+  const bool some_data = std::find(state.begin(), state.end(), 2) != state.end();
+  return !some_data ? TRDM_WINDOW_NO_DATA : some_flat ? TRDM_WINDOW_CONDITION_FLAT : TRDM_WINDOW_DATA;
+}
+
+void trdm_mark_no_data(THD_rdm *r) {
+  const int n = r->n;
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++) r->mat[(size_t)a * n + b] = a == b ? 0.0f : std::numeric_limits<float>::quiet_NaN();
+}
+
+bool trdm_rdm_has_data(const THD_rdm *r) { return r->n < 2 || !std::isnan(r->mat[1]); }
+
+namespace {
+
+// What one store's states say: the cells (windows, or neighbourhood
+// windows) where some subject is left out, the fewest and most left out
+// there, and the subject cells without any data and without a condition.
+struct gap_count {
+  int cells = 0, where = 0, fewest = 0, most = 0, none = 0, condition = 0;
+};
+
+gap_count count_gaps(const std::vector<unsigned char> &gaps, int S, int cells) {
+  gap_count g;
+  g.cells = cells;
+  if (gaps.size() != (size_t)S * (size_t)cells) return g;
+  for (int c = 0; c < cells; c++) {
+    int out = 0;
+    for (int s = 0; s < S; s++) {
+      const unsigned char v = gaps[(size_t)s * cells + c];
+      out += v != TRDM_WINDOW_DATA;
+      g.none += v == TRDM_WINDOW_NO_DATA;
+      g.condition += v == TRDM_WINDOW_CONDITION_FLAT;
+    }
+    if (out == 0) continue;
+    g.fewest = g.where == 0 ? out : std::min(g.fewest, out);
+    g.most = std::max(g.most, out);
+    g.where++;
+  }
+  return g;
+}
+
+}  // namespace
+
+void trdm_warn_without_data(const trdm_observations &ob, const std::string &prefix, int nwindows, int nneighborhoods,
+                            const std::vector<unsigned char> &gaps, const std::vector<unsigned char> &nb_gaps,
+                            bool crossnobis, int untested, int unreached) {
+  const int S = ob.nsubj();
+  const gap_count w = count_gaps(gaps, S, nwindows);
+  const gap_count n = count_gaps(nb_gaps, S, nneighborhoods * nwindows);
+  if (w.where == 0 && n.where == 0) return;
+  const int fewest = w.where == 0 ? n.fewest : n.where == 0 ? w.fewest : std::min(w.fewest, n.fewest);
+  const int most = std::max(w.most, n.most);
+  std::string where = std::to_string(w.where) + " of " + std::to_string(nwindows) + " windows";
+  if (nneighborhoods > 0)
+    where.append(" and ").append(std::to_string(n.where)).append(" of ").append(std::to_string(n.cells))
+        .append(" neighborhood windows");
+  std::string range = std::to_string(fewest);
+  if (most > fewest) range.append(" to ").append(std::to_string(most));
+  std::string tests;
+  if (untested > 0)
+    tests.append(";\n       ").append(std::to_string(untested))
+        .append(" of the tested cells keep too few subjects for their null and have no test there (NaN)");
+  if (unreached > 0)
+    tests.append(";\n       ").append(std::to_string(unreached))
+        .append(" keep fewer than 6, whose sign flips cannot give p <= 0.05: they leave the family-wise\n"
+                "       maximum (PFWE NaN)");
+  WARNING_message("Oskern: at %s some subjects have no data\n"
+                  "       (every value of their observations there is the same, or of every observation of one\n"
+                  "       condition%s: a recording that ended early and was padded, a condition without trials):\n"
+                  "       %s of the %d subjects %s left out there (%d subject windows hold no data, %d lack a\n"
+                  "       condition), and each such window's fits, statistics and group matrices are over the\n"
+                  "       subjects with data, the others' matrices and fits not a number (%s.trdm.nsubj.1D%s\n"
+                  "       the count)%s\n"
+                  "       (docs/methods.md, section 'Where each subject has data')",
+                  where.c_str(), crossnobis ? " in one partition" : "", range.c_str(), S, most == 1 ? "is" : "are",
+                  w.none + n.none, w.condition + n.condition, prefix.c_str(),
+                  nneighborhoods > 0 ? (" and " + prefix + ".trdm.neighborhood_nsubj.1D give").c_str() : " gives",
+                  tests.c_str());
+}
