@@ -229,7 +229,10 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
     float P[3];
     if (n >= 0) {
       float *m = S->AnatCorrect ? nullptr : PLIV_XYZmap_XYZ(xyz, S, PLIVg_DOv, PLIVg_N_DOv, &n, 1);
-      if (!S->AnatCorrect && m == nullptr) {
+      // A node beyond the surface is refused on an anatomically correct
+      // surface too: taken, the cross hair was bound to a node the surface
+      // does not have and drawn at the peer's point, wherever that lay.
+      if ((!S->AnatCorrect && m == nullptr) || (S->AnatCorrect && n >= S->N_Node)) {
         bell(w);
         PLIV_SL_Warn("XYZ could not be determined\nNo action taken.");
         return true;
