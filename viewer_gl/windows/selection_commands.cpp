@@ -37,6 +37,7 @@
 #include "viewer_gl/colour_panel/viewer_xhair_fields.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
+#include "viewer_gl/windows/carried_selection.h"
 
 namespace {
 
@@ -233,6 +234,9 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
+    // The hemisphere's last selection, which a state switch carries to
+    // its other surfaces.
+    if (kind == SO_type) PLIV_NoteHemisphereSelection(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
     // A node from a peer's cross hair (its group in ngr) comes without a
     // triangle: a selected triangle that does not hold it is dropped.  Kept,
     // the Tri field and the triangle's marker went on showing an earlier
