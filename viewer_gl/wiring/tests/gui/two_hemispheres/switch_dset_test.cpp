@@ -6,7 +6,11 @@
 // menu), and the chosen dataset becomes the one shown.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "surface/colour/overlay_record.h"
 #include "viewer/controllers/scrolled_list.h"
@@ -15,6 +19,9 @@
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
 #include <Xm/List.h>
+
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 
@@ -115,6 +122,80 @@ TEST(SwitchDset, TheListOpensAtThePointerEveryTimeAndSwitchesTheDataset) {
     said += chosen.take();
     ASSERT_TRUE(switched) << "the double click did not switch to " << stem << " and close the list\n" << said;
     EXPECT_EQ(SL->Hidden, 1);
+  }
+}
+
+// The rows of the list whose text holds `stem`.
+std::vector<std::string> rows_with(Widget list, const char *stem) {
+  XmStringTable items = nullptr;
+  int n = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    if (t != nullptr && std::strstr(t, stem) != nullptr) out.push_back(t);
+    XtFree(t);
+  }
+  return out;
+}
+
+// Two datasets of one file name from two folders (run1/ and run2/): the
+// list tells them apart, and each chosen with a double click is the one
+// shown, with its own value at the picked node in the Xhair Info.
+TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  const int node = pick_on(v.sv, SO, -1, &said);
+  ASSERT_GE(node, 0) << "no pick landed on " << SO->Label << "\n" << said;
+  for (const char *run : {"run1", "run2"}) {
+    ASSERT_EQ(mkdir((v.dir.path() + "/" + run).c_str(), 0700), 0);
+    const double base = run[3] == '1' ? 100000 : 200000;
+    std::string rows;
+    for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(base + i) + "\n";
+    const std::string file = std::string(run) + "/lh.stats.1D.dset";
+    ASSERT_TRUE(load_dset(c, v.dir.write(file, rows), file.c_str(), &said)) << said;
+  }
+  Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
+  ASSERT_NE(button, nullptr);
+  auto shown = [&] { return static_cast<PLIV_OVERLAYS *>(c->curColPlane); };
+  for (const char *run : {"run1", "run2", "run1"}) {
+    SCOPED_TRACE(std::string("choosing ") + run);
+    Printed printed;
+    click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);
+    auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
+    ASSERT_NE(SL, nullptr);
+    const bool open = ornu_test::wait_until(
+        [&] { return SL->ListShell != nullptr && mapped(static_cast<Widget>(SL->ListShell)); }, 10000, nullptr, settle);
+    said += printed.take();
+    ASSERT_TRUE(open) << "\"Switch Dset\" opened no list\n" << said;
+    Widget list = static_cast<Widget>(SL->ListWidget);
+    const std::vector<std::string> alike = rows_with(list, "lh.stats.1D.dset");
+    ASSERT_EQ(alike.size(), 2u);
+    EXPECT_NE(alike[0], alike[1]) << "the list shows the two datasets alike";
+    const std::string stem = std::string(run) + "/lh.stats";
+    const int row = row_of(list, stem.c_str());
+    ASSERT_GT(row, 0) << "no row of the list names " << stem;
+    Printed chosen;
+    double_click_row(list, row);
+    const bool switched = ornu_test::wait_until(
+        [&] {
+          return shown() != nullptr && shown()->Name != nullptr && std::strstr(shown()->Name, stem.c_str()) != nullptr &&
+                 !mapped(static_cast<Widget>(SL->ListShell));
+        },
+        10000, nullptr, settle);
+    said += chosen.take();
+    ASSERT_TRUE(switched) << "the double click did not switch to " << stem << "\n" << said;
+    PLIV_TABLE_FIELD *DT = PLIV_ContTable(c, "DataTable");
+    ASSERT_TRUE(DT != nullptr && DT->Cells != nullptr);
+    char *val = XmTextFieldGetString(DT->Cells[1 * DT->N_Rows + 1]);
+    const double got = std::strtod(val, nullptr);
+    XtFree(val);
+    EXPECT_DOUBLE_EQ(got, (run[3] == '1' ? 100000 : 200000) + node) << "the Val field at node " << node;
   }
 }
 
