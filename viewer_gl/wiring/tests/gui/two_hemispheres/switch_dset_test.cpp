@@ -18,6 +18,7 @@
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
+#include <X11/IntrinsicP.h>
 #include <Xm/List.h>
 
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -197,6 +198,74 @@ TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
     XtFree(val);
     EXPECT_DOUBLE_EQ(got, (run[3] == '1' ? 100000 : 200000) + node) << "the Val field at node " << node;
   }
+}
+
+// "Switch Dset" pressed and the row naming `stem` double-clicked (real
+// events); true once the dataset is shown and the list closed.
+bool choose_dataset(PLIV_X_SurfCont *c, Widget button, const char *stem, std::string *said) {
+  Printed printed;
+  click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);
+  auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
+  bool ok = SL != nullptr && ornu_test::wait_until(
+                                 [&] { return SL->ListShell != nullptr && mapped(static_cast<Widget>(SL->ListShell)); },
+                                 10000, nullptr, settle);
+  const int row = ok ? row_of(static_cast<Widget>(SL->ListWidget), stem) : 0;
+  if (row > 0) double_click_row(static_cast<Widget>(SL->ListWidget), row);
+  ok = row > 0 && ornu_test::wait_until(
+                      [&] {
+                        auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+                        return plane != nullptr && plane->Name != nullptr && std::strstr(plane->Name, stem) != nullptr &&
+                               !mapped(static_cast<Widget>(SL->ListShell));
+                      },
+                      10000, nullptr, settle);
+  *said += printed.take();
+  return ok;
+}
+
+// The pull-down panes under the column selectors' row (in the menu
+// shells that hang off it).
+int selector_panes(const PLIV_CmapPanel *P) {
+  int n = 0;
+  const Widget rc = P->switch_menu_rc;
+  for (Cardinal i = 0; i < rc->core.num_popups; ++i) {
+    Widget shell = rc->core.popup_list[i];
+    if (XtIsComposite(shell) && !shell->core.being_destroyed) {
+      WidgetList kids = nullptr;
+      Cardinal k = 0;
+      XtVaGetValues(shell, XmNchildren, &kids, XmNnumChildren, &k, nullptr);
+      for (Cardinal j = 0; j < k; ++j) n += kids[j]->core.being_destroyed ? 0 : 1;
+    }
+  }
+  return n;
+}
+
+// Switching between datasets of as many columns keeps the I, T and B
+// column menus; between datasets of other column counts the menus are
+// made anew and the old ones go whole, their pull-down panes with them.
+TEST(SwitchDset, ColumnMenusAreKeptOrReleasedWhole) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  std::string rows;
+  for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+  ASSERT_TRUE(load_dset(c, v.dir.write("pair.1D.dset", rows), "pair", &said)) << said;
+  Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
+  ASSERT_NE(button, nullptr);
+  const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  ASSERT_TRUE(P != nullptr && P->switch_menu_rc != nullptr);
+  ASSERT_TRUE(choose_dataset(c, button, "first", &said)) << said;
+  const PLIV_Widget menus[3] = {P->SwitchMenu[0]->mw[0], P->SwitchMenu[1]->mw[0], P->SwitchMenu[2]->mw[0]};
+  ASSERT_TRUE(choose_dataset(c, button, "second", &said)) << said;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(P->SwitchMenu[k]->mw[0], menus[k]) << "selector " << k << " was made anew";
+  ASSERT_TRUE(choose_dataset(c, button, "pair", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, button, "first", &said)) << said;
+  const int panes = selector_panes(P);
+  for (const char *stem : {"pair", "first", "pair", "first"}) ASSERT_TRUE(choose_dataset(c, button, stem, &said)) << said;
+  EXPECT_EQ(selector_panes(P), panes) << "the column menus' old panes stay";
+  EXPECT_LE(panes, 3 + 3) << "more panes than selectors";
 }
 
 }  // namespace
