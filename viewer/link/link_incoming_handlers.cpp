@@ -262,6 +262,10 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
                  'A' + i, (match == 1 || match == 2) && S->Label ? S->Label : "NULL", S->Label ? S->Label : "NULL",
                  n, P[0], P[1], P[2]);
     if (i == last) std::fprintf(stdout, "\n");
+    // A surface this viewer does not show (nor a relative of it) leaves
+    // the viewer's cross hair where it is: bound there, the cross hair sat
+    // on a surface the viewer did not draw, away from the one in focus.
+    if (match == 3 && !PLIV_isRegisteredADO(w, S)) continue;
     Commands cmd(FuncName);
     if (match == 1 || match == 2) {
       if (cmd.add(SE_SetSOinFocus, SEF_i, &iS, SES_PlivFromOrnu, w, SEI_AtHead) == nullptr) {

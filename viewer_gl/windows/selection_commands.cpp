@@ -269,10 +269,14 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     // callbacks and the open graph windows follow it there.
     if (sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
       (void)PLIV_OpenSurfCont_if_other(static_cast<Widget>(sv->X->TOPLEVEL), ado, sv);
-    // An open controller also turns to the object's page, as after a pick:
-    // a peer's selection on a surface whose page existed left the
-    // controller on another surface's page, under that surface's name.
-    if (PLIV_ADO_Cont_Window(ado)) (void)PLIV_Init_SurfCont_SurfParam(ado);
+    // An open controller also turns to the object's page, as after a pick,
+    // and its Tri field shows the surface's triangle: a peer's selection on
+    // a surface whose page existed left the controller on another surface's
+    // page, under that surface's name, or with that one's triangle.
+    if (PLIV_ADO_Cont_Window(ado)) {
+      (void)PLIV_Init_SurfCont_SurfParam(ado);
+      if (kind == SO_type) (void)PLIV_UpdateTriField(ado);
+    }
     (void)PLIV_UpdateNodeField(ado);
     // A developer's node mask follows the selection (its messages tell).
     (void)PLIV_SelectionNodeMask(ado);

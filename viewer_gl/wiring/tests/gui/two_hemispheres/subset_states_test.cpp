@@ -13,38 +13,11 @@
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/crosshair_checks.h"
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/four_states.h"
 
 namespace {
 
 using namespace two_hemispheres;
-
-constexpr int kPatchNodes = 9 * 80;
-
-std::string block(const std::string &name, const char *state, bool anatomical, const std::string &parent) {
-  return "\nNewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = " + name +
-         "\nSurfaceState = " + state + "\nEmbedDimension = 3\nAnatomical = " + (anatomical ? "Y" : "N") +
-         "\nLocalDomainParent = " + parent + "\n";
-}
-
-Layout four_states() {
-  Layout l = two_states();
-  l.files.push_back({"lh.patch.asc", hemisphere(-1, 0.3, kPatchNodes / 80)});
-  l.files.push_back({"rh.patch.asc", hemisphere(1, 0.3, kPatchNodes / 80)});
-  l.files.push_back({"lh.sphere.asc", hemisphere(-1, 1.0)});
-  l.spec = "Group = subj\nStateDef = pial\nStateDef = inflated\nStateDef = patch\nStateDef = left\n";
-  for (const char *h : {"lh", "rh"}) l.spec += block(std::string(h) + ".pial.asc", "pial", true, "SAME");
-  for (const char *h : {"lh", "rh"})
-    l.spec += block(std::string(h) + ".inflated.asc", "inflated", false, std::string(h) + ".pial.asc");
-  for (const char *h : {"lh", "rh"})
-    l.spec += block(std::string(h) + ".patch.asc", "patch", false, std::string(h) + ".pial.asc");
-  l.spec += block("lh.sphere.asc", "left", false, "lh.pial.asc");
-  return l;
-}
-
-Viewer &states_viewer() {
-  static Viewer v{four_states()};
-  return v;
-}
 
 // The dataset's value at node n: one row per node of the left hemisphere.
 double value_at(const PLIV_SurfaceObject *SO, int n) {
