@@ -25,6 +25,8 @@
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/dataset_list.h"
+
 #include <Xm/List.h>
 #include <Xm/PushB.h>
 
@@ -72,15 +74,11 @@ bool choose(PLIV_X_SurfCont *c, Widget button, const char *stem) {
   auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
   if (SL == nullptr || SL->ListWidget == nullptr) return false;
   Widget list = static_cast<Widget>(SL->ListWidget);
+  const int row = row_of(list, stem);
   XmStringTable items = nullptr;
-  int n = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
-  for (int i = 0; i < n; ++i) {
-    char *t = static_cast<char *>(
-        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    const bool hit = t != nullptr && std::strstr(t, stem) != nullptr;
-    XtFree(t);
-    if (!hit) continue;
+  XtVaGetValues(list, XmNitems, &items, nullptr);
+  if (row > 0) {
+    const int i = row - 1;
     XmListCallbackStruct cbs{};
     cbs.reason = XmCR_DEFAULT_ACTION;
     cbs.item = items[i];

@@ -24,10 +24,7 @@
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/crosshair_checks.h"
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/four_states.h"
 
-#include "surface/colour/overlay_record.h"
-#include "viewer/controllers/scrolled_list.h"
-
-#include <Xm/List.h>
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/dataset_list.h"
 
 namespace {
 
@@ -156,24 +153,9 @@ struct Sequence {
     const PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(f);
     const char *to = plane != nullptr && plane->Name != nullptr && std::strstr(plane->Name, kDatasets[0]) ? kDatasets[1]
                                                                                                           : kDatasets[0];
-    Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
-    Printed printed;
-    click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);
-    auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
-    bool ok = SL != nullptr && ornu_test::wait_until(
-                                   [&] { return SL->ListShell != nullptr && mapped(static_cast<Widget>(SL->ListShell)); },
-                                   10000, nullptr, settle);
-    const int row = ok ? list_row(static_cast<Widget>(SL->ListWidget), to) : 0;
-    if (row > 0) double_click_list_row(static_cast<Widget>(SL->ListWidget), row);
-    ok = row > 0 && ornu_test::wait_until(
-                        [&] {
-                          const PLIV_OVERLAYS *p = PLIV_ADO_CurColPlane(f);
-                          return p != nullptr && p->Name != nullptr && std::strstr(p->Name, to) != nullptr &&
-                                 !mapped(static_cast<Widget>(SL->ListShell));
-                        },
-                        10000, nullptr, settle);
+    PLIV_ScrolledList *SL = open_dataset_list(c, &said);
+    const bool ok = SL != nullptr && choose_row(c, SL, to, &said);
     settle();
-    said += printed.take();
     return std::string("Switch Dset to ") + to + (ok ? "" : " (not shown)");
   }
 
@@ -199,36 +181,6 @@ struct Sequence {
     }
   }
 
-  // The 1-based row of the list whose text holds `stem`, 0 when none.
-  static int list_row(Widget list, const char *stem) {
-    XmStringTable items = nullptr;
-    int n = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
-    for (int i = 0; i < n; ++i) {
-      char *t = static_cast<char *>(
-          XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-      const bool found = t != nullptr && std::strstr(t, stem) != nullptr;
-      XtFree(t);
-      if (found) return i + 1;
-    }
-    return 0;
-  }
-  // A double click of button 1 on row `row` of the list (real events).
-  static void double_click_list_row(Widget list, int row) {
-    Position x = 0, y = 0;
-    Dimension w = 0, h = 0;
-    XmListPosToBounds(list, row, &x, &y, &w, &h);
-    Position rx = 0, ry = 0;
-    XtTranslateCoords(list, static_cast<Position>(x + w / 2), static_cast<Position>(y + h / 2), &rx, &ry);
-    Display *dpy = XtDisplay(list);
-    raise_shells(list);
-    XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
-    for (int k = 0; k < 2; ++k) {
-      XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-      XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    }
-    XFlush(dpy);
-  }
 };
 
 // The viewer of the suite's process with its controller, the left

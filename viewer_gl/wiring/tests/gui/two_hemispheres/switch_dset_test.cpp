@@ -18,6 +18,8 @@
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/dataset_list.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/List.h>
 
@@ -41,38 +43,6 @@ Box root_box(Widget w) {
   b.w = wd;
   b.h = ht;
   return b;
-}
-
-// The 1-based row of the list whose text holds `stem`, 0 when none.
-int row_of(Widget list, const char *stem) {
-  XmStringTable items = nullptr;
-  int n = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
-  for (int i = 0; i < n; ++i) {
-    char *t = static_cast<char *>(
-        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    const bool found = t != nullptr && std::strstr(t, stem) != nullptr;
-    XtFree(t);
-    if (found) return i + 1;
-  }
-  return 0;
-}
-
-// A double click of button 1 on row `row` of the list (real events).
-void double_click_row(Widget list, int row) {
-  Position x = 0, y = 0;
-  Dimension w = 0, h = 0;
-  XmListPosToBounds(list, row, &x, &y, &w, &h);
-  Position rx = 0, ry = 0;
-  XtTranslateCoords(list, static_cast<Position>(x + w / 2), static_cast<Position>(y + h / 2), &rx, &ry);
-  Display *dpy = XtDisplay(list);
-  raise_shells(list);
-  XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
-  for (int k = 0; k < 2; ++k) {
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-  }
-  XFlush(dpy);
 }
 
 TEST(SwitchDset, TheListOpensAtThePointerEveryTimeAndSwitchesTheDataset) {
@@ -126,21 +96,6 @@ TEST(SwitchDset, TheListOpensAtThePointerEveryTimeAndSwitchesTheDataset) {
   }
 }
 
-// The rows of the list whose text holds `stem`.
-std::vector<std::string> rows_with(Widget list, const char *stem) {
-  XmStringTable items = nullptr;
-  int n = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
-  std::vector<std::string> out;
-  for (int i = 0; i < n; ++i) {
-    char *t = static_cast<char *>(
-        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    if (t != nullptr && std::strstr(t, stem) != nullptr) out.push_back(t);
-    XtFree(t);
-  }
-  return out;
-}
-
 // Two datasets of one file name from two folders (run1/ and run2/): the
 // list tells them apart, and each chosen with a double click is the one
 // shown, with its own value at the picked node in the Xhair Info.
@@ -161,36 +116,17 @@ TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
     const std::string file = std::string(run) + "/lh.stats.1D.dset";
     ASSERT_TRUE(load_dset(c, v.dir.write(file, rows), file.c_str(), &said)) << said;
   }
-  Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
-  ASSERT_NE(button, nullptr);
-  auto shown = [&] { return static_cast<PLIV_OVERLAYS *>(c->curColPlane); };
   for (const char *run : {"run1", "run2", "run1"}) {
     SCOPED_TRACE(std::string("choosing ") + run);
-    Printed printed;
-    click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);
-    auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
-    ASSERT_NE(SL, nullptr);
-    const bool open = ornu_test::wait_until(
-        [&] { return SL->ListShell != nullptr && mapped(static_cast<Widget>(SL->ListShell)); }, 10000, nullptr, settle);
-    said += printed.take();
-    ASSERT_TRUE(open) << "\"Switch Dset\" opened no list\n" << said;
-    Widget list = static_cast<Widget>(SL->ListWidget);
-    const std::vector<std::string> alike = rows_with(list, "lh.stats.1D.dset");
+    PLIV_ScrolledList *SL = open_dataset_list(c, &said);
+    ASSERT_NE(SL, nullptr) << "\"Switch Dset\" opened no list\n" << said;
+    std::vector<std::string> alike;
+    for (const std::string &row : list_rows(static_cast<Widget>(SL->ListWidget)))
+      if (row.find("lh.stats.1D.dset") != std::string::npos) alike.push_back(row);
     ASSERT_EQ(alike.size(), 2u);
     EXPECT_NE(alike[0], alike[1]) << "the list shows the two datasets alike";
     const std::string stem = std::string(run) + "/lh.stats";
-    const int row = row_of(list, stem.c_str());
-    ASSERT_GT(row, 0) << "no row of the list names " << stem;
-    Printed chosen;
-    double_click_row(list, row);
-    const bool switched = ornu_test::wait_until(
-        [&] {
-          return shown() != nullptr && shown()->Name != nullptr && std::strstr(shown()->Name, stem.c_str()) != nullptr &&
-                 !mapped(static_cast<Widget>(SL->ListShell));
-        },
-        10000, nullptr, settle);
-    said += chosen.take();
-    ASSERT_TRUE(switched) << "the double click did not switch to " << stem << "\n" << said;
+    ASSERT_TRUE(choose_row(c, SL, stem.c_str(), &said)) << "the double click did not switch to " << stem << "\n" << said;
     PLIV_TABLE_FIELD *DT = PLIV_ContTable(c, "DataTable");
     ASSERT_TRUE(DT != nullptr && DT->Cells != nullptr);
     char *val = XmTextFieldGetString(DT->Cells[1 * DT->N_Rows + 1]);
@@ -198,28 +134,6 @@ TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
     XtFree(val);
     EXPECT_DOUBLE_EQ(got, (run[3] == '1' ? 100000 : 200000) + node) << "the Val field at node " << node;
   }
-}
-
-// "Switch Dset" pressed and the row naming `stem` double-clicked (real
-// events); true once the dataset is shown and the list closed.
-bool choose_dataset(PLIV_X_SurfCont *c, Widget button, const char *stem, std::string *said) {
-  Printed printed;
-  click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);
-  auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
-  bool ok = SL != nullptr && ornu_test::wait_until(
-                                 [&] { return SL->ListShell != nullptr && mapped(static_cast<Widget>(SL->ListShell)); },
-                                 10000, nullptr, settle);
-  const int row = ok ? row_of(static_cast<Widget>(SL->ListWidget), stem) : 0;
-  if (row > 0) double_click_row(static_cast<Widget>(SL->ListWidget), row);
-  ok = row > 0 && ornu_test::wait_until(
-                      [&] {
-                        auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
-                        return plane != nullptr && plane->Name != nullptr && std::strstr(plane->Name, stem) != nullptr &&
-                               !mapped(static_cast<Widget>(SL->ListShell));
-                      },
-                      10000, nullptr, settle);
-  *said += printed.take();
-  return ok;
 }
 
 // The pull-down panes under the column selectors' row (in the menu
@@ -252,18 +166,16 @@ TEST(SwitchDset, ColumnMenusAreKeptOrReleasedWhole) {
   std::string rows;
   for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
   ASSERT_TRUE(load_dset(c, v.dir.write("pair.1D.dset", rows), "pair", &said)) << said;
-  Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
-  ASSERT_NE(button, nullptr);
   const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
   ASSERT_TRUE(P != nullptr && P->switch_menu_rc != nullptr);
-  ASSERT_TRUE(choose_dataset(c, button, "first", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "first", &said)) << said;
   const PLIV_Widget menus[3] = {P->SwitchMenu[0]->mw[0], P->SwitchMenu[1]->mw[0], P->SwitchMenu[2]->mw[0]};
-  ASSERT_TRUE(choose_dataset(c, button, "second", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "second", &said)) << said;
   for (int k = 0; k < 3; ++k) EXPECT_EQ(P->SwitchMenu[k]->mw[0], menus[k]) << "selector " << k << " was made anew";
-  ASSERT_TRUE(choose_dataset(c, button, "pair", &said)) << said;
-  ASSERT_TRUE(choose_dataset(c, button, "first", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "pair", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "first", &said)) << said;
   const int panes = selector_panes(P);
-  for (const char *stem : {"pair", "first", "pair", "first"}) ASSERT_TRUE(choose_dataset(c, button, stem, &said)) << said;
+  for (const char *stem : {"pair", "first", "pair", "first"}) ASSERT_TRUE(choose_dataset(c, stem, &said)) << said;
   EXPECT_EQ(selector_panes(P), panes) << "the column menus' old panes stay";
   EXPECT_LE(panes, 3 + 3) << "more panes than selectors";
 }
