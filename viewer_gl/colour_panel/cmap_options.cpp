@@ -89,10 +89,8 @@ constexpr int kColumnLabelLimit = 13;
 bool relabel_selector(PLIV_CmapPanel *P, void *ado, int kind, const PLIV_MENU_ITEM *items, int n) {
   const PLIV_MENU_WIDGET *rec = P->SwitchMenu[kind];
   if (rec == nullptr || rec->mw_type != PLIV_MENU_OPTION || P->SwitchMenuObject[kind] != ado || rec->mw == nullptr ||
-      rec->N_mw != n + 1)
+      rec->N_mw != n + 1 || rec->mw[0] == nullptr)
     return false;
-  for (int k = 0; k <= n; ++k)
-    if (rec->mw[k] == nullptr) return false;
   for (int k = 0; k < n; ++k) {
     std::string label = items[k].label != nullptr ? items[k].label : "";
     if (static_cast<int>(label.size()) > kColumnLabelLimit - 1) label.resize(kColumnLabelLimit - 1);

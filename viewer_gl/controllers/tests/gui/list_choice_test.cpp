@@ -65,14 +65,15 @@ TEST(ListChoice, EqualLabelsByTheRowChosen) {
                                                       nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(SL, nullptr);
     SL->Entries = PLIV_CreateAssembleListStruct();
-    const char *labels[] = {"fg:lh.stats", "fg:lh.stats", "fg:other"};
+    const char *labels[] = {"fg:lh.stats", "fg:other", "fg:lh.stats"};
     SL->Entries->N_Entries = 3;
     SL->Entries->Entries = static_cast<char **>(std::calloc(3, sizeof(char *)));
     SL->Entries->Objects = static_cast<void **>(std::calloc(3, sizeof(void *)));
     for (int i = 0; i < 3; ++i) SL->Entries->Entries[i] = strdup(labels[i]);
+    // Rows top first: the entries last first, or in their order when sorted.
     const struct {
       int position, row;
-    } cases[] = {{sorted ? 1 : 3, 0}, {2, 1}, {sorted ? 3 : 1, 0}, {0, 0}, {4, 0}};
+    } cases[] = {{1, sorted ? 0 : 2}, {3, sorted ? 2 : 0}, {2, 0}, {0, 0}, {4, 0}};
     for (const auto &c : cases) {
       XmListCallbackStruct cbs = {};
       cbs.reason = XmCR_SINGLE_SELECT;

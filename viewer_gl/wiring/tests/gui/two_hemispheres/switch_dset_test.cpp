@@ -18,7 +18,11 @@
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/crosshair_checks.h"
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/dataset_list.h"
+
+#include "tests/support/oracle.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 #include <X11/IntrinsicP.h>
 #include <Xm/List.h>
@@ -153,6 +157,18 @@ int selector_panes(const PLIV_CmapPanel *P) {
   return n;
 }
 
+// Writes gyral.func.gii and sulcal.func.gii into folder argv[1]: one
+// column of argv[2] values each, named gyral_curvature_index and
+// sulcal_depth_in_mm.
+const char kWriteNamedColumns[] = R"PY(
+import sys, numpy as np, nibabel as nib
+d, n = sys.argv[1], int(sys.argv[2])
+for stem, name in (("gyral", "gyral_curvature_index"), ("sulcal", "sulcal_depth_in_mm")):
+    a = nib.gifti.GiftiDataArray(np.arange(n, dtype=np.float32), intent='NIFTI_INTENT_NONE',
+                                 datatype='NIFTI_TYPE_FLOAT32', meta=nib.gifti.GiftiMetaData({"Name": name}))
+    nib.save(nib.gifti.GiftiImage(darrays=[a]), d + "/" + stem + ".func.gii")
+)PY";
+
 // Switching between datasets of as many columns keeps the I, T and B
 // column menus; between datasets of other column counts the menus are
 // made anew and the old ones go whole, their pull-down panes with them.
@@ -168,16 +184,54 @@ TEST(SwitchDset, ColumnMenusAreKeptOrReleasedWhole) {
   ASSERT_TRUE(load_dset(c, v.dir.write("pair.1D.dset", rows), "pair", &said)) << said;
   const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
   ASSERT_TRUE(P != nullptr && P->switch_menu_rc != nullptr);
-  ASSERT_TRUE(choose_dataset(c, "first", &said)) << said;
+  // Two GIFTI datasets of one column each, named apart (nibabel writes them).
+  const ornu_test::RunResult r = ornu_test::run_python(kWriteNamedColumns, {v.dir.path(), std::to_string(SO->N_Node)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  for (const char *name : {"gyral.func.gii", "sulcal.func.gii"})
+    ASSERT_TRUE(load_dset(c, v.dir.file(name), name, &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "gyral", &said)) << said;
   const PLIV_Widget menus[3] = {P->SwitchMenu[0]->mw[0], P->SwitchMenu[1]->mw[0], P->SwitchMenu[2]->mw[0]};
-  ASSERT_TRUE(choose_dataset(c, "second", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "sulcal", &said)) << said;
   for (int k = 0; k < 3; ++k) EXPECT_EQ(P->SwitchMenu[k]->mw[0], menus[k]) << "selector " << k << " was made anew";
+  // The kept menus name the shown dataset's column, cut as a new menu cuts
+  // it ("0: sulcal_dep", of "0: sulcal_depth_in_mm").
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(label_text(static_cast<Widget>(P->SwitchMenu[k]->mw[1])), "0: sulcal_de") << "selector " << k;
   ASSERT_TRUE(choose_dataset(c, "pair", &said)) << said;
   ASSERT_TRUE(choose_dataset(c, "first", &said)) << said;
   const int panes = selector_panes(P);
   for (const char *stem : {"pair", "first", "pair", "first"}) ASSERT_TRUE(choose_dataset(c, stem, &said)) << said;
   EXPECT_EQ(selector_panes(P), panes) << "the column menus' old panes stay";
   EXPECT_LE(panes, 3 + 3) << "more panes than selectors";
+}
+
+// After "." the controller shows the inflated surface; ctrl+s on it
+// refreshes the controller for it, and the I, T and B menus' buttons then
+// choose columns for the inflated surface, not for the pial one they were
+// first made for.
+TEST(SwitchDset, ColumnMenusChooseForTheSurfaceShown) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  PLIV_SurfaceObject *li = Viewer::surface("lh", "inflated");
+  ASSERT_TRUE(switch_to(v.sv, XK_period, li, &said)) << said;
+  ASSERT_EQ(open_controller(v.sv, &said), c) << said;
+  const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  ASSERT_NE(P, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    const PLIV_MENU_WIDGET *menu = P->SwitchMenu[k];
+    ASSERT_TRUE(menu != nullptr && menu->N_mw > 1);
+    for (int b = 1; b < menu->N_mw; ++b) {
+      XtCallbackList calls = nullptr;
+      XtVaGetValues(static_cast<Widget>(menu->mw[b]), XmNactivateCallback, &calls, nullptr);
+      ASSERT_TRUE(calls != nullptr && calls[0].callback != nullptr);
+      const auto *data = static_cast<const PLIV_MENU_CALLBACK_DATA *>(calls[0].closure);
+      EXPECT_EQ(data->container_id, li) << "selector " << k << ", button " << b;
+    }
+  }
+  ASSERT_TRUE(switch_to(v.sv, XK_comma, Viewer::surface("lh", "pial"), &said)) << said;
 }
 
 }  // namespace
