@@ -118,14 +118,12 @@ bool carry_from_precursor(PLIV_DO *dov, int N_dov, int m, const char *FuncName) 
   return true;
 }
 
-// Member m takes the node selected last on its hemisphere, on whichever
-// of its surfaces and in whichever state; a node it lacks (a subset of its
-// parent) is stood in for by its nearest node there, which is no selection
-// of its own: the hemisphere's node comes back where it exists.  The
-// selected triangle follows the node.
-void carry_hemisphere_selection(PLIV_DO *dov, int N_dov, int m) {
-  if (m < 0 || m >= N_dov || dov[m].ObjectType != SO_type) return;
-  auto *SO = static_cast<PLIV_SurfaceObject *>(dov[m].OP);
+// A surface of the new state takes the node selected last on its
+// hemisphere, on whichever of its surfaces and in whichever state; a node
+// it lacks (a subset of its parent) is stood in for by its nearest node
+// there, which is no selection of its own: the hemisphere's node comes
+// back where it exists.  The selected triangle follows the node.
+void carry_hemisphere_selection(PLIV_DO *dov, int N_dov, PLIV_SurfaceObject *SO) {
   const int last = PLIV_HemisphereSelection(SO);
   if (last >= 0 && last < SO->N_Node) {
     SO->SelectedNode = last;
@@ -141,7 +139,7 @@ void carry_hemisphere_selection(PLIV_DO *dov, int N_dov, int m) {
 void place_crosshair(PLIV_CrossHair *ch, PLIV_SurfaceObject *SO, int d, PLIV_DO *dov, int N_dov) {
   ch->DatumIndex = d;
   PLIV_ShownNodeXYZ(SO, d, ch->Position);
-  for (int a = 0; a < 3; ++a) ch->PositionNoVisX[a] = SO->NodeList[SO->NodeDim * d + a];
+  std::memcpy(ch->PositionNoVisX, SO->NodeList + static_cast<size_t>(SO->NodeDim) * d, sizeof ch->PositionNoVisX);
   if (SO->SelectedNode != d) {
     SO->SelectedNode = d;
     PLIV_SelectTriangleOfNode(SO, dov, N_dov);
@@ -283,7 +281,7 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
     }
     // Departs from the parent's selection alone: a pick in another state was lost, the Xhair Info naming
     // another node.
-    carry_hemisphere_selection(dov, N_dov, m);
+    carry_hemisphere_selection(dov, N_dov, static_cast<PLIV_SurfaceObject *>(dov[m].OP));
   }
   move_focus(dov, N_dov, sv, membs, N_membs);
   move_crosshair(dov, N_dov, sv, membs, N_membs, FuncName);
