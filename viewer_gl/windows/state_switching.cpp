@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,11 +148,10 @@ void place_crosshair(PLIV_CrossHair *ch, PLIV_SurfaceObject *SO, int d, PLIV_DO 
 }
 
 // The surface in focus, when it is one of the listed members; -1 else.
-int focus_member(PLIV_DO *dov, int N_dov, const PLIV_SurfaceViewer *sv, const int *membs, int N_membs) {
+int focus_member(const PLIV_DO *dov, const PLIV_SurfaceViewer *sv, const int *membs, int N_membs) {
   const int f = sv->Focus_DO_ID;
-  for (int k = 0; f >= 0 && f < N_dov && k < N_membs; ++k)
-    if (membs[k] == f && dov[f].ObjectType == SO_type) return f;
-  return -1;
+  const bool member = std::find(membs, membs + N_membs, f) != membs + N_membs;
+  return member && dov[f].ObjectType == SO_type ? f : -1;
 }
 
 void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *membs, int N_membs,
@@ -166,7 +166,7 @@ void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *
                  FuncName);
     // Departs from leaving the cross hair on no surface: it goes to the surface in focus (it stayed on none for
     // good, and the controller showed a surface the state does not show).
-    found = focus_member(dov, N_dov, sv, membs, N_membs);
+    found = focus_member(dov, sv, membs, N_membs);
   }
   if (found >= 0) {
     auto *SO = static_cast<PLIV_SurfaceObject *>(dov[found].OP);
