@@ -83,6 +83,10 @@ TEST(CarriedSelection, TheTriangleFollowsTheCarriedNode) {
   PLIV_SurfaceObject *pial = o.add(line_surface("ct_lh_pial", "", 9, tri));
   PLIV_SurfaceObject *inflated = o.add(line_surface("ct_lh_inflated", "ct_lh_pial", 9, tri));
   inflated->FaceSetMarker = PLIV_Alloc_FaceSetMarker();
+  // Face normals told apart: triangle f's is (f, 10 f, 100 f).
+  inflated->FaceNormList = static_cast<float *>(std::calloc(3 * 4, sizeof(float)));
+  for (int f = 0; f < 4; ++f)
+    for (int a = 0; a < 3; ++a) inflated->FaceNormList[3 * f + a] = static_cast<float>(f * (a == 0 ? 1 : a == 1 ? 10 : 100));
   const int n_dov = static_cast<int>(o.dov.size());
   // The first triangle that holds the node, its corners outlined.
   inflated->SelectedNode = 4;
@@ -90,6 +94,7 @@ TEST(CarriedSelection, TheTriangleFollowsTheCarriedNode) {
   PLIV_SelectTriangleOfNode(inflated, o.dov.data(), n_dov);
   EXPECT_EQ(inflated->SelectedFaceSet, 1);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(inflated->FaceSetMarker->Corners[c][0], static_cast<float>(tri[3 + c]));
+  EXPECT_EQ(inflated->FaceSetMarker->Normal[1], 10.0f) << "the outline's normal is triangle 1's";
   // A triangle that holds it stays.
   inflated->SelectedFaceSet = 3;
   PLIV_SelectTriangleOfNode(inflated, o.dov.data(), n_dov);
