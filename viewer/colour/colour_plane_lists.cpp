@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "runtime/trace.h"
 #include "surface/colour/overlay_planes.h"
@@ -31,10 +33,19 @@ PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado) {
     out->Objects = static_cast<void **>(std::calloc(n, sizeof(void *)));
   }
   bool ok = n == 0 || (out->Entries != nullptr && out->Objects != nullptr);
+  // Departs from listing every plane by its label: planes of one label
+  // (datasets of one file name from two folders) are listed by their names,
+  // which tell them apart; listed alike, nobody could tell which was which.
+  std::map<std::string, int> uses;
+  for (DListElmt *el = list->head; el != nullptr; el = el->next) {
+    const PLIV_OVERLAYS *plane = static_cast<PLIV_OVERLAY_LIST_DATUM *>(el->data)->Overlay;
+    ++uses[plane->Label != nullptr ? plane->Label : "NULL"];
+  }
   for (DListElmt *el = list->head; ok && el != nullptr; el = el->next) {
     auto *datum = static_cast<PLIV_OVERLAY_LIST_DATUM *>(el->data);
     PLIV_OVERLAYS *plane = datum->Overlay;
     const char *label = plane->Label != nullptr ? plane->Label : "NULL";
+    if (uses[label] > 1 && plane->Name != nullptr) label = plane->Name;
     const size_t len = std::strlen(label) + 10;
     char *text = static_cast<char *>(std::malloc(len));
     if (text == nullptr) {

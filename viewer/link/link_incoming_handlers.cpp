@@ -229,7 +229,10 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
     float P[3];
     if (n >= 0) {
       float *m = S->AnatCorrect ? nullptr : PLIV_XYZmap_XYZ(xyz, S, PLIVg_DOv, PLIVg_N_DOv, &n, 1);
-      if (!S->AnatCorrect && m == nullptr) {
+      // A node beyond the surface is refused on an anatomically correct
+      // surface too: taken, the cross hair was bound to a node the surface
+      // does not have and drawn at the peer's point, wherever that lay.
+      if ((!S->AnatCorrect && m == nullptr) || (S->AnatCorrect && n >= S->N_Node)) {
         bell(w);
         PLIV_SL_Warn("XYZ could not be determined\nNo action taken.");
         return true;
@@ -259,6 +262,10 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
                  'A' + i, (match == 1 || match == 2) && S->Label ? S->Label : "NULL", S->Label ? S->Label : "NULL",
                  n, P[0], P[1], P[2]);
     if (i == last) std::fprintf(stdout, "\n");
+    // A surface this viewer does not show (nor a relative of it) leaves
+    // the viewer's cross hair where it is: bound there, the cross hair sat
+    // on a surface the viewer did not draw, away from the one in focus.
+    if (match == 3 && !PLIV_isRegisteredADO(w, S)) continue;
     Commands cmd(FuncName);
     if (match == 1 || match == 2) {
       if (cmd.add(SE_SetSOinFocus, SEF_i, &iS, SES_PlivFromOrnu, w, SEI_AtHead) == nullptr) {

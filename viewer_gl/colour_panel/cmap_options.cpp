@@ -79,6 +79,32 @@ const PLIV_ArrowFieldCallback kColumnFieldCallbacks[3] = {int_field_changed, thr
 
 int shown_column(const PLIV_HUEMARK_OPT *O, int kind) { return kind == 0 ? O->find : kind == 1 ? O->tind : O->bind; }
 
+// The longest label of a column menu's button (PLIV_BuildMenuReset).
+constexpr int kColumnLabelLimit = 13;
+
+// Whether selector kind's option menu can show the n items in place: built
+// for the object, with as many buttons (whose callbacks carry the object
+// and the column, which a dataset does not change); the buttons whose
+// labels differ are relabelled.
+bool relabel_selector(PLIV_CmapPanel *P, void *ado, int kind, const PLIV_MENU_ITEM *items, int n) {
+  const PLIV_MENU_WIDGET *rec = P->SwitchMenu[kind];
+  if (rec == nullptr || rec->mw_type != PLIV_MENU_OPTION || P->SwitchMenuObject[kind] != ado || rec->mw == nullptr ||
+      rec->N_mw != n + 1 || rec->mw[0] == nullptr)
+    return false;
+  for (int k = 0; k < n; ++k) {
+    std::string label = items[k].label != nullptr ? items[k].label : "";
+    if (static_cast<int>(label.size()) > kColumnLabelLimit - 1) label.resize(kColumnLabelLimit - 1);
+    Widget button = static_cast<Widget>(rec->mw[k + 1]);
+    XmString now = nullptr;
+    XtVaGetValues(button, XmNlabelString, &now, nullptr);
+    XmString want = XmStringCreateLocalized(const_cast<char *>(label.c_str()));
+    if (now == nullptr || !XmStringCompare(now, want)) XtVaSetValues(button, XmNlabelString, want, nullptr);
+    XmStringFree(want);
+    if (now != nullptr) XmStringFree(now);
+  }
+  return true;
+}
+
 // Rebuilds selector kind (0 I, 1 T, 2 B) for the N columns of dset.
 void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, const char *prefix) {
   static const char FuncName[] = "PLIV_set_cmap_options";
@@ -96,7 +122,17 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     PLIV_SL_Err("NULL %s", record_name);
     return;
   }
+  // A menu of as many columns is kept and relabelled: remade on every
+  // dataset switch and load, the three menus' widgets cost memory that
+  // the toolkit never gave back.
+  if (!arrow_field && relabel_selector(P, ado, kind, items, n_items)) {
+    PLIV_FreeMenuVector(items, n_items);
+    const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
+    if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
+    return;
+  }
   PLIV_ReleaseColumnSelector(&P->SwitchMenu[kind], false);
+  P->SwitchMenuObject[kind] = arrow_field ? nullptr : ado;
   delete P->SwitchField[kind];
   P->SwitchField[kind] = nullptr;
   const std::string help = std::string(prefix) + kSelectorTitles[kind];
@@ -128,7 +164,7 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     PLIV_FreeMenuVector(items, n_items);
     return;
   }
-  PLIV_BuildMenuReset(13);
+  PLIV_BuildMenuReset(kColumnLabelLimit);
   PLIV_BuildMenu(P->switch_menu_rc, PLIV_MENU_OPTION, kSelectorTitles[kind], '\0', true, items, ado, help.c_str(),
                  nullptr, nullptr, P->SwitchMenu[kind]);
   PLIV_FreeMenuVector(items, n_items);

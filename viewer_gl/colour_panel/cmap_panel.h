@@ -41,6 +41,9 @@ typedef struct PLIV_CmapPanel {
   // columns and more, an arrow field whose container is slot 0.
   PLIV_MENU_WIDGET *SwitchMenu[3] = {nullptr, nullptr, nullptr};
   PLIV_ARROW_TEXT_FIELD *SwitchField[3] = {nullptr, nullptr, nullptr};
+  // The object whose columns each option menu's buttons choose (their
+  // callbacks carry it).
+  void *SwitchMenuObject[3] = {nullptr, nullptr, nullptr};
   // The mode menus: "IxT" (5 slots), "Col" (4) and, for surfaces, "Bias" (6).
   PLIV_MENU_WIDGET *LinkModeMenu = nullptr, *CmapModeMenu = nullptr, *CoordBiasMenu = nullptr;
   // The colour-map row: the holder of the "Cmp" menu (kept while the menu

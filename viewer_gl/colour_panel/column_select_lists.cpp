@@ -2,8 +2,10 @@
 // The viewer records come before the X headers (their macros clash).
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/list_window.h"
+#include "viewer_gl/controls/menu_builder.h"
 // X after the viewer records.
 #include <Xm/List.h>
+#include <Xm/RowColumn.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -80,7 +82,14 @@ void PLIV_ReleaseColumnSelector(PLIV_MENU_WIDGET **rec, bool widgets_gone) {
     (*rec)->lw = nullptr;
   }
   if (widgets_gone && (*rec)->mw && (*rec)->N_mw > 0) (*rec)->mw[0] = nullptr;
+  // An option menu's pull-down pane hangs off the menu's parent, not off
+  // the menu: it goes with the menu.  Left, every rebuilt selector kept its
+  // old pane and buttons alive (some 5 kB each, on every dataset switch).
+  Widget pane = nullptr;
+  if ((*rec)->mw_type == PLIV_MENU_OPTION && (*rec)->mw && (*rec)->N_mw > 0 && (*rec)->mw[0] != nullptr)
+    XtVaGetValues(static_cast<Widget>((*rec)->mw[0]), XmNsubMenuId, &pane, nullptr);
   *rec = PLIV_Free_MenuWidget(*rec);
+  if (pane != nullptr) XtDestroyWidget(pane);
 }
 
 bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {

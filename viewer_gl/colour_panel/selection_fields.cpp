@@ -153,9 +153,14 @@ bool PLIV_UpdateNodeField(void *ado) {
                                                                           static_cast<PLIV_SurfaceObject *>(cur), 1)
                                                       : PLIV_isRelated(ado, cur, 1);
   if (related || ado == cur) {
-    PLIV_UpdateNodeNodeField(ado);
-    PLIV_UpdateNodeValField(ado);
-    PLIV_UpdateNodeLblField(ado);
+    // Departs from filling the fields from the related object: they show the
+    // object the controller shows (a plane switched on the pial surface's
+    // behalf wrote the pial surface's node and coordinates under the
+    // inflated one's name).
+    void *shown = related && kind == kind_of(cur) ? cur : ado;
+    PLIV_UpdateNodeNodeField(shown);
+    PLIV_UpdateNodeValField(shown);
+    PLIV_UpdateNodeLblField(shown);
   } else if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->WhereamiWindow != nullptr) {
     // An object the controller does not show: only the where-am-I window
     // learns of its selection.

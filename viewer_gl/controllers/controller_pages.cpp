@@ -15,6 +15,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
 
@@ -155,7 +156,11 @@ int PLIV_SetSurfContPageNumber(Widget notebook, int page) {
     PLIV_ArrowField_SetMax(AF, static_cast<float>(last));
     PLIV_ArrowField_SetValue(AF, static_cast<float>(page));
     if (c->SwitchObjLabel != nullptr) {
-      XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(ado, 40)));
+      // The object the controller shows: objects that share a controller
+      // (a surface and its domain parent) would each write their own name
+      // there, the last one listed winning.
+      void *shown = PLIV_SurfCont_GetcurDOp(c);
+      XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(shown != nullptr ? shown : ado, 40)));
       XtVaSetValues(c->SwitchObjLabel, XmNlabelString, s, nullptr);
       XmStringFree(s);
     }

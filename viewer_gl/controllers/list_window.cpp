@@ -110,6 +110,13 @@ int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, PLIV_ScrolledList *SL, 
       XmStringUnparse(cbs->item, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
   int found = -1;
   const int n = SL->Entries != nullptr && text != nullptr ? SL->Entries->N_Entries : 0;
+  // Departs from taking the first equal label: the entry the chosen row
+  // shows (see PLIV_CreateScrolledList), when its label is the text.  Two
+  // entries of one label (datasets of one file name) chose the first, and
+  // the second's choice showed the first's values.
+  const int at = cbs->item_position < 1 ? -1 : SL->Sorted ? cbs->item_position - 1 : n - cbs->item_position;
+  if (at >= 0 && at < n && SL->Entries->Entries[at] != nullptr && std::strcmp(SL->Entries->Entries[at], text) == 0)
+    found = at;
   for (int i = 0; i < n && found < 0; ++i)
     if (SL->Entries->Entries[i] != nullptr && std::strcmp(SL->Entries->Entries[i], text) == 0) found = i;
   // No equal label: the first one the chosen text begins.

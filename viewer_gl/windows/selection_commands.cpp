@@ -37,6 +37,7 @@
 #include "viewer_gl/colour_panel/viewer_xhair_fields.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
+#include "viewer_gl/windows/carried_selection.h"
 
 namespace {
 
@@ -233,6 +234,9 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
+    // The hemisphere's last selection, which a state switch carries to
+    // its other surfaces.
+    if (kind == SO_type) PLIV_NoteHemisphereSelection(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
     // A node from a peer's cross hair (its group in ngr) comes without a
     // triangle: a selected triangle that does not hold it is dropped.  Kept,
     // the Tri field and the triangle's marker went on showing an earlier
@@ -265,6 +269,14 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     // callbacks and the open graph windows follow it there.
     if (sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
       (void)PLIV_OpenSurfCont_if_other(static_cast<Widget>(sv->X->TOPLEVEL), ado, sv);
+    // An open controller also turns to the object's page, as after a pick,
+    // and its Tri field shows the surface's triangle: a peer's selection on
+    // a surface whose page existed left the controller on another surface's
+    // page, under that surface's name, or with that one's triangle.
+    if (PLIV_ADO_Cont_Window(ado)) {
+      (void)PLIV_Init_SurfCont_SurfParam(ado);
+      if (kind == SO_type) (void)PLIV_UpdateTriField(ado);
+    }
     (void)PLIV_UpdateNodeField(ado);
     // A developer's node mask follows the selection (its messages tell).
     (void)PLIV_SelectionNodeMask(ado);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
+#include "viewer_gl/windows/carried_selection.h"
 
 namespace {
 
@@ -117,15 +119,39 @@ bool carry_from_precursor(PLIV_DO *dov, int N_dov, int m, const char *FuncName) 
   return true;
 }
 
-// Member m takes the selected node of its relative among the surfaces of
-// the state left (`left`), where the last pick on that hemisphere landed.
-void carry_from_state_left(PLIV_DO *dov, int N_dov, int m, const std::vector<int> &left) {
-  if (left.empty() || m < 0 || m >= N_dov || dov[m].ObjectType != SO_type) return;
-  const int r = PLIV_MapRefRelative(m, left.data(), static_cast<int>(left.size()), dov);
-  if (r < 0 || r == m) return;
-  auto *SO = static_cast<PLIV_SurfaceObject *>(dov[m].OP);
-  const auto *was = static_cast<const PLIV_SurfaceObject *>(dov[r].OP);
-  if (was->SelectedNode < SO->N_Node) SO->SelectedNode = was->SelectedNode;
+// A surface of the new state takes the node selected last on its
+// hemisphere, on whichever of its surfaces and in whichever state; a node
+// it lacks (a subset of its parent) is stood in for by its nearest node
+// there, which is no selection of its own: the hemisphere's node comes
+// back where it exists.  The selected triangle follows the node.
+void carry_hemisphere_selection(PLIV_DO *dov, int N_dov, PLIV_SurfaceObject *SO) {
+  const int last = PLIV_HemisphereSelection(SO);
+  if (last >= 0 && last < SO->N_Node) {
+    SO->SelectedNode = last;
+  } else if (last >= 0) {
+    const int k = PLIV_StandInNode(SO, last, dov, N_dov);
+    if (k >= 0) SO->SelectedNode = k;
+  }
+  PLIV_SelectTriangleOfNode(SO, dov, N_dov);
+}
+
+// The cross hair on node d of SO as drawn, d SO's selected node, with the
+// triangle that holds it.
+void place_crosshair(PLIV_CrossHair *ch, PLIV_SurfaceObject *SO, int d, PLIV_DO *dov, int N_dov) {
+  ch->DatumIndex = d;
+  PLIV_ShownNodeXYZ(SO, d, ch->Position);
+  std::memcpy(ch->PositionNoVisX, SO->NodeList + static_cast<size_t>(SO->NodeDim) * d, sizeof ch->PositionNoVisX);
+  if (SO->SelectedNode != d) {
+    SO->SelectedNode = d;
+    PLIV_SelectTriangleOfNode(SO, dov, N_dov);
+  }
+}
+
+// The surface in focus, when it is one of the listed members; -1 else.
+int focus_member(const PLIV_DO *dov, const PLIV_SurfaceViewer *sv, const int *membs, int N_membs) {
+  const int f = sv->Focus_DO_ID;
+  const bool member = std::find(membs, membs + N_membs, f) != membs + N_membs;
+  return member && dov[f].ObjectType == SO_type ? f : -1;
 }
 
 void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *membs, int N_membs,
@@ -133,18 +159,24 @@ void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *
   PLIV_CrossHair *ch = sv->Ch;
   if (ch == nullptr || ch->ObjectIndex < 0 || ch->ObjectIndex >= N_dov || dov[ch->ObjectIndex].ObjectType != SO_type)
     return;
-  const int found = PLIV_MapRefRelative(ch->ObjectIndex, membs, N_membs, dov);
-  if (found < 0) {
+  int found = PLIV_MapRefRelative(ch->ObjectIndex, membs, N_membs, dov);
+  const bool relative = found >= 0;
+  if (!relative) {
     std::fprintf(stderr, "%s: No relatives between states. CrossHair location will not correspond between states\n",
                  FuncName);
-  } else {
+    // Departs from leaving the cross hair on no surface: it goes to the surface in focus (it stayed on none for
+    // good, and the controller showed a surface the state does not show).
+    found = focus_member(dov, sv, membs, N_membs);
+  }
+  if (found >= 0) {
     auto *SO = static_cast<PLIV_SurfaceObject *>(dov[found].OP);
     if (PLIV_ADO_Cont_Window(SO)) PLIV_Init_SurfCont_SurfParam(SO);
-    if (ch->DatumIndex >= 0) {
-      // A node beyond the new surface's nodes keeps the old position.
-      if (ch->DatumIndex < SO->N_Node)
-        for (int a = 0; a < 3; ++a) ch->Position[a] = SO->NodeList[SO->NodeDim * ch->DatumIndex + a];
-    } else {
+    // Departs from keeping the cross hair's node: it takes the node the surface now has selected (the one carried,
+    // or what stands for it), shown where the surface is drawn; a node beyond the surface was kept, named with
+    // "Err" in the Xhair Info, and a node's own coordinates lay apart from a surface shown moved aside.
+    int d = SO->SelectedNode >= 0 && SO->SelectedNode < SO->N_Node ? SO->SelectedNode : -1;
+    if (d < 0 && relative && ch->DatumIndex >= 0 && ch->DatumIndex < SO->N_Node) d = ch->DatumIndex;
+    if (d < 0 && relative && ch->DatumIndex < 0) {
       auto *old = static_cast<PLIV_SurfaceObject *>(dov[ch->ObjectIndex].OP);
       int node = -1;
       float *m = PLIV_XYZ_XYZmap(ch->Position, old, dov, N_dov, &node, 1);
@@ -159,6 +191,9 @@ void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *
         std::free(p);
         std::free(m);
       }
+    } else {
+      if (d < 0) d = PLIV_NearestShownNode(SO, ch->Position);
+      if (d >= 0) place_crosshair(ch, SO, d, dov, N_dov);
     }
   }
   ch->ObjectIndex = found;
@@ -189,9 +224,7 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   }
   const int c = PLIV_WhichState(sv->State, sv, sv->CurGroupName);
   float ratio = 1.0f;
-  std::vector<int> left;  // the members of the state left
   if (c >= 0) {
-    for (int k = 0; k < sv->VSv[c].N_MembDO; ++k) left.push_back(sv->VSv[c].MembDO[k].iDO);
     const float a = PLIV_sv_auto_fov(sv, dov, N_dov);
     ratio = a > 0.0f ? sv->FOV[c] / a : 1.0f;
     if (ratio > 10.0f) ratio = 10.0f;
@@ -246,17 +279,20 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
       std::free(membs);
       return false;
     }
-    // Departs from the parent's selection alone: a pick in the state left was lost, the Xhair Info naming another node.
-    carry_from_state_left(dov, N_dov, m, left);
+    // Departs from the parent's selection alone: a pick in another state was lost, the Xhair Info naming
+    // another node.
+    carry_hemisphere_selection(dov, N_dov, static_cast<PLIV_SurfaceObject *>(dov[m].OP));
   }
-  move_crosshair(dov, N_dov, sv, membs, N_membs, FuncName);
   move_focus(dov, N_dov, sv, membs, N_membs);
+  move_crosshair(dov, N_dov, sv, membs, N_membs, FuncName);
   std::free(membs);
   if (sv->FOV[s] < 0 || sv->FOV[s] == sv->FOV_original) sv->FOV[s] = PLIV_sv_auto_fov(sv, dov, N_dov);
   if (sv->FreezeZoomXstates) sv->FOV[s] = ratio * PLIV_sv_auto_fov(sv, dov, N_dov);
-  if (sv->Ch != nullptr && sv->Ch->ObjectIndex >= 0) {
-    PLIV_SurfaceObject *shown = PLIV_SV_Focus_SO(sv);
-    if (shown != nullptr && PLIV_ADO_Cont_Window(shown)) PLIV_Init_SurfCont_CrossHair(shown);
+  // Departs from refreshing only the cross-hair fields, and only with a cross hair on a surface: the controller
+  // turns to the page of the surface in focus too (before any pick it stayed titled with the surface left).
+  if (PLIV_SurfaceObject *shown = PLIV_SV_Focus_SO(sv); shown != nullptr && PLIV_ADO_Cont_Window(shown)) {
+    PLIV_Init_SurfCont_SurfParam(shown);
+    PLIV_Init_SurfCont_CrossHair(shown);
   }
   PLIV_SurfaceObject *focus = PLIV_SV_Focus_SO(sv);
   best_view(dov, N_dov, sv, FuncName);

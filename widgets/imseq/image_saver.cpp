@@ -118,8 +118,10 @@ MRI_IMAGE *grey_if_grey(MRI_IMAGE *im) {
 
 // Range saves without a filter or animation, by what is saved: colour
 // images as PNM, the displayed colours as PNM (PGM when all grey), or the
-// caller's data as they are (power-of-2 sizes when asked).
-void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
+// caller's data as they are (power-of-2 sizes when asked).  The number of
+// files written.
+int save_background(KDX_imseq *seq, int first, int last, Widget meter) {
+  int written = 0;
   const std::string prefix = seq->aux.saver_prefix;
   int percent = -1;
   bool first_image = true;
@@ -189,9 +191,12 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
         std::fprintf(stderr, "couldn't open output file %s\n", name.c_str());
       else
         ERROR_message("%s was not written", name.c_str());
+    } else if (allowed) {
+      ++written;
     }
     mri_free(out);
   }
+  return written;
 }
 
 void save_range(KDX_imseq *seq, int first, int last) {
@@ -211,21 +216,40 @@ void save_range(KDX_imseq *seq, int first, int last) {
   job.last = last;
   job.meter = meter;
   job.voice = ISQ_pipe_voice::range_frame;
+  const std::string prefix = seq->aux.saver_prefix;
+  const int images = last - first + 1;
+  int written = 0;
+  bool animation = false, whole = false;
   if (o.save_gif_anim || o.save_movie) {
     job.kind = o.save_gif_anim ? ISQ_range_kind::agif : ISQ_range_kind::mpeg;
     job.refuse_missing_last = true;
     job.saver_lines = true;
-    ISQ_save_range(seq, seq->aux.saver_prefix, job);
+    animation = true;
+    whole = ISQ_save_range(seq, prefix, job);
   } else if (o.save_format >= 0 && o.save_format < static_cast<int>(t->filters.size())) {
     job.filter = &t->filters[o.save_format];
     job.digits = 4;
     job.saver_lines = true;
-    ISQ_save_range(seq, seq->aux.saver_prefix, job);
+    job.written = &written;
+    ISQ_save_range(seq, prefix, job);
+    whole = written == images;
   } else {
-    save_background(seq, first, last, meter);
+    written = save_background(seq, first, last, meter);
+    whole = written == images;
   }
-  std::printf(". **DONE**\n");
-  std::fflush(stdout);
+  // Departs from ending every save with "**DONE**": a save that wrote
+  // nothing or part said so too, after its errors.
+  if (whole) {
+    std::printf(". **DONE**\n");
+    std::fflush(stdout);
+  } else {
+    std::printf("\n");
+    std::fflush(stdout);
+    if (animation)
+      ERROR_message("no animation saved for %s", prefix.c_str());
+    else
+      ERROR_message("%d of %d images saved for %s; %d not saved", written, images, prefix.c_str(), images - written);
+  }
   if (meter != nullptr) KDX_popdown_meter(meter);
 }
 

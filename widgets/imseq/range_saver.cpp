@@ -116,6 +116,7 @@ bool save_numbered(KDX_imseq *seq, const std::string &prefix, const ISQ_range_jo
     }
     mri_free(im);
   }
+  if (job.written != nullptr) *job.written = written;
   if (written == 0)
     ERROR_message("no image saved for %s", prefix.c_str());
   else if (written == 1 && !job.saver_lines)

@@ -35,6 +35,8 @@ struct ISQ_range_job {
   // An animation that made no frame says so (the Save button's range) or
   // says nothing (the save routine).
   bool say_no_frames = true;
+  // Where given, gets the number of numbered files written.
+  int *written = nullptr;
 };
 
 // The MPEG encoder's arguments after its program: frame rate, input frame

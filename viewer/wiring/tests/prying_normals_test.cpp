@@ -1,5 +1,6 @@
 // When a prying drag ends, the pried surfaces of a started viewer get
-// their normals from the coordinates shown; unpried viewers are left.
+// their normals from the coordinates shown, in whichever standard view;
+// unpried viewers are left.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,19 +43,32 @@ TEST(PryingNormals, PriedSurfacesGetTheNormalsOfTheirShownCoordinates) {
     const auto recompute = PLIV_pointer_input_hooks().recompute_prying_normals;
     ASSERT_NE(recompute, nullptr);
 
-    // Not pried: nothing is recomputed.
-    ASSERT_TRUE(recompute(&sv));
-    EXPECT_EQ(SO->NodeNormList, nullptr);
-
-    sv.GVS[sv.StdView].LHpry[0] = 20.0f;
-    ASSERT_TRUE(recompute(&sv));
-    ASSERT_NE(SO->NodeNormList, nullptr);
-    for (int n = 0; n < 3; ++n) {
-      EXPECT_NEAR(std::fabs(SO->NodeNormList[3 * n]), 1.0f, 1e-5f) << "node " << n;
-      EXPECT_NEAR(SO->NodeNormList[3 * n + 2], 0.0f, 1e-5f) << "node " << n;
+    // In each standard view: not pried, nothing is recomputed; pried there
+    // (the prying or its start), the shown coordinates' normals; pried in
+    // another view only, nothing.
+    ASSERT_GE(sv.N_GVS, 3);
+    for (int view = 0; view < sv.N_GVS; ++view) {
+      SCOPED_TRACE("standard view " + std::to_string(view));
+      sv.StdView = view;
+      std::free(SO->NodeNormList);
+      SO->NodeNormList = nullptr;
+      ASSERT_TRUE(recompute(&sv));
+      EXPECT_EQ(SO->NodeNormList, nullptr);
+      sv.GVS[(view + 1) % sv.N_GVS].LHpry[1] = 5.0f;
+      ASSERT_TRUE(recompute(&sv));
+      EXPECT_EQ(SO->NodeNormList, nullptr) << "pried in another view";
+      sv.GVS[(view + 1) % sv.N_GVS].LHpry[1] = 0.0f;
+      (view % 2 == 0 ? sv.GVS[view].LHpry : sv.GVS[view].LHpry0)[view % 3] = 20.0f;
+      ASSERT_TRUE(recompute(&sv));
+      ASSERT_NE(SO->NodeNormList, nullptr);
+      for (int n = 0; n < 3; ++n) {
+        EXPECT_NEAR(std::fabs(SO->NodeNormList[3 * n]), 1.0f, 1e-5f) << "node " << n;
+        EXPECT_NEAR(SO->NodeNormList[3 * n + 2], 0.0f, 1e-5f) << "node " << n;
+      }
+      EXPECT_EQ(SO->NodeList[3], 1.0f) << "the data coordinates are back";
+      EXPECT_EQ(SO->NodeList_swp, nullptr);
+      (view % 2 == 0 ? sv.GVS[view].LHpry : sv.GVS[view].LHpry0)[view % 3] = 0.0f;
     }
-    EXPECT_EQ(SO->NodeList[3], 1.0f) << "the data coordinates are back";
-    EXPECT_EQ(SO->NodeList_swp, nullptr);
   }
   PLIV_viewer_shutdown();
 }

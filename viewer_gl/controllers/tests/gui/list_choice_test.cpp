@@ -56,4 +56,35 @@ TEST(ListChoice, EqualLabelThenLeadingTextThenNotFound) {
   PLIV_FreeScrolledList(SL);
 }
 
+// Two entries of one label: the one the chosen row shows, in a list shown
+// last entry first and in a sorted one; a row whose entry holds other text
+// (a list changed since it was shown) falls back to the first equal label.
+TEST(ListChoice, EqualLabelsByTheRowChosen) {
+  for (const bool sorted : {false, true}) {
+    PLIV_ScrolledList *SL = PLIV_AllocateScrolledList("choices", 0, false, sorted, nullptr, 0, 0, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(SL, nullptr);
+    SL->Entries = PLIV_CreateAssembleListStruct();
+    const char *labels[] = {"fg:lh.stats", "fg:other", "fg:lh.stats"};
+    SL->Entries->N_Entries = 3;
+    SL->Entries->Entries = static_cast<char **>(std::calloc(3, sizeof(char *)));
+    SL->Entries->Objects = static_cast<void **>(std::calloc(3, sizeof(void *)));
+    for (int i = 0; i < 3; ++i) SL->Entries->Entries[i] = strdup(labels[i]);
+    // Rows top first: the entries last first, or in their order when sorted.
+    const struct {
+      int position, row;
+    } cases[] = {{1, sorted ? 0 : 2}, {3, sorted ? 2 : 0}, {2, 0}, {0, 0}, {4, 0}};
+    for (const auto &c : cases) {
+      XmListCallbackStruct cbs = {};
+      cbs.reason = XmCR_SINGLE_SELECT;
+      cbs.item = XmStringCreateLocalized(const_cast<char *>("fg:lh.stats"));
+      cbs.item_position = c.position;
+      bool close = false;
+      EXPECT_EQ(PLIV_GetListIchoice(&cbs, SL, &close), c.row) << "row " << c.position << (sorted ? ", sorted" : "");
+      XmStringFree(cbs.item);
+    }
+    PLIV_FreeScrolledList(SL);
+  }
+}
+
 }  // namespace

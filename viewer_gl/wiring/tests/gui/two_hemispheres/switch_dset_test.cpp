@@ -6,7 +6,11 @@
 // menu), and the chosen dataset becomes the one shown.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "surface/colour/overlay_record.h"
 #include "viewer/controllers/scrolled_list.h"
@@ -14,7 +18,17 @@
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/two_hemispheres.h"
 
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/crosshair_checks.h"
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/dataset_list.h"
+
+#include "tests/support/oracle.h"
+#include "viewer_gl/controls/menu_builder.h"
+
+#include <X11/IntrinsicP.h>
 #include <Xm/List.h>
+
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 
@@ -33,38 +47,6 @@ Box root_box(Widget w) {
   b.w = wd;
   b.h = ht;
   return b;
-}
-
-// The 1-based row of the list whose text holds `stem`, 0 when none.
-int row_of(Widget list, const char *stem) {
-  XmStringTable items = nullptr;
-  int n = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
-  for (int i = 0; i < n; ++i) {
-    char *t = static_cast<char *>(
-        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    const bool found = t != nullptr && std::strstr(t, stem) != nullptr;
-    XtFree(t);
-    if (found) return i + 1;
-  }
-  return 0;
-}
-
-// A double click of button 1 on row `row` of the list (real events).
-void double_click_row(Widget list, int row) {
-  Position x = 0, y = 0;
-  Dimension w = 0, h = 0;
-  XmListPosToBounds(list, row, &x, &y, &w, &h);
-  Position rx = 0, ry = 0;
-  XtTranslateCoords(list, static_cast<Position>(x + w / 2), static_cast<Position>(y + h / 2), &rx, &ry);
-  Display *dpy = XtDisplay(list);
-  raise_shells(list);
-  XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
-  for (int k = 0; k < 2; ++k) {
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-  }
-  XFlush(dpy);
 }
 
 TEST(SwitchDset, TheListOpensAtThePointerEveryTimeAndSwitchesTheDataset) {
@@ -116,6 +98,140 @@ TEST(SwitchDset, TheListOpensAtThePointerEveryTimeAndSwitchesTheDataset) {
     ASSERT_TRUE(switched) << "the double click did not switch to " << stem << " and close the list\n" << said;
     EXPECT_EQ(SL->Hidden, 1);
   }
+}
+
+// Two datasets of one file name from two folders (run1/ and run2/): the
+// list tells them apart, and each chosen with a double click is the one
+// shown, with its own value at the picked node in the Xhair Info.
+TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  const int node = pick_on(v.sv, SO, -1, &said);
+  ASSERT_GE(node, 0) << "no pick landed on " << SO->Label << "\n" << said;
+  for (const char *run : {"run1", "run2"}) {
+    ASSERT_EQ(mkdir((v.dir.path() + "/" + run).c_str(), 0700), 0);
+    const double base = run[3] == '1' ? 100000 : 200000;
+    std::string rows;
+    for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(base + i) + "\n";
+    const std::string file = std::string(run) + "/lh.stats.1D.dset";
+    ASSERT_TRUE(load_dset(c, v.dir.write(file, rows), file.c_str(), &said)) << said;
+  }
+  for (const char *run : {"run1", "run2", "run1"}) {
+    SCOPED_TRACE(std::string("choosing ") + run);
+    PLIV_ScrolledList *SL = open_dataset_list(c, &said);
+    ASSERT_NE(SL, nullptr) << "\"Switch Dset\" opened no list\n" << said;
+    std::vector<std::string> alike;
+    for (const std::string &row : list_rows(static_cast<Widget>(SL->ListWidget)))
+      if (row.find("lh.stats.1D.dset") != std::string::npos) alike.push_back(row);
+    ASSERT_EQ(alike.size(), 2u);
+    EXPECT_NE(alike[0], alike[1]) << "the list shows the two datasets alike";
+    const std::string stem = std::string(run) + "/lh.stats";
+    ASSERT_TRUE(choose_row(c, SL, stem.c_str(), &said)) << "the double click did not switch to " << stem << "\n" << said;
+    PLIV_TABLE_FIELD *DT = PLIV_ContTable(c, "DataTable");
+    ASSERT_TRUE(DT != nullptr && DT->Cells != nullptr);
+    char *val = XmTextFieldGetString(DT->Cells[1 * DT->N_Rows + 1]);
+    const double got = std::strtod(val, nullptr);
+    XtFree(val);
+    EXPECT_DOUBLE_EQ(got, (run[3] == '1' ? 100000 : 200000) + node) << "the Val field at node " << node;
+  }
+}
+
+// The pull-down panes under the column selectors' row (in the menu
+// shells that hang off it).
+int selector_panes(const PLIV_CmapPanel *P) {
+  int n = 0;
+  const Widget rc = P->switch_menu_rc;
+  for (Cardinal i = 0; i < rc->core.num_popups; ++i) {
+    Widget shell = rc->core.popup_list[i];
+    if (XtIsComposite(shell) && !shell->core.being_destroyed) {
+      WidgetList kids = nullptr;
+      Cardinal k = 0;
+      XtVaGetValues(shell, XmNchildren, &kids, XmNnumChildren, &k, nullptr);
+      for (Cardinal j = 0; j < k; ++j) n += kids[j]->core.being_destroyed ? 0 : 1;
+    }
+  }
+  return n;
+}
+
+// Writes gyral.func.gii and sulcal.func.gii into folder argv[1]: one
+// column of argv[2] values each, named gyral_curvature_index and
+// sulcal_depth_in_mm.
+const char kWriteNamedColumns[] = R"PY(
+import sys, numpy as np, nibabel as nib
+d, n = sys.argv[1], int(sys.argv[2])
+for stem, name in (("gyral", "gyral_curvature_index"), ("sulcal", "sulcal_depth_in_mm")):
+    a = nib.gifti.GiftiDataArray(np.arange(n, dtype=np.float32), intent='NIFTI_INTENT_NONE',
+                                 datatype='NIFTI_TYPE_FLOAT32', meta=nib.gifti.GiftiMetaData({"Name": name}))
+    nib.save(nib.gifti.GiftiImage(darrays=[a]), d + "/" + stem + ".func.gii")
+)PY";
+
+// Switching between datasets of as many columns keeps the I, T and B
+// column menus; between datasets of other column counts the menus are
+// made anew and the old ones go whole, their pull-down panes with them.
+TEST(SwitchDset, ColumnMenusAreKeptOrReleasedWhole) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  std::string rows;
+  for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+  ASSERT_TRUE(load_dset(c, v.dir.write("pair.1D.dset", rows), "pair", &said)) << said;
+  const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  ASSERT_TRUE(P != nullptr && P->switch_menu_rc != nullptr);
+  // Two GIFTI datasets of one column each, named apart (nibabel writes them).
+  const ornu_test::RunResult r = ornu_test::run_python(kWriteNamedColumns, {v.dir.path(), std::to_string(SO->N_Node)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  for (const char *name : {"gyral.func.gii", "sulcal.func.gii"})
+    ASSERT_TRUE(load_dset(c, v.dir.file(name), name, &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "gyral", &said)) << said;
+  const PLIV_Widget menus[3] = {P->SwitchMenu[0]->mw[0], P->SwitchMenu[1]->mw[0], P->SwitchMenu[2]->mw[0]};
+  ASSERT_TRUE(choose_dataset(c, "sulcal", &said)) << said;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(P->SwitchMenu[k]->mw[0], menus[k]) << "selector " << k << " was made anew";
+  // The kept menus name the shown dataset's column, cut as a new menu cuts
+  // it ("0: sulcal_dep", of "0: sulcal_depth_in_mm").
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(label_text(static_cast<Widget>(P->SwitchMenu[k]->mw[1])), "0: sulcal_de") << "selector " << k;
+  ASSERT_TRUE(choose_dataset(c, "pair", &said)) << said;
+  ASSERT_TRUE(choose_dataset(c, "first", &said)) << said;
+  const int panes = selector_panes(P);
+  for (const char *stem : {"pair", "first", "pair", "first"}) ASSERT_TRUE(choose_dataset(c, stem, &said)) << said;
+  EXPECT_EQ(selector_panes(P), panes) << "the column menus' old panes stay";
+  EXPECT_LE(panes, 3 + 3) << "more panes than selectors";
+}
+
+// After "." the controller shows the inflated surface; ctrl+s on it
+// refreshes the controller for it, and the I, T and B menus' buttons then
+// choose columns for the inflated surface, not for the pial one they were
+// first made for.
+TEST(SwitchDset, ColumnMenusChooseForTheSurfaceShown) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  PLIV_SurfaceObject *li = Viewer::surface("lh", "inflated");
+  ASSERT_TRUE(switch_to(v.sv, XK_period, li, &said)) << said;
+  ASSERT_EQ(open_controller(v.sv, &said), c) << said;
+  const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  ASSERT_NE(P, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    const PLIV_MENU_WIDGET *menu = P->SwitchMenu[k];
+    ASSERT_TRUE(menu != nullptr && menu->N_mw > 1);
+    for (int b = 1; b < menu->N_mw; ++b) {
+      XtCallbackList calls = nullptr;
+      XtVaGetValues(static_cast<Widget>(menu->mw[b]), XmNactivateCallback, &calls, nullptr);
+      ASSERT_TRUE(calls != nullptr && calls[0].callback != nullptr);
+      const auto *data = static_cast<const PLIV_MENU_CALLBACK_DATA *>(calls[0].closure);
+      EXPECT_EQ(data->container_id, li) << "selector " << k << ", button " << b;
+    }
+  }
+  ASSERT_TRUE(switch_to(v.sv, XK_comma, Viewer::surface("lh", "pial"), &said)) << said;
 }
 
 }  // namespace

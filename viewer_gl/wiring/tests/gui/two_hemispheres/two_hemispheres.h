@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
@@ -70,13 +71,15 @@ inline void settle() {
 // y -107..72, z -48..80) whose nodes crowd towards its top, in long thin
 // triangles there; `side` -1 gives it, +1 its mirror (x to -x, the
 // triangles turned to keep facing out); `inflate` > 0 pulls the nodes
-// towards a sphere about the box's middle by that fraction.
-inline std::string hemisphere(int side, double inflate) {
-  const int nu = 60, nv = 80;
+// towards a sphere about the box's middle by that fraction.  With `rings`
+// it holds only the first rings of 80 nodes of that surface (a subset of
+// it, node for node), laid out evenly over the whole ellipsoid.
+inline std::string hemisphere(int side, double inflate, int rings = 0) {
+  const int nu = rings > 1 ? rings - 1 : 60, nv = 80;
   const double lo[3] = {-70, -107, -48}, hi[3] = {-2, 72, 80};
   std::vector<double> xyz;
   for (int i = 0; i <= nu; ++i) {
-    const double th = M_PI * (double(i) / nu) * (double(i) / nu);
+    const double th = rings > 1 ? M_PI * i / nu : M_PI * (double(i) / nu) * (double(i) / nu);
     for (int j = 0; j < nv; ++j) {
       const double ph = 2 * M_PI * j / nv;
       const double p[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
@@ -121,19 +124,31 @@ inline std::string spec_text() {
   return s;
 }
 
+// The surface files of a subject and the surface list over them.
+struct Layout {
+  std::vector<std::pair<std::string, std::string>> files;  // name, text
+  std::string spec;
+};
+
+// The two hemispheres in both states.
+inline Layout two_states() {
+  return {{{"lh.pial.asc", hemisphere(-1, 0)},
+           {"rh.pial.asc", hemisphere(1, 0)},
+           {"lh.inflated.asc", hemisphere(-1, 0.6)},
+           {"rh.inflated.asc", hemisphere(1, 0.6)}},
+          spec_text()};
+}
+
 // The README's program on the list: the start-ups, the list read and
 // loaded, a viewer opened at "10 10 420 360" and set up for it.
 struct Viewer {
   ornu_test::TempDir dir{"two_hemispheres"};
   PLIV_SurfaceViewer *sv = nullptr;
   std::string errors;  // what the start-up printed
-  Viewer() {
+  explicit Viewer(const Layout &layout = two_states()) {
     if (!dir.ok() || ornu_test::private_display() == nullptr) return;
-    dir.write("lh.pial.asc", hemisphere(-1, 0));
-    dir.write("rh.pial.asc", hemisphere(1, 0));
-    dir.write("lh.inflated.asc", hemisphere(-1, 0.6));
-    dir.write("rh.inflated.asc", hemisphere(1, 0.6));
-    const std::string list = dir.write("subj.spec", spec_text());
+    for (const auto &[name, text] : layout.files) dir.write(name, text);
+    const std::string list = dir.write("subj.spec", layout.spec);
     setenv("PLIV_Position_Original", "10 10 420 360", 1);
     if (!ornu_test::run_real_startups()) return;
     PLIV_SurfSpecFile spec;
