@@ -312,6 +312,19 @@ TEST(Controllers, PagesSwitchAndRefuseNumbersOutOfRange) {
   }
 }
 
+// A label longer than the controller's 40 characters is shown cropped
+// beside the Switch arrows after a page switch, as in the title.
+TEST(Controllers, APageSwitchShowsALongLabelCropped) {
+  ORNU_REQUIRE_DISPLAY();
+  const char *label = "lh.pial.subject_0042_session_07_run_03_smoothed.gii";  // 51 characters
+  Objects o(true, label);
+  o.build_all();
+  Widget nb = static_cast<Widget>(PLIVg_CF->X->SharedContNotebook);
+  ASSERT_EQ(PLIV_SetSurfContPageNumber(nb, 1), 1);
+  const std::string cropped = std::string(label, 37) + "...";
+  EXPECT_EQ(label_text(static_cast<Widget>(PLIV_ADO_Cont(o.SO)->SwitchObjLabel)), cropped);
+}
+
 TEST(Controllers, ClosingAndReopeningKeepsTheSettings) {
   ORNU_REQUIRE_DISPLAY();
   Objects o(true);
