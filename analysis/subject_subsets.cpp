@@ -1,5 +1,7 @@
 #include "analysis/subject_subsets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,14 +20,87 @@ bool compact_index(int n, int nk, const int *kept, std::vector<int> &pos) {
   return true;
 }
 
+// The equality every "no data" judgement rests on: exact, and a NaN equals
+// nothing.
+inline bool same_value(float a, float b) { return a == b; }
+
+// The chance below which a stretch of equal values is taken for no data.
+constexpr double kStretchChance = 1e-6;
+
+struct stretch {
+  size_t start, len;
+};
+
 }  // namespace
 
 bool THD_values_flat(size_t count, const float *x) {
   if (count == 0 || x == nullptr) return true;
   const float first = x[0];
   for (size_t i = 1; i < count; i++)
-    if (!(x[i] == first)) return false;
-  return first == first;  // a lone NaN is no value
+    if (!same_value(x[i], first)) return false;
+  return same_value(first, first);  // a lone NaN is no value
+}
+
+bool THD_values_repeat_three(size_t count, const float *x) {
+  if (x == nullptr || count < 3) return false;
+  unsigned hit = 0;
+  for (size_t t = 2; t < count; t++)
+    hit |= unsigned(same_value(x[t], x[t - 1])) & unsigned(same_value(x[t - 1], x[t - 2]));
+  return hit != 0;
+}
+
+size_t THD_series_no_data(size_t count, const float *x, unsigned char *none) {
+  if (none != nullptr && count > 0) std::memset(none, 0, count);
+  if (THD_values_flat(count, x)) {
+    if (none != nullptr && count > 0) std::memset(none, 1, count);
+    return count;
+  }
+  if (!THD_values_repeat_three(count, x)) return 0;
+  // Stretches of 3 or more equal finite values; the neighbouring pairs of
+  // finite values and how many of them are equal.
+  std::vector<stretch> runs;
+  size_t pairs = 0, equal = 0;
+  for (size_t t = 0; t < count;) {
+    size_t e = t + 1;
+    if (std::isfinite(x[t]))
+      while (e < count && same_value(x[e], x[t])) e++;
+    const size_t len = e - t;
+    equal += len - 1;
+    pairs += len - 1;
+    if (len >= 3) runs.push_back({t, len});
+    if (e < count && std::isfinite(x[e - 1]) && std::isfinite(x[e])) pairs++;
+    t = e;
+  }
+  if (runs.empty() || pairs == 0) return 0;
+  // Longest first: the pairs of every stretch at least as long as the one
+  // judged leave the share of equal neighbours it is judged by.
+  std::sort(runs.begin(), runs.end(),
+            [](const stretch &a, const stretch &b) { return a.len > b.len || (a.len == b.len && a.start < b.start); });
+  const double bound = std::log(kStretchChance) - std::log(double(pairs));
+  std::vector<size_t> first;  // where each length's stretches begin in runs
+  std::vector<unsigned char> pass;
+  size_t inside = 0;
+  for (size_t i = 0; i < runs.size(); i++) {
+    if (i == 0 || runs[i].len != runs[i - 1].len) {
+      size_t j = i;
+      for (; j < runs.size() && runs[j].len == runs[i].len; j++) inside += runs[j].len - 1;
+      const double q = double(equal - inside + 1) / double(pairs - inside + 2);
+      first.push_back(i);
+      pass.push_back(double(runs[i].len - 1) * std::log(q) <= bound);
+    }
+  }
+  // A stretch longer than one without data is without data too.
+  for (size_t k = pass.size() - 1; k > 0; k--) pass[k - 1] = pass[k - 1] | pass[k];
+  size_t out = 0;
+  for (size_t k = 0; k < pass.size(); k++) {
+    if (!pass[k]) continue;
+    const size_t end = k + 1 < first.size() ? first[k + 1] : runs.size();
+    for (size_t i = first[k]; i < end; i++) {
+      out += runs[i].len;
+      if (none != nullptr) std::memset(none + runs[i].start, 1, runs[i].len);
+    }
+  }
+  return out;
 }
 
 THD_perm_set *THD_perm_set_restrict(const THD_perm_set *set, int nk, const int *kept) {
@@ -78,8 +153,7 @@ THD_shift_set *THD_shift_set_restrict(const THD_shift_set *set, int nk, const in
   }
   out->ndraw = set->ndraw, out->nunit = nk, out->ntime = set->ntime, out->min_shift = set->min_shift;
   for (int d = 0; d < set->ndraw; d++)
-    for (int a = 0; a < nk; a++)
-      out->shift[(size_t)d * nk + a] = set->shift[(size_t)d * set->nunit + kept[a]];
+    for (int a = 0; a < nk; a++) out->shift[(size_t)d * nk + a] = set->shift[(size_t)d * set->nunit + kept[a]];
   return out;
 }
 
@@ -96,5 +170,6 @@ THD_rdm *THD_rdm_restrict(const THD_rdm *r, int nk, const int *kept) {
 
 void THD_rows_restrict(size_t width, const float *rows, int nk, const int *kept, float *out) {
   if (rows == nullptr || kept == nullptr || out == nullptr || width == 0) return;
-  for (int a = 0; a < nk; a++) std::memcpy(out + (size_t)a * width, rows + (size_t)kept[a] * width, width * sizeof(float));
+  for (int a = 0; a < nk; a++)
+    std::memcpy(out + (size_t)a * width, rows + (size_t)kept[a] * width, width * sizeof(float));
 }

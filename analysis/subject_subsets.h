@@ -17,6 +17,27 @@
 // nothing, so a series holding one is never flat.
 bool THD_values_flat(size_t count, const float *x);
 
+// The points of a series that hold no data, one rule for every program:
+// count flags into none (1 for a point without data; none may be null);
+// returns how many there are.  A series whose values are all equal
+// (THD_values_flat) holds no data at any point.  Otherwise a stretch of L
+// consecutive equal finite values (equal as THD_values_flat tests them: a
+// zero-filled dropout, a recording padded to a common length) holds no data
+// where the series' own variation makes a stretch that long too unlikely:
+// P q^(L-1) <= 1e-6, with P the series' neighbouring pairs of finite values
+// and q = (e + 1) / (m + 2) the share of equal neighbours among the m such
+// pairs outside every stretch of at least L values (e of them equal).  Data
+// that never repeat a value so need 4-6 equal points (by the series'
+// length); integer values of a weak signal, which repeat often, need
+// longer stretches.  Fewer than 3 equal points never qualify
+// (THD_values_repeat_three is false then, and so is the answer).
+size_t THD_series_no_data(size_t count, const float *x, unsigned char *none);
+
+// True when three consecutive values are equal (a NaN equals nothing): the
+// least stretch THD_series_no_data can find, tested in one pass without a
+// branch per value, for the series of a run that hold data throughout.
+bool THD_values_repeat_three(size_t count, const float *x);
+
 // The set on the kept subjects (caller frees with THD_perm_set_free; null
 // on bad arguments or without memory).  Sign flips keep each kept subject's
 // sign.  A relabelling takes for each kept position the first kept subject
