@@ -12,6 +12,7 @@
 #include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/resample_sets.h"
+#include "analysis/subject_subsets.h"
 #include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_data_subjects.h"
@@ -394,15 +395,22 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
     return -1;
   }
   int Tv = Tr;
+  // Stretches without data inside a series: the series leaves the unit, or
+  // the stretch's points leave every series there (not where a temporal
+  // null shifts or redraws the whole timeline).
+  const bool gaps = isc_block_may_stretch(unit, d.nd, Tr) &&
+                    isc_unit_stretches(unit, d.nd, Tr, x.sets.nnull > 0, w.gaps, w.gap_tally);
   // A series without any finite value is a subject without data here: it
   // no longer empties the unit of common time points.
-  if (x.cfg.missing == 1) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
+  if (x.cfg.missing == 1 || gaps) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
   if (lay.validtr >= 0) maps[lay.validtr][u] = float(Tv);
   if (Tv < 3) {
     w.invalid += (long long)nc * ng;
     return -1;
   }
   isc_flag_flat(unit, d.nd, Tv, flat);
+  note_least(w.used_lo, Tv);
+  w.used_hi = std::max(w.used_hi, Tv);
   return Tv;
 }
 
@@ -551,6 +559,9 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
       for (int s = 0; s < n; s++) {
         rows[l * n + s] = x.in.store.rows[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
         flat[s] = isc_series_flat(rows[l * n + s], T);
+        // A series that may hold a stretch without data sends its unit to the one-unit path, which judges it.
+        if (c == 0 && s == 0) w.lane_stretch[size_t(l)] = 0;
+        w.lane_stretch[size_t(l)] |= THD_values_repeat_three(size_t(T), rows[l * n + s]);
       }
       mats[l] = w.lane_mats.data() + size_t(l) * per_mats + size_t(c) * n * n;
     }
@@ -561,11 +572,13 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
     const int u = u0 + l;
     bool all = true;
     for (int c = 0; c < nc; c++) all = all && w.lane_ok[size_t(l) * nc + c];
-    if (!all) {
+    if (!all || w.lane_stretch[size_t(l)]) {
       do_unit(x, w, u);
       continue;
     }
     if (x.res.lay.validtr >= 0) x.res.maps[x.res.lay.validtr][u] = float(T);
+    note_least(w.used_lo, T);
+    w.used_hi = std::max(w.used_hi, T);
     analyse_unit(x, w, u, nullptr, T, w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc,
                  w.flat.data() + size_t(l) * d.nd);
   }
@@ -759,6 +772,7 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
   w.cnulls.resize(size_t(std::max(E * S, 1)));
   w.validt.resize(size_t(Tr));
   w.flat.assign(size_t(kIscLanes + 1) * d.nd, 0);
+  w.lane_stretch.assign(size_t(kIscLanes), 0);
   const int rows[3] = {np, N, S};
   for (int f = 0; f < 3; f++) {
     w.rowmax[f].assign(size_t(rows[f]), kLowest);
@@ -815,6 +829,14 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     res.boot_units += w.boot_units;
     res.boot_below += w.boot_below;
     if (w.boot_least >= 0) note_least(res.boot_least, w.boot_least);
+    isc_gap_tally &g = res.gaps;
+    g.units += w.gap_tally.units;
+    g.left_out += w.gap_tally.left_out;
+    g.dropped_units += w.gap_tally.dropped_units;
+    if (w.gap_tally.drop_lo >= 0) note_least(g.drop_lo, w.gap_tally.drop_lo);
+    g.drop_hi = std::max(g.drop_hi, w.gap_tally.drop_hi);
+    if (w.used_lo >= 0) note_least(res.used_lo, w.used_lo);
+    res.used_hi = std::max(res.used_hi, w.used_hi);
     res.invalid_temporal += w.invalid_temporal;
     res.invalid_effects += w.invalid_effects;
     bad = std::min(bad, w.bad_pos);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_inputs.h"
 #include "programs/Dravik/dravik_resample.h"
@@ -46,6 +47,9 @@ struct isc_results {
   long long flat_units = 0;
   int flat_lo = -1, flat_hi = -1;
   long long flat_short_boot = 0;
+  // Stretches without data inside series: where found, left out or dropped
+  // (the unit loop's, the region table's and the edge analysis's).
+  isc_gap_tally gaps, region_gaps, edge_gaps;
   // -nboot: the size from which the run's limits held the truth
   // (isc_boot_interval), the fewest subjects with data of a group whose
   // limits were formed (-1 before), the units with formed limits and those

@@ -108,7 +108,7 @@ std::string isc_roi_display_name(const isc_roi_domain &dom, int r) {
   return isc_sanitize(dom.name[r], 127);
 }
 
-void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_gap_tally &tally) {
   ENTRY("isc_roi_summaries");
   THD_3DIM_DATASET *atlas = nullptr;
   isc_roi_domain dom;
@@ -125,6 +125,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
       meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
   std::vector<unsigned char> valid(static_cast<size_t>(Tr)), flat(static_cast<size_t>(n), 0);
   std::vector<int> kept;
+  isc_gap_work gw;
   const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
   const char *ename = cfg.estimator == 1 ? "pairwise" : "loo";
   const char *sname = cfg.summary == 1 ? "median" : "fisher_mean";
@@ -145,8 +146,11 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
             ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
                        dom.label[r], d.subj[s].c_str(), d.cond[c].c_str(), in.retained[k] + 1);
       }
-    // -missing common; a subject without any finite value in the region is one without data there.
-    const int Tv = cfg.missing == 1 ? isc_common_points(block.data(), nc * n, Tr, valid.data()) : Tr;
+    // Stretches without data inside a region series, as at a voxel; -missing common; a subject without any
+    // finite value in the region is one without data there.
+    const bool gaps =
+        isc_block_may_stretch(block.data(), nc * n, Tr) && isc_unit_stretches(block.data(), nc * n, Tr, false, gw, tally);
+    const int Tv = cfg.missing == 1 || gaps ? isc_common_points(block.data(), nc * n, Tr, valid.data()) : Tr;
     for (int c = 0; c < nc; c++) {
       const float *b = block.data() + size_t(c) * n * Tv;
       const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data()) == 0;
@@ -175,6 +179,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
     }
     written++;
   }
+  tally.judged = written;
   close_checked(fs, sumname);
   if (fm) close_checked(fm, cfg.save_matrix);
   if (!cfg.quiet)
