@@ -1,5 +1,7 @@
 #include "programs/Dravik/dravik_loop.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -335,10 +337,37 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
   return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;
 }
 
-// Copies the n values of src to dst; true when none is infinite or NaN (an
-// exponent of all ones), tested as integers so that the loop runs in vector
-// lanes.
-bool copy_finite(const float *src, int n, float *dst) {
+// Copies the n values of src to dst (the same array is allowed); true when
+// none is infinite or NaN (an exponent of all ones).  pair becomes true
+// where two equal values sit at positions 2i and 2i + 1: every stretch of
+// three equal values holds such a pair, so a series without one holds no
+// stretch without data (the screen costs the copy's own loads).
+__attribute__((target("avx2"))) bool copy_finite_avx2(const float *src, int n, float *dst, bool &pair) {
+  const __m256i expo = _mm256_set1_epi32(0x7f800000);
+  __m256i bad = _mm256_setzero_si256();
+  __m256 eq = _mm256_setzero_ps();
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 v = _mm256_loadu_ps(src + k);
+    _mm256_storeu_ps(dst + k, v);
+    const __m256i b = _mm256_castps_si256(v);
+    bad = _mm256_or_si256(bad, _mm256_cmpeq_epi32(_mm256_and_si256(b, expo), expo));
+    eq = _mm256_or_ps(eq, _mm256_cmp_ps(v, _mm256_permute_ps(v, 0xB1), _CMP_EQ_OQ));
+  }
+  bool fine = _mm256_testz_si256(bad, bad) != 0;
+  pair = pair || _mm256_movemask_ps(eq) != 0;
+  for (; k < n; k++) {
+    const float v = src[k];
+    dst[k] = v;
+    fine = fine && std::isfinite(v);
+    pair = pair || ((k & 1) && v == src[k - 1]);
+  }
+  return fine;
+}
+
+bool copy_finite(const float *src, int n, float *dst, bool &pair) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return copy_finite_avx2(src, n, dst, pair);
   uint32_t hit = 0;
   for (int k = 0; k < n; k++) {
     uint32_t b;
@@ -346,6 +375,7 @@ bool copy_finite(const float *src, int n, float *dst) {
     std::memcpy(dst + k, &b, sizeof b);
     hit |= uint32_t((b & 0x7f800000u) == 0x7f800000u);
   }
+  for (int k = 1; k < n && !pair; k += 2) pair = dst[k] == dst[k - 1];
   return hit == 0;
 }
 
@@ -364,7 +394,7 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
   // non-finite values in the same pass (every time point kept), or copied
   // by its retained points and then checked, without a branch per value;
   // only a series that holds one is searched for its first.
-  bool bad = false;
+  bool bad = false, may_stretch = false;
   const int *ret = in.retained.data();
   for (int c = 0; c < nc; c++)
     for (int s = 0; s < n; s++) {
@@ -376,13 +406,14 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
         in.store.series(dd, u, w.full.data());
       else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
-      bool finite = true;
+      bool finite = true, pair = false;
       if (Tr == T) {
-        finite = copy_finite(src, T, dst);
+        finite = copy_finite(src, T, dst, pair);
       } else {
         for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
-        finite = x.cfg.missing != 0 || copy_finite(dst, Tr, dst);
+        finite = copy_finite(dst, Tr, dst, pair);
       }
+      may_stretch = may_stretch || (pair && THD_values_repeat_three(size_t(Tr), dst));
       if (x.cfg.missing != 0 || finite) continue;
       bad = true;
       int k = 0;
@@ -398,8 +429,7 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
   // Stretches without data inside a series: the series leaves the unit, or
   // the stretch's points leave every series there (not where a temporal
   // null shifts or redraws the whole timeline).
-  const bool gaps = isc_block_may_stretch(unit, d.nd, Tr) &&
-                    isc_unit_stretches(unit, d.nd, Tr, x.sets.nnull > 0, w.gaps, w.gap_tally);
+  const bool gaps = may_stretch && isc_unit_stretches(unit, d.nd, Tr, x.sets.nnull > 0, w.gaps, w.gap_tally);
   // A series without any finite value is a subject without data here: it
   // no longer empties the unit of common time points.
   if (x.cfg.missing == 1 || gaps) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
@@ -559,14 +589,18 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
       for (int s = 0; s < n; s++) {
         rows[l * n + s] = x.in.store.rows[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
         flat[s] = isc_series_flat(rows[l * n + s], T);
-        // A series that may hold a stretch without data sends its unit to the one-unit path, which judges it.
-        if (c == 0 && s == 0) w.lane_stretch[size_t(l)] = 0;
-        w.lane_stretch[size_t(l)] |= THD_values_repeat_three(size_t(T), rows[l * n + s]);
       }
       mats[l] = w.lane_mats.data() + size_t(l) * per_mats + size_t(c) * n * n;
     }
-    isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes);
-    for (int l = 0; l < nl; l++) w.lane_ok[size_t(l) * nc + c] = ok[l];
+    // A series that may hold a stretch without data sends its unit to the one-unit path, which judges it.
+    unsigned char pairs[kIscLanes];
+    isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes, pairs);
+    for (int l = 0; l < nl; l++) {
+      w.lane_ok[size_t(l) * nc + c] = ok[l];
+      bool may = c > 0 && w.lane_stretch[size_t(l)];
+      for (int s = 0; s < n && pairs[l] && !may; s++) may = THD_values_repeat_three(size_t(T), rows[l * n + s]);
+      w.lane_stretch[size_t(l)] = may;
+    }
   }
   for (int l = 0; l < nl; l++) {
     const int u = u0 + l;
@@ -772,7 +806,6 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
   w.cnulls.resize(size_t(std::max(E * S, 1)));
   w.validt.resize(size_t(Tr));
   w.flat.assign(size_t(kIscLanes + 1) * d.nd, 0);
-  w.lane_stretch.assign(size_t(kIscLanes), 0);
   const int rows[3] = {np, N, S};
   for (int f = 0; f < 3; f++) {
     w.rowmax[f].assign(size_t(rows[f]), kLowest);

@@ -103,7 +103,7 @@ struct worker {
   // points an analysed unit used (-1 before).
   isc_gap_work gaps;
   isc_gap_tally gap_tally;
-  std::vector<unsigned char> lane_stretch;
+  unsigned char lane_stretch[kIscLanes] = {};
   int used_lo = -1, used_hi = -1;
   // -nboot over the subjects with data: each group's count with data at the
   // unit and condition (ndata), the fewest of a group with formed limits at
