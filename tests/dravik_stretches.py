@@ -91,7 +91,7 @@ def check_pairwise(bin_dir, work, summary):
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("at 6 of 8 voxels, a stretch of equal values inside a subject's series held no data",
+    for want in ("at 6 of 8 voxels, 11 subject series held a stretch of equal values without data",
                  "7 such series took no part there, as a subject without data",
                  "at 3 voxels the stretches' 6-12 time points left every series there instead",
                  "At 3 of 8 voxels, 1-4 subjects of a condition had no data (a series whose values are all equal, "
@@ -221,7 +221,7 @@ def check_regions(bin_dir, work):
                       os.path.join(work, "atlas.nii"), "-edges", "-edges_matrix"])
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("In the region table, at 2 of 3 regions", "In the edge analysis, 3 region series in 2 of 3 regions"):
+    for want in ("In the region table, at 2 of 3 regions, 3 subject series held a stretch", "In the edge analysis, 3 region series in 2 of 3 regions"):
         if want not in said:
             print("the warning should say '%s':" % want, said[-1500:])
             bad += 1

@@ -91,6 +91,7 @@ bool isc_unit_stretches(float *block, int nser, int T, bool intact, isc_gap_work
   const int with_data = find_stretches(block, nser, T, w);
   if (w.cand.empty()) return false;
   tally.units++;
+  tally.series += (long long)w.cand.size();
   // Most points without data first, then in block order.
   std::stable_sort(w.cand.begin(), w.cand.end(),
                    [&](int a, int b) { return w.lacks[size_t(a)] > w.lacks[size_t(b)]; });

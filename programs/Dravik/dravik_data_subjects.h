@@ -36,12 +36,12 @@ inline int isc_flag_flat(const float *block, int nser, int T, unsigned char *fla
 
 // Stretches without data inside a series (THD_series_no_data: a dropout,
 // zero-filled or padded volumes) over a worker's units, for the run's
-// warning: the units that held one, the series left out of their unit for
-// one, the units whose stretches' points left every series there and the
-// fewest and most points so left (-1 before); judged: the units looked at
-// (where the caller counts them).
+// warning: the units that held one, the series that held one, those left
+// out of their unit for one, the units whose stretches' points left every
+// series there and the fewest and most points so left (-1 before); judged:
+// the units looked at (where the caller counts them).
 struct isc_gap_tally {
-  long long units = 0, left_out = 0, dropped_units = 0, judged = 0;
+  long long units = 0, series = 0, left_out = 0, dropped_units = 0, judged = 0;
   int drop_lo = -1, drop_hi = -1;
 };
 

@@ -24,8 +24,8 @@ const char *kStretchIs =
 // the part of the run, or ""): where they were, how many series left,
 // where their points left every series instead.
 std::string stretch_text(const char *in_part, const char *what, long long U, const isc_gap_tally &g, bool &described) {
-  std::string t = ORNU_format_text("%sat %lld of %lld %s, a stretch of equal values inside a subject's series held no data%s",
-                                   in_part, g.units, U, what, described ? "" : kStretchIs);
+  std::string t = ORNU_format_text("%sat %lld of %lld %s, %lld subject series held a stretch of equal values without data%s",
+                                   in_part, g.units, U, what, g.series, described ? "" : kStretchIs);
   described = true;
   if (g.left_out > 0)
     t += ORNU_format_text(";\n       %lld such series took no part there, as a subject without data", g.left_out);

@@ -144,6 +144,7 @@ void region_series(edge_run &x) {
         const size_t none = finite || x.cfg.missing == 1 ? THD_series_no_data(size_t(Tr), ser, nullptr) : 0;
         if (none > 0 && none < size_t(Tr)) {
           std::fill_n(ser, Tr, 0.0f);
+          x.gaps.series++;
           x.gaps.left_out++;
           if (!region_counted) x.gaps.units++;
           region_counted = true;

@@ -864,6 +864,7 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     if (w.boot_least >= 0) note_least(res.boot_least, w.boot_least);
     isc_gap_tally &g = res.gaps;
     g.units += w.gap_tally.units;
+    g.series += w.gap_tally.series;
     g.left_out += w.gap_tally.left_out;
     g.dropped_units += w.gap_tally.dropped_units;
     if (w.gap_tally.drop_lo >= 0) note_least(g.drop_lo, w.gap_tally.drop_lo);
