@@ -29,7 +29,45 @@ constexpr double kStretchChance = 1e-6;
 
 struct stretch {
   size_t start, len;
+  float value;
+  bool none;  // no data
 };
+
+// Judges each stretch (runs: longest first) by the chance that the series'
+// own values give one as long: P p q^(L-1), with p the share of the
+// stretch's value and q that of equal neighbours among the values and
+// pairs outside every stretch at least as long (each with one more in
+// view: a value or pair seen nowhere else is not taken for impossible);
+// sorted: the series' finite values in order.
+void judge_stretches(std::vector<stretch> &runs, size_t pairs, size_t equal, const std::vector<float> &sorted) {
+  const double bound = std::log(kStretchChance) - std::log(double(pairs));
+  std::vector<std::pair<float, size_t>> held;  // per value, its points inside the stretches judged so far
+  size_t in_pairs = 0, in_points = 0;
+  for (size_t i = 0; i < runs.size();) {
+    size_t j = i;
+    for (; j < runs.size() && runs[j].len == runs[i].len; j++) {
+      in_pairs += runs[j].len - 1;
+      in_points += runs[j].len;
+      auto h = std::find_if(held.begin(), held.end(), [&](const auto &e) { return same_value(e.first, runs[j].value); });
+      if (h == held.end()) held.push_back({runs[j].value, runs[j].len});
+      else h->second += runs[j].len;
+    }
+    const double q = double(equal - in_pairs + 1) / double(pairs - in_pairs + 2);
+    for (size_t k = i; k < j; k++) {
+      const float v = runs[k].value;
+      const auto eq = std::equal_range(sorted.begin(), sorted.end(), v);
+      const auto h = std::find_if(held.begin(), held.end(), [&](const auto &e) { return same_value(e.first, v); });
+      const size_t seen = size_t(eq.second - eq.first) - h->second;
+      const double p = double(seen + 1) / double(sorted.size() - in_points + 2);
+      runs[k].none = std::log(p) + double(runs[k].len - 1) * std::log(q) <= bound;
+    }
+    i = j;
+  }
+  // A stretch of one value longer than one without data is without data too.
+  for (stretch &r : runs)
+    for (const stretch &o : runs)
+      if (!r.none && o.none && o.len <= r.len && same_value(o.value, r.value)) r.none = true;
+}
 
 }  // namespace
 
@@ -67,38 +105,24 @@ size_t THD_series_no_data(size_t count, const float *x, unsigned char *none) {
     const size_t len = e - t;
     equal += len - 1;
     pairs += len - 1;
-    if (len >= 3) runs.push_back({t, len});
+    if (len >= 3) runs.push_back({t, len, x[t], false});
     if (e < count && std::isfinite(x[e - 1]) && std::isfinite(x[e])) pairs++;
     t = e;
   }
   if (runs.empty() || pairs == 0) return 0;
-  // Longest first: the pairs of every stretch at least as long as the one
-  // judged leave the share of equal neighbours it is judged by.
   std::sort(runs.begin(), runs.end(),
             [](const stretch &a, const stretch &b) { return a.len > b.len || (a.len == b.len && a.start < b.start); });
-  const double bound = std::log(kStretchChance) - std::log(double(pairs));
-  std::vector<size_t> first;  // where each length's stretches begin in runs
-  std::vector<unsigned char> pass;
-  size_t inside = 0;
-  for (size_t i = 0; i < runs.size(); i++) {
-    if (i == 0 || runs[i].len != runs[i - 1].len) {
-      size_t j = i;
-      for (; j < runs.size() && runs[j].len == runs[i].len; j++) inside += runs[j].len - 1;
-      const double q = double(equal - inside + 1) / double(pairs - inside + 2);
-      first.push_back(i);
-      pass.push_back(double(runs[i].len - 1) * std::log(q) <= bound);
-    }
-  }
-  // A stretch longer than one without data is without data too.
-  for (size_t k = pass.size() - 1; k > 0; k--) pass[k - 1] = pass[k - 1] | pass[k];
+  std::vector<float> sorted;
+  sorted.reserve(count);
+  for (size_t t = 0; t < count; t++)
+    if (std::isfinite(x[t])) sorted.push_back(x[t]);
+  std::sort(sorted.begin(), sorted.end());
+  judge_stretches(runs, pairs, equal, sorted);
   size_t out = 0;
-  for (size_t k = 0; k < pass.size(); k++) {
-    if (!pass[k]) continue;
-    const size_t end = k + 1 < first.size() ? first[k + 1] : runs.size();
-    for (size_t i = first[k]; i < end; i++) {
-      out += runs[i].len;
-      if (none != nullptr) std::memset(none + runs[i].start, 1, runs[i].len);
-    }
+  for (const stretch &r : runs) {
+    if (!r.none) continue;
+    out += r.len;
+    if (none != nullptr) std::memset(none + r.start, 1, r.len);
   }
   return out;
 }

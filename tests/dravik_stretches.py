@@ -52,7 +52,7 @@ DESIGN = {
     (1, 0, 0): ([(8, 0, 8, 3.0)], [], without((0, 8))),                   # a constant, at the start
     (1, 1, 0): ([(3, 10, 16, 0.0), (9, 100, 106, 0.0)], [], without((10, 16), (100, 106))),
     (2, 0, 0): ([(s, 0, 60, 0.0) for s in (7, 8, 9, 10)], [7, 8, 9, 10], ALL),  # group B keeps one
-    (2, 1, 0): ([(4, 20, 24, 0.0)], [], ALL),                             # four zeros: chance, data
+    (2, 1, 0): ([(4, 20, 23, 0.0)], [], ALL),                             # three zeros: chance, data
     (3, 0, 0): ([(5, 10, 20, 0.0), (5, 70, 80, 0.0)], [5], ALL),          # two stretches of one subject
     (3, 1, 0): ([], [], ALL),
 }
