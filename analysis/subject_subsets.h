@@ -23,17 +23,20 @@ bool THD_values_flat(size_t count, const float *x);
 // (THD_values_flat) holds no data at any point.  Otherwise a stretch of L
 // consecutive equal finite values v (equal as THD_values_flat tests them: a
 // zero-filled dropout, a recording padded to a common length) holds no data
-// where the series' own values make a stretch that long too unlikely:
-// P p q^(L-1) <= 1e-6, with P the series' neighbouring pairs of finite
-// values, p = (c + 1) / (N + 2) the share of v among the N finite values
-// outside every stretch of at least L values (c of them v) and q = (e + 1)
-// / (m + 2) the share of equal neighbours among the m pairs outside them (e
-// of them equal); a stretch of v longer than one without data is without
-// data too.  Data that never repeat a value so need 4-5 equal points (by
-// the series' length); integer values of a weak signal, which repeat
-// often, need longer stretches, the longer the more common v is.  Fewer
-// than 3 equal points never qualify (THD_values_repeat_three is false
-// then, and so is the answer).
+// where the series' own values make a stretch that long too unlikely, or
+// where fewer than 3 finite values lie beside it.  Its chance is taken as
+// P p q^(L-1) <= 1e-6: P the series' neighbouring pairs of finite values; p
+// = (c + 1) / (N + 2) the share of values near v (within h, the median
+// absolute difference of neighbours) among the N finite values outside
+// every stretch of at least L values; q the larger of the share of equal
+// neighbours among the m pairs outside them, taken high, (e + 1 + sqrt(e +
+// 1)) / (m + 2) with e of them equal, and the share of v's own neighbours
+// there that are v again, (e_v + 2q) / (m_v + 2).  A stretch of v longer
+// than one without data is without data too.  Float data that never repeat
+// a value so need 4-7 equal points (fewer in longer series, and where v is
+// far from the series' values, as zeros beside a baseline); integer values
+// of a weak signal, which repeat often, need longer stretches.  Fewer than
+// 3 equal points never qualify (THD_values_repeat_three is false then).
 size_t THD_series_no_data(size_t count, const float *x, unsigned char *none);
 
 // True when three consecutive values are equal (a NaN equals nothing): the

@@ -148,10 +148,10 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
   const std::vector<Case> cases = {
       {"ten zeros in 40", 40, {{10, 20}}, {}, span(10, 20)},
       {"three zeros in 40 are chance", 40, {{10, 13}}, {}, {}},
-      {"four zeros in 40 are chance", 40, {{10, 14}}, {}, {}},
-      {"five zeros in 40", 40, {{10, 15}}, {}, span(10, 15)},
-      {"three zeros in 300 are chance", 300, {{100, 103}}, {}, {}},
-      {"four zeros in 300", 300, {{100, 104}}, {}, span(100, 104)},
+      {"six zeros in 40 are chance", 40, {{10, 16}}, {}, {}},
+      {"seven zeros in 40", 40, {{10, 17}}, {}, span(10, 17)},
+      {"four zeros in 300 are chance", 300, {{100, 104}}, {}, {}},
+      {"five zeros in 300", 300, {{100, 105}}, {}, span(100, 105)},
       {"zeros at both ends",
        40,
        {{0, 8}, {32, 40}},
@@ -204,14 +204,18 @@ TEST(SubjectSubsets, StretchesInValuesThatRepeat) {
   EXPECT_LE(got.size(), 25u + 2u * (size_t)longest);
   for (int t = 150; t < 158; t++) y[(size_t)t] = 2.0f;
   EXPECT_EQ(marked(y), got);
-  // Sixteen points of a value the series never holds are no data (without
-  // the value's share, as many as eighteen would not be); fourteen of one it
-  // holds a third of the time are not.
+  // Seventeen points of a value far from the series' own (30 amid values
+  // 1-3) are no data; seventeen zeros, within a step of its values, are not
+  // (24 are), nor are fourteen of a value it holds a third of the time.
   std::vector<float> z = x;
-  for (float &v : z) v += 1.0f;  // values 1..3
-  for (int t = 40; t < 56; t++) z[(size_t)t] = 0.0f;
+  for (float &v : z) v += 1.0f;
   for (int t = 200; t < 214; t++) z[(size_t)t] = 2.0f;
-  EXPECT_EQ(marked(z), span(40, 56));
+  std::vector<float> far = z, near = z;
+  for (int t = 40; t < 57; t++) far[(size_t)t] = 30.0f, near[(size_t)t] = 0.0f;
+  EXPECT_EQ(marked(far), span(40, 57));
+  EXPECT_TRUE(marked(near).empty());
+  for (int t = 56; t < 64; t++) near[(size_t)t] = 0.0f;
+  EXPECT_EQ(marked(near), span(40, 64));
 }
 
 TEST(SubjectSubsets, RepeatThree) {

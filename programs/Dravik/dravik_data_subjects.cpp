@@ -33,14 +33,20 @@ namespace {
 // The series of the block with stretches without data (w.cand, flags in
 // w.none, counts in w.lacks) and the points that a series without one lacks
 // (w.must: not finite, as -missing common leaves them); the number of series
-// with data (neither flat nor without a finite value).
-int find_stretches(const float *block, int nser, int T, isc_gap_work &w) {
+// with data (neither flat nor without a finite value).  judge (null: all):
+// the series to look at; the others are finite and hold no three equal
+// values in a row.
+int find_stretches(const float *block, int nser, int T, const unsigned char *judge, isc_gap_work &w) {
   w.none.resize(size_t(nser) * T);
   w.must.assign(size_t(T), 0);
   w.lacks.assign(size_t(nser), 0);
   w.cand.clear();
   int with_data = 0;
   for (int r = 0; r < nser; r++) {
+    if (judge != nullptr && !judge[r]) {  // finite, and no three equal values in a row: data throughout
+      with_data++;
+      continue;
+    }
     const float *x = block + size_t(r) * T;
     unsigned char *none = w.none.data() + size_t(r) * T;
     const size_t nd = THD_series_no_data(size_t(T), x, none);
@@ -87,8 +93,9 @@ int leaving(int T, int with_data, isc_gap_work &w, int &shared_out) {
 
 }  // namespace
 
-bool isc_unit_stretches(float *block, int nser, int T, bool intact, isc_gap_work &w, isc_gap_tally &tally) {
-  const int with_data = find_stretches(block, nser, T, w);
+bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,
+                        isc_gap_tally &tally) {
+  const int with_data = find_stretches(block, nser, T, T >= 3 ? judge : nullptr, w);
   if (w.cand.empty()) return false;
   tally.units++;
   tally.series += (long long)w.cand.size();

@@ -52,6 +52,7 @@ struct isc_gap_work {
   std::vector<int> cand;            // the series with stretches, in their order of leaving
   std::vector<size_t> lacks;        // per series: its points without data or not finite
   std::vector<int> count;           // T: the kept series with stretches that lack the point
+  std::vector<unsigned char> judge;  // per series of a unit: to be looked at (isc_unit_stretches)
 };
 
 // The no-data rule at one unit of nser series of T points (block, series
@@ -65,9 +66,12 @@ struct isc_gap_work {
 // leave in the order of their points without data (most first, then in
 // block order) for as long as that keeps more values at the unit (series
 // with data times the time points they share); on a tie they stay.
-// Returns true when stretch points were set to NaN (isc_common_points is
-// then needed); tally gains the unit's counts.
-bool isc_unit_stretches(float *block, int nser, int T, bool intact, isc_gap_work &w, isc_gap_tally &tally);
+// judge (nser flags, or null for all): the series to look at, the others
+// finite and without three equal values in a row.  Returns true when
+// stretch points were set to NaN (isc_common_points is then needed); tally
+// gains the unit's counts.
+bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,
+                        isc_gap_tally &tally);
 
 // True when some series of the block (nser x T) may hold a stretch without
 // data (THD_values_repeat_three): only such a unit needs isc_unit_stretches.

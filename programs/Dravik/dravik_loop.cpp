@@ -413,7 +413,9 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
         for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
         finite = copy_finite(dst, Tr, dst, pair);
       }
-      may_stretch = may_stretch || (pair && THD_values_repeat_three(size_t(Tr), dst));
+      const bool judge = !finite || (pair && THD_values_repeat_three(size_t(Tr), dst));
+      w.gaps.judge[size_t(c) * n + s] = judge;
+      may_stretch = may_stretch || judge;
       if (x.cfg.missing != 0 || finite) continue;
       bad = true;
       int k = 0;
@@ -429,7 +431,8 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
   // Stretches without data inside a series: the series leaves the unit, or
   // the stretch's points leave every series there (not where a temporal
   // null shifts or redraws the whole timeline).
-  const bool gaps = may_stretch && isc_unit_stretches(unit, d.nd, Tr, x.sets.nnull > 0, w.gaps, w.gap_tally);
+  const bool gaps = may_stretch && isc_unit_stretches(unit, d.nd, Tr, x.sets.nnull > 0, w.gaps.judge.data(), w.gaps,
+                                                     w.gap_tally);
   // A series without any finite value is a subject without data here: it
   // no longer empties the unit of common time points.
   if (x.cfg.missing == 1 || gaps) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
@@ -806,6 +809,7 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
   w.cnulls.resize(size_t(std::max(E * S, 1)));
   w.validt.resize(size_t(Tr));
   w.flat.assign(size_t(kIscLanes + 1) * d.nd, 0);
+  w.gaps.judge.assign(size_t(d.nd), 0);
   const int rows[3] = {np, N, S};
   for (int f = 0; f < 3; f++) {
     w.rowmax[f].assign(size_t(rows[f]), kLowest);
