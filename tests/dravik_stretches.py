@@ -21,9 +21,9 @@ Cases (usage: dravik_stretches.py BIN WORKDIR CASE):
             leaves its subjects out as a voxel does (ISC, N, ValidTR); the
             edge analysis leaves out every subject with a stretch in a
             region.
-  contrast  -condition_contrast with a stretch in one condition: each
-            condition's ISC and N, the contrast over the subjects with data
-            in both and its exact sign flips.
+  contrast  -condition_contrast with a stretch in one condition (pairwise
+            and loo): each condition's ISC and N, the contrast over the
+            subjects with data in both, its N and its exact sign flips.
 """
 import itertools
 import os
@@ -259,12 +259,12 @@ def check_regions(bin_dir, work):
     return bad
 
 
-def check_contrast(bin_dir, work):
+def check_contrast(bin_dir, work, method):
     """-condition_contrast with exact sign flips, one group of 7, 120 time
     points: at voxel 0 subject 0 holds zeros over half its rest series (it
-    leaves that condition, and the contrast keeps the subjects with data in
-    both); at voxel 1 subject 1's six-volume stretch in the movie leaves
-    every series of both conditions there."""
+    leaves that condition, and the contrast, its count N and its flips keep
+    the subjects with data in both); at voxel 1 subject 1's six-volume
+    stretch in the movie leaves every series of both conditions there."""
     rng = np.random.default_rng(101)
     n, conds, shape = 7, ["movie", "rest"], (2, 1, 1)
     shared = {c: rng.standard_normal(shape + (T,)) for c in conds}
@@ -283,9 +283,9 @@ def check_contrast(bin_dir, work):
                 nib.save(nib.Nifti1Image(d, np.eye(4)), name)
                 data[(s, c)] = d
                 f.write("sub%d %s %s\n" % (s, c, name))
-    prefix = os.path.join(work, "cond.nii")
+    prefix = os.path.join(work, "cond_%s.nii" % method)
     run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-condition_contrast", "movie", "rest",
-                  "-condition_exact", "-quiet"])
+                  "-condition_exact", "-quiet", "-isc_method", method])
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
     patterns = [{i for i in range(n) if (r >> i) & 1} for r in range(2 ** n)]
     vox = list(np.ndindex(shape))
@@ -297,17 +297,18 @@ def check_contrast(bin_dir, work):
         s1, s2 = (np.array([data[(s, c)][idx][keep] for s in range(n)], np.float32) for c in conds)
         both = sorted(set(kept[0]) & set(kept[1]))
         for k, ser in enumerate((s1, s2)):
-            v, n_pairs = group_isc(ser, kept[k], "pairwise", "pearson", "median")
+            v, n_pairs = group_isc(ser, kept[k], method, "pearson", "median")
             if abs(out[idx + (2 * k,)] - v) > 2e-5 or out[idx + (2 * k + 1,)] != n_pairs:
-                print("condition", k, idx, "ISC, N", out[idx + (2 * k,)], out[idx + (2 * k + 1,)], "want", v, n_pairs)
+                print(method, "condition", k, idx, "ISC, N", out[idx + (2 * k,)], out[idx + (2 * k + 1,)], "want", v,
+                      n_pairs)
                 bad += 1
-        want = np.float32(group_isc(s1, both, "pairwise", "pearson", "median")[0]) - \
-            np.float32(group_isc(s2, both, "pairwise", "pearson", "median")[0])
-        if abs(out[idx + (4,)] - want) > 4e-5:
-            print("contrast", idx, out[idx + (4,)], "want", want)
+        a, count = group_isc(s1, both, method, "pearson", "median")
+        want = np.float32(a) - np.float32(group_isc(s2, both, method, "pearson", "median")[0])
+        if abs(out[idx + (4,)] - want) > 4e-5 or out[idx + (10,)] != count:
+            print(method, "contrast, N", idx, out[idx + (4,)], out[idx + (10,)], "want", want, count)
             bad += 1
         with np.errstate(invalid="ignore"):  # the left-out series' row of the oracle's matrix, not used
-            parts = so.contrast_parts(s1, s2, both, "pairwise", "median")
+            parts = so.contrast_parts(s1, s2, both, method, "median")
         row = []
         for sw in patterns:
             st, var, df = so.flip_stat(parts, sw, False)
@@ -315,7 +316,7 @@ def check_contrast(bin_dir, work):
         stats.append(row[0])
         nulls.append(row)
     return compare_family(out, vox, 5, ("CP", "CZ", "CQ", "CPFWE", "CZFWE"), family_expect(stats, nulls, "2sided"),
-                          bad, "contrast")
+                          bad, method + " contrast")
 
 
 def main():
@@ -328,7 +329,7 @@ def main():
     elif case == "regions":
         bad = check_regions(bin_dir, work)
     elif case == "contrast":
-        bad = check_contrast(bin_dir, work)
+        bad = check_contrast(bin_dir, work, "pairwise") + check_contrast(bin_dir, work, "loo")
     else:
         raise SystemExit(__doc__)
     if bad:

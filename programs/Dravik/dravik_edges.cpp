@@ -28,7 +28,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 FILE *open_out(const std::string &name) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
-    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+    ERROR_exit("Dravik: output '%s' already exists; use -overwrite to replace it", name.c_str());
   return isc_output_open(name);
 }
 

@@ -288,29 +288,30 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
     if (x.sets.swaps != nullptr) no_condition_tests(x, u);
     return;
   }
-  // Pairwise: the subjects with data in both conditions (a within-subject contrast compares one set of subjects).
+  // The subjects with data in both conditions: a within-subject contrast compares one set of subjects (a
+  // leave-one-out contrast formed each condition over its own, where the sign flips took those with data in both).
   const std::vector<std::vector<int>> *gm = &d.members;
-  if (x.cfg.estimator == 1) {
-    w.cflat.resize(size_t(n));
-    bool any = false;
-    for (int s = 0; s < n; s++) {
-      w.cflat[size_t(s)] = flat[d.ci1 * n + s] || flat[d.ci2 * n + s];
-      any = any || w.cflat[size_t(s)];
-    }
-    if (any) {
-      isc_groups_with_data(d.members, w.cflat.data(), w.kept);  // the conditions' lists are no longer read
-      gm = &w.kept;
-    }
+  w.cflat.resize(size_t(n));
+  bool any = false;
+  for (int s = 0; s < n; s++) {
+    w.cflat[size_t(s)] = flat[d.ci1 * n + s] || flat[d.ci2 * n + s];
+    any = any || w.cflat[size_t(s)];
+  }
+  if (any) {
+    isc_groups_with_data(d.members, w.cflat.data(), w.kept);  // the conditions' lists are no longer read
+    gm = &w.kept;
   }
   for (int g = 0; g < ng; g++) {
     const auto &mem = (*gm)[size_t(g)];
     w.list.assign(mem.begin(), mem.end());
     w.list2.clear();
     for (int m : mem) w.list2.push_back(m + n);
-    const float a = est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), nullptr);
+    int N = 0;  // the contrast's count: its pairs (pairwise) or subjects (leave-one-out) with data in both
+    const float a = est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), &N);
     const float b =
         est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list2.size()), w.list2.data(), nullptr);
     eff[g] = a - b;
+    maps[x.res.lay.contrast_n + g][u] = float(std::isfinite(eff[g]) ? N : 0);
     if (std::isfinite(eff[g])) maps[x.res.lay.contrast + g][u] = eff[g];
     else w.invalid_effects++;
   }
@@ -941,6 +942,10 @@ isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d) {
       L.condswap = m;
       m += 5 * L.E;
     }
+  }
+  if (cfg.contrast) {
+    L.contrast_n = m;
+    m += d.ng;
   }
   if (!cfg.censor.empty() || cfg.zcensor || cfg.missing == 1) L.validtr = m++;
   L.M = m;

@@ -16,6 +16,7 @@
 
 struct isc_map_layout {
   int isc = 0, diff = -1, boot = -1, perm = -1, temporal = -1, contrast = -1, condswap = -1, validtr = -1;
+  int contrast_n = -1;  // each group's count of the condition contrast (after the condition tests)
   int E = 0;  // condition effects
   int M = 0;
 };

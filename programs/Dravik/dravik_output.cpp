@@ -137,6 +137,7 @@ std::vector<brick_info> brick_table(const isc_config &cfg, const isc_design &d, 
       const char *names[5] = {"CP", "CZ", "CQ", "CPFWE", "CZFWE"};
       for (int e = 0; e < L.E; e++) five(L.condswap + 5 * e, names, parts[e]);
     }
+    for (int g = 0; g < d.ng; g++) b[L.contrast_n + g].label = label("N", parts[g]);
   }
   if (L.validtr >= 0) b[L.validtr].label = "ValidTR";
   return b;
@@ -212,7 +213,7 @@ void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_i
   // The per-region statistics table, from the compact values.
   const std::string name = cfg.side_prefix + ".roi.1D";
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+    ERROR_exit("Dravik: output '%s' already exists; use -overwrite to replace it", name.c_str());
   FILE *f = isc_output_open(name);
   fprintf(f, "ROI ROI_Label NVoxel");
   for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
@@ -272,7 +273,7 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
     if (k != t.subj_col && k != t.inputfile_col && k != d.group_col && k != d.cond_col) extra.push_back(k);
   auto open_table = [&](const std::string &name) {
     if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-      ERROR_exit("Dravik: Sarvelt table '%s' already exists", name.c_str());
+      ERROR_exit("Dravik: Sarvelt table '%s' already exists; use -overwrite to replace it", name.c_str());
     FILE *f = isc_output_open(name);
     // Asked for by the maps' users: a map per pair is no independent sample (the comment sits before the header).
     fprintf(f, "# Pair maps are not independent subjects' maps: each subject's series is in the maps of all %d of its "

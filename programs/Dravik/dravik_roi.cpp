@@ -114,10 +114,10 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
   isc_roi_domain dom;
   isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
   const std::string sumname = cfg.side_prefix + ".roi.1D";
-  file_ptr fs = open_text(sumname, "Dravik: ROI summary '%s' already exists", "Dravik: cannot write ROI summary '%s'");
+  file_ptr fs = open_text(sumname, "Dravik: ROI summary '%s' already exists; use -overwrite to replace it", "Dravik: cannot write ROI summary '%s'");
   file_ptr fm;
   if (!cfg.save_matrix.empty())
-    fm = open_text(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists", "Dravik: cannot write ROI matrix '%s'");
+    fm = open_text(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists; use -overwrite to replace it", "Dravik: cannot write ROI matrix '%s'");
   fprintf(fs.get(), "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary\n");
   if (fm) fprintf(fm.get(), "Condition ROI ROI_Label Subj1 Subj2 Group1 Group2 Correlation\n");
   const int n = d.n, nc = d.nc, Tr = int(in.retained.size());
