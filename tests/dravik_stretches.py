@@ -16,7 +16,8 @@ Cases (usage: dravik_stretches.py BIN WORKDIR CASE):
             every subject with a stretch takes no part (a circular shift
             needs the whole timeline).
   loo       -isc_method loo, and -missing common with a non-finite point
-            beside the stretches: ISC, N and ValidTR.
+            beside the stretches: ISC, N and ValidTR; the exact -nperm
+            family over the subjects with data (median, Fisher mean).
   regions   -atlas and -edges: the region table drops a region's points or
             leaves its subjects out as a voxel does (ISC, N, ValidTR); the
             edge analysis leaves out every subject with a stretch in a
@@ -175,6 +176,33 @@ def check_temporal(bin_dir, work, summary, data, tab):
     return bad
 
 
+def check_loo_perm(bin_dir, work, summary):
+    """-isc_method loo -nperm (exact): the relabellings of the subjects with
+    data that remain at each voxel, kept at their observed counts."""
+    data = make_data(np.random.default_rng(83))
+    tab = write_inputs(work, data, GROUPS)
+    seed = 29
+    prefix = os.path.join(work, "loo_perm_%s.nii" % summary)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-isc_method", "loo", "-summary", summary,
+                  "-seed", str(seed), "-nperm", "1000", "-exact", "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
+    vox = list(np.ndindex(SHAPE))
+    combs = list(itertools.combinations(range(N), 7))
+    stats, nulls, valid = [], [], []
+    for idx in vox:
+        series, _, out_s = remaining(data, idx)
+        data_subj = [s for s in range(N) if s not in out_s]
+        sub = series[data_subj]
+        obs = [[k for k, s in enumerate(data_subj) if GROUPS[s] == h] for h in "AB"]
+        ok = min(len(obs[0]), len(obs[1])) >= 3
+        valid.append(ok)
+        stats.append(so.group_z(sub, obs[0], obs[1], "loo", summary) if ok else 0.0)
+        nulls.append([so.group_z(sub, *relabelled(seed, r, set(c), data_subj), "loo", summary)
+                      for r, c in enumerate(combs)] if ok else [0.0] * len(combs))
+    return compare_family(out, vox, 5, ("P", "Z", "Q", "PFWE", "ZFWE"),
+                          family_expect(stats, nulls, "2sided", valid, [not v for v in valid]), 0, "loo " + summary)
+
+
 def check_loo(bin_dir, work):
     """Leave-one-out ISC and N; then -missing common with subject 6 NaN at
     one time point of the clean voxel and beside the six-volume stretch."""
@@ -325,7 +353,8 @@ def main():
     if case == "pairwise":
         bad = check_pairwise(bin_dir, work, "median") + check_pairwise(bin_dir, work, "fisher_mean")
     elif case == "loo":
-        bad = check_loo(bin_dir, work)
+        bad = check_loo(bin_dir, work) + check_loo_perm(bin_dir, work, "median") + \
+            check_loo_perm(bin_dir, work, "fisher_mean")
     elif case == "regions":
         bad = check_regions(bin_dir, work)
     elif case == "contrast":

@@ -153,14 +153,19 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
 
-// The group permutation of unit u, condition c, under the pairwise
-// estimator where some subjects have no data (flat: the condition's n
-// flags): the subjects with data are a unit of their own, their matrix and
-// their relabellings (each row moved to their observed counts,
-// isc_data_relabel), scored as group_permutation scores a whole unit, so
-// that a subject without data neither counts at r 0 nor moves between the
-// groups.  Row r is still row r of every other unit.
-void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, const unsigned char *flat) {
+// The group permutation of unit u, condition c, where some subjects have
+// no data (flat: the condition's n flags): the subjects with data are a
+// unit of their own, their matrix (pairwise) or series (leave-one-out,
+// block of Tv points) and their relabellings (each row moved to their
+// observed counts, isc_data_relabel), scored as group_permutation scores a
+// whole unit, so that a subject without data neither counts at r 0 nor
+// moves between the groups.  Row r is still row r of every other unit.  (A
+// leave-one-out test relabelled every subject, those without data among
+// them, so that the rows' groups held other counts of subjects with data
+// than the observed ones: 5 of group A's 10 without data gave p <= 0.05 in
+// 0.063 of null tests.)
+void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, const float *block, int Tv,
+                            const unsigned char *flat) {
   const isc_design &d = x.d;
   const int n = d.n, np = x.sets.perm->nrow;
   w.sub.clear();
@@ -177,22 +182,42 @@ void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, c
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
   if (w.suba.size() < 3 || w.subb.size() < 3) return void(f.none[test] = 1);
-  w.submat.resize(size_t(m) * m);
-  for (int i = 0; i < m; i++)
-    for (int j = 0; j < m; j++) w.submat[size_t(i) * m + j] = mat[size_t(w.sub[size_t(i)]) * n + w.sub[size_t(j)]];
-  isc_stud_prepare_pairs(w.su, m, w.submat.data(), x.cfg.summary);
-  const float zobs = group_z(x, w, m, w.submat.data(), true, nullptr, 0, w.suba, w.subb, nullptr);
+  const bool pairwise = x.cfg.estimator == 1;
+  if (pairwise) {
+    w.submat.resize(size_t(m) * m);
+    for (int i = 0; i < m; i++)
+      for (int j = 0; j < m; j++) w.submat[size_t(i) * m + j] = mat[size_t(w.sub[size_t(i)]) * n + w.sub[size_t(j)]];
+    isc_stud_prepare_pairs(w.su, m, w.submat.data(), x.cfg.summary);
+  } else {
+    w.submat.resize(size_t(m) * Tv);
+    THD_rows_restrict(size_t(Tv), block, m, w.sub.data(), w.submat.data());
+    if (!isc_stud_prepare_loo(w.su, m, Tv, w.submat.data(), x.cfg.correlation, x.cfg.summary, w.sw))
+      return void(f.none[test] = 1);
+  }
+  const float *sm = pairwise ? w.submat.data() : nullptr, *sb = pairwise ? nullptr : w.submat.data();
+  const float zobs = group_z(x, w, m, sm, pairwise, sb, Tv, w.suba, w.subb, nullptr);
   if (!std::isfinite(zobs)) return void(f.none[test] = 1);
   row_cuts(f, w, zobs);
-  if (x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
+  if (pairwise && x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
   // The rows a block at a time, so that their lists never take more than a block's room.
   constexpr int kBlock = 256;
   for (int r0 = 0; r0 < np; r0 += kBlock) {
     const int nr = std::min(kBlock, np - r0);
     isc_data_relabel(x.cfg.seed, n, d.gcode.data(), x.sets.perm->rows.data(), r0, nr, m, w.sub.data(), w.subg.data(),
                      w.sublabel, w.subrows);
-    isc_split_rows_make(m, w.subg.data(), nr, w.subrows.data(), w.subsplit);
-    if (!isc_split_rows_z(w.subsplit, w.su, w.ptab, w.cut.data() + r0, w.splitw, w.nulls.data() + r0)) return;
+    if (pairwise) {
+      isc_split_rows_make(m, w.subg.data(), nr, w.subrows.data(), w.subsplit);
+      if (!isc_split_rows_z(w.subsplit, w.su, w.ptab, w.cut.data() + r0, w.splitw, w.nulls.data() + r0)) return;
+      continue;
+    }
+    for (int q = 0; q < nr; q++) {
+      w.list.clear();
+      w.list2.clear();
+      for (int k = 0; k < m; k++) (w.subg[size_t(k)] == 0 ? w.list : w.list2).push_back(w.subrows[size_t(q) * m + k]);
+      float &z = w.nulls[size_t(r0 + q)];
+      z = group_z(x, w, m, nullptr, false, sb, Tv, w.list, w.list2, nullptr, w.cut[size_t(r0 + q)]);
+      if (!std::isfinite(z)) return;
+    }
   }
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
@@ -550,8 +575,8 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     if (x.sets.perm == nullptr) continue;
     if (!std::isfinite(isc[0]) || !std::isfinite(isc[1]))
       x.fam[FAM_PERM]->none[size_t(c) * size_t(x.in.U) + size_t(u)] = 1;
-    else if (drop)
-      group_permutation_data(x, w, u, c, mat, fc);
+    else if (nflat > 0)
+      group_permutation_data(x, w, u, c, mat, block, Tv, fc);
     else
       group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
   }
