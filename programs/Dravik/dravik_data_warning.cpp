@@ -52,7 +52,7 @@ std::string flat_text(const isc_config &cfg, const isc_inputs &in, const isc_res
       "       used; a group left with too few subjects is NaN%s",
       res.flat_units, in.U, in.roi_mode ? "regions" : "voxels", range_text(res.flat_lo, res.flat_hi).c_str(),
       res.flat_hi == 1 ? "" : "s", cfg.missing == 1 ? ", or no finite value" : "",
-      res.gaps.left_out > 0 ? ", or one left out for a stretch" : "",
+      res.gaps.left_out > 0 ? ",\n       or one left out for a stretch" : "",
       cfg.estimator == 1 ? "pairs" : "subjects", boot.c_str());
 }
 
@@ -76,5 +76,9 @@ void isc_warn_no_data(const isc_config &cfg, const isc_inputs &in, const isc_res
     parts[k][0] = char(std::toupper((unsigned char)parts[k][0]));
     text += ".\n       " + parts[k];
   }
-  WARNING_message("%s (docs/methods.md, section 'Dravik',\n       'Subjects without data at a voxel')", text.c_str());
+  // The section on a line of its own after the stretches' longer lines.
+  const bool stretches = res.gaps.units + res.region_gaps.units + res.edge_gaps.units > 0;
+  WARNING_message("%s%s", text.c_str(),
+                  stretches ? "\n       (docs/methods.md, section 'Dravik', 'Subjects without data at a voxel')"
+                            : " (docs/methods.md, section 'Dravik',\n       'Subjects without data at a voxel')");
 }
