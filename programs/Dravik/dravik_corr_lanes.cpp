@@ -39,6 +39,8 @@ const pair_sums_fn kPairSums[kPairRun + 1] = {nullptr,        pair_sums<1>,  pai
                                               pair_sums<5>,   pair_sums<6>,  pair_sums<7>, pair_sums<8>, pair_sums<9>,
                                               pair_sums<10>, pair_sums<11>, pair_sums<12>};
 
+// kPairs: the equal values at 2i and 2i + 1 are looked for (pairs given).
+template <bool kPairs>
 __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlanes, const float *const *rows,
                                                float *const *mats, unsigned char *ok, unsigned char *pairs,
                                                isc_corr_lanes_work &w) {
@@ -77,7 +79,8 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
         fin = _mm256_and_ps(fin, finite_lanes(r[k]));
       }
       // Equal values at 2i and 2i + 1 (equal ranks are equal values).
-      for (int k = 0; k < L; k += 2) rep = _mm256_or_ps(rep, _mm256_cmp_ps(r[k], r[k + 1], _CMP_EQ_OQ));
+      if (kPairs)
+        for (int k = 0; k < L; k += 2) rep = _mm256_or_ps(rep, _mm256_cmp_ps(r[k], r[k + 1], _CMP_EQ_OQ));
     }
     __m256 prev = _mm256_setzero_ps();
     for (; t < T; t++) {
@@ -86,7 +89,7 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       _mm256_storeu_ps(d + size_t(t) * L, v);
       sum = _mm256_add_ps(sum, v);
       fin = _mm256_and_ps(fin, finite_lanes(v));
-      if (t & 1) rep = _mm256_or_ps(rep, _mm256_cmp_ps(v, prev, _CMP_EQ_OQ));
+      if (kPairs && (t & 1)) rep = _mm256_or_ps(rep, _mm256_cmp_ps(v, prev, _CMP_EQ_OQ));
       prev = v;
     }
     const __m256 mean = _mm256_div_ps(sum, count);
@@ -138,7 +141,10 @@ void isc_corr_fill_lanes(int nsubj, int T, int corr, int nlanes, const float *co
   if (nlanes <= 0) return;
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && nsubj >= 2 && T >= 2 && (corr == 1 || corr == 2)) {
-    fill_avx2(nsubj, T, corr, nlanes, rows, mats, ok, pairs, w);
+    if (pairs != nullptr)
+      fill_avx2<true>(nsubj, T, corr, nlanes, rows, mats, ok, pairs, w);
+    else
+      fill_avx2<false>(nsubj, T, corr, nlanes, rows, mats, ok, pairs, w);
     return;
   }
   std::vector<float> block(size_t(std::max(nsubj, 0)) * size_t(std::max(T, 0)));

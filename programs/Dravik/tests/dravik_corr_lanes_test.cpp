@@ -58,6 +58,18 @@ TEST(DravikCorrLanes, MatchesTheOneUnitRoutineBitForBit) {
           unsigned char ok[kIscLanes] = {}, rep[kIscLanes] = {};
           isc_corr_lanes_work w;
           isc_corr_fill_lanes(n, T, corr, nl, rows.data(), mp, ok, w, rep);
+          // Without the pairs' flags the matrices and validity are the same.
+          std::vector<std::vector<float>> plain(kIscLanes, std::vector<float>(size_t(n) * n, -7.0f));
+          float *pp[kIscLanes];
+          for (int l = 0; l < kIscLanes; l++) pp[l] = plain[size_t(l)].data();
+          unsigned char ok2[kIscLanes] = {};
+          isc_corr_fill_lanes(n, T, corr, nl, rows.data(), pp, ok2, w);
+          for (int l = 0; l < nl; l++) {
+            ASSERT_EQ(ok2[l], ok[l]);
+            if (ok[l]) {
+              ASSERT_EQ(std::memcmp(plain[size_t(l)].data(), mats[size_t(l)].data(), plain[0].size() * 4), 0);
+            }
+          }
           for (int l = 0; l < nl; l++) {
             std::vector<float> ref(size_t(n) * n);
             const int rc = isc_corr_fill(n, T, blocks[size_t(l)].data(), corr, ref.data());
