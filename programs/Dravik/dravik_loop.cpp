@@ -314,7 +314,7 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
     return;
   }
   // The subjects with data in both conditions: a within-subject contrast compares one set of subjects (a
-  // leave-one-out contrast formed each condition over its own, where the sign flips took those with data in both).
+  // leave-one-out contrast was formed each condition over its own subjects).
   const std::vector<std::vector<int>> *gm = &d.members;
   w.cflat.resize(size_t(n));
   bool any = false;
