@@ -835,7 +835,6 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
   w.cnulls.resize(size_t(std::max(E * S, 1)));
   w.validt.resize(size_t(Tr));
   w.flat.assign(size_t(kIscLanes + 1) * d.nd, 0);
-  w.gaps.judge.assign(size_t(d.nd), 0);
   const int rows[3] = {np, N, S};
   for (int f = 0; f < 3; f++) {
     w.rowmax[f].assign(size_t(rows[f]), kLowest);
@@ -848,6 +847,7 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
     w.lane_mats.resize(size_t(kIscLanes) * d.nc * n * n);
     w.lane_ok.resize(size_t(kIscLanes) * d.nc);
   }
+  w.gaps.judge.assign(size_t(d.nd), 0);
 }
 
 // Analyses every unit on the workers, 64 units per work item, counting
