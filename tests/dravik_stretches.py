@@ -103,6 +103,10 @@ def check_pairwise(bin_dir, work, summary):
     if said.count("Subjects without data at a voxel") != 1:
         print("one warning on data, not", said.count("Subjects without data at a voxel"))
         bad += 1
+    # The closing line gives the range of time points used; no ValidTR map holds them here.
+    if "108-120 retained time points" not in said or "each unit's count in ValidTR" in said:
+        print("the closing line should give 108-120 retained time points, naming no ValidTR map:", said[-1500:])
+        bad += 1
     shared_draws = boot_table(N, B, seed, [0 if g == "A" else 1 for g in GROUPS])
     vox = list(np.ndindex(SHAPE))
     combs = list(itertools.combinations(range(N), 7))
@@ -212,10 +216,16 @@ def check_loo(bin_dir, work):
         if common:
             data[6][3, 1, 0, 7] = np.nan
             data[6][0, 1, 0, 90] = np.nan
+            data[6][0, 1, 0, 50:56] = np.nan  # subject 2's stretch there takes no point of its own from the others
         tab = write_inputs(work, data, GROUPS)
         prefix = os.path.join(work, "loo_%d.nii" % common)
-        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-isc_method", "loo", "-quiet"] +
-            (["-missing", "common"] if common else []))
+        r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-isc_method", "loo", "-quiet"] +
+                (["-missing", "common"] if common else []))
+        said = " ".join(r.stderr.split())
+        want = "the stretches' %s time points left every series" % ("0-12" if common else "6-12")
+        if want not in said or "-nboot limits are NaN" in said:
+            print("the warning should say '%s' and nothing of -nboot:" % want, said[-1200:])
+            bad += 1
         out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
         for idx in np.ndindex(SHAPE):
             series, kept, _ = remaining(data, idx)
@@ -249,10 +259,14 @@ def check_regions(bin_dir, work):
                       os.path.join(work, "atlas.nii"), "-edges", "-edges_matrix"])
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("In the region table, at 2 of 3 regions, 3 subject series held a stretch", "In the edge analysis, 3 region series in 2 of 3 regions"):
+    for want in ("In the region table, at 2 of 3 regions, 3 subject series held a stretch",
+                 "In the edge analysis, 3 region series in 2 of 3 regions"):
         if want not in said:
             print("the warning should say '%s':" % want, said[-1500:])
             bad += 1
+    if said.count("repeat by chance") != 1:  # what a stretch without data is, said once
+        print("the warning should say once what a stretch without data is:", said[-1500:])
+        bad += 1
     means = [np.array([np.asarray(d[atlas == lab], np.float64).mean(0) for d in data]).astype(np.float32)
              for lab in (1, 2, 3)]
     table = {1: ([0, 1], ALL), 2: ([], without((50, 56))), 3: ([], ALL)}

@@ -164,6 +164,7 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
       {"three stretches in 60", 60, {{5, 15}, {25, 35}, {45, 55}}, {}, three},
       {"eleven stretches in 300", 300, many_z, {}, many},
       {"a NaN splits a stretch and is not marked", 60, {{10, 31}}, {20}, split},
+      {"six zeros in 40 beside NaN points are chance", 40, {{10, 16}}, {25, 31, 35}, {}},
       {"all but one point", 40, {{1, 40}}, {}, span(1, 40)},
   };
   for (const Case &c : cases) {

@@ -22,12 +22,6 @@ uint64_t priority(int64_t seed, int n, int r, int s) {
 
 }  // namespace
 
-bool isc_block_may_stretch(const float *block, int nser, int T) {
-  for (int r = 0; r < nser; r++)
-    if (THD_values_repeat_three(size_t(T), block + size_t(r) * T)) return true;
-  return false;
-}
-
 namespace {
 
 // The series of the block with stretches without data (w.cand, flags in

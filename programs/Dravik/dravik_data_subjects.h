@@ -73,10 +73,6 @@ struct isc_gap_work {
 bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,
                         isc_gap_tally &tally);
 
-// True when some series of the block (nser x T) may hold a stretch without
-// data (THD_values_repeat_three): only such a unit needs isc_unit_stretches.
-bool isc_block_may_stretch(const float *block, int nser, int T);
-
 // -missing common over nser series of T points each (block, series after
 // series): keeps the time points where every series that has any finite
 // value is finite, compacting each series to them (valid: T scratch

@@ -148,8 +148,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
       }
     // Stretches without data inside a region series, as at a voxel; -missing common; a subject without any
     // finite value in the region is one without data there.
-    const bool gaps =
-        isc_block_may_stretch(block.data(), nc * n, Tr) && isc_unit_stretches(block.data(), nc * n, Tr, false, nullptr, gw, tally);
+    const bool gaps = isc_unit_stretches(block.data(), nc * n, Tr, false, nullptr, gw, tally);
     const int Tv = cfg.missing == 1 || gaps ? isc_common_points(block.data(), nc * n, Tr, valid.data()) : Tr;
     for (int c = 0; c < nc; c++) {
       const float *b = block.data() + size_t(c) * n * Tv;
