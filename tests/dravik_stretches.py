@@ -326,8 +326,14 @@ def check_contrast(bin_dir, work, method):
                 data[(s, c)] = d
                 f.write("sub%d %s %s\n" % (s, c, name))
     prefix = os.path.join(work, "cond_%s.nii" % method)
-    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-condition_contrast", "movie", "rest",
-                  "-condition_exact", "-quiet", "-isc_method", method])
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-condition_contrast", "movie", "rest",
+                      "-condition_exact", "-quiet", "-isc_method", method])
+    said = " ".join(r.stderr.split())
+    for want in ("at 2 of 2 voxels, 2 subject series held a stretch", "1 such series took no part there",
+                 "at 1 voxels the stretches' 6 time points left every series"):
+        if want not in said:
+            print(method, "the warning should say '%s':" % want, said[-900:])
+            return 1
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
     patterns = [{i for i in range(n) if (r >> i) & 1} for r in range(2 ** n)]
     vox = list(np.ndindex(shape))
