@@ -138,7 +138,8 @@ void count_pairs(const std::vector<uint64_t> &eq, size_t &equal, size_t &inside)
 
 // True when no stretch of a finite series of count values can be without
 // data, whatever its value: with a value seen nowhere else and the fewest
-// equal neighbours the longest stretch is still not unlikely enough.  Found
+// equal neighbours the longest stretch is still not unlikely enough, and
+// more than 2 values lie beside it.  Found
 // on the mask of equal neighbours (eq) without walking the stretches.
 // Keeps in run the bits that begin k ones in a row (run &= run >> 1, k - 1
 // times, in doublings); true when any is left.
@@ -166,9 +167,11 @@ bool none_can_qualify(size_t count, const std::vector<uint64_t> &eq) {
   }
   size_t equal = 0, inside = 0;
   count_pairs(eq, equal, inside);
-  // The equal pairs in a row a stretch needs at the least.
-  const double need = chance / std::log(repeat_share(equal - inside, count - 1));
-  if (!(need > 2.0) || need > double(count)) return need > double(count);
+  // The equal pairs in a row a stretch needs at the least: as many as make
+  // it unlikely enough, or count - 3 (count - 2 values, with fewer than 3
+  // beside them to show that the series varies).
+  const double need = std::min(chance / std::log(repeat_share(equal - inside, count - 1)), double(count) - 3.0);
+  if (!(need > 2.0)) return false;
   run = eq;
   return !ones_in_a_row(run, int(std::ceil(need)));
 }

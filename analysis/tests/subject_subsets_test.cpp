@@ -166,6 +166,11 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
       {"a NaN splits a stretch and is not marked", 60, {{10, 31}}, {20}, split},
       {"six zeros in 40 beside NaN points are chance", 40, {{10, 16}}, {25, 31, 35}, {}},
       {"all but one point", 40, {{1, 40}}, {}, span(1, 40)},
+      // Short series: fewer than 3 values beside a stretch, whatever its chance.
+      {"one point beside eight zeros", 9, {{1, 9}}, {}, span(1, 9)},
+      {"two points beside eight zeros", 10, {{2, 10}}, {}, span(2, 10)},
+      {"three points beside eight zeros are chance", 11, {{3, 11}}, {}, {}},
+      {"two points and a NaN beside eight zeros", 11, {{3, 11}}, {2}, span(3, 11)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
