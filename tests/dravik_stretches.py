@@ -24,7 +24,8 @@ Cases (usage: dravik_stretches.py BIN WORKDIR CASE):
             region.
   contrast  -condition_contrast with a stretch in one condition (pairwise
             and loo): each condition's ISC and N, the contrast over the
-            subjects with data in both, its N and its exact sign flips.
+            subjects with data in both, its N and its exact sign flips;
+            where one subject alone has data in both, NaN with an N of 0.
 """
 import itertools
 import os
@@ -367,6 +368,35 @@ def check_contrast(bin_dir, work, method):
                           bad, method + " contrast")
 
 
+def check_contrast_none(bin_dir, work, method):
+    """-condition_contrast where one subject alone has data in both
+    conditions (the others' rest series flat at voxel 1): no contrast there,
+    NaN with an N of 0; at voxel 0 every subject's pairs (or subjects)."""
+    rng = np.random.default_rng(202)
+    n, conds, shape = 5, ["movie", "rest"], (2, 1, 1)
+    tab = os.path.join(work, "none.txt")
+    with open(tab, "w") as f:
+        f.write("Subj Condition InputFile\n")
+        for s in range(n):
+            for c in conds:
+                d = rng.standard_normal(shape + (60,)).astype(np.float32)
+                if s > 0 and c == "rest":
+                    d[1, 0, 0, :] = 0.0
+                name = os.path.join(work, "n%d_%s.nii" % (s, c))
+                nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+                f.write("sub%d %s %s\n" % (s, c, name))
+    prefix = os.path.join(work, "none_%s.nii" % method)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-condition_contrast", "movie", "rest",
+                  "-condition_exact", "-quiet", "-isc_method", method])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
+    full = n * (n - 1) // 2 if method == "pairwise" else n
+    got = (out[0, 0, 0, 10], out[1, 0, 0, 4], out[1, 0, 0, 10])
+    if got[0] != full or not np.isnan(got[1]) or got[2] != 0:
+        print(method, "contrast N at voxel 0, contrast and N at voxel 1:", got, "want", (full, "nan", 0))
+        return 1
+    return 0
+
+
 def main():
     bin_dir, work, case = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
@@ -378,7 +408,8 @@ def main():
     elif case == "regions":
         bad = check_regions(bin_dir, work)
     elif case == "contrast":
-        bad = check_contrast(bin_dir, work, "pairwise") + check_contrast(bin_dir, work, "loo")
+        bad = check_contrast(bin_dir, work, "pairwise") + check_contrast(bin_dir, work, "loo") + \
+            check_contrast_none(bin_dir, work, "pairwise") + check_contrast_none(bin_dir, work, "loo")
     else:
         raise SystemExit(__doc__)
     if bad:

@@ -182,6 +182,23 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
   }
   const std::vector<float> flat(30, 2.5f);
   EXPECT_EQ(marked(flat), span(0, 30));
+  // Zeros far from the series' own values (about 100) in 300 points: four
+  // are the fewest found there, three are chance.
+  std::vector<float> far = varying(300);
+  for (float &v : far) v += 100.0f;
+  const float kept = far[103];
+  for (int t = 100; t < 104; t++) far[(size_t)t] = 0.0f;
+  EXPECT_EQ(marked(far), span(100, 104));
+  far[103] = kept;
+  EXPECT_TRUE(marked(far).empty());
+  // A value the series holds as an equal pair elsewhere repeats as its own
+  // neighbours do (one pair of two): 12 in a row of it are chance, 13 are not.
+  std::vector<float> pair = varying(100);
+  pair[10] = pair[11] = 5.0f;
+  for (int t = 70; t < 82; t++) pair[(size_t)t] = 5.0f;
+  EXPECT_TRUE(marked(pair).empty());
+  pair[82] = 5.0f;
+  EXPECT_EQ(marked(pair), span(70, 83));
 }
 
 TEST(SubjectSubsets, StretchesInValuesThatRepeat) {
