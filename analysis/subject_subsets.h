@@ -17,6 +17,33 @@
 // nothing, so a series holding one is never flat.
 bool THD_values_flat(size_t count, const float *x);
 
+// The points of a series that hold no data, one rule for every program:
+// count flags into none (1 for a point without data; none may be null);
+// returns how many there are.  A series whose values are all equal
+// (THD_values_flat) holds no data at any point.  Otherwise a stretch of L
+// consecutive equal finite values v (equal as THD_values_flat tests them: a
+// zero-filled dropout, a recording padded to a common length) holds no data
+// where the series' own values make a stretch that long too unlikely, or
+// where fewer than 3 finite values lie beside it.  Its chance is taken as
+// P p q^(L-1) <= 1e-6: P the series' neighbouring pairs of finite values; p
+// = (c + 1) / (N + 2) the share of values near v (within h, the median
+// absolute difference of neighbours) among the N finite values outside
+// every stretch of at least L values; q the larger of the share of equal
+// neighbours among the m pairs outside them, taken high, (e + 1 + sqrt(e +
+// 1)) / (m + 2) with e of them equal, and the share of v's own neighbours
+// there that are v again, (e_v + 2q) / (m_v + 2).  A stretch of v longer
+// than one without data is without data too.  Float data that never repeat
+// a value so need 4-7 equal points (fewer in longer series, and where v is
+// far from the series' values, as zeros beside a baseline); integer values
+// of a weak signal, which repeat often, need longer stretches.  Fewer than
+// 3 equal points never qualify (THD_values_repeat_three is false then).
+size_t THD_series_no_data(size_t count, const float *x, unsigned char *none);
+
+// True when three consecutive values are equal (a NaN equals nothing): the
+// least stretch THD_series_no_data can find, tested in one pass without a
+// branch per value, for the series of a run that hold data throughout.
+bool THD_values_repeat_three(size_t count, const float *x);
+
 // The set on the kept subjects (caller frees with THD_perm_set_free; null
 // on bad arguments or without memory).  Sign flips keep each kept subject's
 // sign.  A relabelling takes for each kept position the first kept subject

@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kOriginTol = 0.01f;  // mm, each origin coordinate
 constexpr float kStepTol = 0.001f;   // mm, each spacing and each coordinate of a voxel step
+constexpr double kTimeStepTol = 1e-4;  // of the longer time step (a header's rounding)
 
 char orient_letter(int code) {
   static const char letters[] = "RLPAIS";
@@ -167,4 +168,27 @@ std::string THD_grid_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASE
     }
   }
   return out;
+}
+
+namespace {
+
+// A dataset's time step in seconds; 0 where it has no time axis or none
+// that is known (a step of 0, or frequencies).
+double time_step_seconds(const THD_3DIM_DATASET *d) {
+  if (d == nullptr || !ISVALID_DSET(d) || !HAS_TIMEAXIS(d) || !(d->taxis->ttdel > 0.0f)) return 0.0;
+  switch (d->taxis->units) {
+    case UNITS_MSEC_TYPE: return double(d->taxis->ttdel) / 1000.0;
+    case UNITS_SEC_TYPE: return double(d->taxis->ttdel);
+    default: return 0.0;
+  }
+}
+
+}  // namespace
+
+std::string THD_time_step_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
+  const double ta = time_step_seconds(a), tb = time_step_seconds(b);
+  if (ta <= 0.0 || tb <= 0.0 || std::fabs(ta - tb) <= kTimeStepTol * std::max(ta, tb)) return "";
+  char t[96];
+  snprintf(t, sizeof t, "%g s vs %g s", ta, tb);
+  return t;
 }

@@ -1,6 +1,7 @@
 // Whether two datasets lie on one grid, and what differs when they do not:
 // the test every program makes before it reads datasets voxel by voxel
-// together, and the line its refusal (or warning) adds to name both grids.
+// together, and the line its refusal (or warning) adds to name both grids;
+// and whether two series datasets share one time step.
 #pragma once
 
 #include <string>
@@ -25,3 +26,9 @@ bool THD_same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b);
 // first voxel it moves), never as a voxel size.  A dataset without a grid
 // gives "no grid".
 std::string THD_grid_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b);
+
+// "" when the time steps of a and b agree (within 1e-4 of the longer) or
+// either has none known (no time axis, a step of 0); otherwise both in
+// seconds, a's first, e.g. "2 s vs 0.5 s": series read point by point
+// together would then pair time points that lie at different times.
+std::string THD_time_step_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b);

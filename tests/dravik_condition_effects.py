@@ -37,8 +37,8 @@ def study(work, rng, nsubj, shape, T, synchrony):
 
 
 # One group, two conditions: ISC and N of C1 and C2 (4), the contrast (1),
-# then CP, CZ, CQ, CPFWE, CZFWE.
-NBRICK, CPFWE = 10, 8
+# then CP, CZ, CQ, CPFWE, CZFWE, and the contrast's N.
+NBRICK, CPFWE = 11, 8
 
 
 def pfwe(bindir, work, extra):

@@ -490,8 +490,8 @@ def check_contrast(bin_dir, work, method, summary, tail, stimuli=2):
     run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-summary", summary,
                   "-condition_contrast", "movie", "rest", "-condition_exact", "-condition_tail", tail, "-quiet"])
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
-    # bricks: 8 ISC/N, 2 differences, 3 contrasts, 15 swap maps
-    if out.shape[3] != 28:
+    # bricks: 8 ISC/N, 2 differences, 3 contrasts, 15 swap maps, each group's contrast N
+    if out.shape[3] != 30:
         print("bricks", out.shape[3])
         return 1
     members = [[0, 1, 2, 3], [4, 5, 6]]
@@ -508,6 +508,10 @@ def check_contrast(bin_dir, work, method, summary, tail, stimuli=2):
                               np.float32(group_isc(s2, members[g], method, "pearson", summary)[0]))
             if abs(out[idx + (10 + g,)] - want) > 4e-5:
                 print("contrast", g, idx, out[idx + (10 + g,)], want)
+                bad += 1
+            count = group_isc(s1, members[g], method, "pearson", summary)[1]  # its pairs, or subjects
+            if out[idx + (28 + g,)] != count:
+                print("contrast N", g, idx, out[idx + (28 + g,)], "want", count)
                 bad += 1
         parts = [so.contrast_parts(s1, s2, members[g], method, summary) for g in range(2)]
         for r, sw in enumerate(patterns):

@@ -49,7 +49,7 @@ while IFS='|' read -r name made cmd want line; do
   [ $rc = "$want" ] || bad "$name: status $rc, wanted $want: $(tail -3 err.txt)"
   grep -qxF -- "$line" err.txt || bad "$name: no line '$line' in: $(cat err.txt)"
 done <<EOF
-Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists
+Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists; use -overwrite to replace it
 Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
 Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
 Dravik, a 300-byte prefix|-|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix $L.nii|1|** ERROR: Dravik: cannot write '$L.roi.1D': File name too long

@@ -47,6 +47,23 @@
 #                 group's; the same subjects or others at each voxel),
 #                 nothing differing between the groups: 400 studies of 50
 #                 voxels, 500 relabellings
+#   dravik_stretch_alarms  Dravik's rule for stretches of equal values without
+#                 data on data without any: the share of 400,000 subject
+#                 series (20 subjects, 20,000 voxels) it takes for one, int16
+#                 scanner values (baselines 30-1,000, noise s.d. 1-20, AR(1)
+#                 0.5-0.9) and float values (raw, or rounded to a step); and
+#                 the share of voxels where it finds a stretch of L zeros
+#                 in one subject; seeds 9201 on
+#   dravik_stretch_boot  Dravik's estimate and -nboot limits where 1-8 of
+#                 12-40 subjects hold all-zero volumes (20 of 60 frames, at
+#                 every voxel or at half of them; 10 of 300), against numpy
+#                 on the data that remain: 2 runs of 1,000 voxels, each voxel
+#                 a study; seeds 9301 on
+#   dravik_stretch_perm  Dravik -nperm, 1-8 of group A's subjects (12-40 in
+#                 all) with all-zero volumes (half or 40% of 40 frames, at
+#                 every voxel or at half of them; 10 of 300), nothing
+#                 differing between the groups: 400 studies of 50 voxels,
+#                 500 relabellings; seeds 9401 on
 #   dravik_site_stimuli  Dravik -nperm, 4 sites two in each group (and split
 #                 between the groups), as dravik_perm but each site's
 #                 stimulus sharing 1, 0.75, 0.5 or none of its variance with
@@ -279,6 +296,50 @@ for part in $PARTS; do
       cell left_out.py classic "\$BIN" "\$WORK/c@" @ $(($1 - $2)) 0 $R
       cell left_out.py classic "\$BIN" "\$WORK/c@" @ $1 $2 runs=$(n 200) kind=seed eff=0 nboot=0
     done
+    seed=$saved
+    ;;
+  dravik_stretch_alarms)
+    saved=$seed seed=9200
+    A="vox=20000"
+    for c in "base=30 sd=1 rho=0.5" "base=30 sd=1 rho=0.9" "base=200 sd=2 rho=0.5" "base=500 sd=3 rho=0.5" \
+             "base=500 sd=10 rho=0.5" "base=1000 sd=20 rho=0.9"; do
+      cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ int16 150 $A $c
+    done
+    cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ int16 300 $A base=30 sd=1 rho=0.5
+    cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ int16 300 $A base=500 sd=3 rho=0.5
+    cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ float 150 $A base=0 sd=1 rho=0.5
+    cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ float 150 $A base=0 sd=1 rho=0.9 step=0.01
+    cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ float 150 $A base=50 sd=1 rho=0.5 step=0.1
+    for L in 5 6 8; do cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ int16 150 $A base=500 sd=10 rho=0.5 len=$L; done
+    for L in 12 16 24; do cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ int16 150 $A base=30 sd=1 rho=0.5 len=$L; done
+    for L in 5 6; do cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ float 150 $A base=0 sd=1 rho=0.5 len=$L; done
+    for L in 4 5; do cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ float 150 $A base=50 sd=1 rho=0.5 len=$L; done
+    for L in 6 7; do cell dravik_stretches.py alarms "\$BIN" "\$WORK/c@" @ float 40 $A base=0 sd=1 rho=0.5 len=$L; done
+    seed=$saved
+    ;;
+  dravik_stretch_boot)
+    saved=$seed seed=9300
+    R="runs=$(n 2)"
+    for w in all half; do
+      for d in "12 1" "12 2" "20 4" "40 8"; do
+        cell dravik_stretches.py boot "\$BIN" "\$WORK/c@" @ $d $R T=60 span=20 where=$w
+      done
+    done
+    for d in "12 1" "20 2" "40 8"; do cell dravik_stretches.py boot "\$BIN" "\$WORK/c@" @ $d $R T=300 span=10; done
+    seed=$saved
+    ;;
+  dravik_stretch_perm)
+    saved=$seed seed=9400
+    S=$(n 400)
+    for w in all half; do
+      cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 5 T=40 span=20 where=$w
+      cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 3 T=40 span=16 where=$w
+    done
+    cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 12 1 T=40 span=20
+    cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 12 2 T=40 span=20 where=half
+    cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 4 T=40 span=20 where=half
+    cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 40 8 T=40 span=20
+    cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 2 T=300 span=10
     seed=$saved
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;

@@ -94,3 +94,25 @@ TEST(GridMatch, MissingOrInvalidGridsNeverMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A series dataset of 4 time points at step in the given units (0: no time axis).
+Dset series_at(double step, int units) {
+  Dset d(dsrec_test::make_dataset(2, 2, 1, 4, MRI_float, false));
+  if (step > 0.0) {
+    EXPECT_EQ(EDIT_dset_items(d.get(), EKV_ntt, 4, EKV_ttdel, step, EKV_tunits, units, EKV_none), 0);
+  }
+  return d;
+}
+
+TEST(GridMatch, TimeStepsInSecondsAndMilliseconds) {
+  Dset s2 = series_at(2.0, UNITS_SEC_TYPE), ms2000 = series_at(2000.0, UNITS_MSEC_TYPE),
+       ms500 = series_at(500.0, UNITS_MSEC_TYPE), none = series_at(0.0, UNITS_SEC_TYPE);
+  EXPECT_EQ(THD_time_step_difference(s2.get(), ms2000.get()), "");
+  EXPECT_EQ(THD_time_step_difference(s2.get(), ms500.get()), "2 s vs 0.5 s");
+  EXPECT_EQ(THD_time_step_difference(ms500.get(), ms2000.get()), "0.5 s vs 2 s");
+  EXPECT_EQ(THD_time_step_difference(s2.get(), none.get()), "");
+}
+
+}  // namespace

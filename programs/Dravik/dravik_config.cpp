@@ -267,6 +267,8 @@ const ORNU_option_row kRows[] = {
      .head = "-temporal_tail one|two",
      .help = "sidedness of the temporal tests; also upper, one-sided,\ntwo-sided [one]"},
     DRAVIK_FLAG("-show_table", show_table, "-show_table", "print the parsed data table"),
+    // Taken off the command line by the start-up before the options are read.
+    {.names = "-overwrite", .kind = ORNU_OPT_FLAG, .head = "-overwrite", .help = "replace existing outputs"},
     {.names = "-help|-h", .kind = ORNU_OPT_FLAG,
      .set =
          [](void *, ORNU_option_value &) {

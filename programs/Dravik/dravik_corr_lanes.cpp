@@ -39,8 +39,11 @@ const pair_sums_fn kPairSums[kPairRun + 1] = {nullptr,        pair_sums<1>,  pai
                                               pair_sums<5>,   pair_sums<6>,  pair_sums<7>, pair_sums<8>, pair_sums<9>,
                                               pair_sums<10>, pair_sums<11>, pair_sums<12>};
 
+// kPairs: the equal values at 2i and 2i + 1 are looked for (pairs given).
+template <bool kPairs>
 __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlanes, const float *const *rows,
-                                               float *const *mats, unsigned char *ok, isc_corr_lanes_work &w) {
+                                               float *const *mats, unsigned char *ok, unsigned char *pairs,
+                                               isc_corr_lanes_work &w) {
   const size_t sT = size_t(T) * L;  // floats per series in the lane layout
   w.dev.resize(size_t(n) * sT);
   w.ss.resize(size_t(n) * L);
@@ -48,6 +51,7 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
   w.pairs.resize(size_t(L));
   float *dev = w.dev.data();
   __m256 fin = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  __m256 rep = _mm256_setzero_ps();  // lanes with equal values at 2i and 2i + 1 in some series
   const __m256 count = _mm256_set1_ps(float(T));
   for (int s = 0; s < n; s++) {
     // Lanes past nlanes repeat lane 0; their results are not used.
@@ -74,13 +78,19 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
         sum = _mm256_add_ps(sum, r[k]);
         fin = _mm256_and_ps(fin, finite_lanes(r[k]));
       }
+      // Equal values at 2i and 2i + 1 (equal ranks are equal values).
+      if (kPairs)
+        for (int k = 0; k < L; k += 2) rep = _mm256_or_ps(rep, _mm256_cmp_ps(r[k], r[k + 1], _CMP_EQ_OQ));
     }
+    __m256 prev = _mm256_setzero_ps();
     for (; t < T; t++) {
       const __m256 v = _mm256_setr_ps(src[0][t], src[1][t], src[2][t], src[3][t], src[4][t], src[5][t], src[6][t],
                                       src[7][t]);
       _mm256_storeu_ps(d + size_t(t) * L, v);
       sum = _mm256_add_ps(sum, v);
       fin = _mm256_and_ps(fin, finite_lanes(v));
+      if (kPairs && (t & 1)) rep = _mm256_or_ps(rep, _mm256_cmp_ps(v, prev, _CMP_EQ_OQ));
+      prev = v;
     }
     const __m256 mean = _mm256_div_ps(sum, count);
     __m256 ss = _mm256_setzero_ps();
@@ -115,27 +125,37 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       }
     }
   }
-  const int good = _mm256_movemask_ps(fin);
+  const int good = _mm256_movemask_ps(fin), repeats = _mm256_movemask_ps(rep);
   for (int l = 0; l < nlanes; l++) {
     for (int i = 0; i < n; i++) mats[l][size_t(i) * n + i] = 1.0f;
     ok[l] = (good >> l) & 1;
+    if (pairs != nullptr) pairs[l] = (repeats >> l) & 1;
   }
 }
 
 }  // namespace
 
 void isc_corr_fill_lanes(int nsubj, int T, int corr, int nlanes, const float *const *rows, float *const *mats,
-                         unsigned char *ok, isc_corr_lanes_work &w) {
+                         unsigned char *ok, isc_corr_lanes_work &w, unsigned char *pairs) {
   nlanes = std::min(nlanes, L);
   if (nlanes <= 0) return;
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && nsubj >= 2 && T >= 2 && (corr == 1 || corr == 2)) {
-    fill_avx2(nsubj, T, corr, nlanes, rows, mats, ok, w);
+    if (pairs != nullptr)
+      fill_avx2<true>(nsubj, T, corr, nlanes, rows, mats, ok, pairs, w);
+    else
+      fill_avx2<false>(nsubj, T, corr, nlanes, rows, mats, ok, pairs, w);
     return;
   }
   std::vector<float> block(size_t(std::max(nsubj, 0)) * size_t(std::max(T, 0)));
   for (int l = 0; l < nlanes; l++) {
     for (int s = 0; s < nsubj; s++) std::copy(rows[size_t(l) * nsubj + s], rows[size_t(l) * nsubj + s] + T, block.begin() + long(s) * T);
     ok[l] = isc_corr_fill(nsubj, T, block.data(), corr, mats[l]) == 0;
+    if (pairs == nullptr) continue;
+    pairs[l] = 0;
+    for (int s = 0; s < nsubj; s++) {
+      const float *x = rows[size_t(l) * nsubj + s];
+      for (int t = 1; t < T; t += 2) pairs[l] |= x[t] == x[t - 1];
+    }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "analysis/resample_sets.h"
@@ -20,6 +21,101 @@ uint64_t priority(int64_t seed, int n, int r, int s) {
 }
 
 }  // namespace
+
+namespace {
+
+// The series of the block with stretches without data (w.cand, flags in
+// w.none, counts in w.lacks) and the points that a series without one lacks
+// (w.must: not finite, as -missing common leaves them); the number of series
+// with data (neither flat nor without a finite value).  judge (null: all):
+// the series to look at; the others are finite and hold no three equal
+// values in a row.
+int find_stretches(const float *block, int nser, int T, const unsigned char *judge, isc_gap_work &w) {
+  w.none.resize(size_t(nser) * T);
+  w.must.assign(size_t(T), 0);
+  w.lacks.assign(size_t(nser), 0);
+  w.cand.clear();
+  int with_data = 0;
+  for (int r = 0; r < nser; r++) {
+    if (judge != nullptr && !judge[r]) {  // finite, and no three equal values in a row: data throughout
+      with_data++;
+      continue;
+    }
+    const float *x = block + size_t(r) * T;
+    unsigned char *none = w.none.data() + size_t(r) * T;
+    const size_t nd = THD_series_no_data(size_t(T), x, none);
+    bool finite = false;
+    for (int k = 0; k < T && !finite; k++) finite = std::isfinite(x[k]);
+    if (nd == size_t(T) || !finite) continue;  // flat, or no finite value: no data at all
+    with_data++;
+    if (nd == 0) {
+      for (int k = 0; k < T; k++) w.must[size_t(k)] |= !std::isfinite(x[k]);
+      continue;
+    }
+    size_t lacks = 0;
+    for (int k = 0; k < T; k++) {
+      none[k] |= !std::isfinite(x[k]);
+      lacks += none[k];
+    }
+    w.lacks[size_t(r)] = lacks;
+    w.cand.push_back(r);
+  }
+  return with_data;
+}
+
+// How many of the first candidates leave (w.cand in order): the count that
+// keeps the most values, series with data times the points they share.
+int leaving(int T, int with_data, isc_gap_work &w, int &shared_out) {
+  const int k = int(w.cand.size());
+  w.count.assign(size_t(T), 0);
+  for (int r : w.cand)
+    for (int t = 0; t < T; t++) w.count[size_t(t)] += w.none[size_t(r) * T + t];
+  int shared = 0;
+  for (int t = 0; t < T; t++) shared += !w.must[size_t(t)] && w.count[size_t(t)] == 0;
+  long long best = (long long)with_data * shared;
+  int best_j = 0, best_shared = shared;
+  for (int j = 1; j <= k; j++) {
+    const unsigned char *none = w.none.data() + size_t(w.cand[size_t(j - 1)]) * T;
+    for (int t = 0; t < T; t++)
+      if (none[t] && --w.count[size_t(t)] == 0 && !w.must[size_t(t)]) shared++;
+    const long long cells = (long long)(with_data - j) * shared;
+    if (cells > best) best = cells, best_j = j, best_shared = shared;
+  }
+  shared_out = best_shared;
+  return best_j;
+}
+
+}  // namespace
+
+bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,
+                        isc_gap_tally &tally) {
+  const int with_data = find_stretches(block, nser, T, T >= 3 ? judge : nullptr, w);
+  if (w.cand.empty()) return false;
+  tally.units++;
+  tally.series += (long long)w.cand.size();
+  // Most points without data first, then in block order.
+  std::stable_sort(w.cand.begin(), w.cand.end(),
+                   [&](int a, int b) { return w.lacks[size_t(a)] > w.lacks[size_t(b)]; });
+  int shared = 0;
+  const int out = intact ? int(w.cand.size()) : leaving(T, with_data, w, shared);
+  for (int j = 0; j < out; j++) std::fill_n(block + size_t(w.cand[size_t(j)]) * T, T, 0.0f);
+  tally.left_out += out;
+  if (out == int(w.cand.size())) return false;
+  for (size_t j = size_t(out); j < w.cand.size(); j++) {
+    float *x = block + size_t(w.cand[j]) * T;
+    const unsigned char *none = w.none.data() + size_t(w.cand[j]) * T;
+    for (int t = 0; t < T; t++)
+      if (none[t]) x[t] = std::numeric_limits<float>::quiet_NaN();
+  }
+  // The points the stretches took from every series (beyond those -missing common drops).
+  int free_points = 0;
+  for (int t = 0; t < T; t++) free_points += !w.must[size_t(t)];
+  const int gone = free_points - shared;
+  tally.dropped_units++;
+  tally.drop_lo = tally.drop_lo < 0 ? gone : std::min(tally.drop_lo, gone);
+  tally.drop_hi = std::max(tally.drop_hi, gone);
+  return true;
+}
 
 int isc_common_points(float *block, int nser, int T, unsigned char *valid) {
   // Series without any finite value: no data at this unit (not counted).

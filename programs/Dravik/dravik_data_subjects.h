@@ -34,6 +34,45 @@ inline int isc_flag_flat(const float *block, int nser, int T, unsigned char *fla
   return nflat;
 }
 
+// Stretches without data inside a series (THD_series_no_data: a dropout,
+// zero-filled or padded volumes) over a worker's units, for the run's
+// warning: the units that held one, the series that held one, those left
+// out of their unit for one, the units whose stretches' points left every
+// series there and the fewest and most points so left (-1 before); judged:
+// the units looked at (where the caller counts them).
+struct isc_gap_tally {
+  long long units = 0, series = 0, left_out = 0, dropped_units = 0, judged = 0;
+  int drop_lo = -1, drop_hi = -1;
+};
+
+// Scratch of isc_unit_stretches, reused at every unit.
+struct isc_gap_work {
+  std::vector<unsigned char> none;  // nser x T flags of points without data
+  std::vector<unsigned char> must;  // T: a point that some other series lacks (not finite)
+  std::vector<int> cand;            // the series with stretches, in their order of leaving
+  std::vector<size_t> lacks;        // per series: its points without data or not finite
+  std::vector<int> count;           // T: the kept series with stretches that lack the point
+  std::vector<unsigned char> judge;  // per series of a unit: to be looked at (isc_unit_stretches)
+};
+
+// The no-data rule at one unit of nser series of T points (block, series
+// after series, non-finite values only as -missing common leaves them).  A
+// series with a stretch without data either takes no part at the unit (set
+// to 0 throughout: flat, as a series without data) or keeps its other
+// points, its stretch's points then leaving every series there as
+// -missing common leaves the non-finite ones (set to NaN here for
+// isc_common_points).  intact (a circular shift or phase draw needs the
+// whole timeline): every such series takes no part.  Otherwise the series
+// leave in the order of their points without data (most first, then in
+// block order) for as long as that keeps more values at the unit (series
+// with data times the time points they share); on a tie they stay.
+// judge (nser flags, or null for all): the series to look at, the others
+// finite and without three equal values in a row.  Returns true when
+// stretch points were set to NaN (isc_common_points is then needed); tally
+// gains the unit's counts.
+bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,
+                        isc_gap_tally &tally);
+
 // -missing common over nser series of T points each (block, series after
 // series): keeps the time points where every series that has any finite
 // value is finite, compacting each series to them (valid: T scratch

@@ -32,7 +32,8 @@ std::string fmt(const char *f, const std::string &a, const std::string &b = "", 
 // Refuses an existing output (without -overwrite) and enters it in the
 // run's output set.
 void refuse_existing(const std::string &name, const char *msg) {
-  if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(msg, name.c_str());
+  const std::string named = std::string(msg) + "; use -overwrite to replace it";
+  if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(named.c_str(), name.c_str());
   isc_output_add(name, false);
 }
 

@@ -10,6 +10,7 @@
 #include "analysis/edge_statistics.h"
 #include "analysis/null_ties.h"
 #include "analysis/resample_sets.h"
+#include "analysis/subject_subsets.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
 #include "programs/Dravik/dravik_data_subjects.h"
@@ -27,7 +28,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 FILE *open_out(const std::string &name) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
-    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+    ERROR_exit("Dravik: output '%s' already exists; use -overwrite to replace it", name.c_str());
   return isc_output_open(name);
 }
 
@@ -65,6 +66,7 @@ struct edge_run {
   // Pairwise: the groups' members whose series in the block vary, where
   // some do not (a region without data in a subject).
   std::vector<unsigned char> flat;
+  isc_gap_tally gaps;  // regions and region series with a stretch without data
   std::vector<std::vector<int>> kept;
   std::vector<int> ksize;
   std::vector<const int *> klist;
@@ -130,10 +132,23 @@ void region_series(edge_run &x) {
   }
   std::vector<unsigned char> ok(static_cast<size_t>(Tr));
   int bad_roi = -1, bad_s = 0, bad_c = 0, bad_t = 0;
-  for (int roi = 0; roi < n; roi++)
+  for (int roi = 0; roi < n; roi++) {
+    bool region_counted = false;
     for (int c = 0; c < nc; c++)
       for (int s = 0; s < ns; s++) {
-        isc_region_means(x.in.store, s * nc + c, x.units[roi], x.in.retained, x.series(roi, c, s, Tr), ok.data());
+        float *ser = x.series(roi, c, s, Tr);
+        isc_region_means(x.in.store, s * nc + c, x.units[roi], x.in.retained, ser, ok.data());
+        // A stretch without data leaves the subject out of the region (0 throughout, as without data there):
+        // every edge series is formed over one timeline, which a circular shift needs whole.
+        const bool finite = std::find(ok.begin(), ok.end(), 0) == ok.end();
+        const size_t none = finite || x.cfg.missing == 1 ? THD_series_no_data(size_t(Tr), ser, nullptr) : 0;
+        if (none > 0 && none < size_t(Tr)) {
+          std::fill_n(ser, Tr, 0.0f);
+          x.gaps.series++;
+          x.gaps.left_out++;
+          if (!region_counted) x.gaps.units++;
+          region_counted = true;
+        }
         for (int k = 0; k < Tr; k++) {
           if (!ok[k] && x.cfg.missing == 0 && bad_roi < 0) {
             bad_roi = roi;
@@ -143,6 +158,7 @@ void region_series(edge_run &x) {
           }
         }
       }
+  }
   if (bad_roi >= 0)
     // The time is said to count from 1 (the message did not say so).
     ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
@@ -540,7 +556,7 @@ void frame_outputs(edge_run &x) {
 
 }  // namespace
 
-void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_gap_tally &gaps) {
   ENTRY("isc_edge_analysis");
   const isc_edge_options &eo = cfg.edge;
   edge_run x(cfg, d, in);
@@ -562,5 +578,7 @@ void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inp
     ERROR_exit("Dravik: cannot allocate edge workers (or more than 64 groups)");
   if (eo.edges) edge_outputs(x);
   if (eo.rss || eo.events) frame_outputs(x);
+  gaps = x.gaps;
+  gaps.judged = x.n;
   EXRETURN;
 }

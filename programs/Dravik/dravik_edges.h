@@ -5,7 +5,10 @@
 #pragma once
 
 #include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_inputs.h"
 
-void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in);
+// gaps: the regions (units) and region series (left_out) with a stretch
+// without data, each such subject left out of its region.
+void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_gap_tally &gaps);

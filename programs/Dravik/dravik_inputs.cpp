@@ -86,6 +86,8 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
   ENTRY("isc_open_inputs");
   const auto &tab = *cfg.table;
   in.dsets.assign(size_t(d.nd), nullptr);
+  int step_first = -1, step_count = 0;  // the first input whose time step differs from the first's, and how many do
+  std::string steps;
   for (int s = 0; s < d.n; s++)
     for (int c = 0; c < d.nc; c++) {
       const int dd = s * d.nc + c;
@@ -104,7 +106,17 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
       if (DSET_NVALS(ds) != in.T)
         ERROR_exit("Dravik: input for Subj %s, condition %s has %d time points; expected %d", d.subj[s].c_str(),
                    d.cond[c].c_str(), DSET_NVALS(ds), in.T);
+      const std::string differ = THD_time_step_difference(in.ref, ds);
+      if (differ.empty()) continue;
+      if (step_count++ == 0) step_first = dd, steps = differ;
     }
+  if (step_count > 0)
+    WARNING_message(
+        "Dravik: Subj %s, condition %s and Subj %s, condition %s differ in time step (%s; %d input%s at\n"
+        "       another step than the first's): the series are paired time point by time point, so their\n"
+        "       time points do not lie at the same times",
+        d.subj[0].c_str(), d.cond[0].c_str(), d.subj[step_first / d.nc].c_str(), d.cond[step_first % d.nc].c_str(),
+        steps.c_str(), step_count, step_count == 1 ? "" : "s");
   in.V = DSET_NVOX(in.ref);
   for (auto *ds : in.dsets) in.B = std::max(in.B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
   in.keep.assign(size_t(in.T), 1);

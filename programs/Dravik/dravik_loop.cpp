@@ -1,5 +1,7 @@
 #include "programs/Dravik/dravik_loop.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/resample_sets.h"
+#include "analysis/subject_subsets.h"
 #include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_data_subjects.h"
@@ -150,14 +153,19 @@ void group_permutation(ctx &x, worker &w, int u, int c, const float *mat, bool m
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
 
-// The group permutation of unit u, condition c, under the pairwise
-// estimator where some subjects have no data (flat: the condition's n
-// flags): the subjects with data are a unit of their own, their matrix and
-// their relabellings (each row moved to their observed counts,
-// isc_data_relabel), scored as group_permutation scores a whole unit, so
-// that a subject without data neither counts at r 0 nor moves between the
-// groups.  Row r is still row r of every other unit.
-void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, const unsigned char *flat) {
+// The group permutation of unit u, condition c, where some subjects have
+// no data (flat: the condition's n flags): the subjects with data are a
+// unit of their own, their matrix (pairwise) or series (leave-one-out,
+// block of Tv points) and their relabellings (each row moved to their
+// observed counts, isc_data_relabel), scored as group_permutation scores a
+// whole unit, so that a subject without data neither counts at r 0 nor
+// moves between the groups.  Row r is still row r of every other unit.  (A
+// leave-one-out test relabelled every subject, those without data among
+// them, so that the rows' groups held other counts of subjects with data
+// than the observed ones: 5 of group A's 10 without data gave p <= 0.05 in
+// 0.063 of null tests.)
+void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, const float *block, int Tv,
+                            const unsigned char *flat) {
   const isc_design &d = x.d;
   const int n = d.n, np = x.sets.perm->nrow;
   w.sub.clear();
@@ -174,22 +182,42 @@ void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, c
   family &f = *x.fam[FAM_PERM];
   const size_t test = size_t(c) * size_t(x.in.U) + size_t(u);
   if (w.suba.size() < 3 || w.subb.size() < 3) return void(f.none[test] = 1);
-  w.submat.resize(size_t(m) * m);
-  for (int i = 0; i < m; i++)
-    for (int j = 0; j < m; j++) w.submat[size_t(i) * m + j] = mat[size_t(w.sub[size_t(i)]) * n + w.sub[size_t(j)]];
-  isc_stud_prepare_pairs(w.su, m, w.submat.data(), x.cfg.summary);
-  const float zobs = group_z(x, w, m, w.submat.data(), true, nullptr, 0, w.suba, w.subb, nullptr);
+  const bool pairwise = x.cfg.estimator == 1;
+  if (pairwise) {
+    w.submat.resize(size_t(m) * m);
+    for (int i = 0; i < m; i++)
+      for (int j = 0; j < m; j++) w.submat[size_t(i) * m + j] = mat[size_t(w.sub[size_t(i)]) * n + w.sub[size_t(j)]];
+    isc_stud_prepare_pairs(w.su, m, w.submat.data(), x.cfg.summary);
+  } else {
+    w.submat.resize(size_t(m) * Tv);
+    THD_rows_restrict(size_t(Tv), block, m, w.sub.data(), w.submat.data());
+    if (!isc_stud_prepare_loo(w.su, m, Tv, w.submat.data(), x.cfg.correlation, x.cfg.summary, w.sw))
+      return void(f.none[test] = 1);
+  }
+  const float *sm = pairwise ? w.submat.data() : nullptr, *sb = pairwise ? nullptr : w.submat.data();
+  const float zobs = group_z(x, w, m, sm, pairwise, sb, Tv, w.suba, w.subb, nullptr);
   if (!std::isfinite(zobs)) return void(f.none[test] = 1);
   row_cuts(f, w, zobs);
-  if (x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
+  if (pairwise && x.cfg.summary == 1) isc_pair_table_fill(m, w.submat.data(), 1, w.ptab);
   // The rows a block at a time, so that their lists never take more than a block's room.
   constexpr int kBlock = 256;
   for (int r0 = 0; r0 < np; r0 += kBlock) {
     const int nr = std::min(kBlock, np - r0);
     isc_data_relabel(x.cfg.seed, n, d.gcode.data(), x.sets.perm->rows.data(), r0, nr, m, w.sub.data(), w.subg.data(),
                      w.sublabel, w.subrows);
-    isc_split_rows_make(m, w.subg.data(), nr, w.subrows.data(), w.subsplit);
-    if (!isc_split_rows_z(w.subsplit, w.su, w.ptab, w.cut.data() + r0, w.splitw, w.nulls.data() + r0)) return;
+    if (pairwise) {
+      isc_split_rows_make(m, w.subg.data(), nr, w.subrows.data(), w.subsplit);
+      if (!isc_split_rows_z(w.subsplit, w.su, w.ptab, w.cut.data() + r0, w.splitw, w.nulls.data() + r0)) return;
+      continue;
+    }
+    for (int q = 0; q < nr; q++) {
+      w.list.clear();
+      w.list2.clear();
+      for (int k = 0; k < m; k++) (w.subg[size_t(k)] == 0 ? w.list : w.list2).push_back(w.subrows[size_t(q) * m + k]);
+      float &z = w.nulls[size_t(r0 + q)];
+      z = group_z(x, w, m, nullptr, false, sb, Tv, w.list, w.list2, nullptr, w.cut[size_t(r0 + q)]);
+      if (!std::isfinite(z)) return;
+    }
   }
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
@@ -285,29 +313,30 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
     if (x.sets.swaps != nullptr) no_condition_tests(x, u);
     return;
   }
-  // Pairwise: the subjects with data in both conditions (a within-subject contrast compares one set of subjects).
+  // The subjects with data in both conditions: a within-subject contrast compares one set of subjects (a
+  // leave-one-out contrast was formed each condition over its own subjects).
   const std::vector<std::vector<int>> *gm = &d.members;
-  if (x.cfg.estimator == 1) {
-    w.cflat.resize(size_t(n));
-    bool any = false;
-    for (int s = 0; s < n; s++) {
-      w.cflat[size_t(s)] = flat[d.ci1 * n + s] || flat[d.ci2 * n + s];
-      any = any || w.cflat[size_t(s)];
-    }
-    if (any) {
-      isc_groups_with_data(d.members, w.cflat.data(), w.kept);  // the conditions' lists are no longer read
-      gm = &w.kept;
-    }
+  w.cflat.resize(size_t(n));
+  bool any = false;
+  for (int s = 0; s < n; s++) {
+    w.cflat[size_t(s)] = flat[d.ci1 * n + s] || flat[d.ci2 * n + s];
+    any = any || w.cflat[size_t(s)];
+  }
+  if (any) {
+    isc_groups_with_data(d.members, w.cflat.data(), w.kept);  // the conditions' lists are no longer read
+    gm = &w.kept;
   }
   for (int g = 0; g < ng; g++) {
     const auto &mem = (*gm)[size_t(g)];
     w.list.assign(mem.begin(), mem.end());
     w.list2.clear();
     for (int m : mem) w.list2.push_back(m + n);
-    const float a = est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), nullptr);
+    int N = 0;  // the contrast's count: its pairs (pairwise) or subjects (leave-one-out) with data in both
+    const float a = est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), &N);
     const float b =
         est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list2.size()), w.list2.data(), nullptr);
     eff[g] = a - b;
+    maps[x.res.lay.contrast_n + g][u] = float(std::isfinite(eff[g]) ? N : 0);
     if (std::isfinite(eff[g])) maps[x.res.lay.contrast + g][u] = eff[g];
     else w.invalid_effects++;
   }
@@ -334,10 +363,37 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
   return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;
 }
 
-// Copies the n values of src to dst; true when none is infinite or NaN (an
-// exponent of all ones), tested as integers so that the loop runs in vector
-// lanes.
-bool copy_finite(const float *src, int n, float *dst) {
+// Copies the n values of src to dst (the same array is allowed); true when
+// none is infinite or NaN (an exponent of all ones).  pair becomes true
+// where two equal values sit at positions 2i and 2i + 1: every stretch of
+// three equal values holds such a pair, so a series without one holds no
+// stretch without data (the screen costs the copy's own loads).
+__attribute__((target("avx2"))) bool copy_finite_avx2(const float *src, int n, float *dst, bool &pair) {
+  const __m256i expo = _mm256_set1_epi32(0x7f800000);
+  __m256i bad = _mm256_setzero_si256();
+  __m256 eq = _mm256_setzero_ps();
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 v = _mm256_loadu_ps(src + k);
+    _mm256_storeu_ps(dst + k, v);
+    const __m256i b = _mm256_castps_si256(v);
+    bad = _mm256_or_si256(bad, _mm256_cmpeq_epi32(_mm256_and_si256(b, expo), expo));
+    eq = _mm256_or_ps(eq, _mm256_cmp_ps(v, _mm256_permute_ps(v, 0xB1), _CMP_EQ_OQ));
+  }
+  bool fine = _mm256_testz_si256(bad, bad) != 0;
+  pair = pair || _mm256_movemask_ps(eq) != 0;
+  for (; k < n; k++) {
+    const float v = src[k];
+    dst[k] = v;
+    fine = fine && std::isfinite(v);
+    pair = pair || ((k & 1) && v == src[k - 1]);
+  }
+  return fine;
+}
+
+bool copy_finite(const float *src, int n, float *dst, bool &pair) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return copy_finite_avx2(src, n, dst, pair);
   uint32_t hit = 0;
   for (int k = 0; k < n; k++) {
     uint32_t b;
@@ -345,6 +401,7 @@ bool copy_finite(const float *src, int n, float *dst) {
     std::memcpy(dst + k, &b, sizeof b);
     hit |= uint32_t((b & 0x7f800000u) == 0x7f800000u);
   }
+  for (int k = 1; k < n && !pair; k += 2) pair = dst[k] == dst[k - 1];
   return hit == 0;
 }
 
@@ -363,7 +420,7 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
   // non-finite values in the same pass (every time point kept), or copied
   // by its retained points and then checked, without a branch per value;
   // only a series that holds one is searched for its first.
-  bool bad = false;
+  bool bad = false, may_stretch = false;
   const int *ret = in.retained.data();
   for (int c = 0; c < nc; c++)
     for (int s = 0; s < n; s++) {
@@ -375,13 +432,16 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
         in.store.series(dd, u, w.full.data());
       else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
-      bool finite = true;
+      bool finite = true, pair = false;
       if (Tr == T) {
-        finite = copy_finite(src, T, dst);
+        finite = copy_finite(src, T, dst, pair);
       } else {
         for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
-        finite = x.cfg.missing != 0 || copy_finite(dst, Tr, dst);
+        finite = copy_finite(dst, Tr, dst, pair);
       }
+      const bool judge = !finite || (pair && THD_values_repeat_three(size_t(Tr), dst));
+      w.gaps.judge[size_t(c) * n + s] = judge;
+      may_stretch = may_stretch || judge;
       if (x.cfg.missing != 0 || finite) continue;
       bad = true;
       int k = 0;
@@ -394,15 +454,22 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
     return -1;
   }
   int Tv = Tr;
+  // Stretches without data inside a series: the series leaves the unit, or
+  // the stretch's points leave every series there (not where a temporal
+  // null shifts or redraws the whole timeline).
+  const bool gaps = may_stretch && isc_unit_stretches(unit, d.nd, Tr, x.sets.nnull > 0, w.gaps.judge.data(), w.gaps,
+                                                     w.gap_tally);
   // A series without any finite value is a subject without data here: it
   // no longer empties the unit of common time points.
-  if (x.cfg.missing == 1) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
+  if (x.cfg.missing == 1 || gaps) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
   if (lay.validtr >= 0) maps[lay.validtr][u] = float(Tv);
   if (Tv < 3) {
     w.invalid += (long long)nc * ng;
     return -1;
   }
   isc_flag_flat(unit, d.nd, Tv, flat);
+  note_least(w.used_lo, Tv);
+  w.used_hi = std::max(w.used_hi, Tv);
   return Tv;
 }
 
@@ -508,8 +575,8 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
     if (x.sets.perm == nullptr) continue;
     if (!std::isfinite(isc[0]) || !std::isfinite(isc[1]))
       x.fam[FAM_PERM]->none[size_t(c) * size_t(x.in.U) + size_t(u)] = 1;
-    else if (drop)
-      group_permutation_data(x, w, u, c, mat, fc);
+    else if (nflat > 0)
+      group_permutation_data(x, w, u, c, mat, block, Tv, fc);
     else
       group_permutation(x, w, u, c, mat, mat_ok, block, Tv);
   }
@@ -554,18 +621,27 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
       }
       mats[l] = w.lane_mats.data() + size_t(l) * per_mats + size_t(c) * n * n;
     }
-    isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes);
-    for (int l = 0; l < nl; l++) w.lane_ok[size_t(l) * nc + c] = ok[l];
+    // A series that may hold a stretch without data sends its unit to the one-unit path, which judges it.
+    unsigned char pairs[kIscLanes];
+    isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes, pairs);
+    for (int l = 0; l < nl; l++) {
+      w.lane_ok[size_t(l) * nc + c] = ok[l];
+      bool may = c > 0 && w.lane_stretch[size_t(l)];
+      for (int s = 0; s < n && pairs[l] && !may; s++) may = THD_values_repeat_three(size_t(T), rows[l * n + s]);
+      w.lane_stretch[size_t(l)] = may;
+    }
   }
   for (int l = 0; l < nl; l++) {
     const int u = u0 + l;
     bool all = true;
     for (int c = 0; c < nc; c++) all = all && w.lane_ok[size_t(l) * nc + c];
-    if (!all) {
+    if (!all || w.lane_stretch[size_t(l)]) {
       do_unit(x, w, u);
       continue;
     }
     if (x.res.lay.validtr >= 0) x.res.maps[x.res.lay.validtr][u] = float(T);
+    note_least(w.used_lo, T);
+    w.used_hi = std::max(w.used_hi, T);
     analyse_unit(x, w, u, nullptr, T, w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc,
                  w.flat.data() + size_t(l) * d.nd);
   }
@@ -771,6 +847,7 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
     w.lane_mats.resize(size_t(kIscLanes) * d.nc * n * n);
     w.lane_ok.resize(size_t(kIscLanes) * d.nc);
   }
+  w.gaps.judge.assign(size_t(d.nd), 0);
 }
 
 // Analyses every unit on the workers, 64 units per work item, counting
@@ -815,6 +892,15 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     res.boot_units += w.boot_units;
     res.boot_below += w.boot_below;
     if (w.boot_least >= 0) note_least(res.boot_least, w.boot_least);
+    isc_gap_tally &g = res.gaps;
+    g.units += w.gap_tally.units;
+    g.series += w.gap_tally.series;
+    g.left_out += w.gap_tally.left_out;
+    g.dropped_units += w.gap_tally.dropped_units;
+    if (w.gap_tally.drop_lo >= 0) note_least(g.drop_lo, w.gap_tally.drop_lo);
+    g.drop_hi = std::max(g.drop_hi, w.gap_tally.drop_hi);
+    if (w.used_lo >= 0) note_least(res.used_lo, w.used_lo);
+    res.used_hi = std::max(res.used_hi, w.used_hi);
     res.invalid_temporal += w.invalid_temporal;
     res.invalid_effects += w.invalid_effects;
     bad = std::min(bad, w.bad_pos);
@@ -881,6 +967,10 @@ isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d) {
       L.condswap = m;
       m += 5 * L.E;
     }
+  }
+  if (cfg.contrast) {
+    L.contrast_n = m;
+    m += d.ng;
   }
   if (!cfg.censor.empty() || cfg.zcensor || cfg.missing == 1) L.validtr = m++;
   L.M = m;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_inputs.h"
 #include "programs/Dravik/dravik_resample.h"
 
 struct isc_map_layout {
   int isc = 0, diff = -1, boot = -1, perm = -1, temporal = -1, contrast = -1, condswap = -1, validtr = -1;
+  int contrast_n = -1;  // each group's count of the condition contrast (after the condition tests)
   int E = 0;  // condition effects
   int M = 0;
 };
@@ -46,6 +48,9 @@ struct isc_results {
   long long flat_units = 0;
   int flat_lo = -1, flat_hi = -1;
   long long flat_short_boot = 0;
+  // Stretches without data inside series: where found, left out or dropped
+  // (the unit loop's, the region table's and the edge analysis's).
+  isc_gap_tally gaps, region_gaps, edge_gaps;
   // -nboot: the size from which the run's limits held the truth
   // (isc_boot_interval), the fewest subjects with data of a group whose
   // limits were formed (-1 before), the units with formed limits and those

@@ -9,6 +9,7 @@
 
 #include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loop.h"
 #include "programs/Dravik/dravik_pair_se.h"
@@ -97,6 +98,13 @@ struct worker {
   isc_split_rows subsplit;
   long long flat_units = 0, flat_short_boot = 0;
   int flat_lo = -1, flat_hi = -1;
+  // Stretches without data inside series (isc_unit_stretches), the lanes'
+  // units that may hold one (kIscLanes flags) and the fewest and most time
+  // points an analysed unit used (-1 before).
+  isc_gap_work gaps;
+  isc_gap_tally gap_tally;
+  unsigned char lane_stretch[kIscLanes] = {};
+  int used_lo = -1, used_hi = -1;
   // -nboot over the subjects with data: each group's count with data at the
   // unit and condition (ndata), the fewest of a group with formed limits at
   // the unit (unit_least, -1 for none) and over the worker's units, with

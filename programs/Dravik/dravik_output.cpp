@@ -137,6 +137,7 @@ std::vector<brick_info> brick_table(const isc_config &cfg, const isc_design &d, 
       const char *names[5] = {"CP", "CZ", "CQ", "CPFWE", "CZFWE"};
       for (int e = 0; e < L.E; e++) five(L.condswap + 5 * e, names, parts[e]);
     }
+    for (int g = 0; g < d.ng; g++) b[L.contrast_n + g].label = label("N", parts[g]);
   }
   if (L.validtr >= 0) b[L.validtr].label = "ValidTR";
   return b;
@@ -212,7 +213,7 @@ void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_i
   // The per-region statistics table, from the compact values.
   const std::string name = cfg.side_prefix + ".roi.1D";
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+    ERROR_exit("Dravik: output '%s' already exists; use -overwrite to replace it", name.c_str());
   FILE *f = isc_output_open(name);
   fprintf(f, "ROI ROI_Label NVoxel");
   for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
@@ -272,7 +273,7 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
     if (k != t.subj_col && k != t.inputfile_col && k != d.group_col && k != d.cond_col) extra.push_back(k);
   auto open_table = [&](const std::string &name) {
     if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-      ERROR_exit("Dravik: Sarvelt table '%s' already exists", name.c_str());
+      ERROR_exit("Dravik: Sarvelt table '%s' already exists; use -overwrite to replace it", name.c_str());
     FILE *f = isc_output_open(name);
     // Asked for by the maps' users: a map per pair is no independent sample (the comment sits before the header).
     fprintf(f, "# Pair maps are not independent subjects' maps: each subject's series is in the maps of all %d of its "
@@ -322,16 +323,8 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
 }
 
 void isc_note_used_time_points(const isc_inputs &in, isc_results &res) {
-  const int Tr = int(in.retained.size());
-  res.used_lo = res.used_hi = Tr;
-  if (res.lay.validtr < 0) return;
-  int lo = Tr, hi = -1;
-  for (float v : res.maps[size_t(res.lay.validtr)])
-    if (v >= 3.0f) {  // fewer: the unit was not analysed
-      lo = std::min(lo, int(v));
-      hi = std::max(hi, int(v));
-    }
-  if (hi >= 0) res.used_lo = lo, res.used_hi = hi;
+  // The unit loop noted each analysed unit's count; without any, the retained count.
+  if (res.used_hi < 0) res.used_lo = res.used_hi = int(in.retained.size());
 }
 
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res) {
@@ -344,31 +337,12 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
         "Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %s retained time points%s",
         cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
         cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", used.c_str(),
-        lo == hi ? "" : " (each unit's count in ValidTR)");
+        lo == hi || res.lay.validtr < 0 ? "" : " (each unit's count in ValidTR)");
   // Stored as NaN, not zero (0 read as an estimate of no synchrony, with limits [0, 0]).
   if (res.invalid > 0)
     WARNING_message("Dravik: %lld group estimates were invalid and stored as NaN%s", res.invalid,
                     cfg.want_boot ? ", their -nboot limits too" : "");
-  if (res.flat_units > 0) {
-    const std::string range = res.flat_lo == res.flat_hi
-                                  ? std::to_string(res.flat_hi)
-                                  : std::to_string(res.flat_lo) + "-" + std::to_string(res.flat_hi);
-    const std::string boot =
-        res.flat_short_boot > 0
-            ? "; " + std::to_string(res.flat_short_boot) +
-                  (cfg.estimator == 1
-                       ? " pairwise -nboot limits are NaN where a group kept fewer than 4 subjects with data"
-                       : " -nboot limits are NaN where a group kept fewer than 3 subjects with data")
-            : std::string();
-    WARNING_message(
-        "Dravik: at %lld of %d %s, %s subject%s of a condition had no data (a series whose values are all\n"
-        "       equal, as outside a subject's own mask%s): each such subject took no part there,\n"
-        "       in the estimate, the -nboot draws, the relabellings and the nulls alike, and N counts the %s\n"
-        "       used; a group left with too few subjects is NaN%s (docs/methods.md, section 'Dravik',\n"
-        "       'Subjects without data at a voxel')",
-        res.flat_units, in.U, in.roi_mode ? "regions" : "voxels", range.c_str(), res.flat_hi == 1 ? "" : "s",
-        cfg.missing == 1 ? ", or no finite value" : "", cfg.estimator == 1 ? "pairs" : "subjects", boot.c_str());
-  }
+  isc_warn_no_data(cfg, in, res);
   // The -nboot size warning judged the design's groups; where subjects without data took no part, the limits of
   // a voxel rest on its own count, which the quoted rate must be that of.
   if (res.boot_least >= 0 && res.boot_least < *std::min_element(d.gsize.begin(), d.gsize.end()))

@@ -33,6 +33,10 @@ void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_i
 // where it is written: -missing common keeps fewer at some units; else the
 // retained count), before the maps are written and released.
 void isc_note_used_time_points(const isc_inputs &in, isc_results &res);
+// The run's warning on subjects without data at some units (whole series
+// and stretches inside them, with their counts: the unit loop's, the
+// region table's and the edge analysis's); nothing when there were none.
+void isc_warn_no_data(const isc_config &cfg, const isc_inputs &in, const isc_results &res);
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res);
 
 // The run's outputs form one set: every name is entered (and checked) before

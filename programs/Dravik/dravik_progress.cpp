@@ -2,22 +2,39 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "analysis/progress_display.h"
 #include "runtime/messages.h"
 #include "runtime/ni_memory.h"
+#include "runtime/number_text.h"
 
 namespace {
 
 double now_s() { return double(NI_clock_time()) * 0.001; }
+
+// ", about T left" for the work not yet done at the rate so far (the
+// runtime's elapsed-time text, in whole seconds), or "" when done.
+std::string time_left(const isc_progress &p, double rate) {
+  if (p.done >= p.total || !(rate > 0.0)) return "";
+  const long secs = std::lround(std::min(double(p.total - p.done) / rate, 1e6));
+  if (secs < 1) return ", under 1s left";
+  std::string t = elapsed_time_string(int(secs) * 1000);
+  const size_t ms = t.rfind(" 0ms");
+  if (ms != std::string::npos && ms + 4 == t.size() && ms > 0) t.erase(ms);
+  return ", about" + t + " left";
+}
 
 void draw_bar(isc_progress &p, double percent, double rate, double now, int step) {
   const int cells = int((long long)p.done * 20 / p.total);
   char bar[21];
   for (int k = 0; k < 20; k++) bar[k] = k < cells ? '#' : '-';
   bar[20] = '\0';
-  fprintf(stderr, "\r++ Dravik [%s] %d/%d (%.1f%%), %.2f voxels/s", bar, p.done, p.total, percent, rate);
+  fprintf(stderr, "\r++ Dravik [%s] %d/%d (%.1f%%), %.2f voxels/s%s", bar, p.done, p.total, percent, rate,
+          time_left(p, rate).c_str());
   if (p.terminal) fputs("\033[K", stderr);
   if (p.done == p.total) fputc('\n', stderr);
   fflush(stderr);
@@ -54,7 +71,8 @@ void isc_progress_step(isc_progress &p) {
   const bool finished = p.done == p.total;
   if (p.mode == 2) {
     if (finished || step > p.last_step) {
-      INFO_message("Dravik: inference %d/%d voxels complete (%.1f%%, %.2f voxels/s)", p.done, p.total, percent, rate);
+      INFO_message("Dravik: inference %d/%d voxels complete (%.1f%%, %.2f voxels/s%s)", p.done, p.total, percent, rate,
+                   time_left(p, rate).c_str());
       p.last_print = now;
       p.last_step = step;
     }

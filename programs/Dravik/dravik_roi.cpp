@@ -108,16 +108,16 @@ std::string isc_roi_display_name(const isc_roi_domain &dom, int r) {
   return isc_sanitize(dom.name[r], 127);
 }
 
-void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_gap_tally &tally) {
   ENTRY("isc_roi_summaries");
   THD_3DIM_DATASET *atlas = nullptr;
   isc_roi_domain dom;
   isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
   const std::string sumname = cfg.side_prefix + ".roi.1D";
-  file_ptr fs = open_text(sumname, "Dravik: ROI summary '%s' already exists", "Dravik: cannot write ROI summary '%s'");
+  file_ptr fs = open_text(sumname, "Dravik: ROI summary '%s' already exists; use -overwrite to replace it", "Dravik: cannot write ROI summary '%s'");
   file_ptr fm;
   if (!cfg.save_matrix.empty())
-    fm = open_text(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists", "Dravik: cannot write ROI matrix '%s'");
+    fm = open_text(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists; use -overwrite to replace it", "Dravik: cannot write ROI matrix '%s'");
   fprintf(fs.get(), "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary\n");
   if (fm) fprintf(fm.get(), "Condition ROI ROI_Label Subj1 Subj2 Group1 Group2 Correlation\n");
   const int n = d.n, nc = d.nc, Tr = int(in.retained.size());
@@ -125,6 +125,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
       meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
   std::vector<unsigned char> valid(static_cast<size_t>(Tr)), flat(static_cast<size_t>(n), 0);
   std::vector<int> kept;
+  isc_gap_work gw;
   const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
   const char *ename = cfg.estimator == 1 ? "pairwise" : "loo";
   const char *sname = cfg.summary == 1 ? "median" : "fisher_mean";
@@ -145,8 +146,10 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
             ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
                        dom.label[r], d.subj[s].c_str(), d.cond[c].c_str(), in.retained[k] + 1);
       }
-    // -missing common; a subject without any finite value in the region is one without data there.
-    const int Tv = cfg.missing == 1 ? isc_common_points(block.data(), nc * n, Tr, valid.data()) : Tr;
+    // Stretches without data inside a region series, as at a voxel; -missing common; a subject without any
+    // finite value in the region is one without data there.
+    const bool gaps = isc_unit_stretches(block.data(), nc * n, Tr, false, nullptr, gw, tally);
+    const int Tv = cfg.missing == 1 || gaps ? isc_common_points(block.data(), nc * n, Tr, valid.data()) : Tr;
     for (int c = 0; c < nc; c++) {
       const float *b = block.data() + size_t(c) * n * Tv;
       const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data()) == 0;
@@ -175,6 +178,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
     }
     written++;
   }
+  tally.judged = written;
   close_checked(fs, sumname);
   if (fm) close_checked(fm, cfg.save_matrix);
   if (!cfg.quiet)

@@ -9,6 +9,7 @@
 
 #include "dataset/records.h"
 #include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_inputs.h"
 
@@ -32,5 +33,7 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
 // Display name: sanitised label name (127 bytes), or "ROI%d" without one.
 std::string isc_roi_display_name(const isc_roi_domain &dom, int r);
 // Descriptive ISC per region, condition and group (and the subject-pair
-// matrix table with -save_matrix), from the subject store.
-void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in);
+// matrix table with -save_matrix), from the subject store.  A region series
+// with a stretch without data is judged as a voxel's (isc_unit_stretches),
+// counted in tally.
+void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_gap_tally &tally);

@@ -65,8 +65,8 @@ int main(int argc, char **argv) {
   isc_write_result(cfg, d, in, res, out, argc, argv);
   if (cfg.save_pairwise_given) isc_write_pairwise(cfg, d, in, res, argc, argv);
   if (in.roi_mode) isc_write_roi_table(cfg, d, in, res);
-  if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in);
-  if (cfg.edge.edges || cfg.edge.rss || cfg.edge.events) isc_edge_analysis(cfg, d, in);
+  if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in, res.region_gaps);
+  if (cfg.edge.edges || cfg.edge.rss || cfg.edge.events) isc_edge_analysis(cfg, d, in, res.edge_gaps);
   if (keep_store) isc_store_free(in.store);
   isc_outputs_commit();  // the whole set in place, or nothing replaced
   isc_closing_report(cfg, d, in, res);

@@ -109,12 +109,22 @@ int open_plain_inputs(const rsa_run &run, THD_3DIM_DATASET *mask, std::vector<TH
   std::vector<rsa_input_row> rows;
   for (int r = 0; r < dt->nrow; r++) rows.push_back({dt->inputfile[r], r + 1, dt->rowlabel[r], ""});
   int nvals0 = 0;
+  THD_3DIM_DATASET *first = nullptr;
+  const bool series = run.opts->featuretype != RSA_FEAT_PATTERN && run.opts->featuretype != RSA_FEAT_RDM;
+  bool told = false;
   in = rsa_open_subject_inputs(rows, dt->from_cmdline, mask, [&](size_t q, THD_3DIM_DATASET *d) {
     if (q == 0)
-      nvals0 = DSET_NVALS(d);
+      nvals0 = DSET_NVALS(d), first = d;
     else if (DSET_NVALS(d) != nvals0)
       ERROR_exit("Quorrel: '%s' has %d sub-bricks but '%s' has %d.\n       All inputs must have the same number.",
                  rows[q].file, DSET_NVALS(d), dt->inputfile[0], nvals0);
+    // Time series of different time steps are paired point by point: said once, for the first that differs.
+    const std::string steps = series && q > 0 && !told ? THD_time_step_difference(first, d) : std::string();
+    if (!steps.empty())
+      WARNING_message("Quorrel: '%s' and '%s' differ in time step (%s): their series are paired time point by\n"
+                      "       time point, so their time points do not lie at the same times",
+                      dt->inputfile[0], rows[q].file, steps.c_str());
+    told = told || !steps.empty();
   });
   return nvals0;
 }
