@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +76,18 @@ void shift_down(std::vector<uint64_t> &m) {
   for (size_t i = 0; i < m.size(); i++) m[i] = (m[i] >> 1) | (i + 1 < m.size() ? m[i + 1] << 63 : 0);
 }
 
+// Bits t..count-2 of eq: x[t] and x[t + 1] are equal; finite and every
+// value from t on finite.  The whole mask where the processor lacks AVX2,
+// the tail after the eight-pair steps where it has it.
+inline __attribute__((always_inline)) bool equal_mask_from(size_t t, size_t count, const float *x, uint64_t *eq,
+                                                           bool finite) {
+  for (; t < count; t++) {
+    finite = finite && std::isfinite(x[t]);
+    if (t + 1 < count) eq[t >> 6] |= uint64_t(same_value(x[t], x[t + 1])) << (t & 63);
+  }
+  return finite;
+}
+
 // Bit t of eq (count - 1 bits, words zeroed by the caller): x[t] and
 // x[t + 1] are equal; eight pairs a step where the processor has AVX2.
 // True when every value is finite.
@@ -89,30 +100,20 @@ __attribute__((target("avx2"))) bool equal_mask_avx2(size_t count, const float *
     eq[t >> 6] |= uint64_t(unsigned(_mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_EQ_OQ)))) << (t & 63);
     bad = _mm256_or_si256(bad, _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(a), expo), expo));
   }
-  bool finite = _mm256_testz_si256(bad, bad) != 0;
-  for (; t < count; t++) {
-    finite = finite && std::isfinite(x[t]);
-    if (t + 1 < count) eq[t >> 6] |= uint64_t(same_value(x[t], x[t + 1])) << (t & 63);
-  }
-  return finite;
+  return equal_mask_from(t, count, x, eq, _mm256_testz_si256(bad, bad) != 0);
 }
 
 bool equal_mask(size_t count, const float *x, std::vector<uint64_t> &eq) {
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   eq.assign((count + 63) / 64, 0);
   if (avx2) return equal_mask_avx2(count, x, eq.data());
-  bool finite = true;
-  for (size_t t = 0; t < count; t++) {
-    finite = finite && std::isfinite(x[t]);
-    if (t + 1 < count) eq[t >> 6] |= uint64_t(same_value(x[t], x[t + 1])) << (t & 63);
-  }
-  return finite;
+  return equal_mask_from(0, count, x, eq.data(), true);
 }
 
 // The equal pairs of the mask and those inside stretches of 3 or more (a
-// pair beside an equal one): popcnt where the processor has it.
-__attribute__((target("popcnt"))) void count_pairs_popcnt(const std::vector<uint64_t> &eq, size_t &equal,
-                                                         size_t &inside) {
+// pair beside an equal one), one body for both builds of count_pairs.
+inline __attribute__((always_inline)) void count_pairs_in(const std::vector<uint64_t> &eq, size_t &equal,
+                                                          size_t &inside) {
   equal = inside = 0;
   uint64_t carry = 0;
   for (size_t i = 0; i < eq.size(); i++) {
@@ -123,17 +124,16 @@ __attribute__((target("popcnt"))) void count_pairs_popcnt(const std::vector<uint
   }
 }
 
+// The popcnt instruction where the processor has it.
+__attribute__((target("popcnt"))) void count_pairs_popcnt(const std::vector<uint64_t> &eq, size_t &equal,
+                                                         size_t &inside) {
+  count_pairs_in(eq, equal, inside);
+}
+
 void count_pairs(const std::vector<uint64_t> &eq, size_t &equal, size_t &inside) {
   static const bool popcnt = __builtin_cpu_supports("popcnt");
   if (popcnt) return count_pairs_popcnt(eq, equal, inside);
-  equal = inside = 0;
-  uint64_t carry = 0;
-  for (size_t i = 0; i < eq.size(); i++) {
-    const uint64_t next = (eq[i] >> 1) | (i + 1 < eq.size() ? eq[i + 1] << 63 : 0), both = eq[i] & next;
-    equal += size_t(std::popcount(eq[i]));
-    inside += size_t(std::popcount(both | (both << 1) | carry));
-    carry = both >> 63;
-  }
+  count_pairs_in(eq, equal, inside);
 }
 
 // True when no stretch of a finite series of count values can be without
