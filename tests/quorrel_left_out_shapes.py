@@ -15,6 +15,11 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
              Spearman r of the 6 others' second-order matrix with the
              model, its p their exact relabelling p (the run's 5040
              relabellings read on them)
+  seed_rdm   IS-RSA -featuretype rdm with -seed_mask, 7 subjects of 5
+             conditions: one subject's condition 3 all zero in the seed ROI
+             alone: that subject leaves every ROI (nsubj 6), each ROI's r is
+             that of the same run on the 6 others, and the seed's one warning
+             counts it
   runs       repeated runs analysed run by run, 8 subjects, 3 runs: in ROI 1
              subject 3 is flat in run r0 and subject 5 in run r2: each run's
              row equals that run's row of the same analysis of the subjects
@@ -46,7 +51,8 @@ import sys
 import numpy as np
 from scipy import stats
 
-from quorrel_left_out import ENV, classic_roi, first_return, p_bounds, quorrel, save, warned, write_subjects
+from quorrel_left_out import (ENV, classic_roi, first_return, p_bounds, quorrel, save, seed_warned, warned,
+                              write_subjects)
 
 
 def two_rois(work, shape):
@@ -130,6 +136,43 @@ def case_condition_rdm(bindir, work):
             bad += 1
     if not warned(err, 1, 2, "ROIs", "1", 7, 0) or "at 1 of them a subject lacks one condition only" not in err:
         print("FAILED the run's warning:", err)
+        bad += 1
+    return bad
+
+
+def case_seed_rdm(bindir, work):
+    rng = np.random.default_rng(61)
+    n, K, V = 7, 5, 10
+    # Rows 1 and 2 are the ROIs, row 3 the seed (outside the atlas).
+    save(os.path.join(work, "atlas.nii"), np.repeat(np.array([1, 2, 0], np.int16), V).reshape(3, V, 1))
+    save(os.path.join(work, "seed.nii"), np.repeat(np.array([0, 0, 1], np.int16), V).reshape(3, V, 1))
+    score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0, 6.1])
+    shared = rng.standard_normal((3, V, K))
+    series = []
+    for s in range(n):
+        d = rng.standard_normal((3, V, K)) + 0.25 * score[s] * shared
+        if s == 4:
+            d[2, :, 3] = 0.0  # no trials of condition 3 in the seed; every ROI holds data
+        series.append(d[:, :, None, :])
+    write_subjects(work, score, series)
+    argv = ["-mask", "atlas.nii", "-featuretype", "rdm", "-seed_mask", "seed.nii", "-nperm", "100", "-seed", "3",
+            "-no_dset"]
+    err, t = quorrel(bindir, work, ["-dataTableFile", "table.txt"] + argv, "seedrdm")
+    with open(os.path.join(work, "table.txt")) as f:
+        rows = f.read().splitlines()
+    with open(os.path.join(work, "six.txt"), "w") as f:
+        f.write("\n".join(rows[:5] + rows[6:]) + "\n")  # the header and every subject but 4
+    _, six = quorrel(bindir, work, ["-dataTableFile", "six.txt"] + argv, "six")
+    col = [c for c in t if c.endswith("_r")][0]
+    bad = 0
+    for k in range(2):
+        print("seed_rdm ROI %d: r %.6f (the 6 others' run %.6f), nsubj %g" % (k + 1, t[col][k], six[col][k],
+                                                                            t["nsubj"][k]))
+        if t["nsubj"][k] != 6 or not abs(t[col][k] - six[col][k]) <= 1e-6:
+            print("FAILED ROI %d is not the analysis of the 6 subjects with seed data" % (k + 1))
+            bad += 1
+    if not seed_warned(err, 1, n, 1):
+        print("FAILED the seed's warning does not count the subject without one condition:", err)
         bad += 1
     return bad
 
@@ -374,7 +417,7 @@ if __name__ == "__main__":
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "runs": case_runs,
+    cases = {"condition": case_condition, "condition_rdm": case_condition_rdm, "seed_rdm": case_seed_rdm, "runs": case_runs,
              "runs_joint": case_runs_joint,
              "counts": case_counts, "help": case_help}
     bad = cases[case](bindir, work)
