@@ -19,7 +19,7 @@ bool rsa_seed_left_out(const rsa_run &run, int s) {
 }
 
 int rsa_seed_left_out_count(const rsa_run &run) {
-  return (int)std::count(run.seed_flat.begin(), run.seed_flat.end(), (unsigned char)1);
+  return (int)std::count_if(run.seed_flat.begin(), run.seed_flat.end(), [](unsigned char f) { return f != 0; });
 }
 
 void rsa_seed_mean_triangle(const rsa_run &run, int P, const float *tri, float *mean) {
