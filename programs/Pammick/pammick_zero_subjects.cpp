@@ -269,10 +269,7 @@ pammick_zero_quote pammick_quote_zero_rows(const pammick_opts &opts, const pammi
   pammick_zero_quote q;
   q.row = nearest_row(d, d.kind);
   q.none = row_without_zeros(q.row);
-  if (d.kind == PAMMICK_ZEROS_POOLED) {
-    q.unpooled = nearest_row(d, PAMMICK_ZEROS_UNPOOLED);
-    q.unpooled_none = row_without_zeros(q.unpooled);
-  }
+  if (d.kind == PAMMICK_ZEROS_POOLED) q.unpooled = nearest_row(d, PAMMICK_ZEROS_UNPOOLED);
   q.own = q.row != nullptr && d.sided_measured && d.uniform && q.row->k == d.k && q.row->n1 == d.n1 &&
           q.row->n2 == d.n2 && base_within_reach(d.base, q.row->seen_base);
   return q;

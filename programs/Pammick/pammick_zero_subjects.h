@@ -46,7 +46,7 @@ struct pammick_zero_row {
 // reach of the row's).  Rows are null where the table holds none.
 struct pammick_zero_quote {
   const pammick_zero_row *row = nullptr, *none = nullptr;
-  const pammick_zero_row *unpooled = nullptr, *unpooled_none = nullptr;
+  const pammick_zero_row *unpooled = nullptr;
   bool own = false;
 };
 pammick_zero_quote pammick_quote_zero_rows(const pammick_opts &opts, const pammick_test &test,
