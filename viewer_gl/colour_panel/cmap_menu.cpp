@@ -138,12 +138,7 @@ void PLIV_CreateUpdatableCmapMenu(void *ado) {
                                          XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
   PLIV_MENU_ITEM *items = PLIV_FormSwitchCmapMenuVector(db->CMv, db->N_maps);
   if (items != nullptr) {
-    // The old menu's pull-down is not its child: it goes after the menu.
-    Widget pane = nullptr;
-    if (c->SwitchCmapMenu != nullptr && c->SwitchCmapMenu->mw != nullptr && c->SwitchCmapMenu->mw[0] != nullptr)
-      XtVaGetValues(static_cast<Widget>(c->SwitchCmapMenu->mw[0]), XmNsubMenuId, &pane, nullptr);
-    c->SwitchCmapMenu = PLIV_Free_MenuWidget(c->SwitchCmapMenu);
-    if (pane != nullptr) XtDestroyWidget(pane);
+    c->SwitchCmapMenu = PLIV_Free_MenuWidget(c->SwitchCmapMenu);  // its pane with it
     c->SwitchCmapMenu = PLIV_Alloc_MenuWidget(db->N_maps + 1);
     PLIV_BuildMenuReset(10);
     const std::string help = PLIV_MappingHelpName(ado, "Cmp");

@@ -82,14 +82,7 @@ void PLIV_ReleaseColumnSelector(PLIV_MENU_WIDGET **rec, bool widgets_gone) {
     (*rec)->lw = nullptr;
   }
   if (widgets_gone && (*rec)->mw && (*rec)->N_mw > 0) (*rec)->mw[0] = nullptr;
-  // An option menu's pull-down pane hangs off the menu's parent, not off
-  // the menu: it goes with the menu.  Left, every rebuilt selector kept its
-  // old pane and buttons alive (some 5 kB each, on every dataset switch).
-  Widget pane = nullptr;
-  if ((*rec)->mw_type == PLIV_MENU_OPTION && (*rec)->mw && (*rec)->N_mw > 0 && (*rec)->mw[0] != nullptr)
-    XtVaGetValues(static_cast<Widget>((*rec)->mw[0]), XmNsubMenuId, &pane, nullptr);
-  *rec = PLIV_Free_MenuWidget(*rec);
-  if (pane != nullptr) XtDestroyWidget(pane);
+  *rec = PLIV_Free_MenuWidget(*rec);  // an option menu's pane with it
 }
 
 bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {
