@@ -57,7 +57,8 @@ struct isc_results {
   // where some group's rest on fewer subjects with data than that size.
   int boot_from = 0, boot_least = -1;
   long long boot_units = 0, boot_below = 0;
-  // The fewest and most time points an analysed unit used (isc_note_used_time_points; -1 before).
+  // The fewest and most time points an analysed unit used (-1 before any; the closing report
+  // then gives the retained count).
   int used_lo = -1, used_hi = -1;
 };
 

@@ -322,11 +322,6 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
   EXRETURN;
 }
 
-void isc_note_used_time_points(const isc_inputs &in, isc_results &res) {
-  // The unit loop noted each analysed unit's count; without any, the retained count.
-  if (res.used_hi < 0) res.used_lo = res.used_hi = int(in.retained.size());
-}
-
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res) {
   // The count is the one the units used: -missing common drops time points
   // beyond the retained ones (a range when it dropped different numbers).

@@ -29,10 +29,6 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
 // Under -roi_only: the per-region statistics table from the compact maps,
 // which it then frees.
 void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res);
-// Notes the fewest and most time points the analysed units used (ValidTR
-// where it is written: -missing common keeps fewer at some units; else the
-// retained count), before the maps are written and released.
-void isc_note_used_time_points(const isc_inputs &in, isc_results &res);
 // The run's warning on subjects without data at some units (whole series
 // and stretches inside them, with their counts: the unit loop's, the
 // region table's and the edge analysis's); nothing when there were none.

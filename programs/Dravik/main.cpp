@@ -57,7 +57,6 @@ int main(int argc, char **argv) {
 
   isc_results res;
   isc_run_units(cfg, d, in, draws.sets(cfg), res);
-  isc_note_used_time_points(in, res);
   draws.free_phase();
   // The store is read again only by the atlas summaries and edge analysis.
   const bool keep_store = !cfg.roi_only && (!cfg.atlas.empty() || cfg.edge.edges || cfg.edge.rss || cfg.edge.events);
