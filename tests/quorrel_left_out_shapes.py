@@ -7,9 +7,10 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
              subjects' condition 2 is all zero, in ROI 2 one subject's
              condition 4 holds one value (7.5) while their other conditions
              hold data: those subjects leave that ROI (nsubj 6 and 7), and
-             each ROI's r, exact sign-flip p, Student t p and -bootstrap
-             limits are those of the others; the run's warning counts them
-             and says that a condition alone left them out
+             in ROI 3 one subject whose whole pattern is zero; each ROI's r,
+             exact sign-flip p, Student t p and -bootstrap limits are those
+             of the others; the run's warning counts the three ROIs and says
+             that at two of them a condition alone left subjects out
   condition_rdm  IS-RSA -featuretype rdm, 7 subjects of 5 conditions: one
              subject's condition 1 all zero in ROI 1: ROI 1's r is the
              Spearman r of the 6 others' second-order matrix with the
@@ -71,14 +72,17 @@ def case_condition(bindir, work):
     model = (cat[:, None] == cat[None, :]).astype(float)
     np.savetxt(os.path.join(work, "cat.1D"), model, fmt="%g")
     save(os.path.join(work, "atlas.nii"), np.repeat(np.arange(1, R + 1, dtype=np.int16), V).reshape(R, V, 1))
-    gone = {0: {0: 2, 3: 2}, 1: {5: 4}, 2: {}}  # per ROI: subject -> its condition without data
+    # Per ROI: subject -> its condition without data (None: its whole pattern there).
+    gone = {0: {0: 2, 3: 2}, 1: {5: 4}, 2: {6: None}}
     iu = np.triu_indices(K, 1)
     rows, rs = ["Subj InputFile"], np.zeros((R, n))
     for s in range(n):
         proto = rng.standard_normal((R, 2, V))
         d = rng.standard_normal((R, V, K)) + rng.uniform(0.2, 1.2) * np.transpose(proto[:, cat.astype(int), :], (0, 2, 1))
         for k in range(R):
-            if s in gone[k]:
+            if s in gone[k] and gone[k][s] is None:
+                d[k] = 0.0
+            elif s in gone[k]:
                 d[k, :, gone[k][s]] = 0.0 if k == 0 else 7.5
             with np.errstate(invalid="ignore"):  # a flat condition correlates with nothing
                 rs[k, s] = stats.spearmanr(np.corrcoef(d[k].T)[iu], model[iu])[0]
@@ -94,7 +98,7 @@ def case_condition(bindir, work):
     for k in range(R):
         kept = [s for s in range(n) if s not in gone[k]]
         bad += classic_roi("condition", k, kept, rs[k, kept], flips, tt, "cat", B, seed)
-    if not warned(err, 2, 3, "ROIs", "1 to 2", 8, 0) or "at 2 of them a subject lacks one condition only" not in err:
+    if not warned(err, 3, 3, "ROIs", "1 to 2", 8, 0) or "at 2 of them a subject lacks one condition only" not in err:
         print("FAILED the run's warning:", err)
         bad += 1
     return bad
