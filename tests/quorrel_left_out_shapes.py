@@ -302,7 +302,7 @@ def case_runs_joint(bindir, work):
                 bad += 1
     for (lab, key, model), v in got.items():
         b, p, z = float(v[5]), float(v[7]), float(v[10])
-        if key != "MEAN" and np.isfinite(b):
+        if np.isfinite(b):
             want_z = np.sign(b) * stats.norm.isf(min(max(p, 1e-15), 0.999999999999999) / 2)
             if abs(z - want_z) > 1e-3 * max(1.0, abs(want_z)):
                 print("FAILED ROI %d %s: z %g is not that of p %g (%g)" % (lab, key, z, p, want_z))
