@@ -210,7 +210,9 @@ def check_loo_perm(bin_dir, work, summary):
 
 def check_loo(bin_dir, work):
     """Leave-one-out ISC and N; then -missing common with subject 6 NaN at
-    one time point of the clean voxel and beside the six-volume stretch."""
+    one time point of the clean voxel and beside the six-volume stretch,
+    and without a finite value at a voxel where others hold stretches (it
+    leaves that voxel and takes no point from the others)."""
     data = make_data(np.random.default_rng(89))
     bad = 0
     for common in (False, True):
@@ -218,6 +220,7 @@ def check_loo(bin_dir, work):
             data[6][3, 1, 0, 7] = np.nan
             data[6][0, 1, 0, 90] = np.nan
             data[6][0, 1, 0, 50:56] = np.nan  # subject 2's stretch there takes no point of its own from the others
+            data[6][1, 1, 0, :] = np.nan  # no data at all beside subjects 3 and 9's stretches
         tab = write_inputs(work, data, GROUPS)
         prefix = os.path.join(work, "loo_%d.nii" % common)
         r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-isc_method", "loo", "-quiet"] +
@@ -230,7 +233,9 @@ def check_loo(bin_dir, work):
         out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
         for idx in np.ndindex(SHAPE):
             series, kept, _ = remaining(data, idx)
-            fin = np.all(np.isfinite(series), axis=0)
+            if common and idx == (1, 1, 0):
+                kept = [[s for s in mem if s != 6] for mem in kept]
+            fin = np.all(np.isfinite(series[sorted(kept[0] + kept[1])]), axis=0)
             series = series[:, fin]
             for g in range(2):
                 v, n_subj = group_isc(series, kept[g], "loo", "pearson", "median") if len(kept[g]) >= 2 \
