@@ -5,7 +5,7 @@ row of the run's size, or the rows of the measured sizes either side of it
 with the range of their figures, or they say that the run lies beyond the
 measured sizes; and a run whose own rows hold its level draws no warning.
 Cases: sign flips of skewed values at 4, 8, 31 and 70 subjects, the pooled
-test at 7 and 22, 5 and 30 and 7 and 7 of spreads 2 and 1, and at 7 and 9
+test at 7 and 22, 5 and 30, 4 and 21 and 7 and 7 of spreads 2 and 1, and at 7 and 9
 and 13 and 13 with the first group the quieter, and beyond 60 a group: 20
 and 100 of spreads 1.5 and 1, 20 and 120 of spreads 2 and 1, and 60 and 170
 whose more spread group reads as some outlying subjects.
@@ -105,6 +105,15 @@ def main():
           m is not None and m.group(1, 2) == ("groups of 4 to 6 and 28 to 40 (around this run's 5 and 30)", "2") and
           m.group(3, 4, 5) == figures(rows, ["pooled %d %d 2 normal" % (a, b) for a in (4, 6) for b in (28, 40)]),
           log)
+    # groups of 4 and 21: 4 was measured beside 20 to 28, a narrower bracket
+    # than the pairs of 3 to 5 and 20 to 60 around the run, and is kept
+    own = np.random.default_rng(29)  # its own draws: the cases after it keep theirs
+    log = pammick(bindir, work, two + [bricks(work, "w4.nii", 2.0 * own.standard_normal((4,) + SHAPE)), "-input",
+                                       bricks(work, "n21.nii", own.standard_normal((21,) + SHAPE))])
+    m = spread_line.search(log)
+    check("pooled, 4 and 21, spreads 2 and 1: the rows of 4 and 20 to 28",
+          m is not None and m.group(1, 2) == ("groups of 4 and 20 to 28 (around this run's 4 and 21)", "2") and
+          m.group(3, 4, 5) == figures(rows, ["pooled 4 %d 2 normal" % b for b in (20, 28)]), log)
     # groups of 7 and 9, the first a third as spread: the ratio of the
     # measured pairs read either way round (a third there, the inverse of 3
     # at 8 and 8) is one design
