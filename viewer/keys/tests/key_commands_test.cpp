@@ -376,6 +376,27 @@ TEST_F(Keys, SmoothingPromptOutcomes) {
   sv->X->TOPLEVEL = nullptr;
 }
 
+// ctrl+u opens the main controller; with alt or apl held, or without ctrl,
+// u does nothing, and so does U.
+std::vector<int> g_opened;
+TEST_F(Keys, CtrlUAloneOpensTheMainController) {
+  PLIV_KeyWindowHooksScope opening;
+  opening.set(&PLIV_KeyWindowHooks::open_controller, [](int which) {
+    g_opened.push_back(which);
+    return true;
+  });
+  const struct {
+    const char *key;
+    bool opens;
+  } cases[] = {{"ctrl+u", true},      {"u", false},         {"alt+ctrl+u", false},
+               {"apl+ctrl+u", false}, {"ctrl+Shift+U", false}};
+  for (const auto &c : cases) {
+    g_opened.clear();
+    EXPECT_EQ(PLIV_U_Key(sv, c.key, "interactive"), 1) << c.key;
+    EXPECT_EQ(g_opened, c.opens ? std::vector<int>{1} : std::vector<int>{}) << c.key;
+  }
+}
+
 TEST_F(Keys, UnreadableAnswersRingTheBellAndChangeNothing) {
   struct Case {
     void (*answer)(char *, void *);
