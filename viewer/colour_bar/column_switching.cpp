@@ -404,6 +404,8 @@ void PLIV_SwitchIntToggled(void *ado, bool on) {
     return;
   }
   Q->ShowMode = view_mode(Q->ShowMode, on);
+  // The object's own menu too: left alone it would name a mode the plane no longer has ("Col" beside "XXX").
+  PLIV_CB_SetMenu(K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(Q->ShowMode));
   recolour(ado, Q, FuncName);
   PLIV_CB_UpdateLabelField(ado);
   const Twin t = twin_of(ado, Q);

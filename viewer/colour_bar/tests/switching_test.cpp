@@ -318,9 +318,9 @@ TEST(ColumnSwitching, SwitchesRefreshTheCrossHairLabels) {
   }
 }
 
-// The show-mode menu follows the intensity toggle on the twin's controller
-// only; the object's own menu is left as it was.
-TEST(ColumnSwitching, IntensityToggleSetsOnlyTheTwinsShowModeMenu) {
+// The show-mode menus of the object and of its twin follow the intensity
+// toggle: a menu left alone would name a mode its plane no longer has.
+TEST(ColumnSwitching, IntensityToggleSetsBothShowModeMenus) {
   RecordingOps ops;
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "viewmenu", {"a"}, 'l');
@@ -335,7 +335,7 @@ TEST(ColumnSwitching, IntensityToggleSetsOnlyTheTwinsShowModeMenu) {
   const auto chosen = [&](PLIV_MENU_WIDGET *m) {
     return std::count_if(menu_items.begin(), menu_items.end(), [&](const auto &c) { return c.first == m; });
   };
-  EXPECT_EQ(chosen(own), 0);
+  EXPECT_EQ(chosen(own), 1);
   EXPECT_EQ(chosen(twins), 1);
 }
 
