@@ -681,6 +681,7 @@ std::vector<Member> colour_bar_ops_members() {
       M(T, menu_history, ViewerGLStartup, by),       M(T, set_menu_history, ViewerGLStartup, by),
       M(T, toggle_state, ViewerGLStartup, by),       M(T, set_toggle, ViewerGLStartup, by),
       M(T, bell, ViewerGLStartup, by),               M(T, redraw_colour_bar, ViewerGLStartup, by),
+      M(T, repaint_x11_colour_bar, ViewerGLStartup, by),
       M(T, close_cmap_chooser, ViewerGLStartup, by), M(T, cmap_chooser_shown, ViewerGLStartup, by),
       M(T, refresh_cmap_chooser, ViewerGLStartup, by), M(T, rebuild_cmap_menu, ViewerGLStartup, by),
       M(T, set_cmode_menu_choice, ViewerGLStartup, by), M(T, apply_render_mode, ViewerGLStartup, by),

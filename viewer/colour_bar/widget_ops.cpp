@@ -56,6 +56,7 @@ constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .set_toggle = no_toggle,
     .bell = nothing,
     .redraw_colour_bar = nothing_for,
+    .repaint_x11_colour_bar = nothing_for,
     .close_cmap_chooser = nothing,
     .cmap_chooser_shown = not_shown,
     .refresh_cmap_chooser = no_refresh,

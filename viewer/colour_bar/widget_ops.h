@@ -29,6 +29,8 @@ typedef struct {
   void (*bell)(void);
   // Redraws the colour bar of the object's controller now.
   void (*redraw_colour_bar)(void *ado);
+  // Repaints the X11 colour bar of a controller built for snapshots.
+  void (*repaint_x11_colour_bar)(void *ado);
   // Closes the colour-map chooser list when it is on the screen.
   void (*close_cmap_chooser)(void);
   // Whether the chooser is on the screen; refilling it from the colour

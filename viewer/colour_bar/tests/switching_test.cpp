@@ -421,6 +421,30 @@ TEST(ColourMapSwitching, ContoursOffForUnequalPanesAndBarReset) {
   EXPECT_STREQ(P->cmapname, "byr64");
 }
 
+// A map switch repaints the X11 colour bar only when controllers are built
+// for snapshots.
+TEST(ColourMapSwitching, TheSnapshotBarIsRepaintedWhenControllersHaveOne) {
+  RecordingOps ops;
+  static std::vector<void *> repainted;
+  PLIV_ColourBarWidgetOps more = PLIV_colour_bar_widget_ops();
+  more.repaint_x11_colour_bar = [](void *ado) { repainted.push_back(ado); };
+  PLIV_install_colour_bar_widget_ops(more);  // restored by the scope of ops
+  Hemispheres h;
+  ASSERT_NE(Hemispheres::plane(h.L, "snapbar", {"a"}, 'l'), nullptr);
+  PLIV_COLOR_MAP *CM = PLIV_FindNamedColMap("byr64");
+  ASSERT_NE(CM, nullptr);
+  const unsigned char kept = PLIVg_CF->X11CmapForSnapshots;
+  for (const bool snapshots : {false, true}) {
+    repainted.clear();
+    PLIVg_CF->X11CmapForSnapshots = snapshots;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchCmap_one(h.L, CM, 0), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(repainted, snapshots ? std::vector<void *>{h.L} : std::vector<void *>{}) << snapshots;
+  }
+  PLIVg_CF->X11CmapForSnapshots = kept;
+}
+
 TEST(ColourMapSwitching, MenuChoiceByButtonNames) {
   RecordingOps ops;
   Hemispheres h;
