@@ -251,6 +251,7 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   int white = 0;
   for (size_t k = 0; k + 2 < px.size(); k += 3) white += px[k] == 255 && px[k + 1] == 255 && px[k + 2] == 255;
   EXPECT_GT(white, 5);  // the name of point 0 above and right of its ball
+  EXPECT_EQ(world_pixel(-0.2, 5.8), 0x008000UL);  // the next ball keeps its colour, not the label's
 
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
