@@ -357,26 +357,41 @@ struct FocusViewer {
 
 // The alpha mode goes to the plane, to the current plane of the focus
 // surface's controller (the first viewer's without a viewer in the
-// command) and to the partner plane with its controller's current plane.
+// command) and to the partner plane, found relative to the focus surface,
+// with its controller's current plane.
 TEST(ControllerCommand, AlphaModeReachesTheCurrentPlanesOfTheFocusAndPartner) {
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "alpha", {"a"}, 'l');
   PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "alpha", {"a"}, 'r');
   PLIV_OVERLAYS *shown = Hemispheres::plane(h.R, "alpha_shown", {"a"}, 'q');  // current on the right
   ASSERT_TRUE(P && P2 && shown);
-  for (const bool with_viewer : {false, true}) {
-    SCOPED_TRACE(with_viewer ? "a focus surface" : "no viewer");
+  const struct {
+    const char *what;
+    PLIV_SurfaceObject *focus;  // null: no viewer
+    bool no_viewers;            // the viewer array holds none
+    int twin, right_current;    // the modes of P2 and of the right surface's current plane
+  } cases[] = {
+      {"no viewer", nullptr, false, 1, 2},
+      {"the left surface in focus", h.L, false, 1, 1},
+      {"no viewer in the array", h.L, true, 1, 2},
+      // relative to the right surface the left plane has no partner
+      {"the right surface in focus", h.R, false, 2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
     std::optional<FocusViewer> viewer;
-    if (with_viewer) viewer.emplace(h.L);
+    if (c.focus != nullptr) viewer.emplace(c.focus);
+    if (c.no_viewers) PLIVg_N_SVv = 0;
     for (PLIV_OVERLAYS *Q : {P, P2, shown}) Q->AlphaOpacityMode = 2;
     NI_group *ngr = group({{"SET_FUNC_ALPHA_MODE", "L"}});
     testing::internal::CaptureStderr();
     PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
     (void)testing::internal::GetCapturedStderr();
     NI_free_element(ngr);
+    if (c.no_viewers) PLIVg_N_SVv = 1;
     EXPECT_EQ(P->AlphaOpacityMode, 1);
-    EXPECT_EQ(P2->AlphaOpacityMode, 1);
-    EXPECT_EQ(shown->AlphaOpacityMode, with_viewer ? 1 : 2);
+    EXPECT_EQ(P2->AlphaOpacityMode, c.twin);
+    EXPECT_EQ(shown->AlphaOpacityMode, c.right_current);
   }
 }
 
@@ -410,9 +425,10 @@ TEST(ControllerCommand, ViewOptionsRedisplayTheViewer) {
     NI_group *ngr = group({{c.option, c.value}});
     testing::internal::CaptureStderr();
     PLIV_ApplyControllerOptions(ngr, h.L, &PLIVg_SVv[0]);
-    (void)testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
     NI_free_element(ngr);
     EXPECT_EQ(g_steps, c.steps);
+    EXPECT_EQ(err.find("PLIV_Engine call failed"), std::string::npos) << err;
   }
   EXPECT_EQ(PLIVg_SVv[0].DO_DrawMask, 5);
   DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();

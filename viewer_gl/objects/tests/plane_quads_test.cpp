@@ -24,7 +24,9 @@ TEST(PlaneQuads, EachPlaneIsMovedToItsCentreAndSolvedForItsOwnAxis) {
   const std::string err = testing::internal::GetCapturedStderr();
   PLIV_set_message_log(saved_log);
   // The all-zero plane is reported, printed only.
-  EXPECT_NE(err.find("All zero plane?"), std::string::npos) << err;
+  const size_t said = err.find("All zero plane?");
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("All zero plane?", said + 1), std::string::npos) << "said for another plane too: " << err;
   EXPECT_EQ(log->head, nullptr);
   dlist_destroy(log);
   std::free(log);

@@ -213,6 +213,10 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_EQ(world_pixel(3, 3), 0UL);
   EXPECT_EQ(world_pixel(5.8, 0.2), 0x0000ffUL);
   EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
+  G->PR->iAltSel[0] = 0;  // point 1 is joined to point 0 by edge 0
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0xff0000UL);
   cp->Through = 1;
 
   // a picked edge is highlighted only when its threshold byte lets it pass

@@ -312,6 +312,15 @@ TEST(DotWindow, OptionFieldsFollowTheParentsSampling) {
     XtCallCallbacks(static_cast<Widget>(xf->gui->AF0->up), XmNdisarmCallback, &cbs);
     EXPECT_FLOAT_EQ(xf->gui->AF0->value, 0.01f + c.step);
     EXPECT_NEAR(std::atof(NI_get_attribute(opts, "filter_below")), 0.01 + c.step, 1e-6);
+    // A range set from elsewhere: the arrow field steps from the shown value.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.04f));
+    testing::internal::GetCapturedStderr();
+    cbs.reason = XmCR_ARM;
+    XtCallCallbacks(static_cast<Widget>(xf->gui->AF1->up), XmNarmCallback, &cbs);
+    cbs.reason = XmCR_DISARM;
+    XtCallCallbacks(static_cast<Widget>(xf->gui->AF1->up), XmNdisarmCallback, &cbs);
+    EXPECT_FLOAT_EQ(xf->gui->AF1->value, 0.04f + c.step);
     PLIV_DestroyXformInterface(xf);
     widget_kit_test::pump();
   }
