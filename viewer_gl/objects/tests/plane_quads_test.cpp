@@ -30,6 +30,15 @@ TEST(PlaneQuads, EachPlaneIsMovedToItsCentreAndSolvedForItsOwnAxis) {
   EXPECT_EQ(log->head, nullptr);
   dlist_destroy(log);
   std::free(log);
+  // A plane z = 0 alone: nothing to say.
+  PLIV_PlaneDO *flat = PLIV_Alloc_PlaneDO(1, "flat", PL_type);
+  ASSERT_NE(flat, nullptr);
+  const float z0[4] = {0, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) flat->pleq[k] = z0[k];
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_CreatePlaneQuads(flat));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("All zero plane?"), std::string::npos);
+  PLIV_free_PlaneDO(flat);
   EXPECT_EQ(PDO->N_Node, 12);
   EXPECT_EQ(PDO->N_FaceSet, 3);
   // z = 5 through (1, 2, 3) becomes z = 3, half-extents 10.
