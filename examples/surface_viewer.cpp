@@ -18,6 +18,7 @@
 #include "surface/loading/surface_list_registry_loading.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv) {
   const bool shown = spec != nullptr &&
                      PLIV_LoadSpec_eng(spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
                      PLIV_X_SurfaceViewer_Create() &&  // viewer 0
+                     PLIV_RegisterSpecGroup(PLIVg_CF, spec) &&
                      PLIV_SetupSVforDOs(spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
   for (int k = 0; k < n_spec; ++k) PLIV_FreeSpecFields(&spec[k]);
   std::free(spec);

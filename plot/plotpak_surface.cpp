@@ -317,8 +317,7 @@ int surfpl_(const float *x, const float *y, const float *z, pp_int *work, pp_int
 
   const Walk wx = walk_of(x, n, eye[0]), wy = walk_of(y, m, eye[1]);
   if (wx.split() && wy.split()) {
-    // The eye is over the grid: every cell in natural order against one
-    // horizon, walked so that the rows on the screen move out from it.
+    // Departs from walking the cells in natural order: rows projected toward the horizon would hide all but the first.
     horizon_mode = eye[2] > centre[2] ? 1 : -1;
     float c0, r0, c1, r1;
     auto outward = [&](float ax, float ay, float bx, float by) {

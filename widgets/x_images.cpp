@@ -259,7 +259,7 @@ MRI_IMAGE *XImage_to_mri(KDX_DC *dc, XImage *xi, int flags) {
     return nullptr;
   }
   bool grey = (flags & 2) == 0;
-  // Colours from the definition of a TrueColor image come from its own masks.
+  // Own masks, not DC_pixel_to_XColor: its 256 for a zero channel would read (and save) drawn black as 1.
   const bool own_masks = (flags & 1) && dc->visual_class == KDX_TRUE_COLOR && xi->red_mask != 0 &&
                          xi->green_mask != 0 && xi->blue_mask != 0;
   for (int y = 0; y < h; ++y) {

@@ -197,6 +197,10 @@ bool PLIV_is_single_lowercase_letter(const char *s) {
   return s != nullptr && s[0] >= 'a' && s[0] <= 'z' && s[1] == '\0';
 }
 
+bool PLIV_is_box_mask_type(const char *s) {
+  return s != nullptr && !(std::strstr(s, "sphere") != nullptr && std::strstr(s, "ball") != nullptr);
+}
+
 PLIV_MaskDO *PLIV_MDO_GetVar(const char *name) {
   if (name == nullptr) return nullptr;
   for (int i = 0;; ++i) {

@@ -34,3 +34,6 @@ bool PLIV_MDO_SetVarName(PLIV_MaskDO *mdo, const char *name);
 PLIV_MaskDO *PLIV_MDO_GetVar(const char *name);
 // True when the text is exactly one letter 'a'..'z'.
 bool PLIV_is_single_lowercase_letter(const char *s);
+// False for null and for a text that holds both "sphere" and "ball"; true
+// otherwise.
+bool PLIV_is_box_mask_type(const char *s);

@@ -12,6 +12,7 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/common_fields.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/abstract_objects.h"
@@ -106,6 +107,7 @@ int PLIV_SwitchCmap_one(void *ado, PLIV_COLOR_MAP *CM, int set_menu) {
   if (!PLIV_SwitchColPlaneCmap(ado, CM)) PLIV_SL_Err("Failed in PLIV_SwitchColPlaneCmap");
   PLIV_colour_bar_widget_ops().close_cmap_chooser();
   PLIV_CB_UpdateLabelField(ado);
+  if (PLIVg_CF != nullptr && PLIVg_CF->X11CmapForSnapshots) PLIV_colour_bar_widget_ops().repaint_x11_colour_bar(ado);
   return 1;
 }
 

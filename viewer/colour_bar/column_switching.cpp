@@ -38,13 +38,10 @@ Twin twin_of(void *ado, PLIV_OVERLAYS *P) {
   return t;
 }
 
-// The show mode the intensity switch gives: off draws nothing (4); on
-// shows a hidden plane again in its own mode, and a plane that drew nothing
-// in colours, so that the switch on never leaves the plane unseen.
-int view_mode(int mode, bool on) {
-  if (!on) return 4;
-  return mode == 4 || mode == 0 ? 1 : std::abs(mode);
-}
+// The show mode the intensity toggle gives: off draws nothing (4); on
+// shows a hidden plane again in its own mode, and leaves a plane at 4 until
+// the show-mode menu changes it.
+int view_mode(int mode, bool on) { return on ? std::abs(mode) : 4; }
 
 bool recolour(void *ado, PLIV_OVERLAYS *P, const char *FuncName) {
   if (!PLIV_ColorizePlane(P)) {
@@ -160,8 +157,12 @@ void use_toggled(void *ado, Column col, bool on, const char *FuncName) {
   if (!apply_use(ado, K, Q, col, on, FuncName)) return;
   const Twin t = twin_of(ado, Q);
   if (t.plane == nullptr || t.plane->OptScl == nullptr) return;
-  // The twin's flag is only set when it has the column to use: its toggle
-  // is put back off, and the flag stays as that toggle shows it.
+  // The twin takes the state first, also when it has no such column (its
+  // colouring then has nothing to apply it to) and its toggle goes back off.
+  if (col == Column::T)
+    t.plane->OptScl->UseThr = on;
+  else
+    t.plane->OptScl->UseBrt = on;
   apply_use(t.so, PLIV_ADO_Cont(t.so), t.plane, col, on, FuncName);
 }
 
@@ -226,7 +227,7 @@ int PLIV_SwitchColPlaneIntensity_one(void *ado, PLIV_OVERLAYS *P, int c, int set
     if (follow && !threshold_follow_up(ado, K, P, FuncName)) return 0;
   }
   PLIV_CB_InitRangeTable(ado, 0);
-  PLIV_CB_UpdateLabelField(ado);
+  PLIV_CB_UpdateCrossHairLabels(ado);
   if (P->ShowMode < 0) return 1;
   PLIV_CB_FlushPickBuffer(ado);
   if (!recolour(ado, P, FuncName)) return 0;
@@ -275,7 +276,7 @@ int PLIV_SwitchColPlaneThreshold_one(void *ado, PLIV_OVERLAYS *P, int c, int set
   }
   PLIV_CB_SetScaleRange(ado, range);
   PLIV_CB_InitRangeTable(ado, -1);
-  PLIV_CB_UpdateLabelField(ado);
+  PLIV_CB_UpdateCrossHairLabels(ado);
   PLIV_CB_UpdateValueField(ado);
   if (!O->UseThr) return 1;
   PLIV_CB_FlushPickBuffer(ado);
@@ -329,7 +330,7 @@ int PLIV_SwitchColPlaneBrightness_one(void *ado, PLIV_OVERLAYS *P, int c, int se
   }
   // The threshold scale belongs to the threshold column: left alone here.
   PLIV_CB_InitRangeTable(ado, -1);
-  PLIV_CB_UpdateLabelField(ado);
+  PLIV_CB_UpdateCrossHairLabels(ado);
   PLIV_CB_UpdateValueField(ado);
   if (!O->UseBrt) return 1;
   if (!recolour(ado, P, FuncName)) return 0;
@@ -403,6 +404,7 @@ void PLIV_SwitchIntToggled(void *ado, bool on) {
     return;
   }
   Q->ShowMode = view_mode(Q->ShowMode, on);
+  // The object's own menu too: left alone it would name a mode the plane no longer has ("Col" beside "XXX").
   PLIV_CB_SetMenu(K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(Q->ShowMode));
   recolour(ado, Q, FuncName);
   PLIV_CB_UpdateLabelField(ado);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "runtime/number_strings.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/colour/colour_database.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_value_vectors.h"
@@ -35,6 +37,7 @@
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_controller.h"
+#include "viewer/setup/viewer_lookups.h"
 
 namespace {
 
@@ -136,7 +139,11 @@ void write_range_rows(void *ado) {
   PLIV_CB_InitRangeTable(ado, -1);
 }
 
-// The plane's intensity range, symmetric flag and the twin's copy.
+// x rounded to float precision.  Out of line: GCC 12 at -O2 and above, vectorising the
+// twin's pair of bounds, drops the rounding of conversions made in line.
+__attribute__((noinline)) double as_float(double x) { return static_cast<float>(x); }
+
+// The plane's intensity range, symmetric flag and the twin's copy (as floats).
 void apply_intensity_range(const Target &t, const double r[2]) {
   PLIV_OVERLAYS *P = t.plane();
   if (P == nullptr || P->OptScl == nullptr) return;
@@ -150,13 +157,34 @@ void apply_intensity_range(const Target &t, const double r[2]) {
   PLIV_SurfaceObject *S2 = nullptr;
   PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2);
   if (P2 == nullptr || S2 == nullptr || P2->OptScl == nullptr) return;
-  // Unrounded: a range cut to float precision would leave the twin colouring and
-  // thresholding with bounds other than the object's (0.3 as 0.30000001).
-  P2->OptScl->IntRange[0] = r[0];
-  P2->OptScl->IntRange[1] = r[1];
+  P2->OptScl->IntRange[0] = as_float(r[0]);
+  P2->OptScl->IntRange[1] = as_float(r[1]);
   P2->SymIrange = P->SymIrange;
   write_range_rows(S2);
   refresh_shown(S2, P2);
+}
+
+// A redisplay of the viewer posted: the engine's "Redisplay" with the
+// viewer as its source, whose handler posts it.
+void post_redisplay(PLIV_SurfaceViewer *sv) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = list != nullptr ? PLIV_InitializeEngineListData(SE_Redisplay) : nullptr;
+  if (ED == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr) ==
+          nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    PLIV_EmptyDestroyList(list);
+    return;
+  }
+  if (!PLIV_Engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+}
+
+// The redisplay flag of the common fields raised and the command's viewer
+// redisplayed.
+void redisplay_viewer(const Target &t) {
+  PLIV_colour_upcalls().dset_load.set_redisplay_flag();
+  if (t.sv != nullptr) post_redisplay(t.sv);
 }
 
 void set_show_mode(const Target &t, PLIV_OVERLAYS *P, int mode) {
@@ -243,7 +271,7 @@ Next apply_load_cmap(const std::string &opt, const char *name, const char *v, co
 Next apply_switch_cmode(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                         PLIV_HUEMARK_OPT *O) {
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
-  if (!ops.set_cmode_menu_choice(t.ado, v)) PLIV_S_Err("Failed in PLIV_SetCmodeMenuChoice");
+  if (!ops.set_cmode_menu_choice(t.ado, v)) PLIV_SL_Err("Failed in PLIV_SetCmodeMenuChoice");
   PLIV_CB_UpdateLabelField(t.ado);
   return Next::Go;
 }
@@ -267,7 +295,8 @@ Next apply_i_sb(const std::string &opt, const char *name, const char *v, const T
   else if (opt == "T_sb")
     ok = PLIV_SwitchColPlaneThreshold(t.ado, P, c, 1);
   else
-    ok = c == O->bind ? 1 : PLIV_SwitchColPlaneBrightness(t.ado, P, c, 1);  // the set column: nothing to do
+    // Not called for the set column: its 0 there would stop the command and drop every later option.
+    ok = c == O->bind ? 1 : PLIV_SwitchColPlaneBrightness(t.ado, P, c, 1);
   if (!ok) {
     PLIV_S_Err("Failed in %s", name);
     return Next::Stop;
@@ -362,13 +391,21 @@ Next apply_set_func_alpha_mode(const std::string &opt, const char *name, const c
     return Next::Go;
   }
   P->AlphaOpacityMode = mode;
+  // Also the current plane of the viewer's focus surface (the first viewer's
+  // without one), and the partner found relative to that surface.
+  PLIV_SurfaceViewer *sv = t.sv != nullptr ? t.sv : PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
+  PLIV_SurfaceObject *F = sv != nullptr ? PLIV_SV_Focus_SO(sv) : nullptr;
+  if (F != nullptr)
+    if (PLIV_OVERLAYS *FP = PLIV_ADO_CurColPlane(F)) FP->AlphaOpacityMode = mode;
   PLIV_Remixedisplay(t.ado);
   PLIV_CB_UpdateLabelField(t.ado);
   PLIV_SurfaceObject *S2 = nullptr;
-  PLIV_OVERLAYS *P2 =
-      P->dset_link != nullptr ? PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2) : nullptr;
+  const PLIV_SurfaceObject *relative_to = F != nullptr ? F : static_cast<PLIV_SurfaceObject *>(t.ado);
+  PLIV_OVERLAYS *P2 = P->dset_link != nullptr ? PLIV_Contralateral_overlay(P, relative_to, &S2) : nullptr;
   if (P2 != nullptr && S2 != nullptr) {
     P2->AlphaOpacityMode = mode;
+    if (F != nullptr)
+      if (PLIV_OVERLAYS *CP = PLIV_ADO_CurColPlane(S2)) CP->AlphaOpacityMode = mode;
     PLIV_Remixedisplay(S2);
     PLIV_CB_UpdateLabelField(S2);
   }
@@ -433,15 +470,15 @@ Next apply_opa(const std::string &opt, const char *name, const char *v, const Ta
 
 Next apply_do_draw_mask(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                         PLIV_HUEMARK_OPT *O) {
-  if (t.sv == nullptr || v == nullptr) return Next::Go;
+  if (t.sv == nullptr) return Next::Go;
   const struct {
     const char *word;
     int mode;
   } masks[] = {{"All", 0},         {"CrossHair", 4},   {"n0CrossHair", 4}, {"n1CrossHair", 3},
                {"n2CrossHair", 2}, {"n3CrossHair", 1}, {"Hide", 5}};
   for (const auto &m : masks)
-    if (std::strcmp(v, m.word) == 0) t.sv->DO_DrawMask = m.mode;
-  PLIV_Remixedisplay(t.ado);
+    if (v != nullptr && std::strcmp(v, m.word) == 0) t.sv->DO_DrawMask = m.mode;
+  post_redisplay(t.sv);
   return Next::Go;
 }
 
@@ -473,7 +510,7 @@ Next apply_view_surf(const std::string &opt, const char *name, const char *v, co
     SO->PolyMode = 1;
     SO->Show = 1;
   }
-  PLIV_Remixedisplay(t.ado);
+  redisplay_viewer(t);
   return Next::Go;
 }
 
@@ -491,13 +528,13 @@ Next apply_trans_surf(const std::string &opt, const char *name, const char *v, c
     const long n = std::strtol(v, &end, 10);
     if (end == v || *end != '\0' || n < 0 || n > 16) {
       PLIV_S_Err("Bad value for trans_surf of %s\n", v);
-      PLIV_Remixedisplay(t.ado);
+      redisplay_viewer(t);
       return Next::Go;
     }
     code = static_cast<int>(n) + 1;
   }
   PLIV_Set_ADO_TransMode(t.ado, code, 0, 1);
-  PLIV_Remixedisplay(t.ado);
+  redisplay_viewer(t);
   return Next::Go;
 }
 

@@ -183,13 +183,23 @@ void outline_one(const Side &s, bool on, bool twin_side) {
     P->ShowMode = twin_side ? (P->ShowMode == 4 ? 2 : 3) : (P->ShowMode == 1 ? 3 : 2);
   else
     P->ShowMode = outline_off(P->ShowMode);
+  // One plane of a surface has its outline: the others lose theirs.  On the
+  // toggled surface they and their twins with an outline also go through the
+  // off-mapping; on the twin's surface the outline is only cleared.
   auto *SO = static_cast<PLIV_SurfaceObject *>(s.ado);
   if (on)
     for (int i = 0; i < SO->N_Overlays; ++i) {
       PLIV_OVERLAYS *Q = SO->Overlays[i];
       if (Q == nullptr || Q == P) continue;
+      if (twin_side) {
+        Q->BoxOutlineThresh = 0;
+        continue;
+      }
       if (Q->BoxOutlineThresh) Q->ShowMode = outline_off(Q->ShowMode);
       Q->BoxOutlineThresh = 0;
+      PLIV_SurfaceObject *S = nullptr;
+      PLIV_OVERLAYS *R = Q->dset_link != nullptr ? PLIV_Contralateral_overlay(Q, SO, &S) : nullptr;
+      if (R != nullptr && S != nullptr && R->BoxOutlineThresh) R->ShowMode = outline_off(R->ShowMode);
     }
   if (s.K != nullptr)
     PLIV_CB_SetMenu(s.K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
@@ -212,6 +222,7 @@ bool toggled(void *ado, bool on, ObjectWorker worker, Worker twin_worker, const 
     PLIV_S_Warn("Error toggling %s for current surface", what);
     return false;
   }
+  // On the twin's matching plane, not its current one: that may be another plane, recoloured without the option.
   const Side t = twin(s);
   if (t.P != nullptr && !twin_worker(t, on, 1, FuncName))
     PLIV_S_Warn("Error toggling %s for contralateral surface", what);

@@ -56,6 +56,7 @@ constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .set_toggle = no_toggle,
     .bell = nothing,
     .redraw_colour_bar = nothing_for,
+    .repaint_x11_colour_bar = nothing_for,
     .close_cmap_chooser = nothing,
     .cmap_chooser_shown = not_shown,
     .refresh_cmap_chooser = no_refresh,
@@ -65,6 +66,7 @@ constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .volume_render_settings = nothing_for,
     .update_label_field = nothing_for,
     .update_value_field = nothing_for,
+    .update_crosshair_labels = nothing_for,
     .update_node_field = nothing_for,
     .init_range_table = no_range_table,
     .set_scale_range = no_scale_range,
@@ -101,6 +103,7 @@ void PLIV_CB_Bell(void) { g_ops.bell(); }
 
 void PLIV_CB_UpdateLabelField(void *ado) { g_ops.update_label_field(ado); }
 void PLIV_CB_UpdateValueField(void *ado) { g_ops.update_value_field(ado); }
+void PLIV_CB_UpdateCrossHairLabels(void *ado) { g_ops.update_crosshair_labels(ado); }
 void PLIV_CB_UpdateNodeField(void *ado) { g_ops.update_node_field(ado); }
 void PLIV_CB_InitRangeTable(void *ado, int autorange) { g_ops.init_range_table(ado, autorange); }
 void PLIV_CB_SetScaleRange(void *ado, const double range[2]) { g_ops.set_scale_range(ado, range); }

@@ -29,6 +29,8 @@ typedef struct {
   void (*bell)(void);
   // Redraws the colour bar of the object's controller now.
   void (*redraw_colour_bar)(void *ado);
+  // Repaints the X11 colour bar of a controller built for snapshots.
+  void (*repaint_x11_colour_bar)(void *ado);
   // Closes the colour-map chooser list when it is on the screen.
   void (*close_cmap_chooser)(void);
   // Whether the chooser is on the screen; refilling it from the colour
@@ -50,6 +52,8 @@ typedef struct {
   // buffers of the viewers showing the object.
   void (*update_label_field)(void *ado);
   void (*update_value_field)(void *ado);
+  // The cross-hair label of every viewer that shows the object.
+  void (*update_crosshair_labels)(void *ado);
   // The cross-hair datum fields (node, triangle or their kind's fields).
   void (*update_node_field)(void *ado);
   void (*init_range_table)(void *ado, int autorange);
@@ -86,6 +90,7 @@ void PLIV_CB_SetText(PLIV_Widget text, const char *value);
 void PLIV_CB_Bell(void);
 void PLIV_CB_UpdateLabelField(void *ado);
 void PLIV_CB_UpdateValueField(void *ado);
+void PLIV_CB_UpdateCrossHairLabels(void *ado);
 void PLIV_CB_UpdateNodeField(void *ado);
 void PLIV_CB_InitRangeTable(void *ado, int autorange);
 void PLIV_CB_SetScaleRange(void *ado, const double range[2]);

@@ -102,14 +102,18 @@ void finish(PLIV_SurfaceViewer *sv) {
 }
 bool draw_roi_mode() { return PLIVg_CF && PLIVg_CF->ROI_DrawMode; }
 
-// True (after the logged message) when another viewer turns by momentum.
+// True (after the message, logged and not printed) when another viewer
+// turns by momentum.
 bool momentum_blocks() {
   int open = 0;
   for (int i = 0; PLIVg_SVv && i < PLIVg_N_SVv; ++i) open += PLIVg_SVv[i].Open != 0;
   if (open < 2) return false;
   const int k = PLIV_WhichViewerInMomentum(PLIVg_SVv, PLIVg_N_SVv, nullptr);
   if (k < 0) return false;
-  PLIV_SLP_Err("You cannot select or draw while viewers\n(like viewer %c) are in momentum mode.\n", 'A' + k);
+  char text[128];
+  std::snprintf(text, sizeof text, "You cannot select or draw while viewers\n(like viewer %c) are in momentum mode.\n",
+                'A' + k);
+  PLIV_RegisterMessage(PLIV_message_log(), text, FuncName, MLK_Error, MLA_PopUp);
   return true;
 }
 
@@ -232,7 +236,7 @@ void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
     return;
   }
   if (button == 6 || button == 7 || ((button == 4 || button == 5) && shift(e->state))) {
-    // Volume slice steps belong to the volume code; the picture follows.
+    // Only the redisplay: the slice step needs PLIV_dset_gui_slice_from_tex_slice_d of volume rendering, not built.
     post(sv);
     return;
   }

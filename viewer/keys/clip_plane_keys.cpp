@@ -33,12 +33,12 @@ bool verbose(int level = 0) {
 }
 
 // The viewer that holds a prompt for a key that came without one: the
-// first viewer with a window.
+// first viewer with a window; null when none has one.
 PLIV_SurfaceViewer *window_viewer(PLIV_SurfaceViewer *sv) {
   if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr) return sv;
   for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i)
     if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr) return &PLIVg_SVv[i];
-  return sv;
+  return nullptr;
 }
 
 void reset_planes(PLIV_ClipPlaneState &s) {
@@ -105,12 +105,12 @@ void remix_and_redisplay_all(const char *FuncName, PLIV_SurfaceViewer *sv) {
   cmds.run();
 }
 
-int smoothing_prompt(PLIV_SurfaceViewer *sv, const char *label, int current, void (*answer)(char *, void *),
-                     void **kept) {
+PLIV_KeyPromptResult smoothing_prompt(PLIV_SurfaceViewer *sv, const char *label, int current,
+                                      void (*answer)(char *, void *), void **kept) {
   char def[32];
   std::snprintf(def, sizeof def, "%d", current);
   PLIV_KeyPrompt p = {label, def, answer, sv, PLIV_CleanNumString, 1, kept, nullptr};
-  return PLIV_Key_Prompt(sv, p) ? 1 : 0;
+  return PLIV_Key_Prompt(sv, p);
 }
 
 }  // namespace
@@ -138,8 +138,9 @@ int PLIV_Numeral_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     if (s.clippingPlaneMode || PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return 1;
     PLIV_SurfaceViewer *holder = window_viewer(sv);
     if (holder == nullptr) return 1;
+    // Without a shell to parent the prompt nothing happens.
     if (smoothing_prompt(holder, "Foreground smoothing iterations", PLIVg_CF->X->NumForeSmoothing,
-                         PLIV_SetNumForeSmoothing, &PLIVg_CF->X->ForeSmoothingPrompt))
+                         PLIV_SetNumForeSmoothing, &PLIVg_CF->X->ForeSmoothingPrompt) != PLIV_KEY_PROMPT_NO_RECORD)
       return 1;
     PLIV_KeyError(FuncName, __LINE__, "Failure to create prompt dialog structure");
     return 0;

@@ -8,7 +8,7 @@ namespace {
 
 void no_redraw(PLIV_SurfaceViewer *) {}
 int answer_no(PLIV_SurfaceViewer *, const char *) { return 0; }
-bool no_prompt(PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) { return false; }
+PLIV_KeyPromptResult no_prompt(PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) { return PLIV_KEY_PROMPT_NO_SHELL; }
 void no_close(PLIV_SurfaceViewer *, PLIV_Widget, void *, void *) {}
 void no_quit(void) {}
 bool no_new_viewer(void) { return false; }
@@ -50,4 +50,4 @@ void PLIV_Key_RedisplayNow(PLIV_SurfaceViewer *sv) { g_keys.redisplay_now(sv); }
 
 void PLIV_Key_Bell(PLIV_SurfaceViewer *sv) { g_keys.bell(sv); }
 
-bool PLIV_Key_Prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt &p) { return g_keys.prompt(sv, &p); }
+PLIV_KeyPromptResult PLIV_Key_Prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt &p) { return g_keys.prompt(sv, &p); }

@@ -31,6 +31,10 @@ typedef struct {
   const char *title;  // the dialog's window title; null: the label
 } PLIV_KeyPrompt;
 
+// What asking for a prompt came to: no shell to parent it, no dialog record
+// made, or a record made and handed to the dialog to show.
+typedef enum { PLIV_KEY_PROMPT_NO_SHELL, PLIV_KEY_PROMPT_NO_RECORD, PLIV_KEY_PROMPT_MADE } PLIV_KeyPromptResult;
+
 typedef struct {
   // A deferred redraw of the viewer's drawing area; a redraw at once.
   void (*post_redisplay)(PLIV_SurfaceViewer *sv);
@@ -40,9 +44,8 @@ typedef struct {
   void (*bell)(PLIV_SurfaceViewer *sv);
   // A modal question over the viewer's shell; 1 for yes.
   int (*ask_yes_no)(PLIV_SurfaceViewer *sv, const char *question);
-  // Opens (or raises) a prompt dialog over the viewer's shell; false when
-  // the dialog cannot be made.
-  bool (*prompt)(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt *p);
+  // Opens (or raises) a prompt dialog over the viewer's shell.
+  PLIV_KeyPromptResult (*prompt)(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt *p);
   // Closes the viewer window as its Close button does.
   void (*close_viewer)(PLIV_SurfaceViewer *sv, PLIV_Widget w, void *client_data, void *call_data);
   // Ends the application through its one exit path (status 0).
@@ -102,5 +105,4 @@ using PLIV_KeyWindowHooksScope = ORNU_UpcallScope<PLIV_KeyWindowHooks, PLIV_key_
 void PLIV_Key_PostRedisplay(PLIV_SurfaceViewer *sv);
 void PLIV_Key_RedisplayNow(PLIV_SurfaceViewer *sv);
 void PLIV_Key_Bell(PLIV_SurfaceViewer *sv);
-// False when no dialog could be shown.
-bool PLIV_Key_Prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt &p);
+PLIV_KeyPromptResult PLIV_Key_Prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt &p);

@@ -477,7 +477,8 @@ int PLIV_U_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     PLIV_KeyError(FuncName, __LINE__, "Il ne faut pas etre ici non plus");
     return 0;
   }
-  if (ks == 'u' && PLIV_KeyHas(key, "ctrl")) PLIV_key_window().open_controller(1);
+  if (ks == 'u' && PLIV_KeyHas(key, "ctrl") && !PLIV_KeyHas(key, "alt") && !PLIV_KeyHas(key, "apl"))
+    PLIV_key_window().open_controller(1);
   return 1;
 }
 

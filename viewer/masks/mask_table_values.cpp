@@ -69,9 +69,14 @@ bool cell_ok(const char *FuncName, int units, int row, int min_row, int col) {
   return true;
 }
 
-void done(int redisplay) {
+// Every visible viewer redisplayed; a failed engine run is reported.
+void redisplay_all(const char *FuncName) {
+  if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
+}
+
+void done(const char *FuncName, int redisplay) {
   PLIV_MaskChanged();
-  if (redisplay) PLIV_MaskRedisplayAll();
+  if (redisplay) redisplay_all(FuncName);
 }
 
 }  // namespace
@@ -105,9 +110,8 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       if (write_back) write_cell(TF, row, 2, PLIV_ADO_sLabel(mdo));
       break;
     case 3: {
-      const std::string s = t;
-      const bool both = s.find("sphere") != std::string::npos && s.find("ball") != std::string::npos;
-      if (!both && PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, t, -1, -1, 18) != -2) {
+      if (PLIV_is_box_mask_type(t) &&
+          PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, t, -1, -1, 18) != -2) {
         PLIV_InitMasksTable_row(PLIV_MaskCont(), mdo, row);
       } else {
         write_cell(TF, row, 3, mdo->mtype);
@@ -159,7 +163,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
     }
     default: PLIV_SL_Err("You make me sick");
   }
-  done(redisplay);
+  done(FuncName, redisplay);
   return true;
 }
 
@@ -183,7 +187,7 @@ bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write
     }
     if (write_back) PLIV_mask_window_hooks().show_cell(TF, cell, cp.c_str());
   }
-  done(redisplay);
+  done(FuncName, redisplay);
   return true;
 }
 
@@ -208,7 +212,7 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   };
   if (col > 2) {
     PLIV_SL_Err("You make me sick");
-    if (redisplay) PLIV_MaskRedisplayAll();
+    if (redisplay) redisplay_all(FuncName);
     return true;
   }
   float &limit = col == 1 ? sc->MaskLenMin : sc->MaskLenMax;
@@ -233,6 +237,6 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   }
   limit = next;
   show(col, limit, false);
-  if (redisplay) PLIV_MaskRedisplayAll();  // the length limits are no mask state
+  if (redisplay) redisplay_all(FuncName);  // the length limits are no mask state
   return true;
 }

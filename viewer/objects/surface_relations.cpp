@@ -147,9 +147,8 @@ PLIV_SurfaceObject *PLIV_find_named_SOp_inDOv(const char *name, const PLIV_DO *d
     bool supported = false;
     const char *cmp = compared_name(SO, &supported);
     if (!supported) {
-      // One surface of an odd type must not hide the others: skip it.
       PLIV_SL_Err("Filetype not supported.");
-      continue;
+      return nullptr;
     }
     if (cmp == nullptr || std::strstr(cmp, file.c_str()) == nullptr) continue;
     if (found == nullptr) {
@@ -293,7 +292,7 @@ bool PLIV_isSO_G(PLIV_DO dov, const char *group) {
     PLIV_SL_Err("Null Group");
     return false;
   }
-  if (dov.ObjectType != SO_type || dov.OP == nullptr) return false;
+  if (!PLIV_isSO(dov) || dov.OP == nullptr) return false;
   const auto *SO = static_cast<const PLIV_SurfaceObject *>(dov.OP);
   if (SO->Group == nullptr) {
     PLIV_SL_Err("Surface has no group, imbecile");
@@ -301,5 +300,7 @@ bool PLIV_isSO_G(PLIV_DO dov, const char *group) {
   }
   return std::strcmp(SO->Group, group) == 0;
 }
+
+bool PLIV_isSO(PLIV_DO dov) { return dov.ObjectType == SO_type; }
 
 bool PLIV_isVO(PLIV_DO dov) { return dov.ObjectType == VO_type; }

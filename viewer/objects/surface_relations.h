@@ -64,5 +64,7 @@ bool PLIV_isRelated(const void *ado1, const void *ado2, int level);
 // True when the entry is a surface whose Group equals group.  A null group
 // ("Null Group") or a surface without group is an error (logged), false.
 bool PLIV_isSO_G(PLIV_DO dov, const char *group);
+// True when the entry's ObjectType is Surface (1).
+bool PLIV_isSO(PLIV_DO dov);
 // True when the entry's type is VO (15).
 bool PLIV_isVO(PLIV_DO dov);

@@ -25,6 +25,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/volume_viewer_surfaces.h"
@@ -201,7 +202,6 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     return PLIV_ENGINE_NEXT;
   const int mode = PLIV_Engine_TalkMode();
   const int n = ED->ivec->n;
-  PLIV_SurfaceObject *last = nullptr;
   for (int k = 0; k < n; ++k) {
     const int id = ED->ivec->v[k];
     if (id < 0 || id >= PLIVg_N_DOv || PLIVg_DOv[id].ObjectType != SO_type) {
@@ -209,7 +209,6 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
       continue;
     }
     auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[id].OP);
-    last = SO;
     if (ED->i && SO->Label != nullptr)
       std::fprintf(stderr, "%s: Sending surface %s (%s)...\n", kName, SO->Label, ED->s);
     const bool nodes = PLIV_iswordin(ED->s, "NodeList") == 1;
@@ -257,11 +256,16 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
         PLIV_RegisterMessage(PLIVg_CF->MessageList, "Nothing sent dude, what's happening?", FuncName, 2, 1);
     }
   }
+  // The underlay of the list's last entry, also after the loop was left early.
+  const int id = n > 0 ? ED->ivec->v[n - 1] : -1;
+  const PLIV_SurfaceObject *last = id >= 0 && id < PLIVg_N_DOv && PLIVg_DOv[id].ObjectType == SO_type
+                                       ? static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[id].OP)
+                                       : nullptr;
   if (last != nullptr && last->VolPar != nullptr && last->VolPar->filecode != nullptr &&
       last->VolPar->prefix != nullptr && g_last_underlay != last->VolPar->prefix) {
     const std::string text = std::string("SWITCH_UNDERLAY A.") + last->VolPar->prefix + " 0";
     std::fprintf(stderr, "%s: Sending switch underlay command to (%s)...\n", kName, text.c_str());
-    if (!drive_ornu(text, mode)) PLIV_S_Err("Failed to send SWITCH_ANATOMY to ornu");
+    if (!drive_ornu(text, mode)) PLIV_SLP_Err("Failed to send SWITCH_ANATOMY to ornu");
     g_last_underlay = last->VolPar->prefix;
   }
   return PLIV_ENGINE_NEXT;
@@ -315,6 +319,7 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
   if (!lf->Listening) {
     lf->Listening = 1;
     std::fprintf(stderr, "%s: Starting to listen ...\n", kName);
+    (void)NI_tract_type();  // tract networks may come over the link
     if (!lf->WorkProcOn) {
       PLIV_register_workproc(PLIV_zarl_workproc, sv);
       lf->WorkProcOn = 1;
@@ -450,8 +455,7 @@ MaskSend send_mask_geometry(const char *FuncName, const PLIV_MaskDO *m, const fl
 
 // Sends a mask to the volume viewer at a new centre: the first time (or
 // after link 0 was closed) with its geometry, later only the move.  Only
-// in developer mode.  The geometry counts as sent only once every one of
-// its elements was written, so a failed send is tried again next time.
+// in developer mode.
 PLIV_EngineStep send_mask(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
   static const char FuncName[] = "PLIV_Engine";
   if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return PLIV_ENGINE_NEXT;
@@ -474,10 +478,10 @@ PLIV_EngineStep send_mask(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceView
     NI_set_attribute(nel, "idcode", m->idcode_str);
     NI_set_attribute(nel, "init_cen", centre_text(m->cen).c_str());
     NI_set_attribute(nel, "new_cen", new_cen.c_str());
-    const bool announced = send_and_free(FuncName, nel, mode);
-    const MaskSend geometry = send_mask_geometry(FuncName, m, ED->fv3, mode);
-    if (geometry == MaskSend::NotBuilt) return PLIV_ENGINE_NEXT;
-    if (announced && geometry == MaskSend::Sent) m->SO->SentToOrnu = 1;
+    (void)send_and_free(FuncName, nel, mode);
+    // Marked sent once built and sent, whatever the writes gave (each failure was reported).
+    if (send_mask_geometry(FuncName, m, ED->fv3, mode) == MaskSend::NotBuilt) return PLIV_ENGINE_NEXT;
+    m->SO->SentToOrnu = 1;
   }
   NI_element *nel = NI_new_data_element("PLIV_mask", 0);
   NI_set_attribute(nel, "idcode", m->idcode_str);

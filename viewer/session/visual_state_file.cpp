@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <unistd.h>
@@ -104,7 +105,7 @@ void apply_int(void *nel, const char *name, T *field, long lo, long hi) {
                  hi);
     return;
   }
-  *field = static_cast<T>(static_cast<long>(t));
+  *field = static_cast<T>(static_cast<long>(t));  // a byte field keeps the low byte
 }
 
 void write_position(void *nel, const char *xname, const char *yname, int x, int y, int sw, int sh) {
@@ -296,17 +297,20 @@ bool apply_visual_state(void *nel, PLIV_SurfaceViewer *sv, const std::string &di
   if (cx >= 0 && cy >= 0) g_hooks.move_controller(sv, cx, cy);
 
   get_numbers(nel, "clear_color", sv->clear_color, 4);
-  apply_int(nel, "BF_Cull", &sv->BF_Cull, 0, 2);
+  // The switches take any int, a byte switch its low byte; only a number no
+  // int holds is refused.
+  constexpr long kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
+  apply_int(nel, "BF_Cull", &sv->BF_Cull, kIntMin, kIntMax);
   float bm = 0;
   if (get_numbers(nel, "Back_Modfact", &bm, 1)) sv->Back_Modfact = bm;
   apply_int(nel, "PolyMode", &sv->PolyMode, 0, 4);
   apply_int(nel, "DO_DrawMask", &sv->DO_DrawMask, 0, 255);
-  apply_int(nel, "ShowEyeAxis", &sv->ShowEyeAxis, 0, 255);
-  apply_int(nel, "ShowMeshAxis", &sv->ShowMeshAxis, 0, 255);
-  apply_int(nel, "ShowWorldAxis", &sv->ShowWorldAxis, 0, 255);
-  apply_int(nel, "ShowCrossHair", &sv->ShowCrossHair, 0, 255);
-  apply_int(nel, "ShowForeground", &sv->ShowForeground, 0, 255);
-  apply_int(nel, "ShowBackground", &sv->ShowBackground, 0, 255);
+  apply_int(nel, "ShowEyeAxis", &sv->ShowEyeAxis, kIntMin, kIntMax);
+  apply_int(nel, "ShowMeshAxis", &sv->ShowMeshAxis, kIntMin, kIntMax);
+  apply_int(nel, "ShowWorldAxis", &sv->ShowWorldAxis, kIntMin, kIntMax);
+  apply_int(nel, "ShowCrossHair", &sv->ShowCrossHair, kIntMin, kIntMax);
+  apply_int(nel, "ShowForeground", &sv->ShowForeground, kIntMin, kIntMax);
+  apply_int(nel, "ShowBackground", &sv->ShowBackground, kIntMin, kIntMax);
 
   std::fprintf(stderr, "++     Notice %s:\nResizing main window to %d x %d\n", FuncName, sv->WindWidth, sv->WindHeight);
   g_hooks.resize_shell(sv, sv->WindWidth, sv->WindHeight);

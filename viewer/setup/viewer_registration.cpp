@@ -117,8 +117,6 @@ bool register_one(int dov_id, PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-bool PLIV_isSO(PLIV_DO dov) { return dov.ObjectType == SO_type; }
-
 bool PLIV_RegisterDO(int dov_id, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_RegisterDO";
   if (dov_id < 0) {

@@ -11,10 +11,9 @@
 
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/registered_objects.h"
+#include "viewer/objects/surface_relations.h"  // PLIV_isSO
 #include "viewer/surface_viewer.h"
 
-// True when the entry's ObjectType is Surface (1).
-bool PLIV_isSO(PLIV_DO dov);
 // Registers entry dov_id of DOv with sv, or with every viewer of
 // PLIVg_SVv when sv is null.  False after a message for a negative or
 // unused index, a viewer not in PLIVg_SVv, a volume / tract / mask / domain

@@ -136,9 +136,6 @@ bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N
   const int flags = update_flags == 0 ? 60 : update_flags;
   const bool has_group = spec != nullptr && spec->N_GroupCount > 0 && spec->Group != nullptr && spec->Group[0];
   const char *group = has_group ? spec->Group[0] : nullptr;
-  // A surface list whose group is new to the process brings its group.
-  if (has_group && PLIVg_CF != nullptr && spec->N_GroupCount == 1 && PLIV_WhichGroup(PLIVg_CF, group) < 0)
-    (void)PLIV_RegisterSpecGroup(PLIVg_CF, spec);
   sv->iCurGroup = PLIVg_CF != nullptr ? PLIV_WhichGroup(PLIVg_CF, group) : -1;
   if (sv->iCurGroup < 0) {
     PLIV_SL_Err("Group not found.\n");

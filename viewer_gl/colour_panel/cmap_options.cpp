@@ -127,8 +127,7 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
   // the toolkit never gave back.
   if (!arrow_field && relabel_selector(P, ado, kind, items, n_items)) {
     PLIV_FreeMenuVector(items, n_items);
-    const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
-    if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
+    PLIV_Set_Menu_Widget(P->SwitchMenu[kind], shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind) + 1);
     return;
   }
   PLIV_ReleaseColumnSelector(&P->SwitchMenu[kind], false);
@@ -173,10 +172,7 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
   XtManageChild(menu);
   XtAddEventHandler(menu, ButtonPressMask, False, PLIV_optmenu_EV, ado);
   PLIV_RegisterMappingHelp(menu, ado, kSelectorTitles[kind]);
-  // An unset column (-1) leaves the menu's item alone, without the refusal report of slot 0: an unset
-  // threshold or brightness column is the usual state of a plane, not an error.
-  const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
-  if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
+  PLIV_Set_Menu_Widget(P->SwitchMenu[kind], shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind) + 1);
 }
 
 // Hints and helps of the clipping, cluster and data-range tables.

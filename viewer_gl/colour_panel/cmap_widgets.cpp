@@ -54,12 +54,11 @@ void PLIV_CreateCmapWidgets(Widget parent, void *ado) {
   }
   XtManageChild(bar_row);
   XtManageChild(P->cbar_rc);
-  PLIV_set_cmap_options(ado, 1, 0);
 }
 
 void PLIV_RefreshCmapWidgets(void *ado, PLIV_OVERLAYS *P) {
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
-  if (K == nullptr || K->CmapRender == nullptr || K->CmapRender->CmapContext == nullptr || P == nullptr) return;
+  if (K == nullptr || P == nullptr) return;
   Widget map = K->DsetMapFrame;
   const bool explicit_colours = P->cmapname != nullptr && std::strcmp(P->cmapname, "explicit") == 0;
   if (explicit_colours || (P->dset_link != nullptr && PLIV_is_Label_dset(P->dset_link, nullptr))) {
@@ -73,7 +72,8 @@ void PLIV_RefreshCmapWidgets(void *ado, PLIV_OVERLAYS *P) {
     XtManageChild(XtParent(map));
     XtManageChild(map);
   }
-  PLIV_cmap_wid_handleRedisplay(ado);
+  // The bar is drawn once its GL context exists; the mapping block needs none.
+  if (K->CmapRender != nullptr && K->CmapRender->CmapContext != nullptr) PLIV_cmap_wid_handleRedisplay(ado);
   PLIV_set_cmap_options(ado, 1, 0);
   if (P->cmapname != nullptr) PLIV_SetCmapMenuChoice(ado, P->cmapname);
   double range[2] = {0, 0};

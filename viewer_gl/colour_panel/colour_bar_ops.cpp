@@ -52,6 +52,10 @@ void redraw_colour_bar(void *ado) {
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (K != nullptr && K->PbarWidget != nullptr) PLIV_PBAR_bigexpose_CB(nullptr, ado, nullptr);
 }
+void repaint_x11_colour_bar(void *ado) {
+  PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (K != nullptr && K->PbarWidget != nullptr) PLIV_PBAR_bigexpose_CB(nullptr, ado, nullptr);
+}
 void apply_render_mode(int mode) {
   if (mode == 1) {
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -99,6 +103,7 @@ void PLIV_install_colour_bar_ops(void) {
   ops.set_toggle = set_toggle;
   ops.bell = bell;
   ops.redraw_colour_bar = redraw_colour_bar;
+  ops.repaint_x11_colour_bar = repaint_x11_colour_bar;
   ops.apply_render_mode = apply_render_mode;
   ops.set_text = set_text;
   // What an object shows changed: every open viewer that holds it draws its

@@ -201,6 +201,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
   cur->OptScl->ThreshRange[0] = *thr;
   PLIV_CmapPanel *Pn = PLIV_ContCmapPanel(c, false);
   if (Pn && Pn->ThrScale && XtIsRealized(Pn->ThrScale)) XtVaSetValues(Pn->ThrScale, XmNvalue, P, nullptr);
+  // Before the early return: left to the end, the p-value beside a new threshold would be the old one's.
   PLIV_UpdatePvalueField(ado, *thr);
   if (redisplay == 0 || (redisplay == 1 && !cur->OptScl->UseThr)) return false;  // nothing was redrawn
   PLIV_CB_FlushPickBuffer(ado);

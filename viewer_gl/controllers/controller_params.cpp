@@ -20,6 +20,7 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/view/standard_views.h"
+#include "viewer_gl/controllers/controller_menus.h"
 
 namespace {
 
@@ -148,13 +149,15 @@ int PLIV_Init_SurfCont_SurfParam_SO(PLIV_SurfaceObject *SO) {
   if (c->TLS == nullptr || up_to_date(c, previous, SO)) return 1;
   set_title(c, SO, "Surface");
   set_summary(c, SO);
-  static const char *const items[] = {"Viewer", "Fill", "Line", "Points", "Hide"};
   PLIV_MENU_WIDGET *menu = c->ModeMenus[PLIV_CONT_MODE_RENDER];
   if (SO->PolyMode < 0 || SO->PolyMode > 4) {
     std::fprintf(stderr, "Error %s: Unexpected something.\n", FuncName);
   } else if (menu != nullptr && menu->mw != nullptr && menu->mw[0] != nullptr) {
-    const char *want = items[SO->PolyMode];
-    for (int i = 1; i < menu->N_mw && i < 6; ++i)
+    // The label of the "Drw" table's entry of that value.
+    const char *want = nullptr;
+    for (const PLIV_MENU_ITEM *item = PLIV_RenderModeMenu; item->label != nullptr && want == nullptr; ++item)
+      if (item->callback_data == SO->PolyMode + 1) want = item->label;
+    for (int i = 1; want != nullptr && i < menu->N_mw && i < 6; ++i)
       if (menu->mw[i] != nullptr && std::strcmp(XtName(menu->mw[i]), want) == 0) {
         XtVaSetValues(menu->mw[0], XmNmenuHistory, menu->mw[i], nullptr);
         break;

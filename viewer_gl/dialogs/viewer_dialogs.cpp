@@ -67,9 +67,10 @@ int key_check(char *text, void *data) {
 
 void free_key_check(void *data) { delete static_cast<KeyCheck *>(data); }
 
-bool key_prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt *p) {
+PLIV_KeyPromptResult key_prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt *p) {
   Widget parent = viewer_shell(sv);
-  if (parent == nullptr || p == nullptr) return false;
+  if (parent == nullptr) return PLIV_KEY_PROMPT_NO_SHELL;
+  if (p == nullptr) return PLIV_KEY_PROMPT_NO_RECORD;
   auto *previous = p->kept != nullptr ? static_cast<PLIV_PromptDialog *>(*p->kept) : nullptr;
   KeyCheck *check = previous != nullptr && previous->ReleaseCallback == free_key_check
                         ? static_cast<KeyCheck *>(previous->ReleaseData)
@@ -79,14 +80,15 @@ bool key_prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt *p) {
       nullptr, nullptr, nullptr, nullptr, p->check != nullptr ? key_check : nullptr, check, previous);
   if (rec == nullptr) {
     if (previous == nullptr || check != previous->ReleaseData) delete check;
-    return false;
+    return PLIV_KEY_PROMPT_NO_RECORD;
   }
   check->check = p->check;
   check->count = p->check_count;
   rec->ReleaseCallback = free_key_check;
   rec->ReleaseData = check;
   if (p->kept != nullptr) *p->kept = rec;
-  return PLIV_CreatePromptDialog(p->title != nullptr ? p->title : p->label, rec) != nullptr;
+  (void)PLIV_CreatePromptDialog(p->title != nullptr ? p->title : p->label, rec);
+  return PLIV_KEY_PROMPT_MADE;
 }
 
 }  // namespace

@@ -371,6 +371,14 @@ void group_colours(const GraphDraw &d, PointColours &c) {
   c.gR = d.gR, c.gG = d.gG, c.gB = d.gB;
 }
 
+// A ball's material colour, with no emission: the label drawn before it
+// leaves its text colour as the emission.
+void ball_colour(const GLfloat *c) {
+  static const GLfloat none[4] = {0, 0, 0, 1};
+  glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+  glMaterialfv(GL_FRONT, GL_EMISSION, none);
+}
+
 // The material of the shown ball of view point i (data point p): its pick
 // colour, the picked point's half inverse background, the colour of the
 // edge joining it to the picked point, its group's colour, its own edge's
@@ -383,11 +391,10 @@ void ball_material(const GraphDraw &d, const PointColours &c, const unsigned cha
   } else if (p == d.s.selected_point) {
     const GLfloat h[4] = {(1 - sv->clear_color[0]) / 2, (1 - sv->clear_color[1]) / 2, (1 - sv->clear_color[2]) / 2,
                           1 - sv->clear_color[3]};
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, h);
+    ball_colour(h);
   } else if (col_by_conn) {
     const int e = conn_row >= 0 ? PLIV_GDSET_EdgeRow_To_Index(d.dset, conn_row) : -1;
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE,
-                 d.colv != nullptr && e >= 0 && static_cast<size_t>(e) < d.n_edges ? d.colv + 4 * e : c.pc);
+    ball_colour(d.colv != nullptr && e >= 0 && static_cast<size_t>(e) < d.n_edges ? d.colv + 4 * e : c.pc);
   } else if (c.groups != nullptr && d.cp->NodeCol == 9) {
     float gc[4] = {c.pc[0], c.pc[1], c.pc[2], c.pc[3]};
     if (p >= 0 && p < c.N_groups) {
@@ -397,11 +404,11 @@ void ball_material(const GraphDraw &d, const PointColours &c, const unsigned cha
         for (int k = 0; k < 3; ++k) gc[k] *= 0.5f;
       }
     }
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, gc);
+    ball_colour(gc);
   } else if (d.colv != nullptr && d.cp->NodeCol == 8 && self_e >= 0 && static_cast<size_t>(self_e) < d.n_edges) {
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, d.colv + 4 * self_e);
+    ball_colour(d.colv + 4 * self_e);
   } else {
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c.pc);
+    ball_colour(c.pc);
   }
 }
 
@@ -555,7 +562,7 @@ void draw_points(const GraphDraw &d, GLUquadric *quad) {
         const PLIV_SurfaceViewer *sv = d.sv;
         const GLfloat q[4] = {(1 - sv->clear_color[0]) / 4, (1 - sv->clear_color[1]) / 4,
                               (1 - sv->clear_color[2]) / 4, 1 - sv->clear_color[3]};
-        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, q);
+        ball_colour(q);
       }
       glTranslatef(xyz[0], xyz[1], xyz[2]);
       gluSphere(quad, std::max((w != 0 ? g : gu) * radius, 0.005f), 10, 10);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "runtime/parsed_names.h"
@@ -37,6 +38,7 @@
 #include "viewer/callbacks.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controls/menu_builder.h"
 #include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controls/window_placement.h"
 
@@ -44,15 +46,61 @@ namespace {
 
 bool is_dot(const PLIV_Xform *xf) { return std::strcmp(xf->name, "Dot") == 0; }
 
+// The arrow fields of the windows, by the transform's record of each (the
+// viewer library writes the values of those).  A field lives as long as its
+// widgets.
+std::map<const PLIV_ARROW_TEXT_FIELD *, PLIV_ARROW_FIELD *> &arrow_fields() {
+  static std::map<const PLIV_ARROW_TEXT_FIELD *, PLIV_ARROW_FIELD *> fields;
+  return fields;
+}
+
+PLIV_ARROW_FIELD *arrow_of(const PLIV_ARROW_TEXT_FIELD *f) {
+  const auto it = arrow_fields().find(f);
+  return it != arrow_fields().end() ? it->second : nullptr;
+}
+
+// The arrow field takes the value of the transform's record.
+void to_arrow(const PLIV_ARROW_TEXT_FIELD *f) {
+  if (PLIV_ARROW_FIELD *af = f != nullptr ? arrow_of(f) : nullptr) af->value = f->value;
+}
+
+void release_arrow_field(Widget, XtPointer client, XtPointer) {
+  auto *af = static_cast<PLIV_ARROW_FIELD *>(client);
+  for (auto it = arrow_fields().begin(); it != arrow_fields().end(); ++it)
+    if (it->second == af) {
+      arrow_fields().erase(it);
+      break;
+    }
+  delete af;
+}
+
 // Shows a field's value in its text; also the options' setters' hook.
 void show_number(PLIV_ARROW_TEXT_FIELD *f, bool integer) {
   if (f == nullptr || f->textfield == nullptr) return;
+  to_arrow(f);
   char buf[32];
   if (integer)
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(f->value));
   else
     std::snprintf(buf, sizeof buf, "%.3f", f->value);
   XmTextFieldSetString(f->textfield, buf);
+}
+
+// An arrow field of the options (PLIV_CreateArrowField) in row, its widgets
+// and value kept in the transform's record f.
+void options_field(Widget row, const char *label, float value, float vmin, float vmax, float step, int columns,
+                   int type, void (*changed)(void *), PLIV_Xform *xf, const char *help_name, const char *hint,
+                   const char *help, PLIV_ARROW_TEXT_FIELD *f) {
+  auto *af = new PLIV_ARROW_FIELD{};
+  PLIV_CreateArrowField(row, label, value, vmin, vmax, step, columns, type, false, changed, xf, help_name, hint,
+                        help, af);
+  XtAddCallback(af->container, XmNdestroyCallback, release_arrow_field, af);
+  arrow_fields()[f] = af;
+  f->rc = af->container;
+  f->textfield = af->text_field;
+  f->up = af->up;
+  f->down = af->down;
+  f->value = af->value;
 }
 
 void set_label(PLIV_Widget w, const std::string &text) {
@@ -75,10 +123,25 @@ Widget push(Widget parent, const char *name, XtCallbackProc cb, PLIV_Xform *xf, 
   return b;
 }
 
-// The new-value callbacks of the three arrow fields take the transform.
-void new_af0(void *xf) { PLIV_Xform_NewAF0(static_cast<PLIV_Xform *>(xf)); }
-void new_af1(void *xf) { PLIV_Xform_NewAF1(static_cast<PLIV_Xform *>(xf)); }
-void new_af2(void *xf) { PLIV_Xform_NewAF2(static_cast<PLIV_Xform *>(xf)); }
+// The new-value callbacks of the three arrow fields take the transform,
+// whose record of the field first takes the value the user gave.
+void from_arrow(PLIV_Xform *xf, PLIV_ARROW_TEXT_FIELD *PLIV_XformInterface::*field) {
+  if (xf == nullptr || xf->gui == nullptr) return;
+  PLIV_ARROW_TEXT_FIELD *f = xf->gui->*field;
+  if (const PLIV_ARROW_FIELD *af = arrow_of(f)) f->value = af->value;
+}
+void new_af0(void *xf) {
+  from_arrow(static_cast<PLIV_Xform *>(xf), &PLIV_XformInterface::AF0);
+  PLIV_Xform_NewAF0(static_cast<PLIV_Xform *>(xf));
+}
+void new_af1(void *xf) {
+  from_arrow(static_cast<PLIV_Xform *>(xf), &PLIV_XformInterface::AF1);
+  PLIV_Xform_NewAF1(static_cast<PLIV_Xform *>(xf));
+}
+void new_af2(void *xf) {
+  from_arrow(static_cast<PLIV_Xform *>(xf), &PLIV_XformInterface::AF2);
+  PLIV_Xform_NewAF2(static_cast<PLIV_Xform *>(xf));
+}
 
 // A field's transform is one of the dot-product window; another kind is
 // reported under the field's routine.
@@ -128,8 +191,9 @@ void PLIV_Xform_NewAF1(PLIV_Xform *xf) {
 }
 
 void PLIV_Xform_NewAF2(PLIV_Xform *xf) {
-  if (field_of_dot_window(xf, "PLIV_Xform_NewAF2"))
-    PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value), 1);
+  if (!field_of_dot_window(xf, "PLIV_Xform_NewAF2")) return;
+  PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value), 1);
+  to_arrow(xf->gui->AF2);
 }
 
 void PLIV_OpenXformOrtFile(const char *fname, PLIV_Xform *xf) {
@@ -278,18 +342,14 @@ void PLIV_CreateXformOptionsInterface(PLIV_Xform *xf, Widget parent) {
   const float step = N > 0 ? fs / static_cast<float>(N) : 0.01f;
   PLIV_XformInterface *gui = xf->gui;
   r = row(rc);
-  PLIV_ArrowFieldSettings lf{6, 3, false, 0.0f, nyq, step, new_af0, xf};
-  PLIV_CreateContArrowField(r, "LF", 0.01f, lf, "Dot->options->LF", "Bottom pass frequency in Hz.",
-                            "Bottom pass frequency in Hz.", gui->AF0);
-  PLIV_ArrowFieldSettings hf{6, 3, false, 0.0f, 1.0f, step, new_af1, xf};
-  PLIV_CreateContArrowField(r, "HF", nyq > 0.1f ? 0.1f : nyq, hf, "Dot->options->HF", "Top pass frequency in Hz.",
-                            "Top pass frequency in Hz.", gui->AF1);
-  show_number(gui->AF0, false);
-  show_number(gui->AF1, false);
+  options_field(r, "LF", 0.01f, 0.0f, nyq, step, 6, 3, new_af0, xf, "Dot->options->LF", "Bottom pass frequency in Hz.",
+                "Bottom pass frequency in Hz.", gui->AF0);
+  options_field(r, "HF", nyq > 0.1f ? 0.1f : nyq, 0.0f, 1.0f, step, 6, 3, new_af1, xf, "Dot->options->HF",
+                "Top pass frequency in Hz.", "Top pass frequency in Hz.", gui->AF1);
   r = row(rc);
-  PLIV_ArrowFieldSettings po{3, 2, false, 2.0f, 2.0f, 1.0f, new_af2, xf};
-  PLIV_CreateContArrowField(r, "polort", 2.0f, po, "Dot->options->polort", "Baseline model polynomial degree.",
-                            "Baseline model polynomial degree\n-1 for no baseline model.\n", gui->AF2);
+  options_field(r, "polort", 2.0f, 2.0f, 2.0f, 1.0f, 3, 2, new_af2, xf, "Dot->options->polort",
+                "Baseline model polynomial degree.", "Baseline model polynomial degree\n-1 for no baseline model.\n",
+                gui->AF2);
   XtSetSensitive(r, False);
   r = row(rc);
   gui->OrtFile_pb = push(r, "OrtFile", PLIV_cb_XformOrtFile_Load, xf, "Dot->options->OrtFile", "Load an ort file",
@@ -406,7 +466,6 @@ bool PLIV_InitializeXformInterface(PLIV_Xform *xf) {
 void PLIV_DestroyXformInterface(PLIV_Xform *xf) {
   if (xf == nullptr || xf->gui == nullptr) return;
   PLIV_FileSelection_Destroy();
-  for (PLIV_ARROW_TEXT_FIELD *f : {xf->gui->AF0, xf->gui->AF1, xf->gui->AF2}) PLIV_ArrowField_Forget(f);
   if (xf->gui->AppShell) XtDestroyWidget(xf->gui->AppShell);
   PLIV_FreeXformInterface(xf->gui);
   xf->gui = nullptr;

@@ -88,10 +88,8 @@ void PLIV_cb_ContROImode_toggled(Widget w, XtPointer, XtPointer) {
   if (PLIVg_CF == nullptr) return;
   PLIVg_CF->ROI_ContourMode = state_of(w, !PLIVg_CF->ROI_ContourMode);
   PLIV_CommandList cmds;
-  if (cmds.add(nullptr, SE_RedisplayNow_AllVisible, SEF_Empty, nullptr, SEI_AtTail) == nullptr) {
+  if (cmds.add(nullptr, SE_RedisplayNow_AllVisible, SEF_Empty, nullptr, SEI_AtTail) == nullptr)
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
-    return;
-  }
   if (!cmds.run()) PLIV_SLP_Err("Failed to redisplay.");
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
@@ -33,7 +34,7 @@ bool PLIV_CreatePlaneQuads(PLIV_PlaneDO *PDO) {
     PDO->NodeList = PDO->NodeNormList = PDO->NodeColList = nullptr;
     PDO->FaceSetList = nullptr;
     PDO->N_Node = PDO->N_FaceSet = 0;
-    PLIV_SL_Crit("Failed to allocate");
+    PLIV_S_Crit("Failed to allocate");
     return false;
   }
   for (size_t i = 0; i < n; ++i) {
@@ -61,7 +62,7 @@ bool PLIV_CreatePlaneQuads(PLIV_PlaneDO *PDO) {
         p[0] = (S - b * p[1] - c * p[2]) / a;
       }
     }
-    if (a == 0 && b == 0 && c == 0) PLIV_SL_Err("All zero plane?");
+    if (a == 0 && b == 0 && c == 0) PLIV_S_Err("All zero plane?");
     const float len = std::sqrt(a * a + b * b + c * c);
     const float *col = PDO->colv != nullptr ? &PDO->colv[4 * i] : PDO->DefaultCol;
     for (int k = 0; k < 4; ++k) {
@@ -87,7 +88,7 @@ bool PLIV_DrawPlaneDO(PLIV_PlaneDO *PDO, PLIV_SurfaceViewer *sv) {
   if (PDO->PolyMode == PLIV_RM_HIDE || sv->PolyMode == PLIV_RM_HIDE) return true;
   // Built before the modes: failing after them would leave culling held and this object's mode and width in force.
   if (PDO->NodeList == nullptr && !PLIV_CreatePlaneQuads(PDO)) {
-    PLIV_SL_Err("Failed to create plane nodes");
+    PLIV_S_Err("Failed to create plane nodes");
     return false;
   }
   PLIV_apply_render_mode(PDO->PolyMode, FuncName);

@@ -160,13 +160,11 @@ void PLIV_CreateSliceFields(Widget parent, const char *title, const char *hint, 
 
   // Page step: 1 below 100 slices, else the largest multiple of 5 not above
   // a twentieth of the slices.
-  // The slider runs from the first slice to the last.  A volume of one
-  // slice or none gets a one-step slider (the toolkit refuses a maximum that
-  // is not above the minimum); setting the slice clamps its far end to the
-  // last slice.
+  // A plane without slices gets a maximum of 1: the toolkit refuses a
+  // maximum that is not above the minimum.
   int page = 5 * ((count / 20) / 5);
   if (page < 2) page = 1;
-  const int top = count > 1 ? count - 1 : 1;
+  const int top = count >= 1 ? count : 1;
   const int at = std::clamp(static_cast<int>(SF->SliceValue), 0, top);
   SF->Scale = XtVaCreateManagedWidget(variant, xmScaleWidgetClass, row, XmNorientation, XmHORIZONTAL, XmNshowValue,
                                       False, XmNminimum, 0, XmNmaximum, top, XmNvalue, at, XmNscaleMultiple, page,

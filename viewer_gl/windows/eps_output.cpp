@@ -54,7 +54,7 @@ bool PLIV_RenderToPixMap(PLIV_SurfaceViewer *sv, PLIV_DO *dov, std::string *writ
   const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   Display *dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) {
-    std::fprintf(stderr, "Error %s: could not open display\n", FuncName);
+    std::fprintf(stderr, "Error %s: could not open display", FuncName);
     return false;
   }
   int ev = 0, er = 0;

@@ -38,6 +38,7 @@ bool switch_column(void *ado, int kind, int col) {
 
 void update_label_field(void *ado) { PLIV_UpdateNodeLblField(ado); }
 void update_value_field(void *ado) { PLIV_UpdateNodeValField(ado); }
+void update_crosshair_labels(void *ado) { PLIV_UpdateCrossHairNodeLabelFieldForDO(ado); }
 void update_node_field(void *ado) { PLIV_UpdateNodeNodeField(ado); }
 void init_range_table(void *ado, int autorange) { PLIV_InitRangeTable(ado, autorange); }
 void set_scale_range(void *ado, const double range[2]) {
@@ -78,6 +79,7 @@ void PLIV_install_colour_wiring(void) {
   PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
   ops.update_label_field = update_label_field;
   ops.update_value_field = update_value_field;
+  ops.update_crosshair_labels = update_crosshair_labels;
   ops.update_node_field = update_node_field;
   ops.init_range_table = init_range_table;
   ops.set_scale_range = set_scale_range;

@@ -165,10 +165,14 @@ TEST(MaskParameters, AutomaticNamesStopAtY) {
   PLIV_free_MaskDO(m);
 }
 
-TEST(MaskParameters, SingleLowercaseLetter) {
+TEST(MaskParameters, SingleLowercaseLetterAndBoxType) {
   for (const char *s : {"ab", "A", "", "1"}) EXPECT_FALSE(PLIV_is_single_lowercase_letter(s)) << s;
   EXPECT_FALSE(PLIV_is_single_lowercase_letter(nullptr));
   EXPECT_TRUE(PLIV_is_single_lowercase_letter("z"));
+  // Every mask type text but one naming both a sphere and a ball.
+  for (const char *s : {"my ball", "sphere", "box", "", "cube"}) EXPECT_TRUE(PLIV_is_box_mask_type(s)) << s;
+  for (const char *s : {"sphere and ball", "ballsphere"}) EXPECT_FALSE(PLIV_is_box_mask_type(s)) << s;
+  EXPECT_FALSE(PLIV_is_box_mask_type(nullptr));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "surface/colour/colour_database.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_command_codes.h"
+#include "surface/log/message_log.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -305,8 +308,8 @@ TEST(ControllerCommand, LoadedMapGoesToTheDatabaseAndThePlane) {
 }
 
 // A group run again does not switch surfaces again; the other hemisphere
-// gets the intensity range exactly as given.
-TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheExactRange) {
+// gets the intensity range as floats.
+TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheRangeAsFloats) {
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "once", {"a", "b"}, 'l');
   PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "once", {"a", "b"}, 'r');
@@ -327,9 +330,121 @@ TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheExactRange) {
   EXPECT_TRUE(again) << err;
   scope.reset();
   EXPECT_EQ(std::count(outside.begin(), outside.end(), std::string("switch_surf")), 1);
-  EXPECT_EQ(P2->OptScl->IntRange[0], -0.1);
-  EXPECT_EQ(P2->OptScl->IntRange[1], 0.3);
+  EXPECT_EQ(P2->OptScl->IntRange[0], static_cast<double>(-0.1f));
+  EXPECT_EQ(P2->OptScl->IntRange[1], static_cast<double>(0.3f));
   NI_free_element(ngr);
+}
+
+// The viewer whose focus surface is so (index found in the object vector),
+// installed as the process's only viewer for the scope.
+struct FocusViewer {
+  PLIV_SurfaceViewer *saved = PLIVg_SVv;
+  const int saved_n = PLIVg_N_SVv;
+  explicit FocusViewer(const void *so) {
+    testing::internal::CaptureStderr();
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    (void)testing::internal::GetCapturedStderr();
+    PLIVg_N_SVv = 1;
+    for (int i = 0; i < PLIVg_N_DOv; ++i)
+      if (PLIVg_DOv[i].OP == so) PLIVg_SVv[0].Focus_DO_ID = i;
+  }
+  ~FocusViewer() {
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 1);
+    PLIVg_SVv = saved;
+    PLIVg_N_SVv = saved_n;
+  }
+};
+
+// The alpha mode goes to the plane, to the current plane of the focus
+// surface's controller (the first viewer's without a viewer in the
+// command) and to the partner plane, found relative to the focus surface,
+// with its controller's current plane.
+TEST(ControllerCommand, AlphaModeReachesTheCurrentPlanesOfTheFocusAndPartner) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "alpha", {"a"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "alpha", {"a"}, 'r');
+  PLIV_OVERLAYS *shown = Hemispheres::plane(h.R, "alpha_shown", {"a"}, 'q');  // current on the right
+  ASSERT_TRUE(P && P2 && shown);
+  const struct {
+    const char *what;
+    PLIV_SurfaceObject *focus;  // null: no viewer
+    bool no_viewers;            // the viewer array holds none
+    int twin, right_current;    // the modes of P2 and of the right surface's current plane
+  } cases[] = {
+      {"no viewer", nullptr, false, 1, 2},
+      {"the left surface in focus", h.L, false, 1, 1},
+      {"no viewer in the array", h.L, true, 1, 2},
+      // relative to the right surface the left plane has no partner
+      {"the right surface in focus", h.R, false, 2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<FocusViewer> viewer;
+    if (c.focus != nullptr) viewer.emplace(c.focus);
+    if (c.no_viewers) PLIVg_N_SVv = 0;
+    for (PLIV_OVERLAYS *Q : {P, P2, shown}) Q->AlphaOpacityMode = 2;
+    NI_group *ngr = group({{"SET_FUNC_ALPHA_MODE", "L"}});
+    testing::internal::CaptureStderr();
+    PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
+    (void)testing::internal::GetCapturedStderr();
+    NI_free_element(ngr);
+    if (c.no_viewers) PLIVg_N_SVv = 1;
+    EXPECT_EQ(P->AlphaOpacityMode, 1);
+    EXPECT_EQ(P2->AlphaOpacityMode, c.twin);
+    EXPECT_EQ(shown->AlphaOpacityMode, c.right_current);
+  }
+}
+
+// "do_draw_mask" posts a redisplay of the viewer, also for a name it does
+// not know; "view_surf" and "trans_surf" raise the redisplay flag first, also
+// after a refused value.  A colouring mode that cannot be chosen is logged.
+std::vector<std::string> g_steps;
+TEST(ControllerCommand, ViewOptionsRedisplayTheViewer) {
+  Hemispheres h;
+  ASSERT_NE(Hemispheres::plane(h.L, "redisplay", {"a"}, 'l'), nullptr);
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_Redisplay,
+               [](DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+                 g_steps.push_back(sv != nullptr ? "redisplay" : "redisplay without viewer");
+                 return PLIV_ENGINE_NEXT;
+               });
+  PLIV_ColourUpcallScope upcalls;
+  upcalls.edit([](PLIV_ColourUpcalls &u) { u.dset_load.set_redisplay_flag = [] { g_steps.push_back("flag"); }; });
+  FocusViewer viewer(h.L);
+  const std::vector<std::string> both = {"flag", "redisplay"}, post = {"redisplay"};
+  const struct {
+    const char *option, *value;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"do_draw_mask", "Hide", post}, {"do_draw_mask", "Nothing", post}, {"view_surf", "Fill", both},
+      {"view_surf", "Maybe", both},   {"trans_surf", "3", both},         {"trans_surf", "17", both},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    g_steps.clear();
+    NI_group *ngr = group({{c.option, c.value}});
+    testing::internal::CaptureStderr();
+    PLIV_ApplyControllerOptions(ngr, h.L, &PLIVg_SVv[0]);
+    const std::string err = testing::internal::GetCapturedStderr();
+    NI_free_element(ngr);
+    EXPECT_EQ(g_steps, c.steps);
+    EXPECT_EQ(err.find("PLIV_Engine call failed"), std::string::npos) << err;
+  }
+  EXPECT_EQ(PLIVg_SVv[0].DO_DrawMask, 5);
+  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
+  PLIV_set_message_log(log);
+  NI_group *ngr = group({{"switch_cmode", "Col"}});
+  testing::internal::CaptureStderr();
+  PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
+  (void)testing::internal::GetCapturedStderr();
+  NI_free_element(ngr);
+  PLIV_set_message_log(saved_log);
+  bool logged = false;
+  for (DListElmt *el = log->head; el != nullptr; el = el->next)
+    logged = logged || std::string(static_cast<PLIV_MessageData *>(el->data)->text) == "Failed in PLIV_SetCmodeMenuChoice";
+  EXPECT_TRUE(logged);
+  dlist_destroy(log);
+  std::free(log);
 }
 
 }  // namespace

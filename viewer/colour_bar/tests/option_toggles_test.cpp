@@ -139,4 +139,44 @@ TEST(OptionToggles, BoxOutlineOnTheCurrentPlane) {
   testing::internal::GetCapturedStderr();
 }
 
+// "B" on: another plane of the surface with an outline loses it through the
+// off-mapping, and so does that plane's twin when its outline is on, even
+// where the toggled plane has no twin; on the twin's surface the other
+// planes' outlines are cleared and their show modes stay.
+TEST(OptionToggles, BoxOutlineOnTurnsTheOtherPlanesOff) {
+  Pair q("boxq");
+  ASSERT_TRUE(q.L && q.R);
+  PLIV_OVERLAYS *lone = Hemispheres::plane(q.h.L, "boxlone", {"a"}, 'l');  // no twin
+  ASSERT_NE(lone, nullptr);
+  q.L->BoxOutlineThresh = q.R->BoxOutlineThresh = 1;
+  q.L->ShowMode = 3;
+  q.R->ShowMode = 2;
+  lone->ShowMode = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_BoxOutlineThreshToggled(q.h.L, true));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lone->BoxOutlineThresh, 1);
+  EXPECT_EQ(lone->ShowMode, 3);
+  EXPECT_EQ(q.L->BoxOutlineThresh, 0);
+  EXPECT_EQ(q.L->ShowMode, 1);
+  EXPECT_EQ(q.R->ShowMode, 4);
+  EXPECT_EQ(q.R->BoxOutlineThresh, 1);  // the lone plane has no twin: nothing clears it
+
+  Pair p("boxp");
+  ASSERT_TRUE(p.L && p.R);
+  PLIV_OVERLAYS *right_only = Hemispheres::plane(p.h.R, "boxright", {"a"}, 'r');  // no twin on the left
+  ASSERT_NE(right_only, nullptr);
+  right_only->BoxOutlineThresh = 1;
+  right_only->ShowMode = 2;
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = p.L;
+  p.L->ShowMode = p.R->ShowMode = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_BoxOutlineThreshToggled(p.h.L, true));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.R->BoxOutlineThresh, 1);
+  EXPECT_EQ(p.R->ShowMode, 3);
+  EXPECT_EQ(right_only->BoxOutlineThresh, 0);
+  EXPECT_EQ(right_only->ShowMode, 2);
+}
+
 }  // namespace

@@ -22,16 +22,19 @@ namespace {
 
 using colour_bar_test::Hemispheres;
 
-// Window operations that count bells and scale fittings and name widgets
-// by their address text.
+// Window operations that count bells, scale fittings and cross-hair label
+// refreshes and name widgets by their address text.
 int bells = 0, scale_fits = 0;
+std::vector<void *> xhair_labels;
 std::vector<std::pair<void *, int>> menu_items;
 struct RecordingOps {
   RecordingOps() {
     bells = scale_fits = 0;
     menu_items.clear();
+    xhair_labels.clear();
     PLIV_ColourBarWidgetOps ops = {};
     ops.bell = [] { ++bells; };
+    ops.update_crosshair_labels = [](void *ado) { xhair_labels.push_back(ado); };
     ops.set_scale_range = [](void *, const double *) { ++scale_fits; };
     ops.set_menu = [](PLIV_MENU_WIDGET *m, int i) { menu_items.emplace_back(m, i); };
     ops.widget_name = [](PLIV_Widget w) { return reinterpret_cast<const char *>(w); };
@@ -287,7 +290,56 @@ TEST(ColumnSwitching, NoColumnTurnsTheToggleOffThroughItsCallback) {
   EXPECT_TRUE(P2->OptScl->UseBrt);
 }
 
-TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
+// Every switch refreshes the cross-hair labels of the viewers showing the
+// object, on the twin too; a column that fails refreshes none.
+TEST(ColumnSwitching, SwitchesRefreshTheCrossHairLabels) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "labels", {"a", "b", "c"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "labels", {"a", "b", "c"}, 'r');
+  ASSERT_TRUE(P && P2);
+  P->OptScl->bind = -1;
+  const struct {
+    int (*all_linked)(void *, PLIV_OVERLAYS *, int, int);
+    int c;
+    std::vector<void *> refreshed;
+  } cases[] = {
+      {PLIV_SwitchColPlaneIntensity, 2, {h.L, h.R}},
+      {PLIV_SwitchColPlaneThreshold, 1, {h.L, h.R}},
+      {PLIV_SwitchColPlaneBrightness, 0, {h.L, h.R}},
+      {PLIV_SwitchColPlaneIntensity, 5, {}},
+  };
+  for (const auto &c : cases) {
+    xhair_labels.clear();
+    testing::internal::CaptureStderr();
+    c.all_linked(h.L, P, c.c, 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(xhair_labels, c.refreshed) << "column " << c.c;
+  }
+}
+
+// The show-mode menus of the object and of its twin follow the intensity
+// toggle: a menu left alone would name a mode its plane no longer has.
+TEST(ColumnSwitching, IntensityToggleSetsBothShowModeMenus) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "viewmenu", {"a"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "viewmenu", {"a"}, 'r');
+  ASSERT_TRUE(P && P2);
+  PLIV_MENU_WIDGET *own = PLIV_ADO_Cont(h.L)->ModeMenus[PLIV_CONT_MODE_DSET_VIEW];
+  PLIV_MENU_WIDGET *twins = PLIV_ADO_Cont(h.R)->ModeMenus[PLIV_CONT_MODE_DSET_VIEW];
+  ASSERT_TRUE(own && twins);
+  testing::internal::CaptureStderr();
+  PLIV_SwitchIntToggled(h.L, false);
+  testing::internal::GetCapturedStderr();
+  const auto chosen = [&](PLIV_MENU_WIDGET *m) {
+    return std::count_if(menu_items.begin(), menu_items.end(), [&](const auto &c) { return c.first == m; });
+  };
+  EXPECT_EQ(chosen(own), 1);
+  EXPECT_EQ(chosen(twins), 1);
+}
+
+TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnGoesBackOff) {
   RecordingOps ops;
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "toggle", {"a", "b"}, 'l');
@@ -300,7 +352,7 @@ TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
   PLIV_SwitchThrToggled(h.L, true);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(P->OptScl->UseThr);
-  EXPECT_FALSE(P2->OptScl->UseThr);
+  EXPECT_TRUE(P2->OptScl->UseThr);  // the state is set first; the toggle goes back off
   EXPECT_NE(err.find("no threshold column set"), std::string::npos) << err;
   EXPECT_EQ(bells, 1);
   // on the object itself without a column: refused the same way
@@ -325,12 +377,12 @@ TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(P->ShowMode, 4);
   EXPECT_EQ(P2->ShowMode, 4);
-  // switched on again, the plane that drew nothing is drawn in colours
+  // switched on again, a plane at 4 stays there until the show-mode menu changes it
   testing::internal::CaptureStderr();
   PLIV_SwitchIntToggled(h.L, true);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(P->ShowMode, 1);
-  EXPECT_EQ(P2->ShowMode, 1);
+  EXPECT_EQ(P->ShowMode, 4);
+  EXPECT_EQ(P2->ShowMode, 4);
 }
 
 TEST(ColourMapSwitching, ContoursOffForUnequalPanesAndBarReset) {
@@ -367,6 +419,30 @@ TEST(ColourMapSwitching, ContoursOffForUnequalPanesAndBarReset) {
   EXPECT_TRUE(PLIV_SwitchColPlaneCmap(h.L, CM));
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(P->cmapname, "byr64");
+}
+
+// A map switch repaints the X11 colour bar only when controllers are built
+// for snapshots.
+TEST(ColourMapSwitching, TheSnapshotBarIsRepaintedWhenControllersHaveOne) {
+  RecordingOps ops;
+  static std::vector<void *> repainted;
+  PLIV_ColourBarWidgetOps more = PLIV_colour_bar_widget_ops();
+  more.repaint_x11_colour_bar = [](void *ado) { repainted.push_back(ado); };
+  PLIV_install_colour_bar_widget_ops(more);  // restored by the scope of ops
+  Hemispheres h;
+  ASSERT_NE(Hemispheres::plane(h.L, "snapbar", {"a"}, 'l'), nullptr);
+  PLIV_COLOR_MAP *CM = PLIV_FindNamedColMap("byr64");
+  ASSERT_NE(CM, nullptr);
+  const unsigned char kept = PLIVg_CF->X11CmapForSnapshots;
+  for (const bool snapshots : {false, true}) {
+    repainted.clear();
+    PLIVg_CF->X11CmapForSnapshots = snapshots;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchCmap_one(h.L, CM, 0), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(repainted, snapshots ? std::vector<void *>{h.L} : std::vector<void *>{}) << snapshots;
+  }
+  PLIVg_CF->X11CmapForSnapshots = kept;
 }
 
 TEST(ColourMapSwitching, MenuChoiceByButtonNames) {

@@ -316,6 +316,8 @@ TEST_F(Keys, PromptAnswersQueueCommands) {
       {PLIV_asterisk_Key, "*", "Final color smoothing", "2.7", {"Redisplay_AllVisible"}},
       {PLIV_Numeral_Key, "8", "Foreground smoothing", "2.9", {"Redisplay_AllVisible"}},
   };
+  char window = 0;  // key 8 asks for a viewer with a window
+  sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&window);
   for (const Case &c : cases) {
     g_prompt_label.clear();
     EXPECT_EQ(c.h(sv, c.key, "interactive"), 1) << c.key;
@@ -327,20 +329,72 @@ TEST_F(Keys, PromptAnswersQueueCommands) {
   EXPECT_EQ(PLIVg_CF->X->NumFinalSmoothing, 2);
   EXPECT_EQ(PLIVg_CF->X->NumForeSmoothing, 2);
   EXPECT_EQ(sv->GVS[sv->StdView].RotaCenter[2], 3.0f);
+  sv->X->TOPLEVEL = nullptr;
 }
 
-// A smoothing prompt that cannot be made: the foreground key says so and
-// fails; the final-smoothing key has no such message.
-TEST_F(Keys, FailedSmoothingPromptIsReported) {
-  PLIV_KeyWindowHooksScope failing;
-  failing.set(&PLIV_KeyWindowHooks::prompt, [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) { return false; });
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Numeral_Key(sv, "8", "interactive"), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failure to create prompt dialog structure"),
-            std::string::npos);
+// Key 8's prompt: without a viewer that has a window, or without a shell
+// to parent the prompt, nothing happens (result 1, no message); a record
+// that cannot be made is reported and fails the key; a record made counts,
+// whatever showing it gave.  The final-smoothing key has no such message.
+PLIV_KeyPromptResult g_outcome = PLIV_KEY_PROMPT_MADE;
+TEST_F(Keys, SmoothingPromptOutcomes) {
+  PLIV_KeyWindowHooksScope outcome;
+  outcome.set(&PLIV_KeyWindowHooks::prompt, [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) {
+    ++g_prompts;
+    return g_outcome;
+  });
+  char window = 0;
+  const struct {
+    bool has_window;
+    PLIV_KeyPromptResult outcome;
+    int result, prompts;
+    bool reported;
+  } cases[] = {
+      {false, PLIV_KEY_PROMPT_MADE, 1, 0, false},
+      {true, PLIV_KEY_PROMPT_NO_SHELL, 1, 1, false},
+      {true, PLIV_KEY_PROMPT_NO_RECORD, 0, 1, true},
+      {true, PLIV_KEY_PROMPT_MADE, 1, 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "window " << c.has_window << " outcome " << c.outcome);
+    sv->X->TOPLEVEL = c.has_window ? reinterpret_cast<PLIV_Widget>(&window) : nullptr;
+    g_outcome = c.outcome;
+    g_prompts = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Numeral_Key(sv, "8", "interactive"), c.result);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_prompts, c.prompts);
+    EXPECT_EQ(err.find("Failure to create prompt dialog structure") != std::string::npos, c.reported) << err;
+    if (!c.reported) {
+      EXPECT_EQ(err, "");
+    }
+  }
+  g_outcome = PLIV_KEY_PROMPT_NO_RECORD;
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_asterisk_Key(sv, "*", "interactive"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("Failure to create prompt"), std::string::npos);
+  sv->X->TOPLEVEL = nullptr;
+}
+
+// ctrl+u opens the main controller; with alt or apl held, or without ctrl,
+// u does nothing, and so does U.
+std::vector<int> g_opened;
+TEST_F(Keys, CtrlUAloneOpensTheMainController) {
+  PLIV_KeyWindowHooksScope opening;
+  opening.set(&PLIV_KeyWindowHooks::open_controller, [](int which) {
+    g_opened.push_back(which);
+    return true;
+  });
+  const struct {
+    const char *key;
+    bool opens;
+  } cases[] = {{"ctrl+u", true},      {"u", false},         {"alt+ctrl+u", false},
+               {"apl+ctrl+u", false}, {"ctrl+Shift+U", false}};
+  for (const auto &c : cases) {
+    g_opened.clear();
+    EXPECT_EQ(PLIV_U_Key(sv, c.key, "interactive"), 1) << c.key;
+    EXPECT_EQ(g_opened, c.opens ? std::vector<int>{1} : std::vector<int>{}) << c.key;
+  }
 }
 
 TEST_F(Keys, UnreadableAnswersRingTheBellAndChangeNothing) {

@@ -82,7 +82,7 @@ class Keys : public testing::Test {
         g_prompt = *p;
         g_prompt_label = p->label;
         ++g_prompts;
-        return true;
+        return PLIV_KEY_PROMPT_MADE;
       };
     });
     pointer_.set(&PLIV_PointerInputHooks::bell, [](PLIV_SurfaceViewer *) { ++g_bells; });

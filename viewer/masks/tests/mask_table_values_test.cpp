@@ -12,6 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "surface/log/engine_command_codes.h"
+#include "surface/log/message_log.h"
+#include "viewer/engine/engine.h"
 #include "viewer/masks/tests/mask_fixture.h"
 
 namespace {
@@ -59,6 +62,8 @@ TEST_F(Masks, MaskRowValues) {
       {8, "3x", [](PLIV_MaskDO *d) { return std::to_string(d->trans); }, "5"},
       {3, "sphere and ball", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "ball"},
       {3, "box", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "box"},
+      // passes the type test; the mask cannot build it and keeps its type
+      {3, "my ball", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "box"},
   };
   testing::internal::CaptureStderr();
   for (const Case &c : cases) {
@@ -189,6 +194,46 @@ TEST_F(Masks, ExpressionAndLengthValues) {
     EXPECT_EQ(sc->MaskLenMin, c.min) << c.col << " " << c.v;
     EXPECT_EQ(sc->MaskLenMax, c.max) << c.col << " " << c.v;
   }
+}
+
+// A redisplay that the engine fails is reported and logged; the value
+// stays set.
+TEST_F(Masks, AFailedRedisplayIsReported) {
+  ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  ASSERT_TRUE(PLIV_InitMasksTable(sc));
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_Redisplay_AllVisible,
+               [](DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) { return PLIV_ENGINE_STOP; });
+  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
+  PLIV_set_message_log(log);
+  const struct {
+    bool (*set)();
+    const char *routine;
+  } cases[] = {
+      {[] { return PLIV_SetMaskTableValueNew(1, 2, "moved", 1, 1, PLIV_NO_UNITS); }, "PLIV_SetMaskTableValueNew"},
+      {[] { return PLIV_SetMaskEvalTableValueNew(0, 1, "a", 1, 1, PLIV_NO_UNITS); }, "PLIV_SetMaskEvalTableValueNew"},
+      {[] { return PLIV_SetMaskLenTableValueNew(0, 1, 1, 1, PLIV_NO_UNITS, 12); }, "PLIV_SetMaskLenTableValueNew"},
+      {[] { return PLIV_SetMaskLenTableValueNew(0, 3, 1, 1, PLIV_NO_UNITS, 12); }, "PLIV_SetMaskLenTableValueNew"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.routine);
+    while (log->head != nullptr) PLIV_ReleaseMessageListElement(log, log->head);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(c.set());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string("Error ") + c.routine), std::string::npos) << err;
+    EXPECT_NE(err.find("Failed to redisplay."), std::string::npos) << err;
+    bool logged = false;
+    for (DListElmt *el = log->head; el != nullptr; el = el->next) {
+      const auto *m = static_cast<const PLIV_MessageData *>(el->data);
+      logged = logged ||
+               (std::string(m->text) == "Failed to redisplay." && m->kind == MLK_Error && m->action == MLA_PopUp);
+    }
+    EXPECT_TRUE(logged);
+  }
+  PLIV_set_message_log(saved_log);
+  dlist_destroy(log);
+  std::free(log);
 }
 
 }  // namespace

@@ -165,13 +165,18 @@ TEST_F(Registry, SurfaceByFileName) {
   EXPECT_EQ(PLIV_find_named_SOp_inDOv("/elsewhere/lh.pial.gii", PLIVg_DOv, PLIVg_N_DOv), g);
   EXPECT_EQ(PLIV_find_named_SOp_inDOv("fiducial", PLIVg_DOv, PLIVg_N_DOv), s);
   EXPECT_EQ(PLIV_find_named_SOp_inDOv("rh.topo", PLIVg_DOv, PLIVg_N_DOv), nullptr);
-  // a surface of an unsupported type is skipped, it does not hide the others
+  // a surface of an unsupported type ends the lookup with nothing found,
+  // before a match and after one
   PLIV_SurfaceObject *odd = add_surface(surface("O", "o"));
   odd->FileType = PLIV_TYPE_NOT_SPECIFIED;
-  std::swap(PLIVg_DOv[0], PLIVg_DOv[2]);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_find_named_SOp_inDOv("lh.pial", PLIVg_DOv, PLIVg_N_DOv), g);
-  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Filetype not supported."));
+  for (int round = 0; round < 2; ++round) {
+    std::swap(PLIVg_DOv[0], PLIVg_DOv[2]);  // first the odd one leads, then the match
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_find_named_SOp_inDOv("lh.pial", PLIVg_DOv, PLIVg_N_DOv), nullptr) << round;
+    EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Filetype not supported.")) << round;
+  }
+  odd->FileType = PLIV_GIFTI;
+  odd->Name.FileName = ::strdup("rh.white.gii");
   PLIV_SurfaceObject *g2 = add_surface(surface("G2", "g2"));
   g2->FileType = PLIV_GIFTI;
   g2->Name.FileName = ::strdup("lh.pial.smooth.gii");

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_rowtype.h"
 #include "markup/ni_stream.h"
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/link/link_streams.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent.h"
 #include "tests/support/oracle.h"
@@ -156,6 +158,62 @@ TEST_F(Surfaces, SentWithLineColoursAndOneUnderlayPerPrefix) {
   PLIV_RegisterEngineListCommand(list, ED, SEF_i, &zero, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
   EXPECT_TRUE(PLIV_Engine(&list));
   for (int k = 0; k < 6; ++k) EXPECT_EQ(static_cast<PLIV_SurfaceObject *>(dov[k].OP)->SentToOrnu, 0) << k;
+}
+
+// The underlay is the one of the list's last entry: a last entry that is
+// no surface sends none, whatever surface came before it.  A failed write
+// of the underlay command is logged to pop up.
+TEST_F(Surfaces, TheUnderlayIsTheLastEntrysAndItsFailureIsLogged) {
+  ornu_test::TempDir dir("link");
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const std::string path = dir.file("sent.zarl");
+  lf->OpenStream[0] = NI_stream_open(("file:" + path).c_str(), "w");
+  ASSERT_NE(lf->OpenStream[0], nullptr);
+  lf->Connected[0] = 1;
+  std::string err = run_list({5, 42}, "NodeList");
+  EXPECT_NE(err.find("Object 42 is not a surface."), std::string::npos) << err;
+  NI_stream_close(lf->OpenStream[0]);
+  lf->OpenStream[0] = nullptr;
+  EXPECT_EQ(ornu_test::read_file(path).find("SWITCH_UNDERLAY"), std::string::npos);
+  // Link 0 without a stream: the write of the underlay command fails.
+  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
+  PLIV_set_message_log(log);
+  err = run_list({42, 5}, "nothing at all");
+  PLIV_set_message_log(saved_log);
+  lf->Connected[0] = 0;
+  EXPECT_NE(err.find("Sending switch underlay command to (SWITCH_UNDERLAY A.other 0)"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to send SWITCH_ANATOMY to ornu"), std::string::npos) << err;
+  int logged = 0;
+  for (DListElmt *el = log->head; el != nullptr; el = el->next) {
+    const auto *m = static_cast<const PLIV_MessageData *>(el->data);
+    if (std::string(m->text) == "Failed to send SWITCH_ANATOMY to ornu" && m->kind == MLK_Error &&
+        m->action == MLA_PopUp)
+      ++logged;
+  }
+  EXPECT_EQ(logged, 1);
+  dlist_destroy(log);
+  std::free(log);
+}
+
+// Starting to listen defines the tract row type, so that a tract network
+// can come over the link before any tract file was read.
+TEST(LinkCommands, ListeningDefinesTheTractRowType) {
+  PLIV_install_link_commands();
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  ASSERT_EQ(lf->Listening, 0);
+  EXPECT_EQ(NI_rowtype_name_to_code("VANDREL_TRACT_DATUM"), -1);
+  const unsigned char work_proc = lf->WorkProcOn;
+  lf->WorkProcOn = 1;  // no work procedure to register here
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_StartListening);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Starting to listen"), std::string::npos) << err;
+  EXPECT_GE(NI_rowtype_name_to_code("VANDREL_TRACT_DATUM"), 0);
+  lf->Listening = 0;
+  lf->WorkProcOn = work_proc;
 }
 
 // Disconnecting closes link 0 only when exactly one viewer window exists,

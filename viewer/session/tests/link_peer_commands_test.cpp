@@ -345,22 +345,24 @@ TEST_F(LinkPeer, AMaskGoesWithItsGeometryOnceThenOnlyItsMoves) {
   EXPECT_EQ(MS->SentToOrnu, 0);
 }
 
-TEST_F(LinkPeer, AMaskThatCannotBeSentIsNotMarkedSent) {
+TEST_F(LinkPeer, AMaskWhoseWritesFailIsReportedAndMarkedSent) {
   MaskLink k;
   const float cen[3] = {0, 0, 0};
-  // Without a stream on link 0 every write fails: reported, and the
-  // geometry goes again next time.
+  // Without a stream on link 0 every write fails: reported, the command
+  // goes on, and the mask's surface counts as sent: the next send is only
+  // the move.
   NI_stream ours = PLIV_link_fields()->OpenStream[0];
   PLIV_link_fields()->OpenStream[0] = nullptr;
   const std::string err = MaskLink::run(k.m->idcode_str, cen);
   PLIV_link_fields()->OpenStream[0] = ours;
   EXPECT_NE(err.find("NI_write_element failed"), std::string::npos) << err;
-  EXPECT_EQ(k.m->SO->SentToOrnu, 0);
+  EXPECT_EQ(k.m->SO->SentToOrnu, 1);
   MaskLink::run(k.m->idcode_str, cen);
   NI_element *first = k.p.next();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(attr(first, "init_cen"), " 10.000000 20.000000 30.000000");
+  EXPECT_EQ(attr(first, "init_cen"), "(none)");
   NI_free_element(first);
+  EXPECT_TRUE(k.p.nothing_more());
 }
 
 TEST_F(LinkPeer, MaskRefusals) {

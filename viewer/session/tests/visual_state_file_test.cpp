@@ -254,6 +254,41 @@ TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't open file"), std::string::npos);
 }
 
+// The display switches take the number truncated toward zero, the byte
+// ones its low byte; only a number beyond the int range is refused.
+TEST_F(VisualState, SwitchesTakeTheTruncatedNumber) {
+  PLIV_SurfaceViewer *sv = &svv[0];
+  struct Case {
+    const char *attr, *value;
+    int want;  // the field afterwards; it starts at 1
+  } const cases[] = {
+      {"BF_Cull", "258", 2},          {"BF_Cull", "-1", 255},       {"ShowForeground", "3.9", 3},
+      {"ShowBackground", "512", 0},   {"ShowCrossHair", "-3.7", -3}, {"ShowEyeAxis", "70000", 70000},
+      {"ShowMeshAxis", "1e20", 1},    {"ShowWorldAxis", "-4e9", 1},
+  };
+  for (const Case &c : cases) {
+    sv->BF_Cull = sv->ShowForeground = sv->ShowBackground = 1;
+    sv->ShowCrossHair = sv->ShowEyeAxis = sv->ShowMeshAxis = sv->ShowWorldAxis = 1;
+    NI_element *nel = NI_new_data_element("Viewer_Visual_Setting", 0);
+    NI_set_attribute(nel, c.attr, c.value);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyVisualState(nel, sv));
+    const std::string err = testing::internal::GetCapturedStderr();
+    NI_free_element(nel);
+    const std::string a = c.attr;
+    const int got = a == "BF_Cull"          ? sv->BF_Cull
+                    : a == "ShowForeground" ? sv->ShowForeground
+                    : a == "ShowBackground" ? sv->ShowBackground
+                    : a == "ShowCrossHair"  ? sv->ShowCrossHair
+                    : a == "ShowEyeAxis"    ? sv->ShowEyeAxis
+                    : a == "ShowMeshAxis"   ? sv->ShowMeshAxis
+                                            : sv->ShowWorldAxis;
+    EXPECT_EQ(got, c.want) << a << "=" << c.value;
+    EXPECT_EQ(err.find("not applied") != std::string::npos, c.want == 1) << a << "=" << c.value << ": " << err;
+    EXPECT_EQ(sv->ShowForeground, a == "ShowForeground" ? c.want : 1) << "ShowForeground after " << a;
+  }
+}
+
 // Window positions go through the integer range check before they become
 // ints: 1e20 (or a negative or non-number position) moves nothing.
 TEST_F(VisualState, WindowPositionsAreRangeCheckedBeforeConversion) {

@@ -104,14 +104,15 @@ TEST_F(SetupForObjects, RefusesUnknownGroupsAndEmptyScenes) {
   EXPECT_TRUE(has(err, "Group not found."));
   EXPECT_TRUE(has(err, "Nothing to see (check ttv for necessary types)"));
   EXPECT_LT(PLIV_WhichGroup(PLIVg_CF, "nosuch"), 0);
-  // A list of one new group brings its group.
+  // A list of one group not yet registered: the caller registers the
+  // group first; the set-up does not.
   PLIV_SurfSpecFile fresh{};
   fresh.N_GroupCount = 1;
   fresh.Group = og;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_SetupSVforDOs(&fresh, PLIVg_DOv, PLIVg_N_DOv, sv, 0));  // nothing to show
-  EXPECT_FALSE(has(testing::internal::GetCapturedStderr(), "Group not found."));
-  EXPECT_GE(PLIV_WhichGroup(PLIVg_CF, "nosuch"), 0);
+  EXPECT_FALSE(PLIV_SetupSVforDOs(&fresh, PLIVg_DOv, PLIVg_N_DOv, sv, 0));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Group not found."));
+  EXPECT_LT(PLIV_WhichGroup(PLIVg_CF, "nosuch"), 0);
 
   // the view states of a specification: one per state and group, members
   // rebuilt from the vector

@@ -1,6 +1,10 @@
 // The quads of plane objects (built without a display).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "surface/log/message_log.h"
 #include "tests/support/memory_growth.h"
 #include "viewer_gl/objects/plane_drawing.h"
 
@@ -13,7 +17,28 @@ TEST(PlaneQuads, EachPlaneIsMovedToItsCentreAndSolvedForItsOwnAxis) {
   const float centres[9] = {1, 2, 3, 4, 5, 6, 0, 0, 0};
   for (int k = 0; k < 12; ++k) PDO->pleq[k] = eq[k];
   for (int k = 0; k < 9; ++k) PDO->cxyz[k] = centres[k];
+  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
+  PLIV_set_message_log(log);
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_CreatePlaneQuads(PDO));
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIV_set_message_log(saved_log);
+  // The all-zero plane is reported, printed only.
+  const size_t said = err.find("All zero plane?");
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("All zero plane?", said + 1), std::string::npos) << "said for another plane too: " << err;
+  EXPECT_EQ(log->head, nullptr);
+  dlist_destroy(log);
+  std::free(log);
+  // A plane z = 0 alone: nothing to say.
+  PLIV_PlaneDO *flat = PLIV_Alloc_PlaneDO(1, "flat", PL_type);
+  ASSERT_NE(flat, nullptr);
+  const float z0[4] = {0, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) flat->pleq[k] = z0[k];
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_CreatePlaneQuads(flat));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("All zero plane?"), std::string::npos);
+  PLIV_free_PlaneDO(flat);
   EXPECT_EQ(PDO->N_Node, 12);
   EXPECT_EQ(PDO->N_FaceSet, 3);
   // z = 5 through (1, 2, 3) becomes z = 3, half-extents 10.

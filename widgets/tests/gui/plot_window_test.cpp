@@ -221,14 +221,16 @@ TEST(PlotWindow, SaveDialogWritesBySuffixAndRefusesUnsafeNames) {
   EXPECT_FALSE(exists(dir.file("a b.ps")));
   EXPECT_FALSE(exists(dir.file("sub")));
 
-  // An existing file is not replaced: the writer says so and the dialog stays.
+  // An existing file is not replaced: the writer says so, and the dialog
+  // goes as after any save.
   const std::string before = plot_test::head_of(dir.file("plot.ps"), 1 << 20);
   testing::internal::CaptureStderr();
   type_and_save(w, "plot");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(w->dialog, nullptr);
+  EXPECT_EQ(w->dialog, nullptr);
   EXPECT_NE(err.find("plot.ps"), std::string::npos) << err;
   EXPECT_EQ(plot_test::head_of(dir.file("plot.ps"), 1 << 20), before);
+  memplot_save_dialog(nullptr, w, nullptr);
   memplot_save_cancel_CB(nullptr, w, nullptr);
   EXPECT_EQ(w->dialog, nullptr);
   memplot_window_delete(w);

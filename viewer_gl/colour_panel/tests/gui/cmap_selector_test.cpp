@@ -38,7 +38,8 @@ using controllers_test::Holder;
 using controllers_test::pump;
 
 // Two hemispheres whose current planes are twins, each controller with its
-// colour-mapping area built in a shell of its own.
+// colour-mapping area built in a shell of its own, its mapping block filled
+// for the plane as the colour-plane page fills it.
 struct Area {
   Hemispheres h;
   Holder left, right;
@@ -62,6 +63,8 @@ struct Area {
     testing::internal::CaptureStderr();
     PLIV_CreateCmapWidgets(left.area, h.L);
     PLIV_CreateCmapWidgets(right.area, h.R);
+    PLIV_RefreshCmapWidgets(h.L, PL);
+    PLIV_RefreshCmapWidgets(h.R, PR);
     testing::internal::GetCapturedStderr();
     pump();
   }

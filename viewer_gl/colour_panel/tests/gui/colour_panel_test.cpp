@@ -98,6 +98,31 @@ TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
   EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 2.5);
 }
 
+// The brightness column is unset (-1): its selector asks for slot 0, which
+// the menu routine refuses with its report, on building and on relabelling,
+// and the selector keeps the item it shows.
+TEST(ColourPanel, AnUnsetColumnsSelectorIsRefusedSlotZero) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  ASSERT_EQ(p.plane->OptScl->bind, -1);
+  auto shown = [&] {
+    Widget h = nullptr;
+    XtVaGetValues(static_cast<Widget>(p.P()->SwitchMenu[2]->mw[0]), XmNmenuHistory, &h, nullptr);
+    return h;
+  };
+  for (int round = 0; round < 2; ++round) {  // built, then relabelled in place
+    SCOPED_TRACE(round);
+    testing::internal::CaptureStderr();
+    PLIV_set_cmap_options(p.SO, 1, 0);
+    pump();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(p.P(), nullptr);
+    ASSERT_NE(p.P()->SwitchMenu[2], nullptr);
+    EXPECT_NE(err.find("i must be >=1"), std::string::npos) << err;
+    EXPECT_EQ(shown(), static_cast<Widget>(p.P()->SwitchMenu[2]->mw[1]));
+  }
+}
+
 // A new threshold changes what is masked: the pick buffer of a viewer that
 // shows the surface is released, and drawn anew at the next pick.  A
 // threshold only stored (no recolouring asked for) keeps it.

@@ -60,7 +60,7 @@ bool load_group(const std::string &dir, const char *group, PLIV_SurfaceViewer *s
   if (!PLIV_AllocSpecFields(&spec)) return false;
   const bool ok = PLIV_Read_SpecFile(list.c_str(), &spec) &&
                   PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
-                  PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
+                  PLIV_RegisterSpecGroup(PLIVg_CF, &spec) && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
   PLIV_FreeSpecFields(&spec);
   return ok;
 }

@@ -5,6 +5,8 @@
 // second one.  The replay's pause waits for OK over the viewer, stops the
 // replay when closed, and does not wait without a window.  Without a
 // window on screen a question counts as No and a prompt is not shown.
+// Key 8, which comes without a viewer, asks for the foreground smoothing
+// count over the first viewer with a window, and does nothing without one.
 // clang-format off
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
+#include "viewer/common_fields.h"
 #include "viewer/keys/clip_planes.h"
 #include "surface/formats/format_upcalls.h"
 #include "viewer/keys/key_handlers.h"
@@ -133,6 +136,25 @@ TEST_F(ViewerDialogs, DisplayOrderPromptIsAnsweredOnTheViewer) {
   EXPECT_EQ(typed(box), "VSG");
 }
 
+// Key 8 comes without a viewer: its prompt goes over the first viewer with
+// a window, shows the current count, and "2.9" makes the count 2.
+TEST_F(ViewerDialogs, ForegroundSmoothingPromptIsAnsweredOnTheViewer) {
+  const std::vector<Widget> before = prompts();
+  PLIVg_CF->X->NumForeSmoothing = 0;
+  EXPECT_EQ(PLIV_Numeral_Key(nullptr, "8", "interactive"), 1);
+  pump();
+  Widget box = nullptr;
+  for (Widget w : prompts())
+    if (std::find(before.begin(), before.end(), w) == before.end()) box = w;
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(XtIsManaged(box));
+  EXPECT_EQ(typed(box), "0");
+  testing::internal::CaptureStderr();
+  answer(box, "2.9");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PLIVg_CF->X->NumForeSmoothing, 2);
+}
+
 // w in clipping-plane mode asks for the plane file's name in a dialog
 // titled as the viewer's window (the title its creation gave it), with the
 // dated default name; cancelled, the dialog goes and nothing is written.
@@ -209,8 +231,12 @@ TEST_F(ViewerDialogs, WithoutAWindowQuestionsAreNoAndPromptsNotShown) {
   EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
   void *kept = nullptr;
   const PLIV_KeyPrompt p = {"Label", "", [](char *, void *) {}, sv_, nullptr, 0, &kept, nullptr};
-  EXPECT_FALSE(PLIV_Key_Prompt(sv_, p));
+  EXPECT_EQ(PLIV_Key_Prompt(sv_, p), PLIV_KEY_PROMPT_NO_SHELL);
   EXPECT_EQ(kept, nullptr);
+  // Key 8 finds no viewer with a window: nothing happens and nothing is said.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Numeral_Key(sv_, "8", "interactive"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // An unrealized shell is no window either.
   Widget hidden = XtVaAppCreateShell("hidden", "Keys", applicationShellWidgetClass, dpy_, nullptr);
   sv_->X->TOPLEVEL = hidden;

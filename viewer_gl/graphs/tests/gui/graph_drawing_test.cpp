@@ -213,6 +213,10 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_EQ(world_pixel(3, 3), 0UL);
   EXPECT_EQ(world_pixel(5.8, 0.2), 0x0000ffUL);
   EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
+  G->PR->iAltSel[0] = 0;  // point 1 is joined to point 0 by edge 0
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0xff0000UL);
   cp->Through = 1;
 
   // a picked edge is highlighted only when its threshold byte lets it pass
@@ -251,6 +255,7 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   int white = 0;
   for (size_t k = 0; k + 2 < px.size(); k += 3) white += px[k] == 255 && px[k + 1] == 255 && px[k + 2] == 255;
   EXPECT_GT(white, 5);  // the name of point 0 above and right of its ball
+  EXPECT_EQ(world_pixel(-0.2, 5.8), 0x008000UL);  // the next ball keeps its colour, not the label's
 
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));

@@ -59,7 +59,8 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     spec.N_GroupCount = 1;
     spec.Group = groups;
     testing::internal::CaptureStderr();
-    const bool set_up = PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv_, 0);
+    const bool set_up = PLIV_RegisterSpecGroup(PLIVg_CF, &spec) &&
+                        PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv_, 0);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(set_up) << err;
   }

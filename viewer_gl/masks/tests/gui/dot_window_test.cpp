@@ -26,11 +26,13 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
+#include <Xm/ArrowB.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "viewer/callbacks.h"
+#include "viewer_gl/controls/menu_builder.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace {
@@ -94,8 +96,9 @@ TEST(DotWindow, BandPassFields) {
   ASSERT_TRUE(PLIV_SetXformActive(xf, 1, 0));
   testing::internal::GetCapturedStderr();
   ASSERT_NE(xf->gui, nullptr);
-  EXPECT_EQ(text_of(xf->gui->AF0->textfield), "0.010");
-  EXPECT_EQ(text_of(xf->gui->AF1->textfield), "0.100");
+  // Built, the arrow fields show their first values as arrow fields show values.
+  EXPECT_EQ(text_of(xf->gui->AF0->textfield), "0.01");
+  EXPECT_EQ(text_of(xf->gui->AF1->textfield), "0.1");
   EXPECT_EQ(text_of(xf->gui->AF2->textfield), "2");
   EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(xf->gui->AF2->textfield)));
   EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(xf->gui->Active_tb)));
@@ -238,6 +241,89 @@ TEST(DotWindow, BandPassFields) {
 
   PLIV_DestroyXformInterface(xf);
   widget_kit_test::pump();
+  PLIVg_CF->X->ControllerDisplay = nullptr;
+  PLIV_viewer_shutdown();
+}
+
+// The option fields are arrow fields bounded by the first parent's sampling:
+// with TR 2 s and 200 time points LF starts at 0.01 in [0, 0.25] and HF at
+// 0.1 in [0, 1.0], both stepping by 0.0025; with TR 10 s the Nyquist
+// frequency is 0.05 and HF starts there.  An arrow's step reaches the options.
+TEST(DotWindow, OptionFieldsFollowTheParentsSampling) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+  const struct {
+    double TR;
+    float nyquist, hf, step;
+  } cases[] = {{2.0, 0.25f, 0.1f, 0.0025f}, {10.0, 0.05f, 0.05f, 0.0005f}};
+  int made = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.TR);
+    const std::string name = "sampled" + std::to_string(++made) + ".niml.dset";
+    PLIV_DSET *d = PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, "SURF", 4);
+    std::vector<float> col(4, 0.0f);
+    for (int t = 0; t < 200; ++t) {
+      for (int n = 0; n < 4; ++n) col[n] = std::sin(0.1f * t * (n + 1));
+      ASSERT_EQ(PLIV_AddDsetNelCol(d, "t", PLIV_NODE_FLOAT, col.data(), nullptr, 1), 1);
+    }
+    ASSERT_TRUE(PLIV_SetDsetTR(d, c.TR));
+    const std::string id = NI_get_attribute(d->ngr, "self_idcode");
+    ASSERT_TRUE(PLIV_InsertDsetPointer(&d, PLIVg_CF->DsetList, 0));
+    testing::internal::CaptureStderr();
+    PLIV_Xform *xf = PLIV_NewXform("Dot", id.c_str(), nullptr);
+    ASSERT_NE(xf, nullptr);
+    NI_element *opts = PLIV_set_dotopts(nullptr, 200, 1, 1, 2, nullptr, c.hf, 0.01f);
+    NI_rename_group(reinterpret_cast<NI_group *>(opts), "dotopts");
+    NI_add_to_group(xf->XformOpts, opts);
+    ASSERT_TRUE(PLIV_SetXformActive(xf, 1, 0));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(xf->gui, nullptr);
+    // Each field's record, as its arrows hand it to their callbacks.
+    auto arrow = [](const PLIV_ARROW_TEXT_FIELD *f) {
+      PLIV_ARROW_FIELD *af = nullptr;
+      if (f->up != nullptr) XtVaGetValues(static_cast<Widget>(f->up), XmNuserData, &af, nullptr);
+      return af;
+    };
+    const struct {
+      PLIV_ARROW_TEXT_FIELD *field;
+      float value, min, max, step;
+      int type;
+    } fields[] = {{xf->gui->AF0, 0.01f, 0.0f, c.nyquist, c.step, 3},
+                  {xf->gui->AF1, c.hf, 0.0f, 1.0f, c.step, 3},
+                  {xf->gui->AF2, 2.0f, 2.0f, 2.0f, 1.0f, 2}};
+    for (const auto &f : fields) {
+      const PLIV_ARROW_FIELD *af = arrow(f.field);
+      ASSERT_NE(af, nullptr);
+      EXPECT_EQ(static_cast<PLIV_Widget>(af->text_field), f.field->textfield);
+      EXPECT_FLOAT_EQ(af->value, f.value);
+      EXPECT_FLOAT_EQ(f.field->value, f.value);
+      EXPECT_FLOAT_EQ(af->min, f.min);
+      EXPECT_FLOAT_EQ(af->max, f.max);
+      EXPECT_FLOAT_EQ(af->step, f.step);
+      EXPECT_EQ(af->type, f.type);
+      EXPECT_EQ(af->wrap, 0);
+    }
+    // One step up of LF: the transform's record and the options follow.
+    XmArrowButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ARM;
+    XtCallCallbacks(static_cast<Widget>(xf->gui->AF0->up), XmNarmCallback, &cbs);
+    cbs.reason = XmCR_DISARM;
+    XtCallCallbacks(static_cast<Widget>(xf->gui->AF0->up), XmNdisarmCallback, &cbs);
+    EXPECT_FLOAT_EQ(xf->gui->AF0->value, 0.01f + c.step);
+    EXPECT_NEAR(std::atof(NI_get_attribute(opts, "filter_below")), 0.01 + c.step, 1e-6);
+    // A range set from elsewhere: the arrow field steps from the shown value.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.04f));
+    testing::internal::GetCapturedStderr();
+    cbs.reason = XmCR_ARM;
+    XtCallCallbacks(static_cast<Widget>(xf->gui->AF1->up), XmNarmCallback, &cbs);
+    cbs.reason = XmCR_DISARM;
+    XtCallCallbacks(static_cast<Widget>(xf->gui->AF1->up), XmNdisarmCallback, &cbs);
+    EXPECT_FLOAT_EQ(xf->gui->AF1->value, 0.04f + c.step);
+    PLIV_DestroyXformInterface(xf);
+    widget_kit_test::pump();
+  }
   PLIVg_CF->X->ControllerDisplay = nullptr;
   PLIV_viewer_shutdown();
 }

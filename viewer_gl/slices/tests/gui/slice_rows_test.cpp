@@ -92,7 +92,7 @@ TEST(SliceRows, BuiltRowsShowTheirRecords) {
     EXPECT_EQ(XtParent(SF->Scale), SF->Container);
     int max = 0, page = 0;
     XtVaGetValues(SF->Scale, XmNmaximum, &max, XmNscaleMultiple, &page, nullptr);
-    EXPECT_EQ(max, r.count - 1) << r.variant;  // the last slice
+    EXPECT_EQ(max, r.count) << r.variant;  // one past the last slice
     EXPECT_EQ(page, r.page) << r.variant;
     EXPECT_EQ(slider_at(SF->Scale), r.slider) << r.variant;
     EXPECT_EQ(text_of(SF->SliceText), r.slice) << r.variant;
@@ -149,6 +149,12 @@ TEST(SliceRows, SlidersFieldsAndTogglesKeepRecordsAndWidgetsInStep) {
   EXPECT_FLOAT_EQ(Sa->SliceValue, 100);
   EXPECT_EQ(slider_at(Sa->Scale), 100);
   EXPECT_EQ(text_of(Sa->SliceText), "255");
+  // Dragged to the slider's end, 256: slice 255, and the slider is put back there.
+  cbs.value = 256;
+  XmScaleSetValue(Sa->Scale, 256);
+  XtCallCallbacks(Sa->Scale, XmNdragCallback, &cbs);
+  EXPECT_FLOAT_EQ(Sa->SliceValue, 255);
+  EXPECT_EQ(slider_at(Sa->Scale), 255);
 
   // Typed slice numbers: Enter, and the pointer leaving the field.
   type_and_enter(Sa->SliceText, "12.7");

@@ -116,6 +116,7 @@ class CreatedViewer : public ::testing::Test {
     PLIV_SurfSpecFile spec{};
     spec.N_GroupCount = 1;
     spec.Group = groups;
+    ASSERT_TRUE(PLIV_RegisterSpecGroup(PLIVg_CF, &spec));
     ASSERT_TRUE(PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0));
     ASSERT_STREQ(sv->State, "pial");
     sv_ = sv;

@@ -115,6 +115,29 @@ TEST(ViewerOutputs, SnapshotHoldsTheFrameTheWindowShows) {
   EXPECT_TRUE(is_background(&rgb[3 * (static_cast<size_t>(h - 1) * w)], bg));
 }
 
+// Without a display to open for the off-screen picture: the error, with no
+// line end after it, and nothing written.
+TEST(ViewerOutputs, OffscreenRenderWithoutADisplaySaysSo) {
+  ORNU_REQUIRE_DISPLAY();
+  int isv = -1;
+  PLIV_SurfaceViewer *sv = open_viewer(&isv);
+  ASSERT_NE(sv, nullptr);
+  const char *display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  const std::string kept = display;
+  unsetenv("DISPLAY");
+  std::string name;
+  testing::internal::CaptureStderr();
+  const bool ok = PLIV_RenderToPixMap(sv, nullptr, &name);
+  const std::string err = testing::internal::GetCapturedStderr();
+  setenv("DISPLAY", kept.c_str(), 1);
+  EXPECT_FALSE(ok);
+  const std::string want = "Error PLIV_RenderToPixMap: could not open display";
+  ASSERT_GE(err.size(), want.size()) << err;
+  EXPECT_EQ(err.substr(err.size() - want.size()), want) << err;
+  EXPECT_TRUE(name.empty());
+}
+
 TEST(ViewerOutputs, OffscreenRenderTakesTheNextFreeNumber) {
   ORNU_REQUIRE_DISPLAY();
   int isv = -1;

@@ -34,6 +34,7 @@
 #include "viewer/objects/menu_widget.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
@@ -123,7 +124,8 @@ struct ReadmeViewer {
                         PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList);
     const bool opened = loaded && PLIV_X_SurfaceViewer_Create();
     sv = opened ? &PLIVg_SVv[0] : nullptr;
-    set_up = sv != nullptr && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
+    set_up = sv != nullptr && PLIV_RegisterSpecGroup(PLIVg_CF, &spec) &&
+             PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
     setup_errors = testing::internal::GetCapturedStderr();
     PLIV_FreeSpecFields(&spec);
     PLIV_viewer_process_pending();

@@ -277,7 +277,8 @@ TEST(ColourPanelActions, ThresholdSwitchesAndCellHideTheColours) {
   switch_toggle(s.P->Thr_tb, false);
   EXPECT_FALSE(O->UseThr);
   EXPECT_LT(share_lit_as(s.pixels(), kGrey), 0.05);
-  // The "Dsp" menu shows what the switch chose: "XXX", then "Col".
+  // The "Dsp" menu shows what the switch chose: "XXX"; switched on again the
+  // plane stays at "XXX" until the menu's "Col" is chosen.
   PLIV_MENU_WIDGET *dsp = s.c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW];
   ASSERT_NE(dsp, nullptr);
   auto shown_item = [&] {
@@ -292,8 +293,12 @@ TEST(ColourPanelActions, ThresholdSwitchesAndCellHideTheColours) {
   EXPECT_EQ(shown_item(), 4);
   EXPECT_GT(share_lit_as(s.pixels(), kGrey), 0.85);
   switch_toggle(s.P->Int_tb, true);
+  EXPECT_EQ(s.plane->ShowMode, 4);
+  EXPECT_EQ(shown_item(), 4);
+  EXPECT_GT(share_lit_as(s.pixels(), kGrey), 0.85);
+  press_item(dsp, 1);  // the menu's own "Col"
+  settle();
   EXPECT_EQ(s.plane->ShowMode, 1);
-  EXPECT_EQ(shown_item(), 1);
   EXPECT_LT(share_lit_as(s.pixels(), kGrey), 0.05);
   switch_toggle(s.P->AbsThresh_tb, true);
   const std::string err = testing::internal::GetCapturedStderr();

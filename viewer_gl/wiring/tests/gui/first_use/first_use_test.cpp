@@ -53,6 +53,7 @@
 #include "viewer/objects/menu_widget.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
@@ -173,7 +174,8 @@ nib.save(nib.Nifti1Image(np.zeros((8, 10, 8), np.float32), np.diag([20.0, 20.0, 
     testing::internal::CaptureStderr();
     const bool shown = spec != nullptr &&
                        PLIV_LoadSpec_eng(spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
-                       PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+                       PLIV_X_SurfaceViewer_Create() && PLIV_RegisterSpecGroup(PLIVg_CF, spec) &&
+                       PLIV_SetupSVforDOs(spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
     for (int k = 0; k < n_spec; ++k) PLIV_FreeSpecFields(&spec[k]);
     std::free(spec);
     PLIV_viewer_process_pending();
@@ -379,7 +381,8 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
       testing::internal::CaptureStderr();
       const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
                          PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
-                         PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+                         PLIV_X_SurfaceViewer_Create() && PLIV_RegisterSpecGroup(PLIVg_CF, &spec) &&
+                         PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
       PLIV_FreeSpecFields(&spec);
       PLIV_viewer_process_pending();
       settle();
@@ -509,7 +512,8 @@ void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
       testing::internal::CaptureStderr();
       const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
                          PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
-                         PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+                         PLIV_X_SurfaceViewer_Create() && PLIV_RegisterSpecGroup(PLIVg_CF, &spec) &&
+                         PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
       PLIV_FreeSpecFields(&spec);
       PLIV_viewer_process_pending();
       settle();

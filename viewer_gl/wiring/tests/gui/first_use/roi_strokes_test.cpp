@@ -29,6 +29,7 @@
 #include "viewer/masks/roi_actions.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/masks/draw_roi_window.h"
@@ -220,7 +221,8 @@ std::vector<std::vector<int>> saved_strokes(const std::string &text) {
     testing::internal::CaptureStderr();
     const bool shown =
         spec != nullptr && PLIV_LoadSpec_eng(spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
-        PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+        PLIV_X_SurfaceViewer_Create() && PLIV_RegisterSpecGroup(PLIVg_CF, spec) &&
+        PLIV_SetupSVforDOs(spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
     for (int k = 0; k < n_spec; ++k) PLIV_FreeSpecFields(&spec[k]);
     std::free(spec);
     PLIV_viewer_process_pending();

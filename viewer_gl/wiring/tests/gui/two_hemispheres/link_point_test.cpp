@@ -109,6 +109,7 @@ std::string readme_group(const double p[3]) {
       const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
                          PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
                          PLIV_X_SurfaceViewer_Create() &&
+                         PLIV_RegisterSpecGroup(PLIVg_CF, &spec) &&
                          PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
       PLIV_FreeSpecFields(&spec);
       PLIV_viewer_process_pending();

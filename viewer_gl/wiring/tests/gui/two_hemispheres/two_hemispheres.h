@@ -45,6 +45,7 @@
 #include "viewer/objects/object_controller.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/masks/file_dialogs.h"
@@ -157,6 +158,7 @@ struct Viewer {
     const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
                        PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
                        PLIV_X_SurfaceViewer_Create() &&
+                       PLIV_RegisterSpecGroup(PLIVg_CF, &spec) &&
                        PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
     PLIV_FreeSpecFields(&spec);
     PLIV_viewer_process_pending();
