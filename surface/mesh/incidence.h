@@ -7,6 +7,8 @@
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 
+struct PLIV_SurfaceObject;
+
 // Room of the host arrays the triangle queries keep on the stack.
 #define PLIV_MAX_EDGE_HOSTS 100
 
@@ -26,13 +28,12 @@ int PLIV_whichTri(const PLIV_EDGE_LIST *EL, int n1, int n2, int n3, int trace_on
 int PLIV_whichTri_e(const PLIV_EDGE_LIST *EL, int e1, int e2, int trace_on, bool quiet);
 // Nodes of T found in t (at most 2, stored in common); 2 means a shared edge.
 int PLIV_isTriLinked(const int *T, const int *t, int *common);
-// The triangles round node n1 in the order of its neighbour ring, into
-// Incident; *N_Incident is the room on entry (1 to 1000) and the number
-// stored on return.  True on success (nothing stored for a node with fewer
+// The triangles round node n1 of SO (its EL and FN) in the order of its
+// neighbour ring, into Incident; *N_Incident is the room on entry (1 to
+// 1000) and the number stored on return.  True on success (nothing stored for a node with fewer
 // than 3 neighbours, with a warning); false after an error for a bad room,
 // a node outside FN, more triangles than room, or an open ring.
-bool PLIV_Get_NodeIncident(int n1, const PLIV_EDGE_LIST *EL, const PLIV_NODE_FIRST_NEIGHB *FN, int *Incident,
-                           int *N_Incident);
+bool PLIV_Get_NodeIncident(int n1, const PLIV_SurfaceObject *SO, int *Incident, int *N_Incident);
 
 // Adjacency of triangles across edges.
 typedef struct {

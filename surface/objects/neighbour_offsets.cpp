@@ -363,7 +363,7 @@ bool PLIV_OffsetLayerPropagationLocation(const PLIV_SurfaceObject *SO, const PLI
       }
       int incident[kMaxIncident];
       int n_inc = kMaxIncident;
-      if (!PLIV_Get_NodeIncident(n, SO->EL, SO->FN, incident, &n_inc)) {
+      if (!PLIV_Get_NodeIncident(n, SO, incident, &n_inc)) {
         PLIV_SL_Err("Failed to get incident triangles.");
         continue;
       }
