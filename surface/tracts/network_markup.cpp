@@ -28,13 +28,14 @@ const char kTractExt[] = ".zarl.tract";
 
 bool contains_nocase(const char *s, const char *p) { return s && ORNU_strcasestr(s, p) != nullptr; }
 
-// "<name without a known dataset ending>.zarl.tract".
 // The name without a known dataset ending; "" for an empty name, which the
 // remover gives as null.
 const char *without_ending(const char *name) {
   const char *base = without_ornu_filename_extension(name);
   return base ? base : "";
 }
+
+// "<name without a known dataset ending>.zarl.tract".
 std::string tract_file_name(const char *name) { return std::string(without_ending(name)) + kTractExt; }
 
 int int_attr(const void *nini, const char *name, int dflt) {
