@@ -64,7 +64,7 @@ TEST(MultiDomain, DescriptionRanges) {
   EXPECT_EQ(attr(d->inel, "sorted_node_def"), "No");
   EXPECT_EQ(attr(d->inel, "Index_Offsets"), " 0 3 5");
   EXPECT_EQ(attr(d->inel, "Model_Types"), "Surface;VO");
-  EXPECT_EQ(attr(d->inel, "Domain_Sources"), "~");
+  EXPECT_EQ(attr(d->inel, "Domain_Sources"), ";");  // two empty sources, joined
   ASSERT_EQ(PLIV_CIFTI_Set_Domains(d, 2, sorted, off, nd, mt, nullptr), 1);
   EXPECT_EQ(attr(d->inel, "COLMS_RANGE"), "3 9 0 2;7 8 3 4");
   EXPECT_EQ(attr(d->inel, "sorted_node_def"), "Yes");    // the border between domains does not count
@@ -85,6 +85,15 @@ TEST(MultiDomain, DescriptionRanges) {
   EXPECT_NE(r.find(";100039 100039 39 39"), std::string::npos) << r;
   EXPECT_NE(attr(m->inel, "Index_Offsets").find(" 39 40"), std::string::npos);
   PLIV_FreeDset(m);
+  // The description with its sources of separators only reads back.
+  DList *list = PLIV_NewDsetList();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CIFTI_DomainsFromNgr(d, list, 0, nullptr), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Malformation suspected"), std::string::npos) << err;
+  ASSERT_EQ(d->Aux->domain_count, 2);
+  EXPECT_STREQ(d->Aux->doms[1]->Source, "");
+  PLIV_FreeDsetList(list);
   PLIV_FreeDset(d);
 }
 
@@ -189,6 +198,16 @@ TEST(MultiDomain, RefusedDescriptions) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(d->Aux->doms[i]->Range[0], -1);
   ASSERT_NE(ed, nullptr);
   EXPECT_EQ(ed->dnel->vec_len, 50);
+  PLIV_FreeDset(ed);
+  PLIV_FreeDset(d);
+  // A further count is warned about and left unread.
+  d = three_domains();
+  NI_set_attribute(d->inel, "Domain_N_Data", " 100 150 50 7");
+  ed = nullptr;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PLIV_CIFTI_DomainsFromNgr(d, nullptr, 0, &ed), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("More values in field\nProceeding..."), std::string::npos);
+  EXPECT_EQ(d->Aux->doms[2]->IndexCount, 50);
   PLIV_FreeDset(ed);
   PLIV_FreeDset(d);
   testing::internal::CaptureStderr();
