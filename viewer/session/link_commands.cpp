@@ -25,6 +25,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/volume_viewer_surfaces.h"
@@ -315,6 +316,7 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
   if (!lf->Listening) {
     lf->Listening = 1;
     std::fprintf(stderr, "%s: Starting to listen ...\n", kName);
+    (void)NI_tract_type();  // the row type of tract elements a peer may send
     if (!lf->WorkProcOn) {
       PLIV_register_workproc(PLIV_zarl_workproc, sv);
       lf->WorkProcOn = 1;
