@@ -15,6 +15,7 @@
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/node_incidence.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/incidence.h"
+#include "surface/objects/node_incidence.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "runtime/trace.h"
-#include "surface/mesh/edge_list.h"
-#include "surface/mesh/first_neighbours.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
+#include "surface/objects/node_incidence.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/trace_ring.h"
 

@@ -13,6 +13,7 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/winding.h"
+#include "surface/objects/node_incidence.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 
