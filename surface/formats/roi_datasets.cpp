@@ -223,24 +223,21 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
                                 int Pad_val, PLIV_COLOR_MAP **cmapp) {
   static const char FuncName[] = {"PLIV_ROIv2Grpdataset"};
   if (!check_rois(FuncName, ROIv, N_ROIv, false)) return nullptr;
-  PLIV_COLOR_MAP *cm = nullptr;
-  if (cmapp && (cm = new_label_map(N_ROIv)) == nullptr) {
-    PLIV_SL_Err("Failed to allocate.");
-    return nullptr;
-  }
   // Each ROI gives its nodes; then its colour-map row, and is released.
   std::vector<int> nodes, labels, one;
   int maxnode = -1;
   for (int i = 0; i < N_ROIv; ++i) {
-    if (!distinct_nodes(ROIv[i], one)) {
-      if (cm) PLIV_Free_ColorMap(cm);
-      return nullptr;
-    }
+    if (!distinct_nodes(ROIv[i], one)) return nullptr;
     for (int v : one) {
       nodes.push_back(v);
       labels.push_back(ROIv[i]->iLabel);
       maxnode = std::max(maxnode, v);
     }
+  }
+  PLIV_COLOR_MAP *cm = nullptr;
+  if (cmapp && (cm = new_label_map(N_ROIv)) == nullptr) {
+    PLIV_SL_Err("Failed to allocate.");
+    return nullptr;
   }
   for (int i = 0; i < N_ROIv; ++i) {
     if (cm) add_roi_row(cm, ROIv[i]);
