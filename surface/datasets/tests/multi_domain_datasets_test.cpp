@@ -200,16 +200,24 @@ TEST(MultiDomain, RefusedDescriptions) {
   EXPECT_EQ(ed->dnel->vec_len, 50);
   PLIV_FreeDset(ed);
   PLIV_FreeDset(d);
-  // A further count is warned about and left unread.
-  d = three_domains();
-  NI_set_attribute(d->inel, "Domain_N_Data", " 100 150 50 7");
-  ed = nullptr;
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(PLIV_CIFTI_DomainsFromNgr(d, nullptr, 0, &ed), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("More values in field\nProceeding..."), std::string::npos);
-  EXPECT_EQ(d->Aux->doms[2]->IndexCount, 50);
-  PLIV_FreeDset(ed);
-  PLIV_FreeDset(d);
+  // A further count is warned about and left unread; a missing one is
+  // warned about and stays 0.
+  const struct {
+    const char *counts, *message;
+    int last;
+  } counts[] = {{" 100 150 50 7", "More values in field\nProceeding...", 50},
+                {" 100 150", "Fewer values in field\nProceeding...", 0}};
+  for (const auto &c : counts) {
+    d = three_domains();
+    NI_set_attribute(d->inel, "Domain_N_Data", c.counts);
+    ed = nullptr;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PLIV_CIFTI_DomainsFromNgr(d, nullptr, 0, &ed), 1) << c.counts;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.counts;
+    EXPECT_EQ(d->Aux->doms[2]->Max_N_Data, c.last) << c.counts;
+    PLIV_FreeDset(ed);
+    PLIV_FreeDset(d);
+  }
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_CIFTI_DomainsFromNgr(nullptr, nullptr, 0, &ed), 0);
   testing::internal::GetCapturedStderr();
