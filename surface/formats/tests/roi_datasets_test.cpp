@@ -145,6 +145,13 @@ TEST(ROIDatasets, LabelDatasetWithAndWithoutPadding) {
   EXPECT_EQ(column(d, 0), (std::vector<int>{3, 3, 5}));
   PLIV_FreeDset(d);
 
+  // An ROI without nodes adds no row.
+  PLIV_DrawnROI *u[2] = {make_roi(3, {{1, 2}}), make_roi(5, {})};
+  d = PLIV_ROIv2Grpdataset(u, 2, "P", 0, 0, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(node_index(d), (std::vector<int>{1, 2}));
+  PLIV_FreeDset(d);
+
   PLIV_DrawnROI *w[1] = {make_roi(7, {{2, 3}})};
   d = PLIV_ROIv2Grpdataset(w, 1, "P", 10, -1, nullptr);
   ASSERT_NE(d, nullptr);
