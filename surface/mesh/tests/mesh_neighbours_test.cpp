@@ -151,6 +151,11 @@ TEST(Incidence, EdgeHostsAndTriangleQueries) {
   EXPECT_NE(loud.find("Error PLIV_whichTri: Failed in PLIV_Get_Incident for nodes A B 1 1."), std::string::npos);
   EXPECT_NE(loud.find("No incident triangle found for edge similar to"), std::string::npos) << loud;
   EXPECT_EQ(loud.find("Identical nodes! 1 1"), loud.rfind("Identical nodes! 1 1")) << "quiet query printed";
+  // A failed second query is reported as such.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_whichTri(el, 1, 2, 1, 0, false), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed in PLIV_Get_Incident for nodes A C 1 1."),
+            std::string::npos);
   // Both edges are looked up before the first query's failure is reported.
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_whichTri(el, 3, 3, 0, 0, false), -1);

@@ -141,6 +141,19 @@ TEST_F(RelatedPair, ReloadingFollowsTheCommonFieldsReplacementFlag) {
   EXPECT_EQ(err.find("to allow replacement"), std::string::npos) << err;
 }
 
+// Releasing the common fields takes their list and flag back: the
+// environment's value holds again.
+TEST(CommonDatasetList, ReleasedWithTheCommonFields) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  ASSERT_EQ(PLIV_CommonDsetList(), PLIVg_CF->DsetList);
+  EnvGuard env;
+  env.set("PLIV_AllowDsetReplacement", "NO");
+  EXPECT_EQ(PLIV_CommonDsetReplacement(), 1);  // read when the fields were made
+  PLIV_viewer_shutdown();
+  EXPECT_EQ(PLIV_CommonDsetList(), nullptr);
+  EXPECT_EQ(PLIV_CommonDsetReplacement(), 0);
+}
+
 TEST_F(RelatedPair, NewGeometryFlagsOnlyOpenViewersShowingTheSurface) {
   testing::internal::CaptureStderr();
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
