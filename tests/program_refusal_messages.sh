@@ -51,7 +51,7 @@ while IFS='|' read -r name made cmd want line; do
 done <<EOF
 Dravik, an existing ROI table|isc.roi.1D|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix isc.nii|1|** FATAL ERROR: Dravik: ROI summary 'isc.roi.1D' already exists; use -overwrite to replace it
 Oskern, an existing table|osk/out/r.trdm.1D|$BIN/Oskern $OSK -prefix osk/out/r|1|** FATAL ERROR: Oskern: output file 'osk/out/r.trdm.1D' already exists (use -overwrite to replace it)
-Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D (use -overwrite to replace it)
+Velmora, an existing table|v.2sided.1D|$BIN/Velmora -i ld5 -prefix v|1|** FATAL ERROR: Output file exists: v.2sided.1D
 Dravik, a 300-byte prefix|-|$BIN/Dravik -dataTable @dravik.txt -atlas atlas.nii -prefix $L.nii|1|** ERROR: Dravik: cannot write '$L.roi.1D': File name too long
 Oskern, a 300-byte prefix|-|$BIN/Oskern $OSK -prefix osk/out/$L|1|** ERROR: Oskern: cannot write 'osk/out/$L.trdm.1D': File name too long
 Pammick, a 300-byte prefix|-|$BIN/Pammick -conditions 1 -stat onesample -input s0.nii[0] s1.nii[0] s2.nii[0] s3.nii[0] s4.nii[0] -prefix $L|1|** ERROR: Pammick: cannot write '$L+orig.HEAD': File name too long

@@ -122,6 +122,14 @@ done <<CASES
 1|-rmm -2.14748e+09: an edge count must be at most 2147483647 edges|-i_fs grid.asc $RUN -rmm -2147483648
 CASES
 
+# A mask of another length: the fatal failure first, the row counts on the
+# line after it.
+rm -f Velmora.*
+"$BIN" -i_fs grid.asc $RUN -surf_mask short.1D > out.txt 2> err.txt
+[ "$(grep -A1 -F '** FATAL ERROR: Failed to load surface mask short.1D' err.txt | tail -n 1)" = \
+  "Surface mask short.1D has 24 rows; surface A has 25 nodes" ] \
+  || { echo "FAIL: the row counts follow the fatal failure"; cat err.txt; fail=1; }
+
 # The half mask, as 1-D text, GIFTI and a markup dataset listing its nodes
 # backwards or carrying a label column first: 15 of 25 nodes in the tables' header, the same tables, also
 # on the grid read as an OpenInventor file.

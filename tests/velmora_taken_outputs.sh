@@ -54,7 +54,7 @@ for attempt in range(6):
         niter *= 4
         continue
     errors = [l for l in err.splitlines()
-              if l == "** ERROR: Output file exists: %s (use -overwrite to replace it)" % taken]
+              if l == "** ERROR: Output file exists: %s" % taken]
     if p.returncode != 1 or not errors:
         bad.append(f"a name taken during the run: status {p.returncode}, no error naming {taken} and "
                    f"-overwrite: {err[-400:]}")

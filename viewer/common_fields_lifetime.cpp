@@ -284,7 +284,10 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
   PLIV_ColorDb_Release();
   cf->ColorDatabase = nullptr;
   if (cf->DsetList != nullptr) {
-    if (PLIV_CommonDsetList() == cf->DsetList) PLIV_SetCommonDsetList(nullptr);
+    if (PLIV_CommonDsetList() == cf->DsetList) {
+      PLIV_SetCommonDsetList(nullptr);
+      PLIV_SetCommonDsetReplacement(-1);
+    }
     PLIV_EmptyDestroyList(cf->DsetList);
   }
   if (cf->XformList != nullptr) PLIV_EmptyDestroyList(cf->XformList);

@@ -305,6 +305,7 @@ bool PLIV_viewer_startup(void) {
   if (PLIVg_CF == nullptr) return false;
   PLIV_set_message_log(PLIVg_CF->MessageList);
   PLIV_SetCommonDsetList(PLIVg_CF->DsetList);
+  PLIV_SetCommonDsetReplacement(PLIVg_CF->AllowDsetReplacement);
   // The links named on the loopback address, so that the listening key
   // opens its ports (a link already named by the program keeps its name).
   PLIV_LinkFields *lf = PLIV_link_fields();

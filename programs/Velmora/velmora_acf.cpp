@@ -364,7 +364,7 @@ bool ladder_passes(const acf_smoother *sm, const unsigned char *mask, uint64_t s
   std::vector<double> scale(static_cast<size_t>(n_basis));
   acf_ladder_scales(b, c, n_basis, scale.data());
   std::vector<float> field(static_cast<size_t>(n));
-  velmora_draw_noise(field.data(), n, mask, velmora_stream_state(seed ^ kProbeSeedMask, 0));
+  white_noise_field(field.data(), n, mask, seed ^ kProbeSeedMask, 0);
   int assigned = 0;
   for (int q = 1; q <= kMaxProbePasses && assigned < n_basis; q++) {
     if (!sm->smooth(sm->data, 1, field.data())) {

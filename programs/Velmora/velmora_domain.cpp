@@ -102,11 +102,11 @@ PLIV_SurfaceObject *load_surface(PLIV_SurfSpecFile *spec, int i, const char *sv,
   return SO;
 }
 
-// Refuses the mask of -surf_mask: the row counts on a line of their own,
-// then the failure.
+// Refuses the mask of -surf_mask: the failure, then the row counts on a
+// line of their own.
 [[noreturn]] void mask_length_failure(const char *name, int rows, int n_nodes) {
-  ERROR_message("Surface mask %s has %d rows; surface A has %d nodes", name, rows, n_nodes);
-  ERROR_exit("Failed to load surface mask %s", name);
+  ERROR_exit("Failed to load surface mask %s\nSurface mask %s has %d rows; surface A has %d nodes", name, name, rows,
+             n_nodes);
 }
 
 // The mask of a surface dataset (markup or GIFTI): assigned to surface A,

@@ -33,9 +33,8 @@ namespace {
 
 const size_t kMaxName = 5095;
 
-// An existing output, at the start or when the run's set is committed; the
-// hint names the switch, as the other programs' refusals do.
-const char kOutputExists[] = "Output file exists: %s (use -overwrite to replace it)";
+// An existing output, at the start or when the run's set is committed.
+const char kOutputExists[] = "Output file exists: %s";
 
 std::string mode_file(const velmora_opts *o, int m, const char *suffix) {
   return std::string(o->prefix) + "." + velmora_mode_name[m] + suffix;
@@ -365,7 +364,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   std::vector<velmora_worker *> &workers = own->workers;
   std::vector<velmora_block> &blocks = own->blocks;
   if (std::find(workers.begin(), workers.end(), nullptr) != workers.end())
-    ERROR_exit("Out of memory allocating simulation scratch");
+    ERROR_exit("A simulation worker failed");  // no scratch: every block fails
   const int nthreads = int(workers.size());
   res->threads = nthreads;
   std::vector<velmora_node_squares> squares(static_cast<size_t>(nthreads));

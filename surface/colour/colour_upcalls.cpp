@@ -31,6 +31,13 @@ int network_max_point(void *ado, int) {
   return net != nullptr ? Network_N_points(net, false) - 1 : -1;
 }
 
+const char *label_or_kind(const void *ado) {
+  if (ado == nullptr) return "";
+  const int kind = *static_cast<const int *>(ado);
+  const auto *SO = static_cast<const PLIV_SurfaceObject *>(ado);
+  return kind == SO_type && SO->Label ? SO->Label : PLIV_ObjectTypeCode2ObjectTypeName(kind);
+}
+
 float unit_thickness(const void *) { return 1.0f; }
 bool no_selection_segment(const void *, double[3], double[3]) { return false; }
 void no_line_strip(const float[4], float, const float *, int) {}
@@ -67,6 +74,7 @@ constexpr PLIV_ColourUpcalls kDefaults = {
     .font_menu_item = font_9,
     .through_menu_item = edge_through,
     .max_datum_index_lev = network_max_point,
+    .object_label = label_or_kind,
     .outline = {.contour_thickness = unit_thickness,
                 .selection_segment = no_selection_segment,
                 .line_strip = no_line_strip,

@@ -61,6 +61,9 @@ typedef struct {
   // (PLIV_ADO_Max_Datum_Index_Lev).  Default: for a tract object, one less
   // than its network's point count; -1 otherwise.
   int (*max_datum_index_lev)(void *ado, int lev);
+  // The label of a displayable object for messages (PLIV_ADO_sLabel).
+  // Default: a surface's label, else the name of the object's kind.
+  const char *(*object_label)(const void *ado);
   // Threshold outlines in a viewer (see threshold_outline.h).  Default: no
   // outline is drawn, thickness 1, no selection segment.
   PLIV_OutlineViewerHooks outline;

@@ -261,7 +261,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
   }
   DList *list = PLIV_CommonDsetList();
   PLIV_DSET *just_read = dset;
-  if (list == nullptr || !PLIV_InsertDsetPointer(&dset, list, PLIV_AllowDsetReplacement_env())) {
+  if (list == nullptr || !PLIV_InsertDsetPointer(&dset, list, PLIV_CommonDsetReplacement())) {
     PLIV_SLP_Err("Failed to add new dset to list");
     if (dset != nullptr) PLIV_FreeDset(dset);
     RETURN(false);

@@ -55,7 +55,8 @@ bool PLIV_ContourateDsetOverlay(PLIV_OVERLAYS *cp, PLIV_COLOR_SCALED_VECT *SV) {
     int n = cp->N_NodeDef;
     if (SV->N_VCont != cp->N_NodeDef) {
       PLIV_S_Warn("I expected N_VCont and N_NodeDef to match!\nBad things might happen.");
-      // Only entries that both hold are outlined.
+      // Only entries that both hold: VCont is zero past N_VCont, and those
+      // zeros would outline uncoloured nodes as map row 0.
       if (SV->N_VCont < n) n = SV->N_VCont;
     }
     build(cp, n, cp->NodeDef, SV->VCont, 1);

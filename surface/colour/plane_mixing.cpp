@@ -43,11 +43,7 @@ bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDe
   }
   const int kind = *static_cast<const int *>(ado);
   if (kind != TRACT_type) {
-    // the object's kind names it here: the viewer's label lookup lies above this library
-    PLR_Err("Not ready for non-elementary overlays for ado %s\n",
-            kind == SO_type && static_cast<PLIV_SurfaceObject *>(ado)->Label
-                ? static_cast<PLIV_SurfaceObject *>(ado)->Label
-                : PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    PLR_Err("Not ready for non-elementary overlays for ado %s\n", PLIV_colour_upcalls().object_label(ado));
     RETURN(false);
   }
   if (Sover->dtlvl != 1 && Sover->dtlvl != 2) {

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The whole-number shape tests use exact integer roots: a root in double
+// precision rounded to float would take s*s+1 cells for a square of side s
+// from 4096 on (a triangle from side 4097 on) and record the wrong shape.
 // Largest s with s * s <= n (n >= 0), exact for every 64-bit n we meet.
 int64_t isqrt64(int64_t n) {
   if (n <= 0) return 0;
@@ -244,7 +247,7 @@ bool PLIV_Dset_to_GDSET(PLIV_DSET **dsetp, const char *mat_shape, int stack, con
   return true;
 }
 
-NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const float *X, const float *Y, const float *Z,
+NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, int *I, const float *X, const float *Y, const float *Z,
                                          char **names, const int *cgroups, const float *cols, int N_Alloc) {
   static const char FuncName[] = "PLIV_AddGDsetNodeListElement";
   if (dset == nullptr || dset->ngr == nullptr) {
@@ -284,13 +287,18 @@ NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const fl
     return nl;
   }
 
-  // Put the points in ascending index order; every per-point array follows.
-  std::vector<int> idx(size_t(R > 0 ? R : 0));
-  for (int r = 0; r < R; ++r) idx[size_t(r)] = I ? I[r] : r;
+  // The caller's indices are sorted in place, ascending; every per-point
+  // array follows the permutation the sort applied.
+  std::vector<int> own;
+  if (I == nullptr) {
+    own.resize(size_t(R > 0 ? R : 0));
+    for (int r = 0; r < R; ++r) own[size_t(r)] = r;
+  }
+  int *const idx = I ? I : own.data();
   int *perm = nullptr;
   for (int r = 1; r < R && I; ++r)
-    if (idx[size_t(r)] < idx[size_t(r - 1)]) {
-      perm = z_idqsort_asc(idx.data(), R);
+    if (I[r] < I[r - 1]) {
+      perm = z_idqsort_asc(I, R);
       break;
     }
   auto moved = [&](const float *v, int width) -> std::vector<float> {
@@ -320,7 +328,7 @@ NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const fl
   }
   std::free(perm);
 
-  if (!PLIV_AddDsetNelCol(dset, "Gnode Index", PLIV_GNODE_INDEX, idx.data(), nullptr, 1)) {
+  if (!PLIV_AddDsetNelCol(dset, "Gnode Index", PLIV_GNODE_INDEX, idx, nullptr, 1)) {
     PLIV_DSET_ERR("Failed to add column");
     return nl;
   }
@@ -361,7 +369,7 @@ NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const fl
       texts.resize(size_t(R));
       made_names.resize(size_t(R));
       for (int r = 0; r < R; ++r) {
-        texts[size_t(r)] = std::to_string(idx[size_t(r)]);
+        texts[size_t(r)] = std::to_string(idx[r]);
         made_names[size_t(r)] = texts[size_t(r)].data();
       }
       names = made_names.data();

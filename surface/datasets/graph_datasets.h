@@ -58,13 +58,13 @@ bool PLIV_Dset_to_GDSET(PLIV_DSET **dsetp, const char *mat_shape, int stack, con
 // 0..N-1), "Gnode X/Y/Z" (X, Y, Z; or X alone of interleaved triplets),
 // "Gnode Label" (names, or the indices as text), and with groups "Gnode
 // Group" and "Gnode R/G/B" (cols: RGB triplets, required with groups).
-// When I is not ascending the points are put in ascending index order, and
-// every per-point array moves with them; the caller's arrays are not
-// changed.  Returns the element (owned by the dataset), also after a later
+// When I is not ascending it is sorted in place, ascending, and every
+// other per-point array is read in that order (those arrays themselves are
+// not changed).  Returns the element (owned by the dataset), also after a later
 // column failed (message given); null after a message for a null dataset,
 // groups without colours, a dataset that is not a graph or whose shape
 // cannot be set.
-NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const float *X, const float *Y, const float *Z,
+NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, int *I, const float *X, const float *Y, const float *Z,
                                          char **names, const int *cgroups, const float *cols, int N_Alloc);
 
 // Point columns of the node list, owned by it (valid while the dataset

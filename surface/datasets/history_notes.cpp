@@ -70,7 +70,7 @@ const char *PLIV_GetNgrHist(NI_group *ngr) {
 
 int PLIV_AddNgrHist(NI_group *ngr, const char *pname, int argc, char **argv) {
   static const char FuncName[] = "PLIV_AddNgrHist";
-  if (argv == nullptr || argv[0] == nullptr || ngr == nullptr || argc <= 0) return 0;
+  if (argv == nullptr || argv[0] == nullptr || ngr == nullptr || argc == 0) return 0;
   NI_element *nel = find_history_element(ngr);
   char **slot = history_slot(nel);
   char *text = PLIV_HistString(pname, argc, argv, slot ? *slot : nullptr);
@@ -125,6 +125,8 @@ int PLIV_RemoveDsetHist(PLIV_DSET *dset) {
 int PLIV_AddNelHist(NI_element *nel, const char *pname, int argc, char **argv) {
   static const char FuncName[] = "PLIV_AddNelHist";
   std::fprintf(stderr, "Warning %s:\n Obsolete, use new version.\n", FuncName);
+  // A negative count is refused too: past here it would return 1 with no
+  // history written, a failure reported as success.
   if (argv == nullptr || argv[0] == nullptr || nel == nullptr || argc <= 0) return 0;
   char *text = PLIV_HistString(pname, argc, argv, NI_get_attribute(nel, "HISTORY_NOTE"));
   if (text != nullptr) {

@@ -12,6 +12,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/number_strings.h"
 #include "runtime/sub_strings.h"
+#include "runtime/text_tools.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_name_codes.h"
@@ -47,25 +48,25 @@ std::string ints_text(const int *v, int n) {
   return s;
 }
 
-// The integers of a text (as many as it holds, up to `want` kept), after
-// the warnings for fewer or more.
-std::vector<int> read_ints(const char *FuncName, const char *txt, int want) {
-  std::vector<int> out(static_cast<size_t>(want), 0);
-  int got = 0;
-  const char *p = txt ? txt : "";
-  for (;;) {
-    char *end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p) break;
-    if (got < want) out[static_cast<size_t>(got)] = static_cast<int>(v);
-    ++got;
-    p = end;
-  }
-  if (got < want)
+// The first `want` integers of a text (PLIV_strtol_vec; places not read
+// stay 0) into out, after the warnings for fewer or more.  False when the
+// reader gives no array.
+bool read_ints(const char *FuncName, const char *txt, int want, std::vector<int> &out) {
+  int nread = 0;
+  char *end = nullptr;
+  int *v = static_cast<int *>(PLIV_strtol_vec(txt, want, &nread, 2, &end));
+  if (v == nullptr) return false;
+  out.assign(static_cast<size_t>(want), 0);
+  std::copy(v, v + nread, out.begin());
+  std::free(v);
+  if (nread < want) {
     PLIV_DSET_WARN("Fewer values in field\nProceeding...");
-  else if (got > want)
-    PLIV_DSET_WARN("More values in field\nProceeding...");
-  return out;
+  } else if (end != nullptr) {
+    char *after = nullptr;
+    (void)std::strtol(end, &after, 10);
+    if (after != end) PLIV_DSET_WARN("More values in field\nProceeding...");
+  }
+  return true;
 }
 
 std::string field(const char *joined, int i) {
@@ -139,7 +140,7 @@ int PLIV_CIFTI_Set_Domains(PLIV_DSET *dset, int N_doms, const int *NodeIndex, co
   NI_set_attribute(inel, "Model_Types", types.empty() ? "~" : types.c_str());
   NI_set_attribute(inel, "COLMS_RANGE", N_doms > 0 ? ranges.c_str() : nullptr);
   NI_set_attribute(inel, "Domain_Sources",
-                   (N_doms == 0 || sources.find_first_not_of(';') == std::string::npos) ? "~" : sources.c_str());
+                   (N_doms == 0 || sources.empty()) ? "~" : sources.c_str());
   NI_set_attribute(inel, "sorted_node_def", sorted ? "Yes" : "No");
   if (inel->vec_num > 0 && inel->vec && inel->vec[0] && inel->vec_type[0] == NI_INT) {
     const int n = rows < inel->vec_len ? rows : inel->vec_len;
@@ -229,8 +230,12 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
     aux->domain_count = -1;
     return 0;
   }
-  const std::vector<int> off = read_ints(FuncName, NI_get_attribute(inel, "Index_Offsets"), N + 1);
-  const std::vector<int> ndata = read_ints(FuncName, NI_get_attribute(inel, "Domain_N_Data"), N);
+  std::vector<int> off, ndata;
+  if (!read_ints(FuncName, NI_get_attribute(inel, "Index_Offsets"), N + 1, off) ||
+      !read_ints(FuncName, NI_get_attribute(inel, "Domain_N_Data"), N, ndata)) {
+    aux->domain_count = -1;
+    return 0;
+  }
   const int rows = rows_of(dset);
   if (!offsets_ok(off.data(), N, rows)) {
     PLIV_DSET_ERR("\"Index_Offsets\" of %s must hold %d non-decreasing row offsets within its %d rows",

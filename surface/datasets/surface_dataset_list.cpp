@@ -17,6 +17,7 @@
 namespace {
 
 DList *common_list = nullptr;
+int common_replacement = -1;  // -1: not installed
 
 const char kContact[] = "the ORNU developers (ornu-dev list).";
 
@@ -59,6 +60,11 @@ DList *PLIV_FreeDsetList(DList *list) {
 
 void PLIV_SetCommonDsetList(DList *list) { common_list = list; }
 DList *PLIV_CommonDsetList(void) { return common_list; }
+
+void PLIV_SetCommonDsetReplacement(int allow) { common_replacement = allow < 0 ? -1 : (allow ? 1 : 0); }
+int PLIV_CommonDsetReplacement(void) {
+  return common_replacement >= 0 ? common_replacement : PLIV_AllowDsetReplacement_env();
+}
 
 int PLIV_AllowDsetReplacement_env(void) {
   static const char FuncName[] = "PLIV_AllowDsetReplacement_env";
@@ -171,6 +177,8 @@ PLIV_DSET *PLIV_FindDsetLoose(const PLIV_DSET *dset, DList *list, const char *cr
     bool match = false;
     for (const std::string &c : crits) {
       if (c == "self_idcode") {
+        // The id a dataset is named by ("self_idcode" before "idcode"): with
+        // two orders one dataset could be listed twice under one id.
         const char *id = PLIV_sdset_id(cand);
         match = cand->ngr != nullptr && id != nullptr && my_id != nullptr && std::strcmp(id, my_id) == 0;
       } else if (c == "filename" || c == "label") {

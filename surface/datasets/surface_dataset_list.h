@@ -37,6 +37,13 @@ DList *PLIV_CommonDsetList(void);
 // PLIV_AllowDsetReplacement\nAssuming default of YES" and gives 1.
 int PLIV_AllowDsetReplacement_env(void);
 
+// The replacement flag of the common fields, installed with the common
+// list (a negative value uninstalls it); until installed, the value of
+// PLIV_AllowDsetReplacement_env.  Loading a dataset onto a surface passes
+// it to PLIV_InsertDsetPointer.
+void PLIV_SetCommonDsetReplacement(int allow);
+int PLIV_CommonDsetReplacement(void);
+
 // ---- Searches ----------------------------------------------------------
 // The first listed dataset matching `text` under `criterion`: null or
 // "self_idcode" (the id code), "filename" (an absent file name is the text

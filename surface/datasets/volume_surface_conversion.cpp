@@ -39,10 +39,6 @@ PLIV_DSET *convert(THD_3DIM_DATASET *ds, int copy_data) {
     PLIV_SL_Err("Dataset grid of %lld voxels cannot become a surface dataset", static_cast<long long>(nvox));
     return nullptr;
   }
-  if (copy_data && !DSET_load(ds)) {
-    PLIV_SL_Err("Failed to load the values of %s", head_name(ds).c_str());
-    return nullptr;
-  }
   NI_group *ngr = THD_dset_to_ni_surf_dset(ds, copy_data);
   if (!ngr) {
     PLIV_SL_Err("Failed in THD_dset_to_ni_surf_dset");
@@ -50,7 +46,10 @@ PLIV_DSET *convert(THD_3DIM_DATASET *ds, int copy_data) {
   }
   NI_set_attribute(ngr, "DSET_HEADNAME", head_name(ds).c_str());
   PLIV_DSET *d = PLIV_ngr_2_dset(ngr, 0);
-  if (!d) NI_free_element(ngr);  // refused groups stay ours
+  if (!d) {
+    NI_free_element(ngr);  // refused groups stay ours
+    PLIV_SL_Err("Failed to go from ngr to dset");
+  }
   return d;
 }
 
@@ -80,10 +79,7 @@ PLIV_DSET *PLIV_ornudset2plivdset(THD_3DIM_DATASET **dsetp, int copy_data, int c
     d = convert(*dsetp, copy_data);
     set_ni_dset_to_float(was);
   }
-  if (!d) {
-    PLIV_SL_Err("Failed to go from ngr to dset");
-    return nullptr;
-  }
+  if (!d) return nullptr;
   if (clear_dset) {
     THD_free_dataset(*dsetp);
     *dsetp = nullptr;

@@ -18,7 +18,7 @@ struct KindRow {
   bool printed;  // SL_ and SLP_ kinds go to standard error in WorkErrLog_s
   int kind;      // message-log kind
   int action;    // message-log action
-  size_t limit;  // bytes of the message handed to the message log
+  size_t limit;  // bytes of the message handed to the message log, terminator included
 };
 
 const KindRow kKinds[] = {
@@ -108,7 +108,7 @@ void WorkErrLog_s(void) {
       std::fprintf(stderr, "%s\n", entry->msg);
     }
     if (DList *log = PLIV_message_log()) {
-      const std::string text(entry->msg, strnlen(entry->msg, k->limit));
+      const std::string text(entry->msg, strnlen(entry->msg, k->limit - 1));  // the limit holds the terminator
       PLIV_RegisterMessage(log, text.c_str(), routine, k->kind, k->action);
     }
   }

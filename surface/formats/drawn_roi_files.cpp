@@ -19,6 +19,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
 #include "runtime/ni_uniq.h"
+#include "runtime/number_strings.h"
 #include "runtime/prefilter.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/formats/drawn_roi_1d_form.h"
@@ -77,20 +78,17 @@ void apply_alias(NI_element *nel, const char *name, const char *alias1, const ch
   }
 }
 
-// Up to 4 numbers of a colour text; returns how many the text holds
-// (counting stops at the first non-number).
+// A colour text through the number reader: three numbers with alpha 1,
+// the fourth taken as alpha when the text holds exactly four.  Returns how
+// many numbers the text holds (under 3: not a colour).
 int read_colour(const char *text, float c[4]) {
   c[3] = 1.0f;
   if (text == nullptr) return 0;
-  int n = 0;
-  const char *p = text;
-  for (;;) {
-    char *end = nullptr;
-    const double v = strtod(p, &end);
-    if (end == p || !std::isfinite(v)) break;
-    if (n < 4) c[n] = static_cast<float>(v);
-    ++n;
-    p = end;
+  std::string copy = text;  // the reader cleans its text in place
+  const int n = PLIV_StringToNum(copy.data(), c, 3, 1);
+  if (n == 4) {
+    copy = text;
+    (void)PLIV_StringToNum(copy.data(), c, 4, 1);
   }
   return n;
 }
@@ -538,14 +536,12 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
   static const char FuncName[] = {"PLIV_OpenDrawnROI_1D"};
   if (N_ROI == nullptr) return nullptr;
   *N_ROI = 0;
-  // A plain file only: the table reader would also take inline and
-  // generated tables.
-  MRI_IMAGE *im = (filename && THD_is_file(filename)) ? mri_read_ascii(filename) : nullptr;
+  MRI_IMAGE *im = filename ? mri_read_1D(filename) : nullptr;
   if (im == nullptr) {
     PLIV_SLP_Err("Failed to read 1D file %s", filename ? filename : "(null)");
     return nullptr;
   }
-  const int ncol = im->nx, nrow = im->ny;  // x over columns, y over rows
+  const int nrow = im->nx, ncol = im->ny;  // x over rows, y over columns
   if (nrow <= 0 || ncol <= 0) {
     PLIV_SL_Err("Empty file %s", filename);
     mri_free(im);
@@ -562,7 +558,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
   std::vector<std::vector<float>> cols(ncol, std::vector<float>(nrow));
   for (int r = 0; r < nrow; ++r) {
     for (int c = 0; c < ncol; ++c) {
-      const float x = v[static_cast<size_t>(r) * ncol + c];
+      const float x = v[static_cast<size_t>(r) + static_cast<size_t>(c) * nrow];
       if (!std::isfinite(x) || ((c == 0 || (c == 1 && (ncol == 2 || ncol == 5))) && std::fabs(x) >= 2.0e9f)) {
         PLIV_SL_Err("Bad value in row %d, column %d of %s", r, c, filename);
         mri_free(im);

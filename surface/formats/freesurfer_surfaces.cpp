@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,19 +154,38 @@ bool read_surface_records(const char *FuncName, const char *f_name, std::string_
   return true;
 }
 
-bool read_patch_records(const char *FuncName, const char *f_name, std::string_view text, size_t pos,
-                        PLIV_FreeSurferMesh *FS) {
+// Where the records of a patch file's text start: after the comment line
+// (from its "#" to the first line feed, carriage return, form feed or the
+// end), the white space after it, and the two counts.
+size_t patch_records_start(const char *buf, size_t n) {
+  size_t p = 0;
+  while (p < n && buf[p] != '#') ++p;
+  while (p < n && buf[p] != '\n' && buf[p] != '\r' && buf[p] != '\f') ++p;
+  auto white = [](char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; };
+  while (p < n && white(buf[p])) ++p;
+  for (int k = 0; k < 2 && p < n; ++k) {
+    char *end = nullptr;
+    (void)strtod(buf + p, &end);
+    p = static_cast<size_t>(end - buf);
+  }
+  return p;
+}
+
+bool read_patch_records(const char *FuncName, const char *f_name, PLIV_FreeSurferMesh *FS) {
   FS->FaceSetIndexInParent = zeroed<int>(static_cast<size_t>(FS->N_FaceSet));
   if (!FS->FaceSetIndexInParent) {
     fprintf(stderr, "Error %s: Could not allocate for FS->FaceSetIndexInParent\n", FuncName);
     return false;
   }
-  // The patch records come from the text read at the open, once for both kinds.
-  if (text.empty()) {
+  // The patch records are read from the whole file, read again here.
+  int64_t n_read = 0;
+  std::unique_ptr<char, decltype(&free)> buf(PLIV_file_suck(f_name, &n_read), &free);
+  if (!buf || n_read == 0) {
     PLIV_SL_Err("Failed to read patch file.");
     return false;
   }
-  WordReader rd(text, pos);
+  const std::string_view text(buf.get(), static_cast<size_t>(n_read));
+  WordReader rd(text, patch_records_start(buf.get(), text.size()));
   std::string w;
   auto bad = [&](const char *what, int i) {
     fprintf(stderr, "Error %s: File %s; %s %d: \"%.40s\" is not a valid number.\n", FuncName, f_name, what, i,
@@ -215,6 +235,7 @@ bool read_patch_records(const char *FuncName, const char *f_name, std::string_vi
       }
     }
   }
+  buf.reset();
   if (K > M) {
     fprintf(stderr, "Error %s: Found NodeId in the NodeList larger than Ids found in FaceSetList.\n", FuncName);
     return false;
@@ -386,7 +407,7 @@ bool PLIV_FreeSurfer_Read_eng(const char *f_name, PLIV_FreeSurferMesh *FS, int d
     fprintf(stderr, "Error %s: Could not allocate for FS->NodeList &/| FS->FaceSetList &/| FS->NodeId\n", FuncName);
     return false;
   }
-  if (FS->isPatch) return read_patch_records(FuncName, f_name, text, rec, FS);
+  if (FS->isPatch) return read_patch_records(FuncName, f_name, FS);
   FS->FaceSetIndexInParent = nullptr;
   return read_surface_records(FuncName, f_name, text, rec, FS);
 }

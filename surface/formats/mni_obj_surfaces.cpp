@@ -11,6 +11,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_file_codes.h"
@@ -52,7 +53,7 @@ void set_file_name(PLIV_SurfaceObject *SO, const char *f_name) {
 bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_MNI_OBJ_Read"};
   if (f_name == nullptr || SO == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return false;
   }
   char *text = nullptr;
@@ -68,7 +69,7 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
 
   const char *p = std::strchr(text, 'P');
   if (p == nullptr) {
-    PLIV_SL_Err("Failed to find 'P' in %s", f_name);
+    PLIV_S_Err("Failed to find 'P' in %s", f_name);
     return false;
   }
   char quote = 0;
@@ -82,14 +83,14 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   double v = 0;
   for (int i = 0; i < 4; ++i)
     if (!next_double(p, v)) {
-      PLIV_SL_Err("Don't understand format of %s", f_name);
+      PLIV_S_Err("Don't understand format of %s", f_name);
       return false;
     }
   (void)next_double(p, v);
 
   const long nn = next_count(p);
   if (nn <= 0 || nn >= long(1e9)) {
-    PLIV_SL_Err("Bad N_Node of %ld\nin %s", nn, f_name);
+    PLIV_S_Err("Bad N_Node of %ld\nin %s", nn, f_name);
     return false;
   }
   SO->N_Node = int(nn);
@@ -97,14 +98,14 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   const size_t n3 = size_t(nn) * 3;
   SO->NodeList = static_cast<float *>(std::calloc(n3, sizeof(float)));
   if (SO->NodeList == nullptr) {
-    PLIV_SL_Err("Failed to read node XYZ of %s", f_name);
+    PLIV_S_Err("Failed to read node XYZ of %s", f_name);
     return false;
   }
   // A file that ends or holds a non-number among its values fails the read
   // rather than leaving the missing values 0.
   for (size_t i = 0; i < n3; ++i) {
     if (!next_double(p, v)) {
-      PLIV_SL_Err("Failed to read node XYZ of %s: the file ends or holds a non-number after %zu of %zu values", f_name,
+      PLIV_S_Err("Failed to read node XYZ of %s: the file ends or holds a non-number after %zu of %zu values", f_name,
                   i, n3);
       return false;
     }
@@ -112,12 +113,12 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   SO->NodeNormList = static_cast<float *>(std::calloc(n3, sizeof(float)));
   if (SO->NodeNormList == nullptr) {
-    PLIV_SL_Err("Failed to allocate for the node normals of %s", f_name);
+    PLIV_S_Err("Failed to allocate for the node normals of %s", f_name);
     return false;
   }
   for (size_t i = 0; i < n3; ++i) {
     if (!next_double(p, v)) {
-      PLIV_SL_Err("Failed to read node normals of %s: the file ends or holds a non-number after %zu of %zu values",
+      PLIV_S_Err("Failed to read node normals of %s: the file ends or holds a non-number after %zu of %zu values",
                   f_name, i, n3);
       return false;
     }
@@ -125,7 +126,7 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   const long nf = next_count(p);
   if (nf <= 0 || nf >= long(1e9)) {
-    PLIV_SL_Err("Bad N_FaceSet of %ld\nin %s", nf, f_name);
+    PLIV_S_Err("Bad N_FaceSet of %ld\nin %s", nf, f_name);
     return false;
   }
   SO->N_FaceSet = int(nf);
@@ -133,13 +134,13 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   // colour flag, four colour numbers and the end indices
   for (long i = 0; i < nf + 5; ++i)
     if (!next_double(p, v) && i < nf + 4) {
-      PLIV_SL_Err("Don't understand format of %s", f_name);
+      PLIV_S_Err("Don't understand format of %s", f_name);
       return false;
     }
   const size_t f3 = size_t(nf) * 3;
   SO->FaceSetList = static_cast<int *>(std::calloc(f3, sizeof(int)));
   if (SO->FaceSetList == nullptr) {
-    PLIV_SL_Err("Failed to allocate for the triangles of %s", f_name);
+    PLIV_S_Err("Failed to allocate for the triangles of %s", f_name);
     return false;
   }
   for (size_t i = 0; i < f3; ++i) {
@@ -147,13 +148,13 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     errno = 0;
     const long k = std::strtol(p, &end, 10);
     if (end == p) {
-      PLIV_SL_Err("Failed to read triangles of %s: the file ends or holds a non-integer after %zu of %zu indices",
+      PLIV_S_Err("Failed to read triangles of %s: the file ends or holds a non-integer after %zu of %zu indices",
                   f_name, i, f3);
       return false;
     }
     p = end;
     if (errno != 0 || k < 0 || k >= nn) {  // an index outside the surface fails the read
-      PLIV_SL_Err("Triangle %zu of %s names node %ld, outside [0, %ld]", i / 3, f_name, k, nn - 1);
+      PLIV_S_Err("Triangle %zu of %s names node %ld, outside [0, %ld]", i / 3, f_name, k, nn - 1);
       return false;
     }
     SO->FaceSetList[i] = int(k);
@@ -169,18 +170,18 @@ bool PLIV_MNI_OBJ_Write(const char *f_name, PLIV_SurfaceObject *SO, void *unused
   (void)unused1;
   (void)unused2;
   if (SO == nullptr || SO->NodeList == nullptr || SO->FaceSetList == nullptr) {
-    PLIV_SL_Err("Null or incomplete surface");
+    PLIV_S_Err("Null or incomplete surface");
     return false;
   }
   if (SO->NodeDim != 3 || SO->FaceSetDim != 3) {
-    PLIV_SL_Err("NodeDim and FaceSetDim must be 3\n");
+    PLIV_S_Err("NodeDim and FaceSetDim must be 3\n");
     return false;
   }
   if (SO->NodeNormList == nullptr) {
     // The normals code stops the program on a bad index: refuse first.
     for (long k = 0; k < 3L * SO->N_FaceSet; ++k)
       if (SO->FaceSetList[k] < 0 || SO->FaceSetList[k] >= SO->N_Node) {
-        PLIV_SL_Err("Triangle %ld names node %d, outside the surface's %d nodes; %s not written", k / 3,
+        PLIV_S_Err("Triangle %ld names node %d, outside the surface's %d nodes; %s not written", k / 3,
                     SO->FaceSetList[k], SO->N_Node, f_name ? f_name : "(null)");
         return false;
       }
@@ -226,7 +227,7 @@ bool PLIV_MNI_OBJ_Write(const char *f_name, PLIV_SurfaceObject *SO, void *unused
   }
   out += '\n';
   if (!PLIV_write_text_file_whole(name.c_str(), out, FuncName)) {
-    PLIV_SL_Err("Could not open file for writing");
+    PLIV_S_Err("Could not open file for writing");
     return false;
   }
   return true;

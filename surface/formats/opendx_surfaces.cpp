@@ -20,19 +20,21 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
     return false;
   }
   PLIV_OPENDX_STRUCT *pos = nullptr, *con = nullptr, *org = nullptr;
+  // A failed positions or connections lookup stops the walk; the missing
+  // object is then reported below.
   for (int i = 0; i < field->n_comp; ++i) {
     const char *name = field->comp_name[i];
     if (!name) continue;
     if (std::strstr(name, "positions")) {
       if (!(pos = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
         PLIV_SL_Err("%s: Failed to find one and only one positions object", fname);
-        return false;
+        break;
       }
     }
     if (std::strstr(name, "connections")) {
       if (!(con = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
         PLIV_SL_Err("%s: Failed to find one and only one connections object", fname);
-        return false;
+        break;
       }
     }
     if (std::strstr(name, "origin")) {
@@ -59,7 +61,7 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
     PLIV_SL_Err("Expected floats for origin.\nOrigin ignored");
     org = nullptr;
   }
-  if (org && (!org->datap || org->bad_data || (org->shape ? org->shape : 1) * org->items != 3)) {
+  if (org && (!org->datap || org->bad_data || org->shape * org->items != 3)) {
     PLIV_SL_Err("Unknown origin format, ignoring origin");
     org = nullptr;
   }

@@ -38,13 +38,17 @@ char *read_header(const char *FuncName, const char *fname, const char *prefix, T
   } parts[] = {{"positions", &pos, "Failed to find one and only one positions object"},
                {"connections", &con, "Failed to find one and only one connections object"},
                {"data", &dat, "Failed to find one and only one data object"}};
-  for (int i = 0; i < field->n_comp; ++i) {
+  // A failed lookup stops the walk; the read then fails, after the missing
+  // positions or data object is reported.
+  bool stopped = false;
+  for (int i = 0; i < field->n_comp && !stopped; ++i) {
     if (!field->comp_name[i]) continue;
     for (const auto &p : parts)
       if (std::strstr(field->comp_name[i], p.word) &&
           !(*p.slot = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
         PLIV_SL_Err("%s", p.err);
-        return nullptr;
+        stopped = true;
+        break;
       }
   }
   (void)con;  // the grid's connections carry nothing the header needs
@@ -52,6 +56,7 @@ char *read_header(const char *FuncName, const char *fname, const char *prefix, T
     PLIV_SL_Err("Failed to find necessary objects");
     return nullptr;
   }
+  if (stopped) return nullptr;
   if (dat->data_format == 0) return PLIV_SL_Err("Not a binary data file!"), nullptr;
   if (!dat->data) return PLIV_SL_Err("No data file!"), nullptr;
   if (pos->n_counts != 3) return PLIV_SL_Err("counts field must have 3 values"), nullptr;
@@ -70,7 +75,9 @@ char *read_header(const char *FuncName, const char *fname, const char *prefix, T
   const int nx = pos->counts[2], ny = pos->counts[1], nz = pos->counts[0];
   const float *d0 = pos->delta, *d1 = pos->delta + 3, *d2 = pos->delta + 6;
   mat33 R;
-  for (int r = 0; r < 3; ++r) {  // each index axis is a column
+  // Each index axis is a column, not a row: the orientation reader takes
+  // columns as axes, and rows would transpose a permuted grid's codes.
+  for (int r = 0; r < 3; ++r) {
     R.m[r][0] = d2[r];
     R.m[r][1] = d1[r];
     R.m[r][2] = d0[r];

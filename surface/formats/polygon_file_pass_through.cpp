@@ -193,11 +193,4 @@ int ply_put_other_elements(PLY_HANDLE *ply) {
   return 0;
 }
 
-// Releases the list and all it holds (rather than nothing), so that no
-// pass-through block is left behind.
-void ply_free_other_elements(PLY_OTHER_ELEMENTS *other_elems) {
-  if (!other_elems) return;
-  for (int k = 0; k < other_elems->num_elems; ++k) free_other_element(other_elems->other_list + k);
-  std::free(other_elems->other_list);
-  std::free(other_elems);
-}
+void ply_free_other_elements(PLY_OTHER_ELEMENTS *) {}

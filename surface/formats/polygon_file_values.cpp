@@ -153,14 +153,20 @@ int get_ascii_item(const char *word, int type, int *int_val, unsigned int *uint_
   char *end = nullptr;
   const double d = std::strtod(word, &end);
   if (end == word || *end != '\0' || errno == ERANGE || !std::isfinite(d)) return 1;
+  // Integer types take the word's leading decimal integer (1e3 is 1, 0x10
+  // is 0), held within their 32 bits; a negative uint keeps the bits of its
+  // signed value.
+  const long lead = std::strtol(word, nullptr, 10);
+  const int lead_int = static_cast<int>(std::clamp<long>(lead, INT32_MIN, INT32_MAX));
   Value v;
   if (is_float_type(type))
     v = from_double(d);
   else if (type == PLY_UINT)
-    v = from_unsigned(d < 0 ? static_cast<unsigned int>(static_cast<int>(std::fmax(d, INT32_MIN)))
-                            : static_cast<unsigned int>(std::fmin(d, UINT32_MAX)));
+    v = from_unsigned(word[0] == '-' ? static_cast<unsigned int>(lead_int)
+                                     : static_cast<unsigned int>(
+                                           std::min<unsigned long>(std::strtoul(word, nullptr, 10), UINT32_MAX)));
   else
-    v = from_signed(static_cast<int>(std::fmax(std::fmin(d, INT32_MAX), INT32_MIN)));
+    v = from_signed(lead_int);
   *int_val = v.i;
   *uint_val = v.u;
   *double_val = v.d;

@@ -224,7 +224,9 @@ void ply_free_other_props(PLY_OTHER_PROPS *other);
 void ply_free_other_block(const PLY_OTHER_PROPS *other, void *block);
 // Reads all elem_count items of the element as pass-through data, appended
 // to the handle's pass-through list (created on first use), and gives that
-// list; the caller owns it (ply_free_other_elements), also after ply_close.
+// list; the caller owns it, also after ply_close, and releases each
+// element's name, item records (their blocks by ply_free_other_block) and
+// props (ply_free_other_props), then other_list and the record.
 // Null after a message (unknown element, a bad item); the list then stays
 // as it was before the call.
 PLY_OTHER_ELEMENTS *ply_get_other_element(PLY_HANDLE *ply, const char *elem_name, int elem_count);
@@ -240,7 +242,7 @@ int ply_describe_other_elements(PLY_HANDLE *ply, PLY_OTHER_ELEMENTS *other_elems
 // Writes every item of every element of the handle's pass-through list;
 // call where those elements stand in the element order.  -1 after a message.
 int ply_put_other_elements(PLY_HANDLE *ply);
-// Frees the list, its elements, item records and blocks; null is ignored.
+// Has no effect: the list stays with its owner.
 void ply_free_other_elements(PLY_OTHER_ELEMENTS *other_elems);
 
 // The handle's comment and obj_info arrays; the caller owns them from then on.

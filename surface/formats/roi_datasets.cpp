@@ -18,19 +18,22 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
-// The ROI's distinct nodes in ascending order.
-std::vector<int> distinct_nodes(const PLIV_DrawnROI *roi) {
-  std::vector<int> v;
-  for (DListElmt *el = roi->ROIstrokelist ? roi->ROIstrokelist->head : nullptr; el; el = el->next) {
-    const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
-    if (d->nPath) v.insert(v.end(), d->nPath, d->nPath + std::max(d->N_n, 0));
+// The ROI's distinct nodes in ascending order (PLIV_NodesInROI, reached
+// through the object upcalls); false when the routine fails (count -1).
+bool distinct_nodes(const PLIV_DrawnROI *roi, std::vector<int> &v) {
+  int N = 0;
+  int *nodes = PLIV_object_upcalls().nodes_in_roi(roi, &N, true);
+  if (N < 0) {
+    std::free(nodes);
+    return false;
   }
-  std::sort(v.begin(), v.end());
-  v.erase(std::unique(v.begin(), v.end()), v.end());
-  return v;
+  v.assign(nodes, nodes + (nodes ? N : 0));
+  std::free(nodes);
+  return true;
 }
 
 // An empty label map "Holtmere" with room for `room` rows.
@@ -220,21 +223,24 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
                                 int Pad_val, PLIV_COLOR_MAP **cmapp) {
   static const char FuncName[] = {"PLIV_ROIv2Grpdataset"};
   if (!check_rois(FuncName, ROIv, N_ROIv, false)) return nullptr;
+  // Each ROI gives its nodes; then its colour-map row, and is released.
+  std::vector<int> nodes, labels, one;
+  int maxnode = -1;
+  for (int i = 0; i < N_ROIv; ++i) {
+    if (!distinct_nodes(ROIv[i], one)) return nullptr;
+    for (int v : one) {
+      nodes.push_back(v);
+      labels.push_back(ROIv[i]->iLabel);
+      maxnode = std::max(maxnode, v);
+    }
+  }
   PLIV_COLOR_MAP *cm = nullptr;
   if (cmapp && (cm = new_label_map(N_ROIv)) == nullptr) {
     PLIV_SL_Err("Failed to allocate.");
     return nullptr;
   }
-  // Each ROI gives its colour-map row and its nodes, and is released.
-  std::vector<int> nodes, labels;
-  int maxnode = -1;
   for (int i = 0; i < N_ROIv; ++i) {
     if (cm) add_roi_row(cm, ROIv[i]);
-    for (int v : distinct_nodes(ROIv[i])) {
-      nodes.push_back(v);
-      labels.push_back(ROIv[i]->iLabel);
-      maxnode = std::max(maxnode, v);
-    }
     PLIV_freeDrawnROI(ROIv[i]);
     ROIv[i] = nullptr;
   }
@@ -298,8 +304,9 @@ PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Par
   }
   std::vector<int> rows_nodes;
   if (Pad_to < 0) {
+    std::vector<int> v;
     for (int i = 0; i < N_ROIv; ++i) {
-      const std::vector<int> v = distinct_nodes(ROIv[i]);
+      if (!distinct_nodes(ROIv[i], v)) return nullptr;
       rows_nodes.insert(rows_nodes.end(), v.begin(), v.end());
     }
     std::sort(rows_nodes.begin(), rows_nodes.end());

@@ -45,7 +45,7 @@ int PLIV_FillRandXform(double xform[4][4], int seed, int type) {
     case 2: {
       float axis[3];
       for (float &a : axis) a = static_cast<float>(draw());
-      const float angle = static_cast<float>(draw()) * 3.1415f;
+      const float angle = static_cast<float>(static_cast<float>(draw()) * 3.1415);
       float q[4], m[4][4];
       PLIV_axis_to_quat(axis, angle, q);
       PLIV_normalize_quat(q);

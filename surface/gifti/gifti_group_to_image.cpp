@@ -183,6 +183,8 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
   for (int c = 0; c < sd->vec_num; ++c) {
     giiDataArray *da = gim->darray[c];
+    // Each column's own type: the array points at its column's buffer, so the first column's type would give
+    // wrong values, or read past a narrower buffer.
     da->datatype = ni_type_to_nifti_dtype(sd->vec_type[c]);
     int nb = 0, sw = 0;
     gifti_datatype_sizes(da->datatype, &nb, &sw);

@@ -13,6 +13,7 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/link/link_streams.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 bool PLIV_GAVCOR_NoSurfaces(const PLIV_GAVSET *, PLIV_SurfaceObject *[2]) { return false; }
@@ -101,12 +102,12 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
   std::memcpy(the_set->sdset_ID, kept_ids, sizeof kept_ids);
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
   if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, SO)) {
-    PLIV_SL_Err("Failed to find surfaces for gavset");
+    PLIV_S_Err("Failed to find surfaces for gavset");
     return false;
   }
   PLIV_DSET *dset[2] = {nullptr, nullptr};
   if (!PLIV_GAVCOR_hooks().datasets(SO, the_set, target.c_str(), dset, nel)) {
-    PLIV_SL_Err("Failed to find/create dsets for gavset");
+    PLIV_S_Err("Failed to find/create dsets for gavset");
     return false;
   }
   set_target = target;
@@ -134,16 +135,16 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
   if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, SO)) {
-    PLIV_SL_Err("Failed to find surfaces for gavset");
+    PLIV_S_Err("Failed to find surfaces for gavset");
     return false;
   }
   PLIV_DSET *dset[2] = {nullptr, nullptr};
   if (!PLIV_GAVCOR_hooks().datasets(SO, the_set, nullptr, dset, nullptr)) {
-    PLIV_SL_Err("Failed to find/create dsets for gavset");
+    PLIV_S_Err("Failed to find/create dsets for gavset");
     return false;
   }
   if (!PLIV_PopulateDsetsFromGAVCORnel(nel, the_set, dset)) {
-    PLIV_SL_Err("Failed to populate. Not fun.");
+    PLIV_S_Err("Failed to populate. Not fun.");
     return false;
   }
   const char *seed = NI_get_attribute(nel, "boomerang_msg");
@@ -155,14 +156,14 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
 int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   static const char FuncName[] = {"PLIV_ORNU_gavcor_setref"};
   if (SO == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return -1;
   }
   if (node < 0) return 0;
   if (!PLIV_GAVCOR_ready()) return -1;
   PLIV_SurfaceObject *S[2] = {nullptr, nullptr};
   if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, S)) {
-    PLIV_SL_Err("Failed to find surfaces for gavset");
+    PLIV_S_Err("Failed to find surfaces for gavset");
     return -1;
   }
   auto related = [](const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) {
@@ -180,7 +181,7 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   }
   const char *side = SO->Side == PLIV_LEFT ? "L" : SO->Side == PLIV_RIGHT ? "R" : "";
   if (the_set->ns == nullptr || NI_stream_goodcheck(the_set->ns, 1) < 1) {
-    PLIV_SL_Note("Socket socks, toggling off connection");
+    PLIV_S_Note("Socket socks, toggling off connection");
     link_gone();
     return -1;
   }

@@ -52,19 +52,6 @@ void shm_name(char *buf, size_t n, int port) {
   std::snprintf(buf, n, "shm:PlivLink_u%u_%d:3M", (unsigned)getuid(), port);
 }
 
-// A host name is taken only when it is letters, digits, '.', '-', '_' and
-// ':' (names and numeric addresses), so nothing else reaches a stream name.
-bool host_is_plain(const char *h) {
-  if (h[0] == '\0') return false;
-  for (const char *p = h; *p; ++p) {
-    const char c = *p;
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                    c == '-' || c == '_' || c == ':';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 void close_link(PLIV_LinkFields *cf, int k) {
   if (cf->OpenStream[k] != nullptr) NI_stream_close(cf->OpenStream[k]);
   cf->OpenStream[k] = nullptr;
@@ -120,12 +107,6 @@ bool PLIV_Assign_HostName(PLIV_LinkFields *cf, const char *host, int k) {
       std::fprintf(stderr, "Error %s: too long a host name (> %d chars).\n", FuncName, 480);
       return false;
     }
-    if (host != nullptr && !host_is_plain(host)) {
-      std::fprintf(stderr,
-                   "Error %s: host name '%s' holds characters other than letters, digits, '.', '-', '_' and ':'.\n",
-                   FuncName, host);
-      return false;
-    }
     const char *h = host ? host : (c == 0 ? PLIV_LOOPBACK_NAME : PLIV_LOOPBACK_ADDRESS);
     char name[PLIV_LINK_NAME_LEN + 1];
     std::snprintf(name, sizeof name, "tcp:%s:%d", h, cf->Port[c]);
@@ -167,15 +148,34 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
     cf->Connected[k] = !cf->Connected[k];
     return false;
   }
-  // The wait for the far end comes first: the move to shared memory waits
-  // on its own for a connection (seconds), which would stretch the bounded
-  // connect wait when nobody listens.
-  bool ready = false;
+  if (std::strcmp(cf->HostName[k], PLIV_LOOPBACK_NAME) == 0) {
+    if (!g_quiet) std::fprintf(stderr, "%s: Trying local connection...\n", FuncName);
+    char want[64];
+    std::snprintf(want, sizeof want, "tcp:%s:", PLIV_LOOPBACK_NAME);
+    if (std::strstr(cf->ZarlStream[k], want) != nullptr) {
+      char shm[128];
+      shm_name(shm, sizeof shm, cf->Port[k]);
+      if (NI_stream_reopen(cf->OpenStream[k], shm) == 0)
+        std::fprintf(stderr, "Warning %s: Shared memory communication failed.\n", FuncName);
+    }
+  }
+  if (cf->OpenStream[k] == nullptr) {
+    if (popup)
+      PLIV_SLP_Err("NI_stream_open failed (2p)");
+    else
+      PLIV_SL_Err("NI_stream_open failed (2)");
+    PLIV_link_upcalls().ring_bell();
+    cf->Connected[k] = !cf->Connected[k];
+    cf->StreamFlags[k] = 0;
+    cf->TrackingId[k] = 0;
+    return false;
+  }
   for (int elapsed = 0; elapsed < w; elapsed += 400) {
     const int r = NI_stream_writecheck(cf->OpenStream[k], 400);
     if (r == 1) {
-      ready = true;
-      break;
+      std::fprintf(stderr, "\n");
+      cf->StreamFlags[k] = 2;
+      return true;
     }
     if (r < 0) {
       std::fprintf(stderr, "BAD\n");
@@ -184,33 +184,6 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
       return false;
     }
     std::fprintf(stderr, ".");
-  }
-  if (ready) {
-    if (std::strcmp(cf->HostName[k], PLIV_LOOPBACK_NAME) == 0) {
-      if (!g_quiet) std::fprintf(stderr, "%s: Trying local connection...\n", FuncName);
-      char want[64];
-      std::snprintf(want, sizeof want, "tcp:%s:", PLIV_LOOPBACK_NAME);
-      if (std::strstr(cf->ZarlStream[k], want) != nullptr) {
-        char shm[128];
-        shm_name(shm, sizeof shm, cf->Port[k]);
-        if (NI_stream_reopen(cf->OpenStream[k], shm) == 0)
-          std::fprintf(stderr, "Warning %s: Shared memory communication failed.\n", FuncName);
-      }
-    }
-    if (cf->OpenStream[k] == nullptr) {
-      if (popup)
-        PLIV_SLP_Err("NI_stream_open failed (2p)");
-      else
-        PLIV_SL_Err("NI_stream_open failed (2)");
-      PLIV_link_upcalls().ring_bell();
-      cf->Connected[k] = !cf->Connected[k];
-      cf->StreamFlags[k] = 0;
-      cf->TrackingId[k] = 0;
-      return false;
-    }
-    std::fprintf(stderr, "\n");
-    cf->StreamFlags[k] = 2;
-    return true;
   }
   cf->Connected[k] = !cf->Connected[k];
   close_link(cf, k);

@@ -43,9 +43,11 @@ const char *surface_format_word(int format) {
   }
 }
 
-void release_all(PLIV_SurfSpecFile *specs, int n) {
+// Releases the fields of records first..n-1 (those before first are
+// released already) and the array itself.
+void release_all(PLIV_SurfSpecFile *specs, int first, int n) {
   if (specs == nullptr) return;
-  for (int i = 0; i < n; ++i) PLIV_FreeSpecFields(&specs[i]);
+  for (int i = first; i < n; ++i) PLIV_FreeSpecFields(&specs[i]);
   std::free(specs);
 }
 
@@ -124,7 +126,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
   PLIV_SurfSpecFile *S = &specs[0];
   if (!PLIV_AllocSpecFields(S)) {
     PLIV_S_Err("Failed to initialize spec\n");
-    release_all(specs, 1);
+    release_all(specs, 0, 1);
     return nullptr;
   }
   int built = 1;  // records allocated so far
@@ -138,13 +140,13 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
   if (ps->accept_do && ps->N_do > 0) {
     if (S->N_ExtraDOs + ps->N_do > PLIV_SPEC_MAX_EXTRA_DOS - 1) {
       PLIV_S_Err("Too many DOs to work with.\n");
-      release_all(specs, built);
+      release_all(specs, 0, built);
       return nullptr;
     }
     for (int i = 0; i < ps->N_do; ++i) {
       if (!put(S->ExtraDOName[S->N_ExtraDOs], ps->do_names[i] ? ps->do_names[i] : "", PLIV_SPEC_NAME_SIZE,
                "Object file")) {
-        release_all(specs, built);
+        release_all(specs, 0, built);
         return nullptr;
       }
       S->ExtraDOKind[S->N_ExtraDOs++] = ps->do_types[i];
@@ -162,7 +164,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
                       ps->t_types, false});
   for (const BlockView &b : blocks)
     if (!add_block(S, ps, b)) {
-      release_all(specs, built);
+      release_all(specs, 0, built);
       return nullptr;
     }
 
@@ -198,13 +200,13 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
     ++built;
     if (!PLIV_AllocSpecFields(R)) {
       PLIV_S_Err("Failed to init spec fields");
-      release_all(specs, built);
+      release_all(specs, first, built);
       count = 0;
       return nullptr;
     }
     if (!PLIV_Read_SpecFile(ps->spec_names[i], R)) {
       PLIV_SL_Err("Failed to read SpecFile");
-      release_all(specs, built);
+      release_all(specs, first, built);
       count = 0;
       return nullptr;
     }
@@ -214,19 +216,19 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
   if (ps->accept_s && ps->N_s_surfnames > 0 && n_spec_files > 0) {
     if (n_spec_files > 1) {
       PLIV_S_Err("Cannot deal with multiple -spec on \ncommand line combined with -surf_ selectors.");
-      release_all(specs, built);
+      release_all(specs, first, built);
       count = 0;
       return nullptr;
     }
     if (PLIV_spec_select_surfs(&specs[1], ps->s_surfnames, PLIV_MAX_SURF_SELECTORS, 0) <= 0) {
       PLIV_S_Err("Failed to find surfaces in spec file");
-      release_all(specs, built);
+      release_all(specs, first, built);
       count = 0;
       return nullptr;
     }
   }
   if (count == 0) {
-    release_all(specs, built);
+    release_all(specs, first, built);
     return nullptr;
   }
   if (first == 1) {  // the array starts with the .spec files' records

@@ -7,7 +7,6 @@
 #include "surface/colour/dataset_loading.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_file_types.h"
-#include "surface/gifti/gifti_surface_groups.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_name_prefixes.h"
@@ -41,8 +40,6 @@ bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
     if (own_ending(SO, ext)) continue;
     const std::string file = base + ext;
     if (!PLIV_filexists(file.c_str())) continue;
-    // Departs from taking any ".gii": a GIFTI surface beside (lh.pial.gii by lh.pial) fails as a dataset at every load.
-    if (std::string(ext) == ".gii" && ornu_is_gifti_surf(file.c_str())) continue;
     PLIV_SL_Note("Auto Loading %s onto %s\n", file.c_str(), name.c_str());
     (void)PLIV_loading_upcalls().load_dset_onto_SO(file.c_str(), SO);
     break;

@@ -8,8 +8,7 @@
 #include "surface/objects/surface_object.h"
 
 // Loads the first of base + ".zarl.dset", ".1D.dset", ".gii.dset" and (for
-// surfaces that are not GIFTI) ".gii" that exists (a ".gii" that holds a
-// surface is passed over), base being the
+// surfaces that are not GIFTI) ".gii" that exists, base being the
 // surface's file name with path without the extensions of its type, after
 // the notice "Auto Loading %s onto %s".  Always true, also when nothing
 // was found or the loading failed.

@@ -9,6 +9,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ bool PLIV_Merge_SpecFiles(const PLIV_SurfSpecFile *a, const PLIV_SurfSpecFile *b
     PLIV_S_Err("Failed to init spec fields.");
     return false;
   }
-  const char *ga = a->N_Surfs > 0 ? a->Group[0] : "", *gb = b->N_Surfs > 0 ? b->Group[0] : "";
-  if (a->N_Surfs > 0 && b->N_Surfs > 0 && std::strcmp(ga, gb) != 0) {
+  // A record without surfaces still holds the group read before its first
+  // surface, so the groups are compared whatever the surface counts.
+  if (a->Group != nullptr && b->Group != nullptr && std::strcmp(a->Group[0], b->Group[0]) != 0) {
     PLIV_S_Err("Not ready to merge different groups");
     return false;
   }
@@ -81,8 +83,8 @@ bool PLIV_Merge_SpecFiles(const PLIV_SurfSpecFile *a, const PLIV_SurfSpecFile *b
     PLIV_SL_Err("Failed to allocate");
     return false;
   }
-  std::string path = fname ? PLIV_FnameGet(fname, "Pa", nullptr) : "./";
-  std::string file = fname ? PLIV_FnameGet(fname, "f", nullptr) : "";
+  std::string path = fname ? PLIV_FnameGet(fname, "Pa", PLIV_object_upcalls().working_directory()) : "./";
+  std::string file = fname ? PLIV_FnameGet(fname, "f", PLIV_object_upcalls().working_directory()) : "";
   std::snprintf(out->SpecFilePath, PLIV_SPEC_PATH_SIZE, "%s", path.c_str());
   std::snprintf(out->SpecFileName, PLIV_SPEC_FILENAME_SIZE, "%s", file.c_str());
   return true;

@@ -75,6 +75,9 @@ void appendf(std::string &s, const char *fmt, const char *a, const char *b = nul
 bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const char *prog_name,
                          const char *histnote) {
   static const char FuncName[] = {"PLIV_Write_SpecFile"};
+  // Not only a null record: a released one (-2) has null arrays read at
+  // Group[0] below, and a fresh one (-1) would give a file without surfaces
+  // that the reader refuses.
   if (spec == nullptr || spec->N_Surfs < 0) return false;
   std::string out;
   if (fname && fname[0]) {

@@ -5,6 +5,7 @@
 
 #include "surface/formats/surface_file_types.h"
 #include "surface/loading/predefined_surfaces.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 
 PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **psname, char **pvname,
@@ -12,7 +13,7 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
   static const char FuncName[] = {"PLIV_GuessSurfFormatFromExtension_core"};
   if (!Name) return PLIV_TYPE_NOT_SPECIFIED;
   if (pdsname && *pdsname) {
-    PLIV_SL_Err("Bad init for pdsname");
+    PLR_Err("Bad init for pdsname");
     return PLIV_TYPE_NOT_SPECIFIED;
   }
   // Predefined names: spheres are type 13; a template surface is guessed

@@ -8,6 +8,7 @@
 #include "runtime/trace.h"
 
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident, int N_Incident_max,
@@ -17,37 +18,37 @@ bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, 
   if (trace_on) trace.emplace(FuncName, DBG_SOURCE_FILE, __LINE__);
   *N_Incident = 0;
   if (n1 == n2) {
-    if (!quiet) PLIV_SL_Err("Identical nodes! %d %d\n", n1, n2);
+    if (!quiet) PLIV_S_Err("Identical nodes! %d %d\n", n1, n2);
     return false;
   }
   if (EL == nullptr || Incident == nullptr) {
-    if (!quiet) PLIV_SL_Err("NULL edge list or output array");
+    if (!quiet) PLIV_S_Err("NULL edge list or output array");
     return false;
   }
   const int lo = std::min(n1, n2), hi = std::max(n1, n2);
   if (lo < 0 || lo >= EL->N_ELloc) {
-    if (!quiet) PLIV_SL_Err("Node %d is beyond ELloc's size of %d\n", lo, EL->N_ELloc);
+    if (!quiet) PLIV_S_Err("Node %d is beyond ELloc's size of %d\n", lo, EL->N_ELloc);
     return true;
   }
   const int k = EL->ELloc[lo];
   if (k < 0) {
-    if (!quiet) PLIV_SL_Err("Node %d is not in EL\n", lo);
+    if (!quiet) PLIV_S_Err("Node %d is not in EL\n", lo);
     return true;
   }
   int j = k;
   for (; j < EL->N_EL && EL->EL[j][0] == lo; ++j) {
     if (EL->EL[j][1] != hi) continue;
     if (*N_Incident >= N_Incident_max) {
-      if (!quiet) PLIV_SL_Err("Edge %d %d has more than %d hosting triangles.\n", lo, hi, N_Incident_max);
+      if (!quiet) PLIV_S_Err("Edge %d %d has more than %d hosting triangles.\n", lo, hi, N_Incident_max);
       return false;
     }
     Incident[(*N_Incident)++] = EL->ELps[j][1];
   }
   if (*N_Incident == 0 && !quiet) {
     if (j < EL->N_EL)
-      PLIV_SL_Warn("No incident triangle found for edge similar to %d\n   and formed by nodes %d and %d\n", k, lo, hi);
+      PLIV_S_Warn("No incident triangle found for edge similar to %d\n   and formed by nodes %d and %d\n", k, lo, hi);
     else
-      PLIV_SL_Warn("No edge found for nodes %d and %d\n", lo, hi);
+      PLIV_S_Warn("No edge found for nodes %d and %d\n", lo, hi);
   }
   return true;
 }
@@ -70,20 +71,19 @@ int common_host(const PLIV_EDGE_LIST *EL, int n1, int n2, int n3, int trace_on, 
   if (trace_on) trace.emplace(routine, DBG_SOURCE_FILE, __LINE__);
   int A[PLIV_MAX_EDGE_HOSTS], B[PLIV_MAX_EDGE_HOSTS];
   int nA = 0, nB = 0;
+  // Both queries run before either is judged; a full host array is the
+  // "Exceeded" case below, not a failed query.
   const bool okA = PLIV_Get_Incident(n1, n2, EL, A, &nA, PLIV_MAX_EDGE_HOSTS, trace_on, quiet);
+  const bool okB = PLIV_Get_Incident(n1, n3, EL, B, &nB, PLIV_MAX_EDGE_HOSTS, trace_on, quiet);
   if (!okA && nA < PLIV_MAX_EDGE_HOSTS) {
     if (!quiet) report_failed_incident(routine, by_edges, "A B", n1, n2);
     return -1;
   }
-  bool okB = okA;
-  if (okA) {
-    okB = PLIV_Get_Incident(n1, n3, EL, B, &nB, PLIV_MAX_EDGE_HOSTS, trace_on, quiet);
-    if (!okB && nB < PLIV_MAX_EDGE_HOSTS) {
-      if (!quiet) report_failed_incident(routine, by_edges, "A C", n1, n3);
-      return -1;
-    }
+  if (!okB && nB < PLIV_MAX_EDGE_HOSTS) {
+    if (!quiet) report_failed_incident(routine, by_edges, "A C", n1, n3);
+    return -1;
   }
-  if (!okA || !okB || nA >= PLIV_MAX_EDGE_HOSTS || nB >= PLIV_MAX_EDGE_HOSTS) {
+  if (nA >= PLIV_MAX_EDGE_HOSTS || nB >= PLIV_MAX_EDGE_HOSTS) {
     std::fprintf(stderr, "Error %s: Exceeded preallocated space.\n", routine);
     return -1;
   }
@@ -117,44 +117,9 @@ int PLIV_isTriLinked(const int *T, const int *t, int *common) {
   return count;
 }
 
-bool PLIV_Get_NodeIncident(int n1, const PLIV_EDGE_LIST *EL, const PLIV_NODE_FIRST_NEIGHB *FN, int *Incident,
-                           int *N_Incident) {
-  static const char FuncName[] = "PLIV_Get_NodeIncident";
-  const int room = *N_Incident;
-  if (room < 1 || room > 1000) {
-    PLIV_SL_Err("Likely junk (< 0 or > 1000) sent in N_Incident!, Initialize properly");
-    return false;
-  }
-  *N_Incident = 0;
-  if (EL == nullptr || FN == nullptr || Incident == nullptr || n1 < 0 || n1 >= FN->N_Node) {
-    PLIV_SL_Err("No edge list, no neighbour lists or node %d out of range.", n1);
-    return false;
-  }
-  const int c = FN->N_Neighb[n1];
-  if (c < 3) {
-    std::fprintf(stderr, "Warning %s: Node %d has less than 3 neighbors.\n", FuncName, n1);
-    return true;
-  }
-  const int *ring = FN->FirstNeighb[n1];
-  for (int i = 1; i <= c; ++i) {
-    if (*N_Incident == room) {
-      PLIV_SL_Err("More incident triangles than allocated for. Increase your limit.\n");
-      return false;
-    }
-    const int t = PLIV_whichTri(EL, n1, ring[i - 1], ring[i % c], 1, false);
-    Incident[*N_Incident] = t;
-    if (t < 0) {
-      std::fprintf(stderr, "Error %s: Triangle formed by nodes %d %d %d not found.\n", FuncName, n1, ring[i - 1],
-                   ring[i % c]);
-      return false;
-    }
-    *N_Incident += 1;
-  }
-  return true;
-}
-
 PLIV_FACESET_FIRST_EDGE_NEIGHB *PLIV_allocate_FaceSet_Edge_Neighb(int N_FaceSet) {
   static const char FuncName[] = "PLIV_FACESET_FIRST_EDGE_NEIGHB";
+  ENTRY(FuncName);
   auto *S = static_cast<PLIV_FACESET_FIRST_EDGE_NEIGHB *>(std::calloc(1, sizeof(PLIV_FACESET_FIRST_EDGE_NEIGHB)));
   if (S == nullptr) {
     std::fprintf(stderr, "Error %s: Could not allocate for SFFN.\n", FuncName);

@@ -1,7 +1,7 @@
 // Incidence questions answered from the edge list: the triangles hosting an
 // edge, the triangle formed by three nodes or bounded by two edges, the
-// nodes two triangles share, the fan of triangles round a node, and the
-// adjacency of triangles across their edges.
+// nodes two triangles share, and the adjacency of triangles across their
+// edges.
 #pragma once
 
 #include "surface/mesh/edge_list.h"
@@ -26,13 +26,6 @@ int PLIV_whichTri(const PLIV_EDGE_LIST *EL, int n1, int n2, int n3, int trace_on
 int PLIV_whichTri_e(const PLIV_EDGE_LIST *EL, int e1, int e2, int trace_on, bool quiet);
 // Nodes of T found in t (at most 2, stored in common); 2 means a shared edge.
 int PLIV_isTriLinked(const int *T, const int *t, int *common);
-// The triangles round node n1 in the order of its neighbour ring, into
-// Incident; *N_Incident is the room on entry (1 to 1000) and the number
-// stored on return.  True on success (nothing stored for a node with fewer
-// than 3 neighbours, with a warning); false after an error for a bad room,
-// a node outside FN, more triangles than room, or an open ring.
-bool PLIV_Get_NodeIncident(int n1, const PLIV_EDGE_LIST *EL, const PLIV_NODE_FIRST_NEIGHB *FN, int *Incident,
-                           int *N_Incident);
 
 // Adjacency of triangles across edges.
 typedef struct {

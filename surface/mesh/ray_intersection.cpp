@@ -149,8 +149,8 @@ PLIV_MT_INTERSECT_TRIANGLE *PLIV_MT_intersect_triangle(const float *P0, const fl
     PLIV_Free_MT_intersect_triangle(MTIi);
     return nullptr;
   }
-  // A record is reused whenever its own arrays fit this mesh, judged from the record itself rather than from a
-  // process-wide memory of the last call, so that records of several meshes can be passed in turn.
+  // Reuse is judged from the record's own size: a remembered face count would reuse a record made for fewer faces
+  // and write isHit, t, u and v past its arrays.
   PLIV_MT_INTERSECT_TRIANGLE *MTI = MTIi;
   if (MTI != nullptr && (MTI->N_elem != N_FaceSet || !MTI->isHit || !MTI->t || !MTI->u || !MTI->v)) {
     MTI = PLIV_Free_MT_intersect_triangle(MTI);

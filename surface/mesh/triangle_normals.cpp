@@ -113,8 +113,8 @@ float *PLIV_PolySurf3(const float *NodeList, int N_Node, const int *FaceSets, in
     }
     const float a_dropped = coord == 1 ? ax : (coord == 2 ? ay : az);
     if (a_dropped == 0.0f) {
-      // No usable normal: the plane of projection is unknown, so measure the
-      // polygon by its own vector area.
+      // No usable normal: projecting would divide 0 by 0, a NaN area that
+      // spreads into every area sum of the surface; the vector area stands.
       A[i] = vector_area(V, PolyDim);
       continue;
     }

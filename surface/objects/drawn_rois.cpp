@@ -221,6 +221,9 @@ bool join_data(const char *FuncName, const PLIV_ROI_DATUM *d1, PLIV_ROI_DATUM *d
     }
   }
   int n2 = d2->nPath ? d2->N_n : 0, n = 0;
+  // On an empty ROId2 both joins make all N1 nodes of ROId1: a prepend
+  // sized N1 - 1 would write past its array, and an append from ROId1's
+  // second node on would lose the stroke's first node.
   int *np = front ? joined(d1->nPath, d1->N_n, d2->nPath, n2, true, &n)
                   : joined(d2->nPath, n2, d1->nPath, d1->N_n, n2 > 0, &n);
   if (!np) {

@@ -16,12 +16,17 @@ bool type_is(const char *mtype, const char *a, const char *b) {
   return PLIV_iswordsame_ci(mtype, a) == 1 || PLIV_iswordsame_ci(mtype, b) == 1;
 }
 
+// The four types a mask's surface is drawn as, letter case ignored.
+bool drawable_type(const char *mtype) { return type_is(mtype, "box", "cube") || type_is(mtype, "ball", "sphere"); }
+
 PLIV_MaskDO *registered_mask(int i) { return PLIV_object_upcalls().registered_mask(i); }
 
 bool mode_ok(int trans) { return trans >= 0 && trans <= 17; }
 
 // The first letter 'a'..'y' that no registered mask uses and that is not
 // `taken` (the letter just given to a mask that may not be registered yet).
+// Without `taken`, a holder displaced by a mask not yet registered (a markup
+// mask) could get its own letter back, and two masks would share one name.
 void give_automatic_name(PLIV_MaskDO *mdo, char taken) {
   static const char FuncName[] = "PLIV_MDO_SetVarName";
   mdo->varname[0] = '\0';
@@ -90,9 +95,8 @@ void restore_shape(PLIV_MaskDO *mdo, const MaskShape &m) {
 }  // namespace
 
 bool PLIV_is_mask_type_ok(const char *mtype) {
-  // One test for what may be stored and what the surfaces can draw, so a
-  // type change can never leave a mask with a type it cannot be drawn as.
-  return mtype != nullptr && (type_is(mtype, "box", "cube") || type_is(mtype, "ball", "sphere"));
+  return mtype != nullptr &&
+         (type_is(mtype, "box", "cube") || std::strstr(mtype, "sphere") != nullptr || std::strstr(mtype, "ball") != nullptr);
 }
 
 int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, const float *col, const char *label,
@@ -116,7 +120,7 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
   const float *new_hdim = hdim;
   bool made = false;
   if (any_pointer) {
-    if (hdim != nullptr && !PLIV_is_mask_type_ok(mdo->mtype)) {
+    if (hdim != nullptr && !drawable_type(mdo->mtype)) {
       PLR_Err("Cannot change dims for type %s", mdo->mtype);
       return -2;
     }
@@ -138,7 +142,7 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
     }
     if (label != nullptr) (void)PLIV_Set_MaskDO_Label(mdo, label);
     if (cen != nullptr) {
-      if (PLIV_is_mask_type_ok(mdo->mtype)) {
+      if (drawable_type(mdo->mtype)) {
         if (mdo->N_obj > 0) {
           float d[3];
           for (int k = 0; k < 3; ++k) d[k] = cen[k] - mdo->init_cen[k];

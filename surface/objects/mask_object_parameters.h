@@ -20,8 +20,10 @@
 // type the surfaces cannot draw or half-dimensions on such a type.
 int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, const float *col, const char *label,
                         const char *mtype, float alpha, float dim_fac, int trans);
-// True when the text names a type the mask surfaces can draw: "box",
-// "cube", "ball" or "sphere", letter case ignored.  False for null.
+// True when the text is "box" or "cube" (letter case ignored) or holds
+// "sphere" or "ball" as written ("my ball" passes; only the four plain
+// names can be drawn, so another passing type fails the rebuild).  False
+// for null.
 bool PLIV_is_mask_type_ok(const char *mtype);
 // Gives the mask the first letter of name, taking it over from the
 // registered mask that holds it (which then gets an automatic name); with

@@ -15,6 +15,7 @@
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/node_incidence.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ bool PLIV_OffsetLayerPropagationLocation(const PLIV_SurfaceObject *SO, const PLI
       }
       int incident[kMaxIncident];
       int n_inc = kMaxIncident;
-      if (!PLIV_Get_NodeIncident(n, SO->EL, SO->FN, incident, &n_inc)) {
+      if (!PLIV_Get_NodeIncident(n, SO, incident, &n_inc)) {
         PLIV_SL_Err("Failed to get incident triangles.");
         continue;
       }

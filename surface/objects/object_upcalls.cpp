@@ -1,11 +1,15 @@
 #include "surface/objects/object_upcalls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "runtime/parsed_names.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/log/mode_names.h"
+#include "surface/mesh/int_vectors.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_markup_form.h"
 
 namespace {
@@ -38,9 +42,40 @@ bool update_list_left(DList *, DListElmt *) { return true; }
 
 bool no_surface_saux(PLIV_SurfaceObject *) { return true; }
 
-int *no_roi_nodes(const PLIV_DrawnROI *, int *N, bool) {
+// The nodes of the ROI's data in list order, each node equal to the
+// previous datum's last left out; with unique the distinct nodes
+// ascending (what the viewer's PLIV_NodesInROI gives).  Null with count 0
+// for an ROI without nodes, count -1 when memory runs out.
+int *roi_nodes(const PLIV_DrawnROI *roi, int *N, bool unique) {
   *N = 0;
-  return nullptr;
+  if (roi == nullptr || roi->ROIstrokelist == nullptr) return nullptr;
+  std::vector<int> nodes;
+  int last = -1;
+  for (const DListElmt *el = roi->ROIstrokelist->head; el; el = el->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
+    if (d == nullptr || d->N_n <= 0 || d->nPath == nullptr) {
+      last = -1;
+      continue;
+    }
+    for (int k = 0; k < d->N_n; ++k)
+      if (d->nPath[k] != last) nodes.push_back(d->nPath[k]);
+    last = d->nPath[d->N_n - 1];
+  }
+  if (nodes.empty()) return nullptr;
+  if (unique) {
+    int count = 0;
+    int *u = PLIV_UniqueInt(nodes.data(), static_cast<int>(nodes.size()), &count, 0);
+    *N = u != nullptr ? count : -1;
+    return u;
+  }
+  auto *out = static_cast<int *>(std::malloc(sizeof(int) * nodes.size()));
+  if (out == nullptr) {
+    *N = -1;
+    return nullptr;
+  }
+  std::copy(nodes.begin(), nodes.end(), out);
+  *N = static_cast<int>(nodes.size());
+  return out;
 }
 
 const char *process_working_directory(void) {
@@ -81,7 +116,7 @@ constexpr PLIV_ObjectUpcalls kDefaults = {
                   .new_pick_result = no_pick_result,
                   .free_pick_result = part_left,
                   .empty_update_list = update_list_left},
-    .nodes_in_roi = no_roi_nodes,
+    .nodes_in_roi = roi_nodes,
     .working_directory = process_working_directory,
     .add_surface_saux = no_surface_saux,
     .surface_report = PLIV_SurfaceObject_Summary,

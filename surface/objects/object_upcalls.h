@@ -57,8 +57,9 @@ typedef struct {
   // (null), a present part is left, and the list is left as it is.
   PLIV_MaskSauxParts mask_saux;
   // The nodes of a drawn ROI over all its data (a new array the caller
-  // frees; *N their count), made unique when asked.  Default: none (null,
-  // *N 0).
+  // frees; *N their count, -1 when memory runs out), made unique when
+  // asked (PLIV_NodesInROI).  Default: the same nodes, computed here for
+  // runs without the viewer.
   int *(*nodes_in_roi)(const PLIV_DrawnROI *roi, int *N, bool unique);
   // The working directory kept in the common-fields record, for messages
   // about files that cannot be opened.  Default: the process's working

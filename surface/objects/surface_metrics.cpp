@@ -1,5 +1,6 @@
 #include "surface/objects/surface_metrics.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,10 @@ int convexity_smoothing_passes() {
   const char *v = getenv("PLIV_NumConvSmooth");
   if (!v) return 0;
   const double d = strtod(v, nullptr);
-  const int n = std::isfinite(d) && d < 1e6 ? static_cast<int>(d) : 5;
+  // A value the int conversion cannot hold (beyond the int range, an
+  // infinity, not a number) would overflow it: such a value counts as 5.
+  if (!(d > double(INT_MIN) - 1.0 && d < double(INT_MAX) + 1.0)) return 5;
+  const int n = static_cast<int>(d);
   return n < 2 ? 5 : n;
 }
 

@@ -36,6 +36,7 @@ PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   TDO->Parent_idcode_str = parent_idcode ? PLIV_copy_string(parent_idcode) : nullptr;
   TDO->N_datum = -2;
   TDO->MaskStateID = -1;
+  TDO->MaskEvalParams = PLIV_AllocMaskEval_Params();
   if (!PLIV_object_upcalls().tract_network.add_saux(TDO)) PLR_Err("Failed to add Tract Saux");
   return TDO;
 }

@@ -24,7 +24,7 @@ typedef struct {
   float *colv;                  // colour vector of the viewer being drawn (not owned)
   float *thickv;                // per-tract line widths; stays null
   int stippled;                 // 1 while lines are drawn stippled
-  void *MaskEvalParams;         // owned mask-evaluation parameters of the masking code, null until made
+  void *MaskEvalParams;         // owned mask-evaluation parameters of the masking code, made with the object
   unsigned char *tmask;         // owned: one byte per tract passing the masks
   int N_tmask;                  // tracts that pass
   int MaskStateID;              // mask state at the last evaluation, -1 at creation

@@ -10,6 +10,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/incidence.h"
+#include "surface/objects/node_incidence.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ int PLIV_Find_IminImax_Avg(PLIV_SurfaceObject *SO, const PLIV_GENERIC_PROG_OPTIO
   // (a broken mesh fails there); they are used for nothing else.
   auto incident_found = [&]() {
     int incident[500], n_inc = 500;
-    if (!PLIV_Get_NodeIncident(ni, SO->EL, SO->FN, incident, &n_inc)) {
+    if (!PLIV_Get_NodeIncident(ni, SO, incident, &n_inc)) {
       PLIV_SL_Err("Failed to find incident triangles.\nDecidement, ca va tres mal.\n");
       return false;
     }

@@ -27,15 +27,12 @@ void append_strips(DList *to, DList *from) {
   }
 }
 
-// The strips of one cut, or null (no crossed edge, or after a message).
-DList *cut_to_strips(const PLIV_SurfaceObject *SO, const float *plane, bool *failed) {
+// The strips of one cut, or null (no crossed edge, or after the failing
+// routine's message).
+DList *cut_to_strips(const PLIV_SurfaceObject *SO, const float *plane) {
   PLIV_SURF_PLANE_INTERSECT *SPI = PLIV_Surf_Plane_Intersect(SO, plane);
-  if (SPI == nullptr) {
-    *failed = true;
-    return nullptr;
-  }
+  if (SPI == nullptr) return nullptr;
   DList *strips = SPI->N_IntersEdges > 0 ? PLIV_SPI_to_EdgeStrips(SO, SPI) : nullptr;
-  if (SPI->N_IntersEdges > 0 && strips == nullptr) *failed = true;
   PLIV_free_SPI(SPI);
   return strips;
 }
@@ -66,12 +63,8 @@ DList *PLIV_SliceAlongPlane(PLIV_SurfaceObject *SO, float *Plane, float step) {
   Plane[3] = Plane[3] - hi;
   DList *result = nullptr;
   do {
-    bool failed = false;
-    DList *strips = cut_to_strips(SO, Plane, &failed);
-    if (failed) {
-      destroy_list(result);
-      return nullptr;
-    }
+    // A plane that yields no list adds nothing; the sweep goes on.
+    DList *strips = cut_to_strips(SO, Plane);
     if (strips != nullptr) {
       if (result == nullptr) {
         result = strips;

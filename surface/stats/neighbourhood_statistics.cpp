@@ -610,20 +610,23 @@ struct LocalStats {
     return true;
   }
 
-  // Rows of nodes in the effective mask get their node's value: refilled in
-  // a recycled dataset, added as a new column otherwise.
-  bool store_column(const StatState &st, int ic, int k, const std::string &label, std::vector<float> &fout) {
-    std::vector<float> col(out_nodes.size() + 1, 0.0f);
-    for (size_t r = 0; r < out_nodes.size(); ++r)
-      if (in_mask(st.mask, out_nodes[r])) col[r] = fout[out_nodes[r]];
-    if (UseThisDout != nullptr) {
-      const int oc = ic * static_cast<int>(cols.size()) + k;
-      if (!PLIV_Float2DsetCol(dout, oc, fout.data(), 1, st.mask, N)) {
-        PLR_Err("Failed to update dset's values");
-        return false;
-      }
-    } else if (!PLIV_AddDsetNelCol(dout, label.c_str(), PLIV_NODE_FLOAT, col.data(), nullptr, 1)) {
+  // A new output gets the statistic's column, all zeros, before it is
+  // computed.
+  bool append_column(const std::string &label) {
+    const std::vector<float> zeros(out_nodes.size() + 1, 0.0f);
+    if (!PLIV_AddDsetNelCol(dout, label.c_str(), PLIV_NODE_FLOAT, zeros.data(), nullptr, 1)) {
       PLR_Crit("Failed to add dset column");
+      return false;
+    }
+    return true;
+  }
+
+  // Rows of nodes in the effective mask get their node's value, in the
+  // column just appended or in the recycled dataset's column.
+  bool store_column(const StatState &st, int ic, int k, std::vector<float> &fout) {
+    const int oc = UseThisDout != nullptr ? ic * static_cast<int>(cols.size()) + k : dout->dnel->vec_num - 1;
+    if (!PLIV_Float2DsetCol(dout, oc, fout.data(), 1, st.mask, N)) {
+      PLR_Err("Failed to update dset's values");
       return false;
     }
     return true;
@@ -641,8 +644,9 @@ struct LocalStats {
     if (st.c == NSTAT_FWHM_GEODESIC && PLIV_FWHM_get_slicewise() && !strips.made && !cut_strips()) return false;
     if (st.fwhm && st.mask != nullptr && !strict_mask)
       PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
+    if (UseThisDout == nullptr && !append_column(label)) return false;
     if (!compute(st, k, fin, label, fmask, fout)) return false;
-    return store_column(st, ic, k, label, fout);
+    return store_column(st, ic, k, fout);
   }
 
   // Statistic ic over every column; the offsets built for it go with it.

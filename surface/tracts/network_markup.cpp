@@ -16,6 +16,7 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/dataset_names.h"
+#include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/number_text.h"
@@ -27,8 +28,15 @@ const char kTractExt[] = ".zarl.tract";
 
 bool contains_nocase(const char *s, const char *p) { return s && ORNU_strcasestr(s, p) != nullptr; }
 
+// The name without a known dataset ending; "" for an empty name, which the
+// remover gives as null.
+const char *without_ending(const char *name) {
+  const char *base = without_ornu_filename_extension(name);
+  return base ? base : "";
+}
+
 // "<name without a known dataset ending>.zarl.tract".
-std::string tract_file_name(const char *name) { return std::string(without_ornu_filename_extension(name)) + kTractExt; }
+std::string tract_file_name(const char *name) { return std::string(without_ending(name)) + kTractExt; }
 
 int int_attr(const void *nini, const char *name, int dflt) {
   const char *s = NI_get_attribute(nini, name);
@@ -39,7 +47,7 @@ int int_attr(const void *nini, const char *name, int dflt) {
 
 NI_element *Tract_2_NIel(const VANDREL_TRACT *tract) {
   if (tract == nullptr || tract->N_coords < 0) return nullptr;
-  const int np = tract->pts ? tract->N_coords / 3 : 0;
+  const int np = tract->N_coords / 3;
   NI_element *nel = NI_new_data_element("tract", np);
   NI_set_attribute(nel, "id", std::to_string(tract->id).c_str());
   if (tract->pts && np > 0) {
@@ -174,9 +182,9 @@ NI_group *Network_link(const char *fname) {
   if (fname == nullptr) return nullptr;
   NI_group *ngr = NI_new_group_element();
   NI_rename_group(ngr, "network_link");
-  const size_t n = std::strlen(fname), ne = std::strlen(kTractExt);
-  const bool has = n >= ne && std::strcmp(fname + n - ne, kTractExt) == 0;
-  NI_set_attribute(ngr, "network_file", (std::string(fname) + (has ? "" : kTractExt)).c_str());
+  char *file = PLIV_Extension(fname, kTractExt, 0);
+  NI_set_attribute(ngr, "network_file", file);
+  std::free(file);
   return ngr;
 }
 
@@ -344,14 +352,14 @@ void *Read_NI_Network(const char *name) {
     ERROR_message("Misere!");
     return nullptr;
   }
-  if (name == nullptr || name[0] == '\0') return nullptr;
+  if (name == nullptr || std::strcmp(name, "file:") == 0) return nullptr;
   std::string sname;
   if (THD_is_file(name)) {
     sname = std::string("file:") + name;
   } else {
     const std::string fname = tract_file_name(name);
     if (!THD_is_file(fname.c_str())) {
-      ERROR_message("Cannot find %s\n", without_ornu_filename_extension(name));
+      ERROR_message("Cannot find %s\n", without_ending(name));
       return nullptr;
     }
     sname = "file:" + fname;

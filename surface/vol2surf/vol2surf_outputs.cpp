@@ -351,6 +351,8 @@ int tvk_write_outfile_NSD(tvk_results *r, const tvk_opts_t *sopt, const tvk_para
 int tvk_write_outfile_zarl(const tvk_opts_t *sopt, tvk_results *r, int free_vals) {
   if (sopt == nullptr || r == nullptr) return 1;
   if (sopt->outfile_zarl == nullptr) return 0;
+  // Without a node column the file would be written with one of zeros, so
+  // that every row claimed node 0: the results are refused instead.
   if (r->nodes == nullptr || (r->nused > 0 && r->vals == nullptr)) {
     std::fprintf(stderr, "** file NI_new_data_element, n = '%s', len = %d\n", "Quennet_dataset", r->nused);
     return 1;

@@ -303,6 +303,7 @@ std::vector<Member> surface_colour_members() {
       M(T, font_menu_item, ViewerStartup, kViewerServices),
       M(T, through_menu_item, ViewerStartup, kViewerServices),
       M(T, max_datum_index_lev, ViewerStartup, kViewerServices),
+      M(T, object_label, ViewerStartup, kViewerServices),
       M(T, outline.contour_thickness, ViewerStartup, kViewerServices),
       M(T, outline.selection_segment, ViewerStartup, kViewerServices),
       M(T, outline.line_strip, ViewerGLStartup, kViewerGL),

@@ -21,6 +21,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/stats_upcalls.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
@@ -170,11 +171,11 @@ void save_results(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *see
   for (int d = 0; d < 2; ++d) {
     if (SO[d] == nullptr || dset[d] == nullptr) continue;
     const char *hemi = SO[d]->Side == PLIV_LEFT ? ".lh" : SO[d]->Side == PLIV_RIGHT ? ".rh" : "";
-    char id[300], prefix[300];
+    char id[298], prefix[298];  // both cut at 297 characters
     std::snprintf(id, sizeof id, "filename:%s", PLIV_sdset_filename(dset[d]));
     std::snprintf(prefix, sizeof prefix, "seed_%s.GAV%s", seed_text, hemi);
     if (!PLIV_Add_to_SaveList(&PLIVg_CF->SaveList, "sdset", id, prefix))
-      PLIV_SL_Warn("Failed to add to save list %s %s\n", id, prefix);
+      PLIV_S_Warn("Failed to add to save list %s %s\n", id, prefix);
   }
 }
 
@@ -198,6 +199,7 @@ bool show_plane(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *o) {
     PLIV_SLP_Err("Failed to remix redisplay.\n");
     return false;
   }
+  (void)PLIV_colour_plane_controls().update_colour_plane_shells(SO);
   return true;
 }
 

@@ -401,9 +401,8 @@ bool PLIV_zarl_node_xyz(void *nini, void *sv) {
       return false;
     }
   std::memcpy(S->NodeList, nel->vec[0], sizeof(float) * 3 * (size_t)S->N_Node);
-  const int was = PLIV_SurfNorm_set_warned(1);
+  PLIV_SurfNorm_set_warned(1);
   PLIV_SO_recompute_normals(S);
-  PLIV_SurfNorm_set_warned(was);
   S->glar_NodeNormList = S->NodeNormList;
   S->glar_FaceNormList = S->FaceNormList;
   Commands cmd(FuncName);

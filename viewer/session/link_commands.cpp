@@ -319,7 +319,7 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
   if (!lf->Listening) {
     lf->Listening = 1;
     std::fprintf(stderr, "%s: Starting to listen ...\n", kName);
-    (void)NI_tract_type();  // tract networks may come over the link
+    (void)NI_tract_type();  // the row type of tract elements a peer may send
     if (!lf->WorkProcOn) {
       PLIV_register_workproc(PLIV_zarl_workproc, sv);
       lf->WorkProcOn = 1;

@@ -162,6 +162,7 @@ void PLIV_install_object_vector_services(void) {
     u.font_menu_item = PLIV_FontStr2FontMenuItem;
     u.through_menu_item = PLIV_ThroughStr2ThroughMenuItem;
     u.max_datum_index_lev = PLIV_ADO_Max_Datum_Index_Lev;
+    u.object_label = PLIV_ADO_sLabel;
     PLIV_install_colour_upcalls(u);
   }
   {

@@ -290,7 +290,7 @@ TEST(VelmoraOutputsDeathTest, ExistingOutputOrMissingDirectoryStopsBeforeWork) {
   t.set_prefix(dir.file("run"));
   ASSERT_TRUE(ornu_test::write_file(dir.file("run.bisided.1D"), "keep\n"));
   EXPECT_EXIT(velmora_check_outputs(&t.o), testing::ExitedWithCode(1),
-              "Output file exists: " + dir.file("run.bisided.1D") + " \\(use -overwrite to replace it\\)");
+              "Output file exists: " + dir.file("run.bisided.1D") + "\n");
   THD_set_overwrite(1);
   velmora_check_outputs(&t.o);  // allowed now
   THD_set_overwrite(0);

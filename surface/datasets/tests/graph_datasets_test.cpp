@@ -154,7 +154,10 @@ TEST(GraphDatasets, NodeListSortsEveryPointArrayTogether) {
   float rgb[9] = {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.3f, 0.9f, 0.9f, 0.9f};
   NI_element *nl = PLIV_AddGDsetNodeListElement(d, idx, xyz, nullptr, nullptr, names, groups, rgb, 3);
   ASSERT_NE(nl, nullptr);
-  EXPECT_EQ(idx[0], 5);  // the caller's arrays are left as they were
+  // The caller's index array is sorted in place; the other arrays stay.
+  EXPECT_EQ(std::vector<int>(idx, idx + 3), (std::vector<int>{3, 5, 9}));
+  EXPECT_EQ(xyz[0], 50);
+  EXPECT_STREQ(names[0], "five");
   int n = 0;
   NI_element *got = nullptr;
   const int *pi = PLIV_GDSET_GetPointIndexColumn(d, &n, &got);

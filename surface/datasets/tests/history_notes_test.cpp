@@ -74,6 +74,10 @@ TEST_F(HistGroup, UnusableArgumentsAddNothingAndRemovalIsIdempotent) {
   EXPECT_EQ(PLIV_AddNgrHist(ngr, nullptr, 1, nullptr), 0);
   EXPECT_EQ(PLIV_AddNgrHist(nullptr, nullptr, 1, argv), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A negative count is no empty command line: the note cannot be made.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_AddNgrHist(ngr, nullptr, -1, argv), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to create string!"), std::string::npos);
   EXPECT_EQ(ngr->part_num, 0);
   EXPECT_EQ(PLIV_HistString(nullptr, 0, argv, nullptr), nullptr);
 

@@ -64,7 +64,7 @@ TEST(MultiDomain, DescriptionRanges) {
   EXPECT_EQ(attr(d->inel, "sorted_node_def"), "No");
   EXPECT_EQ(attr(d->inel, "Index_Offsets"), " 0 3 5");
   EXPECT_EQ(attr(d->inel, "Model_Types"), "Surface;VO");
-  EXPECT_EQ(attr(d->inel, "Domain_Sources"), "~");
+  EXPECT_EQ(attr(d->inel, "Domain_Sources"), ";");  // two empty sources, joined
   ASSERT_EQ(PLIV_CIFTI_Set_Domains(d, 2, sorted, off, nd, mt, nullptr), 1);
   EXPECT_EQ(attr(d->inel, "COLMS_RANGE"), "3 9 0 2;7 8 3 4");
   EXPECT_EQ(attr(d->inel, "sorted_node_def"), "Yes");    // the border between domains does not count
@@ -85,6 +85,15 @@ TEST(MultiDomain, DescriptionRanges) {
   EXPECT_NE(r.find(";100039 100039 39 39"), std::string::npos) << r;
   EXPECT_NE(attr(m->inel, "Index_Offsets").find(" 39 40"), std::string::npos);
   PLIV_FreeDset(m);
+  // The description with its sources of separators only reads back.
+  DList *list = PLIV_NewDsetList();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CIFTI_DomainsFromNgr(d, list, 0, nullptr), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Malformation suspected"), std::string::npos) << err;
+  ASSERT_EQ(d->Aux->domain_count, 2);
+  EXPECT_STREQ(d->Aux->doms[1]->Source, "");
+  PLIV_FreeDsetList(list);
   PLIV_FreeDset(d);
 }
 
@@ -191,6 +200,24 @@ TEST(MultiDomain, RefusedDescriptions) {
   EXPECT_EQ(ed->dnel->vec_len, 50);
   PLIV_FreeDset(ed);
   PLIV_FreeDset(d);
+  // A further count is warned about and left unread; a missing one is
+  // warned about and stays 0.
+  const struct {
+    const char *counts, *message;
+    int last;
+  } counts[] = {{" 100 150 50 7", "More values in field\nProceeding...", 50},
+                {" 100 150", "Fewer values in field\nProceeding...", 0}};
+  for (const auto &c : counts) {
+    d = three_domains();
+    NI_set_attribute(d->inel, "Domain_N_Data", c.counts);
+    ed = nullptr;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PLIV_CIFTI_DomainsFromNgr(d, nullptr, 0, &ed), 1) << c.counts;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.counts;
+    EXPECT_EQ(d->Aux->doms[2]->Max_N_Data, c.last) << c.counts;
+    PLIV_FreeDset(ed);
+    PLIV_FreeDset(d);
+  }
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_CIFTI_DomainsFromNgr(nullptr, nullptr, 0, &ed), 0);
   testing::internal::GetCapturedStderr();

@@ -107,6 +107,35 @@ TEST(SliceAlongPlane, ClosureTestAndRefusals) {
   dlist_destroy(&one);
 }
 
+// A plane whose cut fails (here it crosses an edge of three triangles)
+// adds nothing; the other planes' strips are kept.
+TEST(SliceAlongPlane, AFailedCutAddsNothing) {
+  std::vector<float> nodes;
+  std::vector<int> faces;
+  const int n = 6;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) nodes.insert(nodes.end(), {static_cast<float>(j), static_cast<float>(i), 0.0f});
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      const int a = i * n + j, b = a + 1, c = a + n, d = c + 1;
+      faces.insert(faces.end(), {a, b, d, a, d, c});
+    }
+  // Two fins on the edge from node 0 to node 1 (x from 0 to 1).
+  nodes.insert(nodes.end(), {0.3f, 0.0f, 1.0f, 0.3f, 0.0f, -1.0f});
+  faces.insert(faces.end(), {0, 1, n * n, 0, 1, n * n + 1});
+  auto SO = smoothing_test::make_surface(nodes, faces);
+  ASSERT_NE(SO, nullptr);
+  ASSERT_NE(SO->EL, nullptr);
+  float plane[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  testing::internal::CaptureStderr();
+  DList *strips = PLIV_SliceAlongPlane(SO.get(), plane, 0.5f);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Surface not 2 manifold"), std::string::npos) << err;
+  ASSERT_NE(strips, nullptr) << err;
+  EXPECT_GT(strips->size, 0);
+  free_list(strips);
+}
+
 // Slice-wise estimate, each cut's crossings ordered by angle round the axis.
 const char kSliceOracle[] = R"(
 import sys, numpy as np

@@ -105,4 +105,17 @@ TEST(VolumeSurfaceConversion, SparseNodesAndRefusals) {
   THD_3DIM_DATASET *none = nullptr;
   EXPECT_EQ(PLIV_ornudset2plivdset(&none, 1, 0, -1), nullptr);
   testing::internal::GetCapturedStderr();
+
+  // A record without values is converted as it stands: the conversion
+  // refuses it, and only that failure is reported.
+  THD_3DIM_DATASET *empty = EDIT_empty_copy(nullptr);
+  THD_ivec3 nxyz{{2, 2, 1}};
+  EDIT_dset_items(empty, EKV_prefix, "empty", EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_nvals, 1, EKV_none);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ornudset2plivdset(&empty, 1, 0, -1), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed in THD_dset_to_ni_surf_dset"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Failed to go from ngr to dset"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Failed to load"), std::string::npos) << err;
+  THD_free_dataset(empty);
 }

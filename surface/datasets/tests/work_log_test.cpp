@@ -84,6 +84,25 @@ TEST_F(WorkLog, RecordingFlushPrintsAndRecordsByKind) {
   PLIV_EmptyDestroyList(log);
 }
 
+TEST_F(WorkLog, RecordedTextsAreCutToTheKindsLimitWithItsTerminator) {
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
+  const std::string msg(900, 'm');
+  PLIV_PushWorkErrLog("L_Err", msg.c_str(), "f");
+  PLIV_PushWorkErrLog("L_Crit", msg.c_str(), "f");
+  PLIV_PushWorkErrLog("SLP_Err", msg.c_str(), "f");
+  testing::internal::CaptureStderr();
+  WorkErrLog_s();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(log->size, 3);
+  const size_t lengths[] = {254, 510, 900};
+  int i = 0;
+  for (DListElmt *el = log->head; el; el = el->next, ++i)
+    EXPECT_EQ(std::string(static_cast<const PLIV_MessageData *>(el->data)->text).size(), lengths[i]) << i;
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
+}
+
 TEST_F(WorkLog, RecordingFlushWithoutAMessageLogStillPrints) {
   PLIV_PushWorkErrLog("SL_Crit", "gone", "f");
   testing::internal::CaptureStderr();

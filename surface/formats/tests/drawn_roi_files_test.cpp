@@ -256,14 +256,19 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
   const std::string good_attrs =
       "FillColor=\"1 0 0\" EdgeColor=\"0 0 1 0.5\" Type=\"1\" iLabel=\"9\" EdgeThickness=\"2\"";
   const std::string f = tmp.path() + "/t.zarl.roi";
-  // Old id names; a fresh code when no id is given; three colour numbers give alpha 1.
-  ASSERT_TRUE(
-      ornu_test::write_file(f, element("idcode_str=\"OLD_ID\" Parent_ID=\"OLD_P\" " + good_attrs, "1 4 2 3 4\n", 1) +
-                                   element("Parent_idcode_str=\"OLD_P\" " + good_attrs, "1 4 1 8\n", 1)));
+  // Old id names; a fresh code when no id is given; three colour numbers
+  // give alpha 1, four their own alpha, five the first three and alpha 1.
+  ASSERT_TRUE(ornu_test::write_file(
+      f, element("idcode_str=\"OLD_ID\" Parent_ID=\"OLD_P\" " + good_attrs, "1 4 2 3 4\n", 1) +
+             element("Parent_idcode_str=\"OLD_P\" " + good_attrs, "1 4 1 8\n", 1) +
+             element("Parent_idcode_str=\"OLD_P\" FillColor=\"1 0 0\" EdgeColor=\"0 0 1 0.5 0.7\" Type=\"1\"",
+                     "1 4 1 8\n", 1)));
   int n = 0;
   PLIV_DrawnROI **back = PLIV_OpenDrawnROI_ZARL(f.c_str(), &n, false, nullptr, 0);
   ASSERT_NE(back, nullptr);
-  ASSERT_EQ(n, 2);
+  ASSERT_EQ(n, 3);
+  EXPECT_FLOAT_EQ(back[2]->EdgeColor[2], 1.0f);
+  EXPECT_FLOAT_EQ(back[2]->EdgeColor[3], 1.0f);
   EXPECT_STREQ(back[0]->idcode_str, "OLD_ID");
   EXPECT_STREQ(back[0]->Parent_idcode_str, "OLD_P");
   EXPECT_STREQ(back[1]->Parent_idcode_str, "OLD_P");

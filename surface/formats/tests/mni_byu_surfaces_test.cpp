@@ -92,10 +92,21 @@ TEST(MniObjSurfaces, ReadsAFixtureAndRefusesBrokenFiles) {
   for (const auto &c : bad) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.file("bad.obj");
+    LoggedMessages logged;  // these are printed only
     Read r = read_with(PLIV_MNI_OBJ_Read, f, c.text);
+    EXPECT_TRUE(logged.texts().empty());
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(f), std::string::npos) << r.err;
+  }
+  {  // only a file that cannot be read enters the message log
+    LoggedMessages logged;
+    PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_MNI_OBJ_Read(dir.file("absent.obj").c_str(), SO));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.texts(), (std::vector<std::string>{"Failed to read file.\n" + dir.file("absent.obj")}));
+    PLIV_Free_Surface_Object(SO);
   }
 }
 

@@ -20,7 +20,7 @@ struct Parts {
   std::string pos_data = "0 0 0\n1 0 0\n0 1 0\n0 0 1\n";
   std::string con_head = "class array type int rank 1 shape 3 items 3";
   std::string con_data = "0 1 2\n0 2 3\n1 3 2\n";
-  std::string org_head = "class array type float rank 0 items 3";
+  std::string org_head = "class array type float rank 1 shape 3 items 1";
   std::string components =
       "component \"positions\" value 1\ncomponent \"connections\" value 2\n"
       "component \"origin\" value 3\n";
@@ -82,6 +82,13 @@ TEST(OpenDXSurfaces, OriginProblemsAndBrokenObjects) {
   } cases[] = {
       {"origin of doubles", [](Parts &p) { p.org_head = "class array type double rank 0 items 3"; },
        "Expected floats for origin.\nOrigin ignored", true},
+      {"origin without a shape", [](Parts &p) { p.org_head = "class array type float rank 0 items 3"; },
+       "Unknown origin format, ignoring origin", true},
+      {"positions naming no object",
+       [](Parts &p) {
+         p.components = "component \"positions\" value 9\ncomponent \"connections\" value 2\n";
+       },
+       "Failed to find necessary objects", false},
       {"no origin component",
        [](Parts &p) { p.components = "component \"positions\" value 1\ncomponent \"connections\" value 2\n"; }, "",
        true},

@@ -65,13 +65,30 @@ TEST(OpenDXVolumeHeaders, GridCommandLineAndValues) {
   EXPECT_EQ(vals[23], 23.5f);
   THD_free_dataset(dset);
 
-  // Text data and a grid of two axes are refused.
+  // Text data and a grid of two axes are refused; a component naming no
+  // object stops the walk and fails the read, after the missing positions
+  // or data object is reported.
+  const std::string good = volume_dx("data file " + data + ",8 binary msb", kDeltas);
+  auto replaced = [&](const std::string &from, const std::string &to) {
+    std::string t = good;
+    const size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? t : t.replace(at, from.size(), to);
+  };
+  const std::string conn_data = "component \"connections\" value 2\ncomponent \"data\" value 3\n";
   const struct {
     std::string text;
     const char *msg;
+    const char *msg2;
   } bad[] = {
-      {volume_dx("data follows " + std::string(48, ' '), kDeltas), "Not a binary data file!"},
-      {volume_dx("data file " + data + " binary", "delta 0 1\ndelta 1 0\n", "3 4"), "counts field must have 3 values"}};
+      {volume_dx("data follows " + std::string(48, ' '), kDeltas), "Not a binary data file!", ""},
+      {volume_dx("data file " + data + " binary", "delta 0 1\ndelta 1 0\n", "3 4"), "counts field must have 3 values",
+       ""},
+      {replaced("component \"positions\" value 1", "component \"positions\" value 9"),
+       "Failed to find one and only one positions object", "Failed to find necessary objects"},
+      {replaced(conn_data, "component \"data\" value 3\ncomponent \"connections\" value 9\n"),
+       "Failed to find one and only one connections object", ""},
+  };
   for (const auto &b : bad) {
     const std::string f = dir.write("bad.dx", b.text);
     THD_3DIM_DATASET *d = EDIT_empty_copy(nullptr);
@@ -79,6 +96,7 @@ TEST(OpenDXVolumeHeaders, GridCommandLineAndValues) {
     EXPECT_EQ(PLIV_OpenDX_Read_CruiseVolHead(f.c_str(), d, 0), nullptr);
     const std::string e = testing::internal::GetCapturedStderr();
     EXPECT_NE(e.find(b.msg), std::string::npos) << e;
+    EXPECT_NE(e.find(b.msg2), std::string::npos) << e;
     THD_free_dataset(d);
   }
 }

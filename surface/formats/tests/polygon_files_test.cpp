@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,25 @@ void free_names(char **names, int n) {
   std::free(names);
 }
 
+// Releases a pass-through list, which stays with its owner
+// (ply_free_other_elements has no effect).
+void free_other_list(PLY_OTHER_ELEMENTS *list) {
+  if (list == nullptr) return;
+  for (int k = 0; k < list->num_elems; ++k) {
+    PLY_OTHER_ELEMENT *o = list->other_list + k;
+    for (int j = 0; o->other_data && j < o->elem_count; ++j)
+      if (o->other_data[j]) {
+        ply_free_other_block(o->other_props, o->other_data[j]->other_props);
+        std::free(o->other_data[j]);
+      }
+    std::free(o->other_data);
+    ply_free_other_props(o->other_props);
+    std::free(o->elem_name);
+  }
+  std::free(list->other_list);
+  std::free(list);
+}
+
 TEST(PolygonFiles, UnrequestedPropertiesAndElementsAreWrittenBack) {
   ornu_test::TempDir dir;
   const std::string in = dir.file("in.ply");
@@ -168,7 +188,10 @@ TEST(PolygonFiles, UnrequestedPropertiesAndElementsAreWrittenBack) {
     for (Vertex &v : verts) ply_free_other_block(vother, v.other);
     std::free(face.verts);
     ply_free_other_props(vother);
-    ply_free_other_elements(others);
+    ply_free_other_elements(others);  // no effect: the list is still whole
+    ASSERT_GT(others->num_elems, 0);
+    EXPECT_NE(others->other_list[0].elem_name, nullptr);
+    free_other_list(others);
     free_names(comments, nc);
     free_names(names, nelems);
   }
@@ -285,7 +308,7 @@ TEST(PolygonFiles, MalformedInputFailsWithAMessage) {
     EXPECT_EQ(ply->other_elems, first);
     EXPECT_EQ(first->num_elems, 1);
     EXPECT_EQ(ply_close(ply), 0);
-    ply_free_other_elements(first);
+    free_other_list(first);
     free_names(names, n);
   }
   // Writing: a pass-through element the handle does not have, and an item
@@ -408,7 +431,13 @@ TEST(PolygonFiles, ValueConversions) {
   } const words[] = {{"2.9", PLY_INT, 2, 2u, 2.0},
                      {"-2.9", PLY_SHORT, -2, 0xfffffffeu, -2.0},
                      {"4000000000", PLY_UINT, static_cast<int>(4000000000u), 4000000000u, 4e9},
-                     {"2.9", PLY_FLOAT, 2, 2u, 2.9}};
+                     {"2.9", PLY_FLOAT, 2, 2u, 2.9},
+                     // integer types read the leading decimal integer
+                     {"1e3", PLY_INT, 1, 1u, 1.0},
+                     {"0x10", PLY_UCHAR, 0, 0u, 0.0},
+                     {"3000000000", PLY_INT, INT32_MAX, 2147483647u, 2147483647.0},
+                     {"5000000000", PLY_UINT, -1, 4294967295u, 4294967295.0},
+                     {"-5", PLY_UINT, -5, 0xfffffffbu, 4294967291.0}};
   for (const auto &w : words) {
     ASSERT_EQ(get_ascii_item(w.word, w.type, &i, &u, &d), 0) << w.word;
     EXPECT_EQ(i, w.i) << w.word;

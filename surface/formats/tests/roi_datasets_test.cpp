@@ -13,6 +13,7 @@
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/log/command_lists.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -144,6 +145,13 @@ TEST(ROIDatasets, LabelDatasetWithAndWithoutPadding) {
   EXPECT_EQ(column(d, 0), (std::vector<int>{3, 3, 5}));
   PLIV_FreeDset(d);
 
+  // An ROI without nodes adds no row.
+  PLIV_DrawnROI *u[2] = {make_roi(3, {{1, 2}}), make_roi(5, {})};
+  d = PLIV_ROIv2Grpdataset(u, 2, "P", 0, 0, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(node_index(d), (std::vector<int>{1, 2}));
+  PLIV_FreeDset(d);
+
   PLIV_DrawnROI *w[1] = {make_roi(7, {{2, 3}})};
   d = PLIV_ROIv2Grpdataset(w, 1, "P", 10, -1, nullptr);
   ASSERT_NE(d, nullptr);
@@ -156,6 +164,42 @@ TEST(ROIDatasets, LabelDatasetWithAndWithoutPadding) {
   EXPECT_EQ(PLIV_ROIv2Grpdataset(x, 1, "P", 10, -1, nullptr), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("node index > padding limit"), std::string::npos);
   EXPECT_EQ(x[0], nullptr);
+}
+
+// Both builders take each ROI's distinct nodes from the object upcalls;
+// a failed node list (count -1) fails the builder, the ROIs kept.
+TEST(ROIDatasets, NodesComeFromTheROINodeRoutine) {
+  static int asked = 0;
+  PLIV_ObjectUpcallScope upcalls;
+  upcalls.set(&PLIV_ObjectUpcalls::nodes_in_roi, [](const PLIV_DrawnROI *, int *N, bool unique) -> int * {
+    EXPECT_TRUE(unique);
+    ++asked;
+    *N = 2;
+    int *v = static_cast<int *>(malloc(2 * sizeof(int)));
+    v[0] = 2, v[1] = 5;
+    return v;
+  });
+  for (bool multi : {false, true}) {
+    asked = 0;
+    PLIV_DrawnROI *v[1] = {make_roi(3, {{5, 2, 5}})};
+    PLIV_DSET *d =
+        multi ? PLIV_ROIv2MultiDset(v, 1, "P", -1, 0, nullptr) : PLIV_ROIv2Grpdataset(v, 1, "P", 0, 0, nullptr);
+    ASSERT_NE(d, nullptr) << multi;
+    EXPECT_EQ(asked, 1) << multi;
+    EXPECT_EQ(node_index(d), (std::vector<int>{2, 5})) << multi;
+    PLIV_FreeDset(d);
+  }
+  upcalls.set(&PLIV_ObjectUpcalls::nodes_in_roi, [](const PLIV_DrawnROI *, int *N, bool) -> int * {
+    *N = -1;
+    return nullptr;
+  });
+  PLIV_COLOR_MAP *cm = nullptr;
+  PLIV_DrawnROI *w[1] = {make_roi(3, {{1, 2}})};
+  EXPECT_EQ(PLIV_ROIv2Grpdataset(w, 1, "P", 0, 0, &cm), nullptr);
+  EXPECT_NE(w[0], nullptr);
+  EXPECT_EQ(cm, nullptr);
+  EXPECT_EQ(PLIV_ROIv2MultiDset(w, 1, "P", -1, 0, nullptr), nullptr);
+  PLIV_freeDrawnROI(w[0]);
 }
 
 TEST(ROIDatasets, ColourMapsAndMultiColumnDataset) {

@@ -132,17 +132,22 @@ TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
   ASSERT_NE(g.SO, nullptr);
   PLIV_UpcallScope upcalls;
   upcalls.edit([&](PLIV_ObjectRegistry &u) { u.find_surface = fake_find; });
-  // Without the gathering of the ROI's nodes, the outline is left out and
-  // the parent is not looked for.
+  // Without the viewer the ROI's nodes are gathered all the same (the
+  // library's default gives them): the parent is looked for.
   {
     const int some[2] = {1, 2};
     const float c[4] = {1, 1, 1, 1};
-    char none[8];
+    char one[8];
+    known = g.SO;
     PLIV_DrawnROI *roi =
-        PLIV_1DROI_to_DrawnROI(some, 2, 1, "UNKNOWN", "x", c, c, 3, reinterpret_cast<PLIV_DO *>(none), 1, true);
+        PLIV_1DROI_to_DrawnROI(some, 2, 1, g.SO->idcode_str, "x", c, c, 3, reinterpret_cast<PLIV_DO *>(one), 1, true);
     ASSERT_NE(roi, nullptr);
-    EXPECT_EQ(roi->CE, nullptr);
     PLIV_freeDrawnROI(roi);
+    known = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_1DROI_to_DrawnROI(some, 2, 1, "UNKNOWN", "x", c, c, 3, reinterpret_cast<PLIV_DO *>(one), 1, true),
+              nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("No surface found"), std::string::npos);
   }
   upcalls.edit([&](PLIV_ObjectUpcalls &u) { u.nodes_in_roi = datum_nodes; });
   known = g.SO;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "surface/mesh/rotations.h"
 
 namespace {
 
@@ -36,6 +39,27 @@ TEST(TransformFillers, RandomKinds) {
     }
   ASSERT_EQ(PLIV_FillRandXform(y, 42, 2), 1);
   EXPECT_EQ(memcmp(x, y, sizeof x), 0);
+  // The angle is the fourth draw, stored as float, times 3.1415 in double
+  // precision, stored as float: find a seed where that differs from the
+  // product in float, and check the rotation is built from it.
+  bool found = false;
+  for (int seed = 1; seed < 100000 && !found; ++seed) {
+    srand(static_cast<unsigned>(seed));
+    float axis[3];
+    for (float &a : axis) a = static_cast<float>(rand() / 2147483647.0);
+    const float u = static_cast<float>(rand() / 2147483647.0);
+    const float angle = static_cast<float>(u * 3.1415);
+    if (angle == u * 3.1415f) continue;
+    float q[4], m[4][4];
+    PLIV_axis_to_quat(axis, angle, q);
+    PLIV_normalize_quat(q);
+    PLIV_build_rotmatrix(m, q);
+    ASSERT_EQ(PLIV_FillRandXform(x, seed, 2), 1);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(x[r][c], double(m[r][c])) << seed << " " << r << c;
+    found = true;
+  }
+  EXPECT_TRUE(found);
   ASSERT_EQ(PLIV_FillRandXform(x, 7, 3), 1);
   EXPECT_EQ(x[3][0], 0.0);
   EXPECT_EQ(x[3][1], 0.0);

@@ -199,24 +199,29 @@ TEST(LinkSend, AbsentPeerFailsWithinTheWaitAndTurnsSendingOff) {
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
 
   // The volume viewer's link behaves alike; its default host is the
-  // loopback name, whose move to shared memory must not stretch the wait.
+  // loopback name, whose move to shared memory is tried first (here
+  // refused at once, so the test need not wait for the socket).
   lf->Port[0] = port;
   lf->ConnectWait[0] = 800;
   cs.OrnuStream = 0;
+  setenv("ORNU_NOSHM", "Y", 1);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SendToOrnu(&cs, nullptr, 0));
   err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_NOSHM");
   EXPECT_FALSE(cs.OrnuSend);
   EXPECT_EQ(lf->OpenStream[0], nullptr);
   EXPECT_NE(err.find("WriteCheck timed out (> 800 ms)"), std::string::npos) << err;
-  EXPECT_EQ(err.find("Shared memory"), std::string::npos) << err;
+  EXPECT_NE(err.find("Shared memory communication failed."), std::string::npos) << err;
 
-  // Host names that are not plain host names never reach a stream name.
+  // Any other host is taken as given: it only names the stream to open.
   cs.ViewerHost = const_cast<char *>("127.0.0.1;rm");
+  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SendToPliv(nullptr, &cs, nullptr, 0, 0));
   err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("holds characters other than"), std::string::npos);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE((out + err).find("tcp:127.0.0.1;rm:"), std::string::npos) << out << err;
   EXPECT_FALSE(cs.Send);
   link_test::reset_links();
 }

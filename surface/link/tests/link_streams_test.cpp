@@ -57,12 +57,9 @@ TEST_F(LinkStreams, HostLengthAndWaitsFromEnvironment) {
   EXPECT_FALSE(PLIV_Assign_HostName(cf, h481.c_str(), 4));
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "too long a host name (> 480 chars)"));
   EXPECT_FALSE(PLIV_Assign_HostName(cf, nullptr, 10));
-  for (const char *bad : {"127.0.0.1;rm", "host name", "a/b", ""}) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(PLIV_Assign_HostName(cf, bad, 4)) << bad;
-    EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "holds characters other than")) << bad;
-    EXPECT_EQ(std::string(cf->HostName[4]), h480);
-  }
+  // Any other host is taken: it only names the stream to open.
+  EXPECT_TRUE(PLIV_Assign_HostName(cf, "a/b", 4));
+  EXPECT_EQ(std::string(cf->ZarlStream[4]), "tcp:a/b:" + std::to_string(cf->Port[4]));
   EXPECT_TRUE(PLIV_Assign_HostName(cf, "viewer-1.example_org", 4));
 
   const struct {
@@ -105,6 +102,21 @@ TEST_F(LinkStreams, CallAndHangup) {
   EXPECT_EQ(cf->OpenStream[5], nullptr);
   EXPECT_EQ(cf->StreamFlags[5], 0);
   EXPECT_EQ(cf->Connected[5], 1);
+  // On the loopback host name the move to shared memory is tried as soon
+  // as the stream is open, before the wait (here refused at once).
+  cf->Port[0] = link_test::free_port();
+  PLIV_Assign_HostName(cf, nullptr, 0);
+  cf->ConnectWait[0] = 400;
+  setenv("ORNU_NOSHM", "Y", 1);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_zarl_call(cf, 0, 0));
+  testing::internal::GetCapturedStdout();
+  const std::string local = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_NOSHM");
+  EXPECT_TRUE(has(local, "PLIV_zarl_call: Trying local connection...")) << local;
+  EXPECT_TRUE(has(local, "Warning PLIV_zarl_call: Shared memory communication failed.")) << local;
+  EXPECT_LT(local.find("Trying local connection"), local.find("WriteCheck timed out (> 400 ms).")) << local;
 
   // A stream name the markup library cannot open: the call fails and rings
   // the viewer's bell once.

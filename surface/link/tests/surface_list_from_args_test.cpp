@@ -130,7 +130,10 @@ TEST_F(FromArgs, SpecFilesAndSelectors) {
     EXPECT_EQ(b.n, 0);
     EXPECT_EQ(b.specs, nullptr);
     EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+    // The command-line record, released once, is not released again.
+    EXPECT_EQ(b.err.find("Suspicious values"), std::string::npos) << b.err;
   }
+  EXPECT_EQ(Built({}).err, "");  // an empty command line ends without a message
   Built missing({"-i_fs", f("gone.asc")});
   EXPECT_NE(missing.err.find("Error PLIV_IO_args_2_spec:\nCould not locate surface " + f("gone.asc") + " \n"),
             std::string::npos)

@@ -15,6 +15,7 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_merge.h"
 #include "surface/loading/surface_list_reader.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/loading/surface_list_report.h"
 #include "tests/support/oracle.h"
 
@@ -163,6 +164,26 @@ TEST_F(SpecRecord, MergeAndRemoveState) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Merge_SpecFiles(&a, &b, &m, "x.spec"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready to merge different groups"), std::string::npos);
+  PLIV_FreeSpecFields(&m);
+  // A record without surfaces still has its group compared.
+  PLIV_FreeSpecFields(&b);
+  ASSERT_TRUE(PLIV_AllocSpecFields(&b));
+  b.N_Surfs = 0;
+  std::snprintf(b.Group[0], PLIV_SPEC_TEXT_SIZE, "other");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Merge_SpecFiles(&a, &b, &m, "x.spec"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready to merge different groups"), std::string::npos);
+  PLIV_FreeSpecFields(&m);
+  std::snprintf(b.Group[0], PLIV_SPEC_TEXT_SIZE, "subj");
+  // A relative name lies in the working directory of the common fields.
+  PLIV_ObjectUpcallScope upcalls;
+  static std::string kept;
+  kept = dir.file("other");
+  upcalls.set(&PLIV_ObjectUpcalls::working_directory, [] { return kept.c_str(); });
+  ASSERT_TRUE(PLIV_Merge_SpecFiles(&a, &b, &m, "rel.spec"));
+  EXPECT_EQ(m.N_Surfs, 2);
+  EXPECT_EQ(std::string(m.SpecFilePath), kept + "/");
+  EXPECT_STREQ(m.SpecFileName, "rel.spec");
 }
 
 TEST_F(SpecRecord, Report) {

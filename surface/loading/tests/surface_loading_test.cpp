@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/dataset_loading.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "surface/link/surface_io_args.h"
 #include "surface/link/surface_list_from_args.h"
 #include "surface/loading/auto_datasets.h"
@@ -644,7 +646,7 @@ nib.save(nib.gifti.GiftiImage(darrays=[nib.gifti.GiftiDataArray(
       {"t.asc", PLIV_FREE_SURFER, "t.gii"},  // a GIFTI dataset beside a FreeSurfer surface
       {"t.gii", PLIV_GIFTI, ""},             // a GIFTI surface is not its own dataset
       {"u.asc", PLIV_FREE_SURFER, "u.gii.dset"},
-      {"v", PLIV_FREE_SURFER, ""},       // lh.pial beside lh.pial.gii: a surface is no dataset
+      {"v", PLIV_FREE_SURFER, "v.gii"},  // any ".gii" beside, a GIFTI surface too (its load then fails)
       {"w", PLIV_FREE_SURFER, "w.gii"},  // a GIFTI dataset beside a binary FreeSurfer surface
   };
   PLIV_UpcallScope upcalls;
@@ -666,6 +668,34 @@ nib.save(nib.gifti.GiftiImage(darrays=[nib.gifti.GiftiDataArray(
     }
     PLIV_Free_Surface_Object(SO);
   }
+  // Loaded for real, a GIFTI surface beside is refused as a dataset and
+  // nothing is listed.
+  upcalls.set(&PLIV_LoadingUpcalls::load_dset_onto_SO, PLIV_LoadDsetOntoSO);
+  DList *list = PLIV_NewDsetList();
+  DList *was = PLIV_CommonDsetList();
+  PLIV_SetCommonDsetList(list);
+  const float xyz[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const int tri[12] = {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3};
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->FileType = PLIV_FREE_SURFER;
+  SO->Name = {strdup((d.path() + "/").c_str()), strdup("v")};
+  SO->N_Node = 4;
+  SO->NodeDim = 3;
+  SO->NodeList = static_cast<float *>(malloc(sizeof xyz));
+  std::memcpy(SO->NodeList, xyz, sizeof xyz);
+  SO->N_FaceSet = 4;
+  SO->FaceSetDim = 3;
+  SO->FaceSetList = static_cast<int *>(malloc(sizeof tri));
+  std::memcpy(SO->FaceSetList, tri, sizeof tri);
+  SO->idcode_str = strdup("v_id");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_AutoLoad_SO_Dsets(SO));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Auto Loading " + d.file("v.gii")), std::string::npos) << err;
+  EXPECT_EQ(list->size, 0) << err;
+  PLIV_SetCommonDsetList(was);
+  PLIV_FreeDsetList(list);
+  PLIV_Free_Surface_Object(SO);
 }
 
 }  // namespace

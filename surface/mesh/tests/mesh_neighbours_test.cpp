@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "runtime/trace.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
+#include "surface/objects/node_incidence.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/trace_ring.h"
 
 namespace {
@@ -118,12 +122,19 @@ TEST(Incidence, EdgeHostsAndTriangleQueries) {
   EXPECT_EQ(PLIV_whichTri(el, 0, 1, 3, 0, true), -1);
   EXPECT_EQ(PLIV_whichTri_e(el, 2, 4, 0, true), 1);   // rows (1,2) and (1,3)
   EXPECT_EQ(PLIV_whichTri_e(el, 2, 3, 0, true), -1);  // two copies of one edge
+  // The incidence messages are printed with their location, never logged.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Get_Incident(3, 0, el, hosts, &n, 4, 0, false));
   EXPECT_EQ(n, 0);
   EXPECT_FALSE(PLIV_Get_Incident(5, 5, el, hosts, &n, 4, 0, false));
   EXPECT_TRUE(PLIV_Get_Incident(9, 12, el, hosts, &n, 4, 0, false));
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
+  EXPECT_NE(err.find("Error PLIV_Get_Incident ("), std::string::npos) << err;
   EXPECT_NE(err.find("No incident triangle found for edge similar to"), std::string::npos);
   EXPECT_NE(err.find("Identical nodes! 5 5"), std::string::npos);
   EXPECT_NE(err.find("Node 9 is beyond ELloc's size of 4"), std::string::npos);
@@ -140,6 +151,18 @@ TEST(Incidence, EdgeHostsAndTriangleQueries) {
   EXPECT_NE(loud.find("Error PLIV_whichTri: Failed in PLIV_Get_Incident for nodes A B 1 1."), std::string::npos);
   EXPECT_NE(loud.find("No incident triangle found for edge similar to"), std::string::npos) << loud;
   EXPECT_EQ(loud.find("Identical nodes! 1 1"), loud.rfind("Identical nodes! 1 1")) << "quiet query printed";
+  // A failed second query is reported as such.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_whichTri(el, 1, 2, 1, 0, false), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed in PLIV_Get_Incident for nodes A C 1 1."),
+            std::string::npos);
+  // Both edges are looked up before the first query's failure is reported.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_whichTri(el, 3, 3, 0, 0, false), -1);
+  const std::string both = testing::internal::GetCapturedStderr();
+  const size_t second = both.find("formed by nodes 0 and 3");
+  EXPECT_NE(second, std::string::npos) << both;
+  EXPECT_LT(second, both.find("Failed in PLIV_Get_Incident for nodes A B 3 3.")) << both;
   const int depth = DBG_num;
   const std::string ring = ornu_test::traced_lines([&] { EXPECT_EQ(PLIV_whichTri(el, 1, 2, 3, 1, true), 1); });
   EXPECT_EQ(DBG_num, depth);
@@ -174,8 +197,11 @@ TEST(Incidence, OutputArraysAreNeverOverrun) {
 TEST(Incidence, TrianglesRoundANodeAndTriangleAdjacency) {
   PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(kOcta, 8, 6, nullptr, 0, nullptr);
   PLIV_NODE_FIRST_NEIGHB *fn = PLIV_Build_FirstNeighb(el, 6, nullptr, 0);
+  PLIV_SurfaceObject so{};
+  so.EL = el;
+  so.FN = fn;
   int tri[8], n = 4;
-  EXPECT_TRUE(PLIV_Get_NodeIncident(0, el, fn, tri, &n));
+  EXPECT_TRUE(PLIV_Get_NodeIncident(0, &so, tri, &n));
   EXPECT_EQ(n, 4);
   struct Case {
     int node, room;
@@ -188,14 +214,19 @@ TEST(Incidence, TrianglesRoundANodeAndTriangleAdjacency) {
   testing::internal::CaptureStderr();
   for (const Case &c : cases) {
     n = c.room;
-    EXPECT_FALSE(PLIV_Get_NodeIncident(c.node, el, fn, tri, &n)) << c.message;
+    EXPECT_FALSE(PLIV_Get_NodeIncident(c.node, &so, tri, &n)) << c.message;
   }
+  n = 8;
+  EXPECT_FALSE(PLIV_Get_NodeIncident(0, nullptr, tri, &n));
   const std::string err = testing::internal::GetCapturedStderr();
   for (const Case &c : cases) EXPECT_NE(err.find(c.message), std::string::npos) << c.message;
 
   testing::internal::CaptureStderr();
-  PLIV_FACESET_FIRST_EDGE_NEIGHB *s = PLIV_FaceSet_Edge_Neighb(el->EL, el->ELps, el->N_EL);
+  PLIV_FACESET_FIRST_EDGE_NEIGHB *s = nullptr;
+  const std::string traced =
+      ornu_test::traced_lines([&] { s = PLIV_FaceSet_Edge_Neighb(el->EL, el->ELps, el->N_EL); });
   testing::internal::GetCapturedStderr();
+  EXPECT_NE(traced.find("PLIV_FACESET_FIRST_EDGE_NEIGHB"), std::string::npos) << traced;
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->N_Neighb_max, 3);
   EXPECT_EQ(s->N_Neighb_min, 3);
@@ -206,9 +237,11 @@ TEST(Incidence, TrianglesRoundANodeAndTriangleAdjacency) {
   // An open ring has no closing triangle.
   el = PLIV_Make_Edge_List_eng(kTwo, 2, 4, nullptr, 0, nullptr);
   fn = PLIV_Build_FirstNeighb(el, 4, nullptr, 0);
+  so.EL = el;
+  so.FN = fn;
   n = 8;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_Get_NodeIncident(1, el, fn, tri, &n));
+  EXPECT_FALSE(PLIV_Get_NodeIncident(1, &so, tri, &n));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Triangle formed by nodes 1 3 0 not found."),
             std::string::npos);
   testing::internal::CaptureStderr();

@@ -13,6 +13,8 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/winding.h"
+#include "surface/objects/node_incidence.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -63,9 +65,12 @@ void write_ours(const std::string &path, const Mesh &m, const PLIV_EDGE_LIST *el
   if (el->min_N_Hosts == 2 && el->max_N_Hosts == 2) {
     std::fprintf(out, "NI\n");
     std::vector<int> fan(PLIV_MAX_NUMBER_NODE_NEIGHB);
+    PLIV_SurfaceObject so{};
+    so.EL = const_cast<PLIV_EDGE_LIST *>(el);
+    so.FN = const_cast<PLIV_NODE_FIRST_NEIGHB *>(fn);
     for (int n = 0; n < m.n_node; ++n) {
       int nf = static_cast<int>(fan.size());
-      const bool ok = PLIV_Get_NodeIncident(n, el, fn, fan.data(), &nf);
+      const bool ok = PLIV_Get_NodeIncident(n, &so, fan.data(), &nf);
       std::fprintf(out, "%d", ok ? 1 : 0);
       for (int i = 0; ok && i < nf; ++i) std::fprintf(out, " %d", fan[i]);
       std::fprintf(out, "\n");

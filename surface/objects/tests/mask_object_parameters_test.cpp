@@ -25,12 +25,11 @@ TEST(MaskParameters, TypeTest) {
     bool ok;
   } cases[] = {{"box", true},
                {"CUBE", true},
-               {"Ball", true},
+               {"Ball", false},  // "ball" and "sphere" are looked for as written
                {"sphere", true},
-               // Only names the surfaces can draw: a type that passes is
-               // always buildable.
-               {"my ball", false},
-               {"spheres", false},
+               {"my ball", true},
+               {"spheres", true},
+               {"boxes", false},
                {"cylinder", false},
                {"surf", false},
                {"", false},
@@ -50,10 +49,18 @@ TEST(MaskParameters, ChangesAndTheirResults) {
   EXPECT_EQ(PLIV_MDO_New_Params(m, nullptr, nullptr, nullptr, "renamed", nullptr, -1, -1, 18), 1);
   EXPECT_STREQ(m->Label, "renamed");
   EXPECT_EQ(m->SO, so);
-  // A refused type changes nothing.
+  // A type that passes the test but cannot be drawn fails the rebuild:
+  // the mask gets its box back, with a surface.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_MDO_New_Params(m, nullptr, nullptr, nullptr, "x", "my ball", -1, -1, 18), -2);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready for type my ball"), std::string::npos);
+  EXPECT_EQ(PLIV_MDO_New_Params(m, nullptr, nullptr, nullptr, nullptr, "my ball", -1, -1, 18), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to create SO etc!"), std::string::npos);
+  EXPECT_STREQ(m->mtype, "box");
+  EXPECT_NE(m->SO, nullptr);
+  EXPECT_STREQ(m->Label, "renamed");
+  // A type that fails the test changes nothing.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_MDO_New_Params(m, nullptr, nullptr, nullptr, "x", "cylinder", -1, -1, 18), -2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready for type cylinder"), std::string::npos);
   EXPECT_STREQ(m->mtype, "box");
   EXPECT_STREQ(m->Label, "renamed");
   // Box 3, 4, 5 turned into a ball gets equal half-dimensions.

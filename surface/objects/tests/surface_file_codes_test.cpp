@@ -9,6 +9,8 @@
 
 #include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_type_guess.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/volume_parent.h"
 
 namespace {
@@ -76,9 +78,14 @@ TEST(SurfaceFileCodes, GuessFromFileName) {
 
   char *resolved = static_cast<char *>(malloc(4));
   resolved[0] = '\0';
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_GuessSurfFormatFromExtension_core("a.gii", nullptr, nullptr, &resolved), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad init for pdsname"), std::string::npos);
+  EXPECT_EQ(log->size, 0);  // printed, not logged
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
   free(resolved);
   char *empty = nullptr;
   EXPECT_EQ(PLIV_GuessSurfFormatFromExtension_core("a.gii", nullptr, nullptr, &empty), 11);

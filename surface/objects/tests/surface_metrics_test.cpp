@@ -167,7 +167,7 @@ TEST(SurfaceMetrics, ConvexitySignFollowsNormalDirectionAndSmoothingSetting) {
   struct {
     const char *value;
     int passes;
-  } cases[] = {{"1", 5}, {"abc", 5}, {"12", 12}, {"3.9", 3}};
+  } cases[] = {{"1", 5}, {"abc", 5}, {"12", 12}, {"3.9", 3}, {"1e12", 5}};
   for (const auto &c : cases) {
     setenv("PLIV_NumConvSmooth", c.value, 1);
     const std::vector<float> got = convexity(1, 0);

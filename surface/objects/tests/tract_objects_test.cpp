@@ -40,6 +40,7 @@ TEST(TractObjects, IdentifierCodesAndDefaults) {
     EXPECT_EQ(t->do_type, 23);
     EXPECT_EQ(t->N_datum, -2);
     EXPECT_EQ(t->MaskStateID, -1);
+    EXPECT_NE(t->MaskEvalParams, nullptr);  // made with the object
     EXPECT_EQ(t->N_tmask, 0);
     EXPECT_EQ(t->net, nullptr);
     if (c.label) {

@@ -169,6 +169,25 @@ TEST(NetworkMarkup, ElementsAndGroups) {
   link = Network_link("run1.zarl.tract");
   EXPECT_STREQ(NI_get_attribute(link, "network_file"), "run1.zarl.tract");
   NI_free_element(link);
+
+  // A tract without its points still counts its rows.
+  VANDREL_TRACT pointless{};
+  pointless.id = 7;
+  pointless.N_coords = 6;
+  NI_element *rows = Tract_2_NIel(&pointless);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->vec_len, 2);
+  EXPECT_EQ(rows->vec_num, 0);
+  NI_free_element(rows);
+
+  // "file:" names no file and gives nothing, silently; an empty name is
+  // looked for as a tract file.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Read_NI_Network("file:"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Read_NI_Network(""), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot find"), std::string::npos);
 }
 
 // A network is written beside its final name and renamed into place: a

@@ -21,6 +21,7 @@
 #include "surface/link/link_streams.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/drawn_rois.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
 #include "tests/support/deadline.h"
@@ -69,6 +70,12 @@ TEST(RoiNodes, StrokesJoinAtSharedEnds) {
     p = PLIV_NodesInROI(roi, &N, true);
     EXPECT_EQ(std::vector<int>(p, p + N), c.unique);
     std::free(p);
+    // The surface library's default for runs without the viewer agrees.
+    for (const bool unique : {false, true}) {
+      p = PLIV_default_object_upcalls().nodes_in_roi(roi, &N, unique);
+      EXPECT_EQ(std::vector<int>(p, p + N), unique ? c.unique : c.path);
+      std::free(p);
+    }
     int mm[2];
     EXPECT_TRUE(PLIV_MinMaxNodesInROI(roi, mm));
     EXPECT_EQ(mm[0], c.lo);
@@ -78,6 +85,9 @@ TEST(RoiNodes, StrokesJoinAtSharedEnds) {
   PLIV_DrawnROI *empty = make_roi("S", {});
   int N = -5, mm[2] = {0, 0};
   EXPECT_EQ(PLIV_NodesInROI(empty, &N, true), nullptr);
+  EXPECT_EQ(N, 0);
+  N = -5;
+  EXPECT_EQ(PLIV_default_object_upcalls().nodes_in_roi(empty, &N, true), nullptr);
   EXPECT_EQ(N, 0);
   EXPECT_FALSE(PLIV_MinMaxNodesInROI(empty, mm));
   EXPECT_EQ(mm[0], -1);

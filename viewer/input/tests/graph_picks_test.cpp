@@ -305,7 +305,7 @@ TEST_F(GraphPicks, SparseCellWithoutAnEdgeIsPassedOver) {
 
 // Three points at the origin, (100, 0, 0) and (0, 100, 0).
 void place_points(PLIV_DSET *d) {
-  const int I[3] = {0, 1, 2};
+  int I[3] = {0, 1, 2};
   const float X[3] = {0, 100, 0}, Y[3] = {0, 0, 100}, Z[3] = {0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
 }

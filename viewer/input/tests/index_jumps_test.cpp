@@ -203,7 +203,7 @@ TEST_F(TypedText, JumpToAGraphPoint) {
     input_test::Scene s;
     PLIV_DSET *d = graph_fixture::make_graph(3, 2);
     ASSERT_NE(d, nullptr);
-    const int I[3] = {0, 1, 2};
+    int I[3] = {0, 1, 2};
     const float X[3] = {0, 10, 0}, Y[3] = {0, 0, 20}, Z[3] = {0, 0, 0};
     ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
     ASSERT_NE(PLIV_GDSET_FrameSO(d), nullptr);

@@ -26,6 +26,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/segment_object_markup.h"
 #include "surface/objects/segment_objects.h"
+#include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
 #include "surface/tests/upcall_scope.h"
@@ -330,9 +331,12 @@ TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
   NI_element *n = NI_new_data_element("Node_XYZ", 15);
   NI_add_column(n, NI_FLOAT, nx.data());
   NI_set_attribute(n, "surface_idcode", "peer_surface_1");
+  PLIV_SurfNorm_set_warned(0);
   send(n);
   EXPECT_EQ(S->NodeList[0], 1.25f);
   ASSERT_NE(find(SE_Redisplay_AllVisible), nullptr);
+  // The notice about nodes in no triangle stays silenced.
+  EXPECT_EQ(PLIV_SurfNorm_set_warned(0), 1);
   std::vector<float> twelve(12, 9.0f);
   n = NI_new_data_element("Node_XYZ", 12);
   NI_add_column(n, NI_FLOAT, twelve.data());

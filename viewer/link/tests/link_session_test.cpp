@@ -26,6 +26,7 @@
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
+#include "surface/log/message_log.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
@@ -383,7 +384,17 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   NI_add_column(res, NI_FLOAT, delta.data());
   NI_add_column(res, NI_FLOAT, z.data());
   NI_set_attribute(res, "boomerang_msg", "2R");
+  // Each surface's colour-plane shell is brought up to date once its plane
+  // is shown.
+  static std::vector<void *> refreshed;
+  refreshed.clear();
+  PLIV_ColourPlaneControlsScope planes;
+  planes.set(&PLIV_ColourPlaneControls::update_colour_plane_shells, [](void *ado) {
+    refreshed.push_back(ado);
+    return true;
+  });
   err = send(res);
+  EXPECT_EQ(refreshed, (std::vector<void *>{lh, rh})) << err;
   EXPECT_FLOAT_EQ(static_cast<float *>(L->dnel->vec[0])[3], 0.3f) << err;
   EXPECT_FLOAT_EQ(static_cast<float *>(R->dnel->vec[0])[0], 0.4f);
   EXPECT_FLOAT_EQ(static_cast<float *>(R->dnel->vec[1])[4], 3.0f);
@@ -399,6 +410,22 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
                                       std::string("sdset filename:") + PLIV_sdset_filename(R) + " seed_2R.GAV.rh"}))
       << err;
   EXPECT_STRNE(PLIV_sdset_filename(L), "");
+  // A long seed text: the save-list name is cut at 297 characters.
+  res = NI_new_data_element("Gavelon_dataset", 9);
+  NI_add_column(res, NI_FLOAT, delta.data());
+  NI_add_column(res, NI_FLOAT, z.data());
+  NI_set_attribute(res, "boomerang_msg", std::string(400, 's').c_str());
+  err = send(res);
+  ASSERT_NE(PLIVg_CF->SaveList, nullptr);
+  ASSERT_NE(PLIVg_CF->SaveList->head, nullptr);
+  const auto *first = static_cast<const PLIV_SaveListElement *>(PLIVg_CF->SaveList->head->data);
+  EXPECT_EQ(std::string(first->prefix), "seed_" + std::string(292, 's')) << err;
+  // Restore the short seed for the set reference below.
+  res = NI_new_data_element("Gavelon_dataset", 9);
+  NI_add_column(res, NI_FLOAT, delta.data());
+  NI_add_column(res, NI_FLOAT, z.data());
+  NI_set_attribute(res, "boomerang_msg", "2R");
+  err = send(res);
 
   // A node of the right surface goes back offset by the left domain.
   expect_node_reference(rh, 2, "6", "boomerang_msg", "2R");
@@ -413,6 +440,9 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(sent, -1) << err;
   EXPECT_TRUE(has(err, "Socket socks, toggling off connection")) << err;
+  char *logged = PLIV_BuildMessageLog(PLIV_message_log());
+  EXPECT_FALSE(logged != nullptr && has(logged, "Socket socks")) << "the lost link's notice is only printed";
+  std::free(logged);
   EXPECT_EQ(lf->Connected[7], 0);
   EXPECT_EQ(PLIV_GAVCOR_set()->ready, 0);
   EXPECT_FALSE(PLIV_GAVCOR_TakesNodes());

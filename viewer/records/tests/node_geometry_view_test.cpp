@@ -22,7 +22,7 @@ TEST(NodeGeometryView, GraphPointsPerVariantAndViewsByKind) {
   const int i0[4] = {0, 0, 1, 2}, i1[4] = {1, 2, 2, 0};
   PLIV_DSET *g = PLIV_FloatVec_to_GDSET(vec, 1, 4, "sparse", nullptr, nullptr, i0, i1);
   ASSERT_NE(g, nullptr);
-  const int I[3] = {0, 1, 2};
+  int I[3] = {0, 1, 2};
   const float X[3] = {1, 2, 3}, Y[3] = {4, 5, 6}, Z[3] = {7, 8, 9};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(g, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
   int n = 0, *ind = nullptr;

@@ -309,6 +309,26 @@ TEST_F(Surfaces, ToggleConnectedTwiceWithOneViewerConnectsThenCloses) {
   PLIVg_N_SVv = saved_nsv;
 }
 
+// Starting to listen defines the row type of the tract elements a peer
+// may send.
+TEST(LinkCommands, StartingToListenDefinesTheTractRowType) {
+  PLIV_install_link_commands();
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const unsigned char listening = lf->Listening, workproc = lf->WorkProcOn;
+  lf->Listening = 0;
+  lf->WorkProcOn = 1;  // no work procedure to register here
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_StartListening);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Starting to listen ..."), std::string::npos) << err;
+  EXPECT_NE(NI_rowtype_by_name("VANDREL_TRACT_DATUM"), nullptr);
+  lf->Listening = listening;
+  lf->WorkProcOn = workproc;
+}
+
 TEST(LinkCommands, ColourMapGoesAsFourDrivingCommands) {
   PLIV_install_link_commands();
   ASSERT_NE(PLIV_FindNamedColMap("byr64"), nullptr);  // builds the database

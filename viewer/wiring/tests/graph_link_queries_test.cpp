@@ -23,7 +23,7 @@ TEST(GraphLinkQueries, CentreAndRangeFollowTheLinksVariant) {
   const int i0[3] = {0, 1, 2}, i1[3] = {1, 2, 0};
   PLIV_DSET *g = PLIV_FloatVec_to_GDSET(vec, 1, 3, "sparse", nullptr, nullptr, i0, i1);
   ASSERT_NE(g, nullptr);
-  const int I[3] = {0, 1, 2};
+  int I[3] = {0, 1, 2};
   const float X[3] = {10, 20, 30}, Y[3] = {-4, 0, 4}, Z[3] = {1, 2, 3};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(g, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
   ASSERT_TRUE(PLIV_DsetEnsureAux(g));

@@ -124,6 +124,36 @@ TEST_F(RelatedPair, ALoadedPlaneIsSharedBiasedOnBothAndItsCachesEmptied) {
   EXPECT_EQ(plane->V, nullptr);
 }
 
+// Loading onto a surface takes the replacement flag the common fields
+// read when they were made, not the environment of the moment.
+TEST_F(RelatedPair, ReloadingFollowsTheCommonFieldsReplacementFlag) {
+  ASSERT_EQ(PLIVg_CF->AllowDsetReplacement, 1);
+  const std::string file = dataset_file();
+  ASSERT_FALSE(file.empty());
+  EnvGuard env;
+  env.set("PLIV_AllowDsetReplacement", "NO");
+  testing::internal::CaptureStderr();
+  const bool first = PLIV_LoadDsetOntoSO(file.c_str(), A);
+  const bool again = PLIV_LoadDsetOntoSO(file.c_str(), A);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(first) << err;
+  EXPECT_TRUE(again) << err;
+  EXPECT_EQ(err.find("to allow replacement"), std::string::npos) << err;
+}
+
+// Releasing the common fields takes their list and flag back: the
+// environment's value holds again.
+TEST(CommonDatasetList, ReleasedWithTheCommonFields) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  ASSERT_EQ(PLIV_CommonDsetList(), PLIVg_CF->DsetList);
+  EnvGuard env;
+  env.set("PLIV_AllowDsetReplacement", "NO");
+  EXPECT_EQ(PLIV_CommonDsetReplacement(), 1);  // read when the fields were made
+  PLIV_viewer_shutdown();
+  EXPECT_EQ(PLIV_CommonDsetList(), nullptr);
+  EXPECT_EQ(PLIV_CommonDsetReplacement(), 0);
+}
+
 TEST_F(RelatedPair, NewGeometryFlagsOnlyOpenViewersShowingTheSurface) {
   testing::internal::CaptureStderr();
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "surface/colour/colour_listings.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_mixing.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
+#include "surface/datasets/object_type_names.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
@@ -152,6 +155,22 @@ TEST(TractDefaultPlanes, TractAndBundlePlanesExpandToPointsAndMix) {
   EXPECT_NE(refused.find("Null glcolar!"), std::string::npos) << refused;
   EXPECT_NE(refused.find("--     Error PLIV_ElementarizeOverlay (plane_mixing.cpp:"), std::string::npos) << refused;
   EXPECT_NE(refused.find("NULL Overlay, or NULL return slots\n"), std::string::npos) << refused;
+
+  // A non-elementary plane of another kind of object is refused naming the
+  // object by its label.
+  {
+    static char id[] = "vol_id", label[] = "my volume";
+    static PLIV_DO_Header volume = {VO_type, id, label};
+    PLIV_ColourUpcallScope owner;
+    owner.set(&PLIV_ColourUpcalls::find_object, [](const char *, int *kind) -> void * {
+      *kind = VO_type;
+      return &volume;
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_ElementarizeOverlay(mid, &col, &def, &n, &locop));
+    const std::string other = testing::internal::GetCapturedStderr();
+    EXPECT_NE(other.find("Not ready for non-elementary overlays for ado my volume\n"), std::string::npos) << other;
+  }
   PLIV_viewer_shutdown();
 }
 

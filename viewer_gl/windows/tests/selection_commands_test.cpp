@@ -254,7 +254,7 @@ TEST(SelectionCommands, SelectedFaceSetOfASurfaceAndAGraph) {
   // A graph link in focus: points 0..3.
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
   testing::internal::CaptureStderr();

@@ -29,7 +29,7 @@ using BundlePick = input_gui_test::GraphPick;
 PLIV_DSET *four_points() {
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   if (d == nullptr) return nullptr;
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   if (PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4) == nullptr) return nullptr;
   PLIV_OVERLAYS *cp = PLIV_ADO_GSaux(d)->Overlay;

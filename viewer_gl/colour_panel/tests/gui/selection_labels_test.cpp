@@ -115,7 +115,7 @@ TEST(SelectionLabels, GraphLinkPairNodeAndPointField) {
   // edges 0->1, 1->2, 2->3 between named points
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0.5f, -6}, Z[4] = {0, 0, 2.25f, 0};
   std::vector<std::string> names = {"amygdala", "caudate", "putamen", "thalamus"};
   char *nm[4];

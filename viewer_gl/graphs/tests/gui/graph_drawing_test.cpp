@@ -151,7 +151,7 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   // edges 0->1, 1->2, 2->3 between points at (-6, 0), (0, 6), (6, 0), (6, -6)
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
   ASSERT_TRUE(PLIV_CreateGraphDOs(d));
@@ -270,7 +270,7 @@ TEST_F(GraphDrawing, PickPassGivesPointsAndLabelsTheirIdentityColours) {
   // edges 0->1 and 1->2; point 3 has no edge
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1}, {1, 2});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   char a[] = "a", b[] = "b", c[] = "c", e[] = "e";
   char *names[4] = {a, b, c, e};
@@ -321,7 +321,7 @@ TEST_F(GraphDrawing, PickPassGivesPointsAndLabelsTheirIdentityColours) {
 TEST_F(GraphDrawing, PointsColouredByGroupTakeTheirGroupColumnsAtHalfIntensity) {
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0}, {1});
   ASSERT_NE(d, nullptr);
-  const int I[2] = {0, 1}, groups[2] = {1, 2};
+  int I[2] = {0, 1}, groups[2] = {1, 2};
   const float X[2] = {-6, 6}, Y[2] = {0, 0}, Z[2] = {0, 0};
   const float cols[6] = {1, 0, 0, 0, 0, 1};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, groups, cols, 2), nullptr);
@@ -370,7 +370,7 @@ TEST_F(GraphDrawing, PointsColouredByGroupTakeTheirGroupColumnsAtHalfIntensity) 
 TEST_F(GraphDrawing, TheOnePointOfAGraphShowsItsBallAndOnlyAnAlwaysShownLabel) {
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0}, {0});
   ASSERT_NE(d, nullptr);
-  const int I[1] = {0};
+  int I[1] = {0};
   const float X[1] = {0}, Y[1] = {0}, Z[1] = {0};
   char name[] = "WWWW";
   char *names[1] = {name};
@@ -420,7 +420,7 @@ TEST_F(GraphDrawing, EdgesShownAsBundlesDrawTheirTracts) {
   // the bundle of 0->1 goes round by (-6, 6), the other edges have none
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
   int e01 = -1;

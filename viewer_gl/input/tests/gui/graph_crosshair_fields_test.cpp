@@ -51,7 +51,7 @@ TEST_F(GraphPick, TypedGraphNodeAndEdgeBecomeTheSelection) {
   // Edges 0->1, 1->2, 2->3 between points (-6, 0), (0, 6), (6, 0), (6, -6).
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
   d->do_type = GDSET_type;  // as the dataset loader marks a graph

@@ -47,7 +47,7 @@ TEST_F(GraphPick, PressesOnAnEdgeAndAPointSelectThem) {
   // Edges 0->1, 1->2, 2->3 between points (-6, 0), (0, 6), (6, 0), (6, -6).
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
   PLIV_OVERLAYS *cp = PLIV_ADO_GSaux(d)->Overlay;
@@ -112,7 +112,7 @@ void press_at(PLIV_SurfaceViewer *sv, int button, int x, int y, unsigned state, 
 TEST_F(GraphPick, DoubleClickBesideTheGraphShowsAllConnections) {
   PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
   ASSERT_NE(d, nullptr);
-  const int I[4] = {0, 1, 2, 3};
+  int I[4] = {0, 1, 2, 3};
   const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
   PLIV_OVERLAYS *cp = PLIV_ADO_GSaux(d)->Overlay;
