@@ -501,6 +501,16 @@ TEST(WebQueries, RequestReplyElementsAndEscapes) {
   EXPECT_EQ(ornu_test::read_file(req), body);
   EXPECT_NE(ornu_test::read_file(link).find("genes"), std::string::npos);
 
+  // a request file that cannot be opened gives -1 with no message of its own
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(make_linkrbrain_xml(pt, 1, "TLRC", "TLRC", td.file("no/such/dir/req.txt").c_str(), 0), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // the site is the setting as given, the built-in one only when it is unset
+  setenv("ORNU_LINKRBRAIN_SITE", "example.org:8080/a b", 1);
+  EXPECT_STREQ(linkrbrain_site(), "example.org:8080/a b");
+  unsetenv("ORNU_LINKRBRAIN_SITE");
+  EXPECT_STREQ(linkrbrain_site(), "linkrbrain.org");
+
   const char* sss = nullptr;
   const char two[] = "<a>x</a><a>y</a>";
   char* c1 = xml_element_text(two, "a", &sss);
