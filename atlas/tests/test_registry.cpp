@@ -17,6 +17,8 @@
 #include "atlas/xform_apply.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
 #include "runtime/program_settings.h"
 
 using atlas_test::RegistryEnv;
@@ -372,4 +374,31 @@ TEST(RegistryPrinting, WrappedTextAndCoordinates) {
                      std::string(38, 'a') + "\nQ";
   EXPECT_EQ(std::string(buf, len), want);
   std::free(buf);
+}
+
+// A transform's values are the first value of each column, converted by the
+// column's type; a complex column gives its real part, a text column 0.
+TEST(XformElement, FirstValueOfEachColumnKind) {
+  NI_element* nel = NI_new_data_element("XFORM", 1);
+  const unsigned char b = 7;
+  const short s = -3;
+  const int i = 100000;
+  const float f = 2.5f, c[2] = {4.5f, -1.0f};
+  const double d = 1.25;
+  const char* txt[1] = {"x"};
+  NI_add_column(nel, NI_BYTE, &b);
+  NI_add_column(nel, NI_SHORT, &s);
+  NI_add_column(nel, NI_INT, &i);
+  NI_add_column(nel, NI_FLOAT, &f);
+  NI_add_column(nel, NI_DOUBLE, &d);
+  NI_add_column(nel, NI_COMPLEX, c);
+  NI_add_column(nel, NI_STRING, txt);
+  for (const char* a : {"xform_name", "xform_type", "source", "dest"}) NI_set_attribute(nel, a, "v");
+  ATLAS_XFORM xf{};
+  ASSERT_EQ(read_xform_element(nel, &xf), 0);
+  ASSERT_EQ(xf.nelts, 7);
+  const float want[7] = {7.0f, -3.0f, 100000.0f, 2.5f, 1.25f, 4.5f, 0.0f};
+  for (int k = 0; k < 7; ++k) EXPECT_FLOAT_EQ(xf.xform[k], want[k]) << k;
+  free_xform_fields(&xf);
+  NI_free_element(nel);
 }

@@ -569,6 +569,12 @@ TEST(SessionSpaces, SlotsRowsAndRelease) {
   EXPECT_EQ(s.session_dset_nrows, 2);
   EXPECT_EQ(get_session_dset_id(&s, 1, a.idcode.str), &b);
   EXPECT_EQ(get_session_dset(&s, 5, 0), nullptr);
+  // each slot's dataset prints its own space text, an empty one as it stands
+  std::snprintf(a.template_space, sizeof a.template_space, "%s", "MNI");
+  testing::internal::CaptureStdout();
+  session_dump_row_spaces(&s, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "   MNI \n");
+  EXPECT_STREQ(b.template_space, "");
   free_session_table(&s);
   EXPECT_EQ(s.session_dset_table, nullptr);
 }
