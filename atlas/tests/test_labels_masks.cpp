@@ -515,7 +515,8 @@ TEST(RoiSearch, WorkedExampleScoresAndReport) {
   as = Find_Atlas_Regions(aa, ur, nullptr);
   EXPECT_FLOAT_EQ(as->score[0], 4.0f);  // Amygdala: shortened word 2 + same position 1 + side 1
   EXPECT_EQ(aa->reg[as->index[0]]->id, 7);
-  Free_Atlas_Search(as);
+  EXPECT_EQ(Free_Atlas_Search(as), nullptr);
+  EXPECT_EQ(Free_Atlas_Search(nullptr), nullptr);
   Free_Atlas_Region(ur);
   Free_Atlas(aa);
 }
