@@ -275,11 +275,12 @@ ATLAS_REGION* ROI_String_Decode(const char* str, ATLAS_LIST* atlas_list) {
 }
 
 ATLAS_SEARCH* Free_Atlas_Search(ATLAS_SEARCH* as) {
-  if (!as) return nullptr;
+  ENTRY("Free_Atlas_Search");
+  if (!as) RETURN(nullptr);
   std::free(as->index);
   std::free(as->score);
   std::free(as);
-  return nullptr;
+  RETURN(nullptr);
 }
 
 ATLAS_SEARCH* Find_Atlas_Regions(REGION_ATLAS* aa, ATLAS_REGION* ur, ATLAS_SEARCH* reuse) {
@@ -459,9 +460,6 @@ THD_3DIM_DATASET* open_ROIstring_dset(const char* aname) {
 THD_3DIM_DATASET* THD_3dim_from_ROIstring(const char* shar, ATLAS_LIST* atlas_list) {
   ENTRY("THD_3dim_from_ROIstring");
   if (!shar || std::strlen(shar) <= 2) RETURN((THD_3DIM_DATASET*)nullptr);
-  // a name that is no ROI string (no colon) is not decoded at all, so an
-  // ordinary missing file name stays quiet
-  if (!std::strchr(shar, ':')) RETURN((THD_3DIM_DATASET*)nullptr);
   bool loud = dbg() >= 2;
   Set_ROI_String_Decode_Verbose(0);
   ATLAS_REGION* aar = ROI_String_Decode(shar, atlas_list);

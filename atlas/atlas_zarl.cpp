@@ -65,6 +65,9 @@ T* grow_by_one(T*& arr, int& n, const char* first_msg) {
 }
 
 // The first value of column k as a float, converted by the column's type.
+// Converted, not taken as its first four bytes: those would read past a
+// one-row byte, short or rgb column and make an int, rgba, double or String
+// into meaningless transform values.
 float column_first_value(NI_element* nel, int k) {
   if (!nel->vec || !nel->vec[k] || nel->vec_len <= 0) return 0.0f;
   const void* p = nel->vec[k];
@@ -75,6 +78,7 @@ float column_first_value(NI_element* nel, int k) {
     case NI_INT: return (float)*(const int*)p;
     case NI_FLOAT: return *(const float*)p;
     case NI_DOUBLE: return (float)*(const double*)p;
+    case NI_COMPLEX: return *(const float*)p;  // its first four bytes: the real part
     default: return 0.0f;  // a column of another kind carries no number
   }
 }
@@ -373,35 +377,35 @@ int add_atlas_space_element(void* vnel, ATLAS_XFORM_LIST* atlas_xfl, ATLAS_LIST*
                             ATLAS_SPACE_LIST* atlas_spaces, ATLAS_TEMPLATE_LIST* atlas_templates,
                             THD_STRING_LIST* sar, const char* parentdir) {
   if (!vnel) return 0;
+  if (dbg() > 2) INFO_message("nel name %s\n", NI_element_name(vnel));
   if (NI_element_type(vnel) != NI_ELEMENT_TYPE) return 0;
   NI_element* nel = (NI_element*)vnel;
-  if (dbg() > 2) INFO_message("nel name %s\n", nel->name);
   const char* nm = nel->name ? nel->name : "";
   if (std::strcmp(nm, "TEMPLATE_SPACE") == 0) {
     if (!atlas_spaces) return 0;
+    if (dbg() > 1) INFO_message("Template space\nnumber of spaces now %d\n", atlas_spaces->nspaces + 1);
     ATLAS_SPACE* r = grow_by_one<ATLAS_SPACE_LIST>(atlas_spaces->space, atlas_spaces->nspaces,
                                                    "initial memory allocation for spaces");
     if (!r) return 0;
-    if (dbg() > 1) INFO_message("Template space\nnumber of spaces now %d\n", atlas_spaces->nspaces);
     read_template_space_element(nel, r);
     return 1;
   }
   if (std::strcmp(nm, "XFORM") == 0) {
     if (!atlas_xfl) return 0;
     if (dbg() > 2) INFO_message("space XFORM\n");
+    if (dbg() > 2) INFO_message("number of xforms now %d\n", atlas_xfl->nxforms + 1);
     ATLAS_XFORM* r = grow_by_one<ATLAS_XFORM_LIST>(atlas_xfl->xform, atlas_xfl->nxforms,
                                                    "initial memory allocation for xforms");
     if (!r) return 0;
-    if (dbg() > 2) INFO_message("number of xforms now %d\n", atlas_xfl->nxforms);
     read_xform_element(nel, r);
     return 1;
   }
   if (std::strcmp(nm, "ATLAS") == 0) {
     if (!atlas_alist) return 0;
+    if (dbg() > 2) INFO_message("Number of atlases now %d\n", atlas_alist->natlases + 1);
     ATLAS* r = grow_by_one<ATLAS_LIST>(atlas_alist->atlas, atlas_alist->natlases,
                                        "initial memory allocation for atlases");
     if (!r) return 0;
-    if (dbg() > 2) INFO_message("Number of atlases now %d\n", atlas_alist->natlases);
     read_atlas_element(nel, r, parentdir);
     if (sar && r->atlas_name && THD_sarr_find(sar, r->atlas_name, 0) < 0)
       THD_add_to_string_list(sar, r->atlas_name);
@@ -410,12 +414,12 @@ int add_atlas_space_element(void* vnel, ATLAS_XFORM_LIST* atlas_xfl, ATLAS_LIST*
   if (std::strcmp(nm, "TEMPLATE") == 0) {
     if (!atlas_templates) return 0;
     if (dbg() > 2) INFO_message("Atlas template\n");
+    if (dbg() > 2) INFO_message("number of templates now %d\n", atlas_templates->ntemplates + 1);
     ATLAS_TEMPLATE* r =
         grow_by_one<ATLAS_TEMPLATE_LIST>(atlas_templates->atlas_template,
                                          atlas_templates->ntemplates,
                                          "initial memory allocation for templates");
     if (!r) return 0;
-    if (dbg() > 2) INFO_message("number of templates now %d\n", atlas_templates->ntemplates);
     read_template_element(nel, r);
     return 1;
   }

@@ -108,7 +108,7 @@ void session_dump_row_spaces(THD_session_spaces* sess, int row) {
   session_dset_row* r = sess->session_dset_table[row];
   if (!r) EXRETURN;
   for (int s = 0; s < get_nspaces(); ++s)
-    if (r->dset[s]) std::printf(" %s ", THD_get_space(r->dset[s]));
+    if (r->dset[s]) std::printf(" %s ", r->dset[s]->template_space);
   std::printf("\n");
   EXRETURN;
 }

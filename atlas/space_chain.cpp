@@ -413,10 +413,10 @@ ATLAS_XFORM_LIST* compact_transform_chain(ATLAS_XFORM_LIST* xfl) {
   if (dbg() > 1) std::printf("calculating xform list\n");
   if (!xfl) return nullptr;
   ATLAS_XFORM_LIST* out = (ATLAS_XFORM_LIST*)std::calloc(1, sizeof(ATLAS_XFORM_LIST));
-  if (!out) ORNU_fatal_stop(__func__, "Could not allocate space for condensed xform list\n");
+  if (!out) ORNU_fatal_stop(nullptr, "Could not allocate space for condensed xform list\n");
   int n = xfl->nxforms;
   out->xform = (ATLAS_XFORM*)std::calloc(n > 0 ? n : 1, sizeof(ATLAS_XFORM));
-  if (!out->xform) ORNU_fatal_stop(__func__, "Could not allocate space for condensed xform list xforms\n");
+  if (!out->xform) ORNU_fatal_stop(nullptr, "Could not allocate space for condensed xform list xforms\n");
   if (dbg() > 1) std::printf("starting to combine xforms\n");
   if (n <= 0) return out;
   auto rename = [](ATLAS_XFORM* xf, const char* s, const char* d) {
@@ -427,7 +427,7 @@ ATLAS_XFORM_LIST* compact_transform_chain(ATLAS_XFORM_LIST* xfl) {
   if (n == 1) {
     if (dbg() > 1) std::printf("only 1 xform\n");
     if (dup_atlas_xform(xfl->xform, out->xform))
-      ORNU_fatal_stop(__func__, "Could not copy only xform for condensed xform list");
+      ORNU_fatal_stop(nullptr, "Could not copy only xform for condensed xform list");
     out->nxforms = 1;
     ATLAS_XFORM* c = out->xform;
     if (c->inverse == 1) {

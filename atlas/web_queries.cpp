@@ -34,13 +34,6 @@ bool browser_tried = false;
 
 const char kDefaultLinkrbrainSite[] = "linkrbrain.org";
 
-bool plain_host_name(const char* s) {
-  if (!s || !*s || std::strlen(s) > 200) return false;
-  for (const char* c = s; *c; ++c)
-    if (!std::isalnum((unsigned char)*c) && *c != '.' && *c != '-') return false;
-  return s[0] != '-' && s[0] != '.';
-}
-
 // Whether a file of that name may be written: it does not exist, or
 // overwriting is allowed.
 bool may_write(const char* fname) {
@@ -81,7 +74,7 @@ int wami_linkrbrain_enabled(void) {
 
 const char* linkrbrain_site(void) {
   const char* s = std::getenv("ORNU_LINKRBRAIN_SITE");
-  return plain_host_name(s) ? s : kDefaultLinkrbrainSite;
+  return s ? s : kDefaultLinkrbrainSite;
 }
 
 const char* linkrbrain_corr_name(void) { return "linkrbrain_corr"; }
@@ -102,8 +95,7 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
       RETURN(-1);
     }
   }
-  // An existing request file is replaced only with the overwrite switch, and a file that cannot be
-  // opened or written is named in a message rather than failing silently.
+  // An existing request file is replaced only with the overwrite switch.
   if (!may_write(fname)) {
     free_xform_list(chain);
     free_xform_list(cchain);
@@ -113,7 +105,6 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
   PLIV_TemporaryOutput file;
   FILE* fp = file.open(fname) ? file.fp() : nullptr;
   if (!fp) {
-    ERROR_message("Cannot write linkrbrain request file %s", fname);
     free_xform_list(chain);
     free_xform_list(cchain);
     RETURN(-1);
@@ -127,6 +118,7 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
   for (int i = 0; i < ncoords; ++i) {
     float x = coords[3 * i], y = coords[3 * i + 1], z = coords[3 * i + 2];
     float xo = x, yo = y, zo = z;
+    // A point the chain cannot carry is left at the origin and would be asked for as (0, 0, 0): the request is refused (-1) rather than sent wrong.
     if (!same && chain_xform_point(cchain, &xo, &yo, &zo, x, y, z) != 0) rc = -1;
     std::fprintf(fp, "<point x=\"%.1f\" y=\"%.1f\" z=\"%.1f\" />\n", -xo, -yo, zo);
   }
@@ -134,7 +126,6 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
   if (!file.commit(true)) rc = -1;
   free_xform_list(chain);
   free_xform_list(cchain);
-  if (rc) ERROR_message("Failed to write linkrbrain request file %s", fname);
   RETURN(rc);
 }
 

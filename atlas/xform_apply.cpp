@@ -135,7 +135,7 @@ int xform_one_point(ATLAS_XFORM* xf, float* xout, float* yout, float* zout, floa
     *zout = z;
     code = 0;
   }
-  if (atlas_debug_level() > 2 && code == 0) INFO_message("xform RAI out x y z %f %f %f", *xout, *yout, *zout);
+  if (atlas_debug_level() > 2) INFO_message("xform RAI out x y z %f %f %f", *xout, *yout, *zout);
   return code;
 }
 

@@ -51,7 +51,10 @@ T *image_to_array(int iv, THD_3DIM_DATASET *dset, Get get) {
     ERROR_message("Bad value of %d\n", iv);
     return nullptr;
   }
-  if (!ISVALID_DSET(dset)) return nullptr;
+  // Only what the loop cannot read without a fault refuses silently; any
+  // other invalid dataset reaches sub-brick 0, whose extraction fails aloud.
+  if (!ISVALID_DATABLOCK(dset->dblk) || dset->daxes == nullptr) return nullptr;
+  if (DSET_NVOX(dset) < 0 || DSET_NVALS(dset) < 0) return nullptr;
   const int64_t nvox = DSET_NVOX(dset);
   T *arr = static_cast<T *>(std::calloc(static_cast<size_t>(nvox) * DSET_NVALS(dset), sizeof(T)));
   if (arr == nullptr) {

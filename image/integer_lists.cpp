@@ -15,6 +15,7 @@
 #include "image/random_order.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
+#include "runtime/text_helpers.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -360,9 +361,9 @@ int *THD_lorvet_selector_list(const char *str, int *nret, int top_allowed, int n
       }
     }
   }
-  size_t b = fname.find_first_not_of(" \t\r\n\f\v");
-  size_t e = fname.find_last_not_of(" \t\r\n\f\v");
-  fname = (b == std::string::npos) ? std::string() : fname.substr(b, e - b + 1);
+  std::vector<char> name(fname.begin(), fname.end());
+  name.push_back('\0');
+  fname = deblank_str(name.data());
 
   MRI_IMAGE *im = mri_read_1D(fname.c_str());
   if (im == nullptr) {

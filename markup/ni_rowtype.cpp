@@ -212,6 +212,7 @@ int NI_rowtype_define(const char *tname, const char *tdef) {
     NI_rowtype *ct = NI_rowtype_by_code(comp_typ[c]);
     comp_first_part.push_back((int)part_typ.size());
     if (comp_dim[c] < 0) {
+      // Each part sits at the component's start plus its own type's offset: laying parts end to end would move a nested type's parts off that type's layout where it has inner tail padding, and its values would be read from the wrong bytes.
       off = round_up(off, ct->algn);
       int base = (int)part_typ.size();
       for (int p = 0; p < ct->part_num; p++) {

@@ -3,7 +3,9 @@
 // directly (passive mode) instead of driving an external client through a
 // shell script, so no URL text reaches a shell and the password is never
 // written to a file or a command line.  ".gz" documents are decompressed
-// in memory with zlib instead of an external gzip run.
+// in memory with zlib instead of an external gzip run over a temporary
+// file: the output is bounded, where a hostile document would otherwise
+// expand without limit on disk.
 #include "markup/ni_url.h"
 
 #include <arpa/inet.h>
@@ -61,8 +63,10 @@ bool split_url(const char *rest, std::string &host, int &port, std::string &path
 
 bool ends_gz(const std::string &s) { return s.size() >= 4 && s.compare(s.size() - 3, 3, ".gz") == 0; }
 
-// Decompress gzip data in memory: 0, -1 when the data are not valid gzip,
-// -2 when they decompress to more than max_out bytes.
+// Decompress gzip data in memory, every member in turn as gzip does (input
+// after a member that is no further member, such as zero padding, ends the
+// data): 0, -1 when the data are not valid gzip, -2 when they decompress to
+// more than max_out bytes in all.
 int gunzip_limited(const std::vector<char> &in, std::vector<char> &out, size_t max_out) {
   z_stream zs;
   memset(&zs, 0, sizeof zs);
@@ -72,7 +76,7 @@ int gunzip_limited(const std::vector<char> &in, std::vector<char> &out, size_t m
   out.clear();
   char chunk[65536];
   int rc;
-  do {
+  for (;;) {
     zs.next_out = (Bytef *)chunk;
     zs.avail_out = sizeof chunk;
     rc = inflate(&zs, Z_NO_FLUSH);
@@ -86,7 +90,13 @@ int gunzip_limited(const std::vector<char> &in, std::vector<char> &out, size_t m
       out.clear();
       return -2;
     }
-  } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
+    if (rc == Z_STREAM_END) {
+      const bool member = zs.avail_in >= 2 && zs.next_in[0] == 0x1f && zs.next_in[1] == 0x8b;
+      if (!member || inflateReset(&zs) != Z_OK) break;
+      continue;
+    }
+    if (zs.avail_in == 0 && zs.avail_out != 0) break;
+  }
   inflateEnd(&zs);
   return rc == Z_STREAM_END && !out.empty() ? 0 : -1;
 }
@@ -124,7 +134,9 @@ int read_URL_http(const char *url, char **data) {
   if (!split_url(url + 7, host, port, path, slash)) return -1;
   if (port <= 0) port = 80;
   if (!slash) path.assign(1, '/');
-  // A line end in the path would add request lines of the caller's choosing.
+  // A line end in the path would add request lines of the caller's choosing,
+  // and a blank would make the one-line request malformed, so that the
+  // server's error page came back as the document.
   if (!clean_text(host) || !clean_text(path)) return -1;
   char sname[512];
   snprintf(sname, sizeof sname, "tcp:%s:%d", host.c_str(), port);

@@ -113,6 +113,7 @@ double parser_pleg(double n, double x) {
   if (kd == 0.0) return 1.0;
   if (kd == 1.0) return x;
   if (kd <= 20.0) return legendre_explicit(static_cast<int>(kd), x);
+  // The degree is cut to 1,000,000: the recurrence up to any double's degree (PLEG(1e300, x)) would run practically for ever.
   long k = kd > 1e6 ? 1000000L : static_cast<long>(kd);
   double pm2 = legendre_explicit(19, x), pm1 = legendre_explicit(20, x), p = pm1;
   for (long d = 21; d <= k; ++d) {

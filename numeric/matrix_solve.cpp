@@ -33,6 +33,7 @@ int matrix_inverse(matrix a, matrix* ainv) {
         cand = std::fabs(w.elts[j][j]);
       }
     }
+    // Written as !(cand >= 1e-10), not cand < 1e-10, so a NaN pivot is refused too: going on would return 1 with a NaN inverse, a failure reported as success.
     if (!(cand >= 1.0e-10)) {
       matrix_destroy(&w);
       matrix_destroy(ainv);

@@ -79,13 +79,19 @@ char* phelp(const char* prog, int style, int verb) {
   // file: no "echo '' | prog opt > file" shell command is built.
   int st = THD_run_program(prog, {opt}, fd, kHelpRunLimitSeconds);
   close(fd);
-  char* text = (st >= 0) ? ORNU_suck_file(tout) : nullptr;
-  unlink(tout);
+  // Whatever the program printed is its help, whatever its status or a
+  // signal that ended it; a text cut off at the time limit is never handed out.
+  if (st == -2) {
+    unlink(tout);
+    return nullptr;
+  }
+  char* text = ORNU_suck_file(tout);
   if (!text || !*text) {
     if (verb) ERROR_message("File %s could not be read\n", tout);
     std::free(text);
     return nullptr;
   }
+  unlink(tout);
   return sphelp(prog, &text, style, verb);
 }
 

@@ -143,7 +143,7 @@ int THD_run_program(const char* prog, const std::vector<std::string>& args, int 
       kill(pid, SIGKILL);
       waitpid(pid, &st, 0);
       ERROR_message("Program %s did not finish within %d seconds", prog, limit_s);
-      return -1;
+      return -2;
     }
     usleep(10000);
   }

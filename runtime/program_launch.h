@@ -16,7 +16,7 @@ int THD_launch_program(const char* prog, const std::vector<std::string>& args);
 
 // Runs prog with the arguments and waits for it, at most limit_s seconds
 // (then it is killed).  Standard output and error go to out_fd when it is
-// 0 or more, else to /dev/null.  Returns the exit status (0..255), or -1
-// after an error message when it could not be started, was killed or
-// timed out.
+// 0 or more, else to /dev/null.  Returns the exit status (0..255), -1
+// after an error message when it could not be started or was killed by a
+// signal, -2 after one when it was stopped at the time limit.
 int THD_run_program(const char* prog, const std::vector<std::string>& args, int out_fd, int limit_s);

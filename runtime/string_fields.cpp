@@ -89,7 +89,7 @@ char* PLIV_copy_quoted(char* s, char* eop, char q1, char q2, int deblank, int wi
   if (stop(p)) RETURN(nullptr);  // no opening character found
   char c = q2 != 0 ? q2 : o;
   char* r = find(p + 1, c);
-  bool closed = *p == o && !stop(r) && *r == c;
+  bool closed = *p == o && *r == c;
   if (is_closed != nullptr) *is_closed = closed ? 1 : 0;
 
   if (deblank) {
@@ -101,11 +101,9 @@ char* PLIV_copy_quoted(char* s, char* eop, char q1, char q2, int deblank, int wi
     }
     char* e = r;
     while (e - 1 > p && is_white(*(e - 1))) --e;
-    if (e != r) {
-      // never over the terminating NUL of s
-      if (*e != '\0') *e = c;
-      r = e;
-    }
+    r = e;
+    // never over the terminating NUL of s
+    if (*r != '\0') *r = c;
   }
   long flen;
   const char* from;

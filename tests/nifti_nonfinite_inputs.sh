@@ -65,7 +65,7 @@ PY
 T="-dataTable Subj InputFile a v_a.nii b v_b.nii c v_c.nii -progress off"
 "$ORNU_BIN/Dravik" $T -prefix err > err.log 2>&1
 rc=$?
-if [ $rc -ne 1 ] || ! grep -q "Dravik: nonfinite retained input at voxel 0, time 6 (counted from 1), Subj a" err.log; then
+if [ $rc -ne 1 ] || ! grep -q "Dravik: nonfinite retained input at voxel 0, time 6, Subj a" err.log; then
   echo "FAIL Dravik -missing error (rc=$rc)"; cat err.log; fail=1
 fi
 "$ORNU_BIN/Dravik" -dataTable Subj InputFile a nv_a+orig.HEAD b nv_b+orig.HEAD c nv_c+orig.HEAD -progress off \

@@ -31,6 +31,8 @@ truncated.nii|-conditions 2 -input truncated.nii $A5 -input $B -contrast 1 2
 input wrong_dims.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -input wrong_dims.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
 input shifted.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
 input two_bricks.nii has 2 sub-bricks; Pammick requires single-brick inputs|-conditions 2 -input s0_a.nii two_bricks.nii s2_a.nii -input s0_b.nii s1_b.nii s2_b.nii -contrast 1 2
+truncated.nii': is it complete?|-conditions 2 -input s0_a.nii truncated.nii two_bricks.nii -input s0_b.nii s1_b.nii s2_b.nii -contrast 1 2
+truncated.nii': is it complete?|-conditions 2 -input s0_a.nii truncated.nii s2_a.nii -input s0_b.nii wrong_dims.nii s2_b.nii -contrast 1 2
 -brickwise input s0_a.nii has 1 sub-brick; need at least 2|-conditions 2 -brickwise -input s0_a.nii -input brick_b.nii -contrast 1 2
 -brickwise input brick_g.nii has 5 sub-bricks, but expected 6|-conditions 2 -brickwise -input brick_a.nii -input brick_g.nii -contrast 1 2
 -brickwise input brick12.nii has 12 sub-bricks, but expected 10|-conditions 2 -brickwise -input brick10.nii -input brick12.nii -contrast 1 2

@@ -75,7 +75,7 @@ condition index '0' is outside 1..2|$P2 -contrast 0 1 -prefix x.nii
 unknown condition label/index 'x'|$P2 -contrast x 1 -prefix x.nii
 contrast a a uses the same condition twice|$P2 -cond_labels a b -contrast a a -prefix x.nii
 -mode exact needs more than 2147483647 relabelings for cond1 (N=31), which is more than this program can index.|-conditions 1 -stat onesample -brickwise -input brick31.nii -mode exact -prefix x.nii
--mode exact needs more than 2147483647 relabelings for cond1_vs_cond2 (N=31), which is more than this program can index.|-conditions 2 -brickwise -input brick31.nii -input brick31.nii -contrast 1 2 -mode exact -prefix x.nii
+-mode exact needs more than 2147483647 relabelings for cond1_vs_cond2 (N=62), which is more than this program can index.|-conditions 2 -brickwise -input brick31.nii -input brick31.nii -contrast 1 2 -mode exact -prefix x.nii
 EOT
 echo "option table done"
 

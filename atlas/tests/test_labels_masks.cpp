@@ -14,6 +14,7 @@
 #include "atlas/atlas_load.h"
 #include "atlas/atlas_points.h"
 #include "atlas/atlas_roi.h"
+#include "runtime/program_settings.h"
 #include "atlas/atlas_zarl.h"
 #include "atlas/old_atlas_tables.h"
 #include "atlas/value_labels.h"
@@ -448,6 +449,18 @@ TEST(RoiMasks, RegionAndSideMasks) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_3dim_from_ROIstring("Toy::Thalamus", &toy.list), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // a name without ':' is decoded too: quiet at the usual debug level, told from level 2
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_3dim_from_ROIstring("plain_name.nii", &toy.list), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const int level = atlas_debug_level();
+  set_atlas_debug_level(2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_3dim_from_ROIstring("plain_name.nii", &toy.list), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_atlas_debug_level(level);
+  EXPECT_NE(err.find("Failed to find ':'"), std::string::npos) << err;
+  EXPECT_NE(err.find("ROI string decoding failed."), std::string::npos) << err;
 }
 
 TEST(RoiMasks, SideWordOfSharedKeyAtlas) {
@@ -502,7 +515,8 @@ TEST(RoiSearch, WorkedExampleScoresAndReport) {
   as = Find_Atlas_Regions(aa, ur, nullptr);
   EXPECT_FLOAT_EQ(as->score[0], 4.0f);  // Amygdala: shortened word 2 + same position 1 + side 1
   EXPECT_EQ(aa->reg[as->index[0]]->id, 7);
-  Free_Atlas_Search(as);
+  EXPECT_EQ(Free_Atlas_Search(as), nullptr);
+  EXPECT_EQ(Free_Atlas_Search(nullptr), nullptr);
   Free_Atlas_Region(ur);
   Free_Atlas(aa);
 }

@@ -17,6 +17,8 @@
 #include "atlas/xform_apply.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
 #include "runtime/program_settings.h"
 
 using atlas_test::RegistryEnv;
@@ -372,4 +374,103 @@ TEST(RegistryPrinting, WrappedTextAndCoordinates) {
                      std::string(38, 'a') + "\nQ";
   EXPECT_EQ(std::string(buf, len), want);
   std::free(buf);
+}
+
+// A transform's values are the first value of each column, converted by the
+// column's type; a complex column gives its real part, a text column 0.
+TEST(XformElement, FirstValueOfEachColumnKind) {
+  NI_element* nel = NI_new_data_element("XFORM", 1);
+  const unsigned char b = 7;
+  const short s = -3;
+  const int i = 100000;
+  const float f = 2.5f, c[2] = {4.5f, -1.0f};
+  const double d = 1.25;
+  const char* txt[1] = {"x"};
+  NI_add_column(nel, NI_BYTE, &b);
+  NI_add_column(nel, NI_SHORT, &s);
+  NI_add_column(nel, NI_INT, &i);
+  NI_add_column(nel, NI_FLOAT, &f);
+  NI_add_column(nel, NI_DOUBLE, &d);
+  NI_add_column(nel, NI_COMPLEX, c);
+  NI_add_column(nel, NI_STRING, txt);
+  for (const char* a : {"xform_name", "xform_type", "source", "dest"}) NI_set_attribute(nel, a, "v");
+  ATLAS_XFORM xf{};
+  ASSERT_EQ(read_xform_element(nel, &xf), 0);
+  ASSERT_EQ(xf.nelts, 7);
+  const float want[7] = {7.0f, -3.0f, 100000.0f, 2.5f, 1.25f, 4.5f, 0.0f};
+  for (int k = 0; k < 7; ++k) EXPECT_FLOAT_EQ(xf.xform[k], want[k]) << k;
+  free_xform_fields(&xf);
+  NI_free_element(nel);
+}
+
+// The registry's debug lines: the element's name first (a group too), each
+// count as it will be, before the first-time allocation line; none of them
+// below their levels.  A transform's output line is printed at level 3
+// whatever its result.
+TEST(XformElement, DebugLinesInOrder) {
+  const int level = atlas_debug_level();
+  auto* spaces = static_cast<ATLAS_SPACE_LIST*>(std::calloc(1, sizeof(ATLAS_SPACE_LIST)));
+  auto* xforms = static_cast<ATLAS_XFORM_LIST*>(std::calloc(1, sizeof(ATLAS_XFORM_LIST)));
+  auto* atlases = static_cast<ATLAS_LIST*>(std::calloc(1, sizeof(ATLAS_LIST)));
+  auto* templates = static_cast<ATLAS_TEMPLATE_LIST*>(std::calloc(1, sizeof(ATLAS_TEMPLATE_LIST)));
+  auto at_level = [&](void* nel, int lev, int want) {
+    set_atlas_debug_level(lev);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(add_atlas_space_element(nel, xforms, atlases, spaces, templates, nullptr, "."), want);
+    const std::string err = testing::internal::GetCapturedStderr();
+    set_atlas_debug_level(level);
+    return err;
+  };
+  auto add = [&](const char* name, int lev) {
+    NI_element* nel = NI_new_data_element(name, 0);
+    for (const char* a : {"space_name", "generic_space", "xform_name", "xform_type", "source", "dest", "atlas_name",
+                          "dset_name", "template_space", "template_name"})
+      NI_set_attribute(nel, a, "v");
+    const std::string err = at_level(nel, lev, 1);
+    NI_free_element(nel);
+    return err;
+  };
+  struct {
+    const char* name;
+    const char* count;
+    const char* first;
+  } kinds[] = {{"TEMPLATE_SPACE", "number of spaces now 1", "initial memory allocation for spaces"},
+               {"XFORM", "number of xforms now 1", "initial memory allocation for xforms"},
+               {"ATLAS", "Number of atlases now 1", "initial memory allocation for atlases"},
+               {"TEMPLATE", "number of templates now 1", "initial memory allocation for templates"}};
+  for (const auto& k : kinds) {
+    std::string err = add(k.name, 3);
+    const size_t named = err.find(std::string("nel name ") + k.name), count = err.find(k.count),
+                 first = err.find(k.first);
+    EXPECT_NE(named, std::string::npos) << err;
+    EXPECT_NE(count, std::string::npos) << err;
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_LT(named, count) << err;
+    EXPECT_LT(count, first) << err;
+    // the second of each kind: no first-time line; below the count's level nothing
+    err = add(k.name, 3);
+    EXPECT_EQ(err.find(k.first), std::string::npos) << err;
+    EXPECT_EQ(add(k.name, std::string(k.name) == "TEMPLATE_SPACE" ? 1 : 2), "") << k.name;
+  }
+  EXPECT_NE(add("TEMPLATE_SPACE", 2).find("number of spaces now 4"), std::string::npos);
+  NI_group* grp = NI_new_group_element();
+  NI_rename_group(grp, "GROUPED");
+  EXPECT_NE(at_level(grp, 3, 0).find("nel name GROUPED"), std::string::npos);
+  NI_free_element(grp);
+  free_space_list(spaces);
+  free_xform_list(xforms);
+  free_atlas_list(atlases);
+  free_template_list(templates);
+
+  ATLAS_XFORM bad{};
+  bad.xform_type = const_cast<char*>("no such kind");
+  float x = 1, y = 2, z = 3;
+  for (int lev : {2, 3}) {
+    set_atlas_debug_level(lev);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(xform_one_point(&bad, &x, &y, &z, 1, 2, 3), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    set_atlas_debug_level(level);
+    EXPECT_EQ(err.find("xform RAI out x y z") != std::string::npos, lev == 3) << err;
+  }
 }

@@ -501,6 +501,16 @@ TEST(WebQueries, RequestReplyElementsAndEscapes) {
   EXPECT_EQ(ornu_test::read_file(req), body);
   EXPECT_NE(ornu_test::read_file(link).find("genes"), std::string::npos);
 
+  // a request file that cannot be opened gives -1 with no message of its own
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(make_linkrbrain_xml(pt, 1, "TLRC", "TLRC", td.file("no/such/dir/req.txt").c_str(), 0), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // the site is the setting as given, the built-in one only when it is unset
+  setenv("ORNU_LINKRBRAIN_SITE", "example.org:8080/a b", 1);
+  EXPECT_STREQ(linkrbrain_site(), "example.org:8080/a b");
+  unsetenv("ORNU_LINKRBRAIN_SITE");
+  EXPECT_STREQ(linkrbrain_site(), "linkrbrain.org");
+
   const char* sss = nullptr;
   const char two[] = "<a>x</a><a>y</a>";
   char* c1 = xml_element_text(two, "a", &sss);
@@ -559,6 +569,12 @@ TEST(SessionSpaces, SlotsRowsAndRelease) {
   EXPECT_EQ(s.session_dset_nrows, 2);
   EXPECT_EQ(get_session_dset_id(&s, 1, a.idcode.str), &b);
   EXPECT_EQ(get_session_dset(&s, 5, 0), nullptr);
+  // each slot's dataset prints its own space text, an empty one as it stands
+  std::snprintf(a.template_space, sizeof a.template_space, "%s", "MNI");
+  testing::internal::CaptureStdout();
+  session_dump_row_spaces(&s, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "   MNI \n");
+  EXPECT_STREQ(b.template_space, "");
   free_session_table(&s);
   EXPECT_EQ(s.session_dset_table, nullptr);
 }

@@ -88,8 +88,7 @@ void step_nxyz(EDIT_item_edit &e, int, va_list *ap) {
 void step_xyzdel(EDIT_item_edit &e, int, va_list *ap) {
   THD_fvec3 v = va_arg(*ap, THD_fvec3);
   if (v.xyz[0] == 0.0f || v.xyz[1] == 0.0f || v.xyz[2] == 0.0f) return refuse(e, "illegal new xyzdel");
-  // A spacing that is not a number is said as such (it would otherwise
-  // surface later as grids that do not match).
+  // Beyond the zero check: a NaN or infinite spacing would make the axis's bounds, voxel size and every DICOM coordinate NaN, a grid that is no grid.
   if (!std::isfinite(v.xyz[0]) || !std::isfinite(v.xyz[1]) || !std::isfinite(v.xyz[2]))
     return refuse(e, "illegal new xyzdel: a voxel spacing is not a finite number");
   e.new_xyzdel = v;

@@ -196,6 +196,7 @@ bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) {
       NI_set_attribute(ngr, "filename", THD_recorded_name(fname).c_str());
       break;
     case STORAGE_BY_3D:
+      // The write's own result is checked: taking it as done would report a failed write as success.
       if (!THD_write_3D(nullptr, nullptr, dset)) {
         std::fprintf(stderr, "** ERROR: failed to write '%s'\n", fname.c_str());
         RETURN(false);

@@ -363,10 +363,7 @@ MRI_IMAGE *build_byteized_vectors(int n, const float *x, const float *y, float x
   ENTRY("build_byteized_vectors");
   if (x == nullptr || y == nullptr || n < 2) RETURN(nullptr);
   // Bin numbers beyond 255 would alias in the stored bytes: refused.
-  if (nbin_xy > 256) {
-    ERROR_message("build_byteized_vectors: %d explicit bins do not fit in one byte", nbin_xy);
-    RETURN(nullptr);
-  }
+  if (nbin_xy > 256) RETURN(nullptr);
   std::vector<uint8_t> good((size_t)n);
   for (int i = 0; i < n; i++) good[i] = usable(x[i]) && usable(y[i]);
   if (nbin_xy >= 3) {

@@ -467,6 +467,13 @@ TEST(Extract, KindsAndFactors) {
   EXPECT_FLOAT_EQ(all[1], -1.5f);
   EXPECT_NEAR(all[4], 76.245f, 1e-4);
   std::free(all);
+  // a dataset whose type code is bad reaches sub-brick 0, whose extraction fails aloud
+  const int type = ds->type;
+  ds->type = 99;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_extract_to_float(-1, ds), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed toextract sb 0 from dset"), std::string::npos);
+  ds->type = type;
   THD_free_dataset(ds);
 }
 

@@ -210,12 +210,8 @@ long dateTextToNumber(const char *text) {
     part[k] = '\0';
     return atol(part);
   };
-  // One "-", "." or "/" between the parts is stepped over, so that an old
-  // style date such as 2003.01.02 gives the same number as 20030102.
   const long year = take(4);
-  if (*p == '-' || *p == '.' || *p == '/') p++;
   const long month = take(2);
-  if (*p == '-' || *p == '.' || *p == '/') p++;
   const long day = take(2);
   return year * 10000 + month * 100 + day;
 }

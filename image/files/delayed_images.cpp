@@ -123,6 +123,7 @@ void mri_input_delay(MRI_IMAGE *im) {
 
 void mri_purge_delay(MRI_IMAGE *im) {
   if (im == nullptr || im->fname == nullptr) return;
+  // A purged image stays as it is: unpurging it would remove its temporary file, and delaying it on that file would lose its pixels.
   if ((im->fondisk & (MRI_DELAYED | MRI_PURGED)) != 0) return;
   std::free(im->data);
   mri_set_data_pointer(nullptr, im);

@@ -22,10 +22,14 @@ constexpr int kEntries = 99;
 SizeEntry g_table[kEntries + 1];
 int g_count = -1;  // variables found set; -1 before set-up
 
-// Reads an unsigned decimal number with an optional sign at *p, advancing p;
+// The white space a number or word field skips before it.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads a decimal number with an optional sign at *p after any white space, advancing p;
 // false when there is no digit or it leaves the 32-bit range.
 bool read_int(const char *&p, int64_t *out) {
   const char *q = p;
+  while (is_blank(*q)) ++q;
   bool neg = false;
   if (*q == '-' || *q == '+') neg = *q++ == '-';
   if (*q < '0' || *q > '9') return false;
@@ -41,16 +45,15 @@ bool read_int(const char *&p, int64_t *out) {
 
 // The prefix: the word (no white space) after '='.
 bool read_prefix(const char *p, std::string *out) {
-  while (*p == ' ' || *p == '\t') ++p;
+  while (is_blank(*p)) ++p;
   const char *q = p;
-  while (*q != '\0' && *q != ' ' && *q != '\t' && *q != '\n') ++q;
+  while (*q != '\0' && !is_blank(*q)) ++q;
   out->assign(p, static_cast<size_t>(q - p));
   return out->size() >= 2;
 }
 
 bool parse_value(const char *val, SizeEntry *e) {
   const char *p = val;
-  while (*p == ' ' || *p == '\t') ++p;
   if (*p == '%') {
     ++p;
     if (!read_int(p, &e->size) || *p++ != '+' || !read_int(p, &e->header) || *p++ != '=') return false;

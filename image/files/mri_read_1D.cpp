@@ -694,8 +694,9 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
   } else {
     struct stat st;
     const bool known = stat(file.c_str(), &st) == 0;
-    // A directory cannot be read and a device such as /dev/zero never ends.
-    if (known && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    // A device such as /dev/zero never ends and a socket is no stream; a
+    // directory goes on to the opener, which refuses it.
+    if (known && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISDIR(st.st_mode)) {
       ERROR_message("mri_read_1D: can't read %s: it %s", file.c_str(), ORNU_regular_file_problem(file.c_str()).c_str());
       RETURN(nullptr);
     }

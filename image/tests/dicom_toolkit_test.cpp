@@ -126,6 +126,8 @@ TEST(DicomDictionary, MultiplicityAndStringCleanUp) {
     EXPECT_EQ(item->paddedLength, t.padded) << t.out;
   }
   EXPECT_EQ(dateTextToNumber("20240102"), 20240102L);
+  // the 4, 2 and 2 characters are taken in a row, separators included
+  EXPECT_EQ(dateTextToNumber("2003.01.02"), 2003L * 10000 + 0 * 100 + 1);
 }
 
 TEST(DicomConditions, StackOverflowPopPeekAndCopy) {

@@ -214,3 +214,31 @@ TEST(MarkupUrl, FtpFetchSpeaksTheProtocol) {
   const int st = server.wait();
   EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
 }
+
+// Every gzip member is decoded, as gzip does; input after the last member
+// that is no member (zero padding) ends the data; the limit is over all of it.
+TEST(MarkupUrl, GzipMembersAllDecoded) {
+  const std::string two = gzip_bytes("first part\n") + gzip_bytes("second part\n");
+  char *out = nullptr;
+  struct Case {
+    std::string in;
+    size_t limit;
+    int rc;
+    std::string want;
+  } cases[] = {
+      {two, 1000, 23, "first part\nsecond part\n"},
+      {two + std::string(64, '\0'), 1000, 23, "first part\nsecond part\n"},
+      {gzip_bytes("one\n") + "trailing", 1000, 4, "one\n"},
+      {two, 15, -2, ""},                                               // the limit counts both members
+      {gzip_bytes("ok\n") + "\x1f\x8b" + std::string(30, 'x'), 1000, -1, ""},  // a broken second member
+  };
+  for (const Case &c : cases) {
+    out = nullptr;
+    const int n = NI_gunzip_limited(c.in.data(), (int)c.in.size(), &out, c.limit);
+    EXPECT_EQ(n, c.rc) << c.want;
+    if (n > 0) {
+      EXPECT_EQ(std::string(out, n), c.want);
+    }
+    free(out);
+  }
+}

@@ -607,7 +607,8 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     }
     release(t0, t1);
   }
-  if (in.roi_mode)  // each region series less its own level, not the means themselves
+  // Each region series less its own level, not the means themselves: means at a raw scanner baseline, stored as floats, would round the signal away.
+  if (in.roi_mode)
     for (int r = 0; r < U; r++)
       isc_centred_means(bufs.region_means.data() + size_t(r) * T, size_t(T), st.data() + size_t(r) * T);
   if (st_out.bad_t >= 0) {
@@ -766,8 +767,7 @@ void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<lo
                                          : "Dravik: cannot allocate the voxel store"));
       case 3: {
         const int s = dd / d.nc, c = dd % d.nc;
-        // The time is said to count from 1 (the message did not say so).
-        ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d (counted from 1)",
+        ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d",
                    in.roi_label[ls.bad_r], d.subj[s].c_str(), d.cond[c].c_str(), ls.bad_t + 1);
       }
       case 4: ERROR_exit("Dravik: cannot allocate the 16-bit voxel store");

@@ -924,15 +924,14 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
   const long long u = rest / d.nd;
   const int c = cs / n, s = cs % n;
   const int dd = s * d.nc + c;
-  // The time is said to count from 1 (the message did not say so; voxel indices count from 0).
   if (in.roi_mode)
     ERROR_exit(
-        "Dravik: nonfinite retained input at ROI %d, time %d (counted from 1), Subj %s, condition %s, dataset '%s'; "
+        "Dravik: nonfinite retained input at ROI %d, time %d, Subj %s, condition %s, dataset '%s'; "
         "use -missing common only when a synchronized complete-case estimand is intended",
         in.roi_label[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
         cfg.table->inputfile[d.cell_row[dd]].c_str());
   ERROR_exit(
-      "Dravik: nonfinite retained input at voxel %lld, time %d (counted from 1), Subj %s, condition %s, dataset "
+      "Dravik: nonfinite retained input at voxel %lld, time %d, Subj %s, condition %s, dataset "
       "'%s'; use -missing common only when a synchronized complete-case estimand is intended",
       (long long)in.unit_to_grid[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
       cfg.table->inputfile[d.cell_row[dd]].c_str());

@@ -196,16 +196,28 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
   data.samples.assign(total, nullptr);
   data.pair_map.assign(total, std::string());
   const std::string &first_name = opts.lists[0][0];
-  // Opened and checked against the first input's grid, in input order.
-  auto adopt_header = [&](THD_3DIM_DATASET *ds, const std::string &name) {
+  // Opened and checked against the first input's grid, in input order.  A
+  // header that fails gives its message (empty when it passes); the inputs
+  // before it are then still loaded, so the first input that fails in the
+  // order open, sub-bricks, grid, load, extract is the one reported.
+  auto adopt_header = [&](THD_3DIM_DATASET *ds, const std::string &name) -> std::string {
+    if (data.tmpl != nullptr && !THD_same_grid(ds, data.tmpl)) {
+      std::string msg = "input " + name + " is not on the same grid as " + first_name + "\n       differs in: " +
+                        THD_grid_difference(ds, data.tmpl);
+      release(ds);
+      return msg;
+    }
     data.dsets.push_back(ds);
-    if (data.tmpl == nullptr)
-      data.tmpl = ds;
-    else if (!THD_same_grid(ds, data.tmpl))
-      ERROR_exit("input %s is not on the same grid as %s\n       differs in: %s", name.c_str(), first_name.c_str(),
-                 THD_grid_difference(ds, data.tmpl).c_str());
+    if (data.tmpl == nullptr) data.tmpl = ds;
     if (data.nonfinite.empty()) data.nonfinite.assign(size_t(DSET_NVOX(data.tmpl)), 0);
+    return std::string();
   };
+  auto open_header = [](const std::string &name, THD_3DIM_DATASET **out) -> std::string {
+    *out = THD_open_dataset(name.c_str());
+    if (*out == nullptr || !ISVALID_DSET(*out)) return "Can't open dataset '" + name + "'";
+    return std::string();
+  };
+  std::string header_failure;
   // Non-finite input values reach the voxel exclusion below unchanged.
   THD_nifti_read_options_scope keep({1, 0});
   if (!opts.brickwise) {
@@ -221,14 +233,18 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       int slot;
     };
     std::vector<single> in;
-    for (int c = 0; c < opts.nconds; c++)
-      for (size_t i = 0; i < opts.lists[c].size(); i++) {
+    for (int c = 0; c < opts.nconds && header_failure.empty(); c++)
+      for (size_t i = 0; i < opts.lists[c].size() && header_failure.empty(); i++) {
         const std::string &name = opts.lists[c][i];
-        THD_3DIM_DATASET *ds = open_or_die(name);
-        if (DSET_NVALS(ds) > 1)
-          ERROR_exit("input %s has %d sub-bricks; Pammick requires single-brick inputs", name.c_str(), DSET_NVALS(ds));
-        adopt_header(ds, name);
-        in.push_back({&name, ds, nullptr, false, opts.offsets[c] + int(i)});
+        THD_3DIM_DATASET *ds = nullptr;
+        header_failure = open_header(name, &ds);
+        if (header_failure.empty() && DSET_NVALS(ds) > 1) {
+          header_failure = "input " + name + " has " + std::to_string(DSET_NVALS(ds)) +
+                           " sub-bricks; Pammick requires single-brick inputs";
+          release(ds);
+        }
+        if (header_failure.empty()) header_failure = adopt_header(ds, name);
+        if (header_failure.empty()) in.push_back({&name, ds, nullptr, false, opts.offsets[c] + int(i)});
       }
     std::vector<const std::string *> names;
     std::vector<THD_3DIM_DATASET *> opened;
@@ -260,23 +276,28 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       data.samples[size_t(x.slot)] = x.f;
       x.f = nullptr;
     }
+    if (!header_failure.empty()) ERROR_exit("%s", header_failure.c_str());
   }
   std::vector<THD_3DIM_DATASET *> whole;  // -brickwise: one dataset per condition
   std::vector<const std::string *> whole_names;
-  for (int c = 0; c < opts.nconds && opts.brickwise; c++) {
+  for (int c = 0; c < opts.nconds && opts.brickwise && header_failure.empty(); c++) {
     const std::string &name = opts.lists[c][0];
-    THD_3DIM_DATASET *ds = open_or_die(name);
-    if (DSET_NVALS(ds) != opts.counts[c])
-      ERROR_exit("input %s changed from %d to %d sub-bricks while opening", name.c_str(), opts.counts[c],
-                 DSET_NVALS(ds));
-    adopt_header(ds, name);
+    THD_3DIM_DATASET *ds = nullptr;
+    header_failure = open_header(name, &ds);
+    if (header_failure.empty() && DSET_NVALS(ds) != opts.counts[c]) {
+      header_failure = "input " + name + " changed from " + std::to_string(opts.counts[c]) + " to " +
+                       std::to_string(DSET_NVALS(ds)) + " sub-bricks while opening";
+      release(ds);
+    }
+    if (header_failure.empty()) header_failure = adopt_header(ds, name);
+    if (!header_failure.empty()) break;
     whole.push_back(ds);
     whole_names.push_back(&name);
   }
   std::vector<int> whole_ref;
   const std::vector<std::vector<int>> whole_orders =
       opts.brickwise ? plan_node_order(whole_names, whole, whole_ref) : std::vector<std::vector<int>>();
-  for (int c = 0; c < opts.nconds && opts.brickwise; c++) {
+  for (int c = 0; c < int(whole.size()); c++) {
     const std::string &name = opts.lists[c][0];
     THD_3DIM_DATASET *ds = whole[size_t(c)];
     load_or_die(ds);
@@ -289,6 +310,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       data.samples[opts.offsets[c] + k] = f;
     }
   }
+  if (!header_failure.empty()) ERROR_exit("%s", header_failure.c_str());
   data.nvox = DSET_NVOX(data.tmpl);
   data.mask.assign(size_t(data.nvox), 1);
   EXRETURN;

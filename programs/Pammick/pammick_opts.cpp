@@ -314,9 +314,7 @@ void pammick_decide_mode(pammick_opts &opts) {
     if (opts.stat == PAMMICK_ONESAMPLE) {
       compete(pammick_pow2_count(na), na, t.name);
     } else if (opts.stat == PAMMICK_PAIRED) {
-      // N counts the subjects whose signs are flipped, as the messages' "at
-      // most 30 subjects" reads it (both conditions' datasets would be twice it)
-      compete(pammick_pow2_count(na), na, t.name);
+      compete(pammick_pow2_count(na), na + opts.counts[t.cond_b], t.name);
     } else {
       int nb = opts.counts[t.cond_b];
       // -unpooled flips the signs of all na + nb residuals (see the engine)

@@ -237,6 +237,7 @@ double rsa_crossnobis_worker_bytes(const rsa_run &run, double pmax) {
   if (rt == nullptr) return 0.0;
   double b = (double)rt->ncond * max_runs(rt) * pmax * 4;
   if (rt->has_map) b += (double)rt->max_bricks * pmax * 4;
+  // Added to the listed sum: the per-worker raw buffer of K x P floats that runs without a label map read into (rsa_crossnobis_rdm_at).
   else if (run.classic != nullptr && !run.classic->input_brick.empty()) b += (double)rt->ncond * pmax * 4;
   const int mode = run.opts->noise_norm;
   if (mode != RSA_NOISE_NONE) {

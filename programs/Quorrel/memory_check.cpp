@@ -154,7 +154,7 @@ double worker_bytes(const rsa_run &run, const memory_terms &m) {
       const double w = o.model_joint ? t * v : (m.D > 0 ? (m.D + 1) * M * t : 0);
       const double c = o.null_kind == RSA_NULL_PHASE ? 4 * K + 4 * S * K : 2 * S * K + S + S * (S - 1) / 2 * K;
       wk += (M + v) * 8 + (3 * m.Q + 2 * M + (1 + v) * t + w + v) * 4 + (M + m.Q) * 4 + (c + n2) * 4;
-      // The designs of the pivotal statistics (three pair vectors a column) and the profile's.
+      // Added to the listed sum: the worker's pivotal designs and profile (analysis/temporal_null.cpp:291, :299; pinv, cols, free_cols: three pair vectors a column).
       wk += 3 * (M * (m.D + 2) + m.D + 2 * m.Q) * 4 * t;
     }
   }

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +85,37 @@ TEST(ProgramHelp, HelpTextOfAPackageProgram) {
   EXPECT_NE(err.find("I hate myself for failing you with 6"), std::string::npos);
   EXPECT_NE(err.find("Failed to get help command"), std::string::npos);
   EXPECT_NE(err.find("Cannot run program /nonexistent/dir/prog"), std::string::npos);
+}
+
+// Whatever a program printed is its help, also when a signal ended it; a
+// program that prints nothing gives null and leaves its empty file behind.
+TEST(ProgramHelp, KilledAndSilentPrograms) {
+  ornu_test::TempDir td("phelp_kill");
+  const std::string killed = td.file("killed"), silent = td.file("silent");
+  ornu_test::write_file(killed, "#!/bin/sh\necho 'Usage: killed [options]'\nkill -9 $$\n");
+  // it names the file its output goes to, beside the test's own files
+  ornu_test::write_file(silent, "#!/bin/sh\nn=$(readlink /proc/$$/fd/1)\necho \"$n\" > '" + td.file("name") + "'\n");
+  chmod(killed.c_str(), 0755);
+  chmod(silent.c_str(), 0755);
+  testing::internal::CaptureStderr();
+  char* h = phelp(killed.c_str(), 1, 0);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(std::string(h).find("Usage: killed [options]"), std::string::npos);
+  std::free(h);
+
+  EXPECT_EQ(phelp(silent.c_str(), 1, 0), nullptr);
+  const std::string left = ornu_test::read_file(td.file("name"));
+  ASSERT_EQ(left.rfind("/tmp/__morvaxen.", 0), 0u) << left;
+  const std::string name = left.substr(0, left.find('\n'));
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0) << name;  // left in place, empty
+  EXPECT_EQ(st.st_size, 0);
+  unlink(name.c_str());
+  // a run stopped at its time limit is told apart from one that failed
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_run_program("/bin/sleep", {"5"}, -1, 1), -2);
+  testing::internal::GetCapturedStderr();
 }
 
 // The compiled-in table holds the five programs' option words, as the

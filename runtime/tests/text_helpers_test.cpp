@@ -176,6 +176,13 @@ TEST(StringFields, QuotedFields) {
   char lim[] = "(a b) (c d)";  // eop bounds the scan: no closing before it
   EXPECT_EQ(take(PLIV_copy_quoted(lim, lim + 3, 0, 0, 0, 0, &closed)), "a ");
   EXPECT_EQ(closed, 0);
+  char k[] = "'ab' x";  // the closing character at eop itself counts as closed
+  EXPECT_EQ(take(PLIV_copy_quoted(k, k + 3, 0, 0, 0, 0, &closed)), "ab");
+  EXPECT_EQ(closed, 1);
+  char m[] = "'ab";  // deblanked: the closing character goes at r even when r did not move
+  EXPECT_EQ(take(PLIV_copy_quoted(m, m + 2, 0, 0, 1, 0, &closed)), "a");
+  EXPECT_STREQ(m, "'a'");
+  EXPECT_EQ(closed, 0);
   char g[] = "   ";
   EXPECT_EQ(PLIV_copy_quoted(g, nullptr, 0, 0, 0, 0, &closed), nullptr);
   EXPECT_EQ(closed, 0);

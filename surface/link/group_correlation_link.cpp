@@ -1,5 +1,6 @@
 #include "surface/link/group_correlation_link.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/geometry_strings.h"
+#include "dataset/series/series_vectors.h"
 #include "markup/ni_rowtype.h"
 #include "markup/ni_write.h"
 #include "runtime/messages.h"
@@ -186,17 +188,8 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
     return -1;
   }
   if (the_set->ivec != nullptr) {
-    int lo = 0, hi = the_set->nivec - 1;
-    bool found = false;
-    while (lo <= hi && !found) {
-      const int mid = (lo + hi) / 2;
-      if (the_set->ivec[mid] == index)
-        found = true;
-      else if (the_set->ivec[mid] < index)
-        lo = mid + 1;
-      else
-        hi = mid - 1;
-    }
+    const bool found =
+        index <= INT_MAX && bsearch_int_sorted(static_cast<int>(index), the_set->nivec, the_set->ivec) >= 0;
     if (!found) {
       WARNING_message("Gavelon set point not in mask from Gavelon");
       return 0;

@@ -489,16 +489,20 @@ TEST_F(UrlFetch, OneDInputsOpenByUrlAndEndlessFilesAreRefused) {
   std::fclose(fp);
 
   ornu_test::TempDir dir("ornu_url_dir");
+  // a device is refused before reading; a directory reaches the table
+  // reader's opener, which refuses it in its own words
   const struct {
-    std::string name, why;
-  } refused[] = {{"/dev/zero", "it is a device, not a regular file"}, {dir.path(), "it is a directory"}};
+    std::string name, why, table_says;
+  } refused[] = {{"/dev/zero", "it is a device, not a regular file",
+                  "mri_read_1D: can't read /dev/zero: it is a device, not a regular file"},
+                 {dir.path(), "it is a directory", "mri_read_ascii: couldn't open file " + dir.path()}};
   for (const auto &r : refused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(THD_open_text_input(r.name.c_str()), nullptr);
     EXPECT_EQ(mri_read_1D(r.name.c_str()), nullptr);
     err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Can't read " + r.name + ": " + r.why), std::string::npos) << err;
-    EXPECT_NE(err.find("can't read " + r.name + ": " + r.why), std::string::npos) << err;
+    EXPECT_NE(err.find(r.table_says), std::string::npos) << err;
   }
   EXPECT_EQ(leftovers(), 0);
 }

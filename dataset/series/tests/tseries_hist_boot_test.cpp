@@ -83,13 +83,13 @@ TEST(TseriesHist2D, BinsPlacementAndQuantisation) {
   EXPECT_EQ(mx, 15);  // 16 bins, top value in bin 15
   mri_free(q);
   EXPECT_EQ(build_byteized_vectors(47, x.data(), y.data(), 0, 1000, 0, 1000), nullptr);
-  // More explicit bins than one byte can number are refused, not aliased.
+  // More explicit bins than one byte can number are refused, not aliased, without a message.
   std::vector<float> edges(302);
   for (int i = 0; i < 302; i++) edges[i] = static_cast<float>(i);
   set_2Dhist_xybin(301, edges.data(), edges.data());
   testing::internal::CaptureStderr();
   EXPECT_EQ(build_byteized_vectors(1000, x.data(), y.data(), 0, 0, 0, 0), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("301 explicit bins do not fit in one byte"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   set_2Dhist_xybin(0, nullptr, nullptr);
   std::vector<float> same(100, 3.0f);
   EXPECT_EQ(build_byteized_vectors(100, same.data(), y.data(), 1, 0, 1, 0), nullptr);

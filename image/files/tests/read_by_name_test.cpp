@@ -83,6 +83,7 @@ TEST_F(ReadByName, ImageSizeTable) {
   const std::string f3099 = dir_.write("a3099", std::string(3099, 'x'));
   const std::string f100 = dir_.write("a100", std::string(100, 'x'));
   const std::string f8192 = dir_.write("a8192", std::string(8192, 'x'));
+  const std::string f450 = dir_.write("a450", std::string(450, 'x'));
   std::string err;
   const std::string out = in_child({{"ORNU_IMSIZE_3", "8192=3D:0:0:64:64:1:"},
                                     {"KDX_IMSIZE_3", "1000=never:"},
@@ -91,13 +92,16 @@ TEST_F(ReadByName, ImageSizeTable) {
                                     {"ORNU_IMSIZE_4", "%1000+0=lower:"},
                                     {"ORNU_IMSIZE_1", "1=ab"},
                                     {"ORNU_IMSIZE_2", "100=x"},
-                                    {"ORNU_IMSIZE_6", "%100+-1=abc"}},
-                                   {f8192, f3100, f3099, f100, f1000, file("missing")}, &err);
+                                    {"ORNU_IMSIZE_6", "%100+-1=abc"},
+                                    // each number skips white space before it; "%" is the value's own first character
+                                    {"ORNU_IMSIZE_8", "% 200+\t50= pre:"},
+                                    {"ORNU_IMSIZE_9", " %300+0=zz:"}},
+                                   {f8192, f3100, f3099, f100, f1000, file("missing"), f450}, &err);
   const std::string want = "3D:0:0:64:64:1:" + f8192 + "\n" + "3D:100:0:10:50:3:" + f3100 + "\n" + f3099 + "\n" + f100 +
-                           "\n" + "lower:1:" + f1000 + "\n" + file("missing") + "\n";
+                           "\n" + "lower:1:" + f1000 + "\n" + file("missing") + "\n" + "pre:2:" + f450 + "\n";
   EXPECT_EQ(out, want);
   for (const char *bad : {"bad environment ORNU_IMSIZE_1 = 1=ab", "bad environment ORNU_IMSIZE_2 = 100=x",
-                          "bad environment ORNU_IMSIZE_6 = %100+-1=abc"})
+                          "bad environment ORNU_IMSIZE_6 = %100+-1=abc", "bad environment ORNU_IMSIZE_9 =  %300+0=zz:"})
     EXPECT_NE(err.find(bad), std::string::npos) << err;
   // With nothing set, every name comes back unchanged.
   EXPECT_EQ(in_child({}, {f8192, "3D:1:2:3"}, nullptr), f8192 + "\n3D:1:2:3\n");
