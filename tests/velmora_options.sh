@@ -39,6 +39,11 @@ for f in Velmora.1sided.1D D.legacy.1D E.2sided.1D F.acfdebug.1D G.bisided.max.a
   echo keep > $f
 done
 
+# A prefix whose output names pass the longest file name the system takes
+# is refused with the others, before any work (not at the renames after the
+# simulations).
+LONG=$(printf '%0250d' 0)
+
 # status | message on standard error ("!" before it: must not appear) | arguments
 while IFS='|' read -r want_rc want args; do
   [ -z "$want_rc" ] && continue
@@ -147,6 +152,8 @@ done <<EOT
 1|Output file exists: Velmora.1sided.1D|-spec x.spec -surf_A lh -surf_B rh -sv anat+orig -niter 5 -i_gii lh.gii -surf_mask m.1D
 1|Illegal output prefix|-prefix 'a;b'
 1|Output directory no_dir does not exist|-prefix no_dir/run
+1|cannot write '$LONG.1sided.1D': File name too long|-prefix $LONG
+1|cannot write '$LONG.legacy.max.area.0.01': File name too long|-prefix $LONG -legacy_sided -maxarea_1D
 1|Output file exists: Velmora.1sided.1D|-rmm -3
 1|Output file exists: Velmora.1sided.1D|-rmm 2.5 -on_surface -niter 1000
 1|Output file exists: Velmora.1sided.1D|-vol_mask m.nii -on_surface

@@ -37,6 +37,7 @@ std::map<std::string, int> &output_index() {
 // its index there.
 int refuse_existing(const std::string &name) {
   if (THD_is_directory(name.c_str())) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  if (THD_outset_input_named(outputs(), name.c_str())) ERROR_exit("Oskern: no output was written");
   // (the refusal names the option that replaces it, as the other programs' do)
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
     ERROR_exit("Oskern: output file '%s' already exists (use -overwrite to replace it)", name.c_str());
@@ -149,6 +150,11 @@ void trdm_check_outputs(const trdm_run &run) {
   const Names N(run);
   const int S = run.ob->nsubj(), W = run.win->n;
   const int NB = run.nb ? run.nb->n : 0;
+  // No output may replace a file the run reads.
+  for (const std::string *f : {&o.data_table, &o.time_axis, &o.feature_axis, &o.neighborhoods, &o.model_mat,
+                               &o.model_conditions})
+    THD_outset_add_input(outputs(), f->c_str());
+  for (const trdm_observation &ob : run.ob->obs) THD_outset_add_input(outputs(), ob.path.c_str());
   for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "nsubj.1D", "meta"})
     refuse_existing(N.main(sfx));
   if (o.subject_matrices)

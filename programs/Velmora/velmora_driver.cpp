@@ -208,7 +208,14 @@ std::vector<std::string> velmora_output_names(const velmora_opts *o) {
   return names;
 }
 
-void velmora_check_outputs(const velmora_opts *o) {
+std::vector<std::string> velmora_input_files(const velmora_opts *o, const std::vector<std::string> &surface_files) {
+  std::vector<std::string> f = surface_files;
+  for (const char *n : {o->surf_mask, o->vol_mask, o->acf_file})
+    if (n != nullptr) f.emplace_back(n);
+  return f;
+}
+
+void velmora_check_outputs(const velmora_opts *o, const std::vector<std::string> &inputs) {
   if (o->write_maxarea) {
     for (int i = 1; i < o->n_pthr; i++)
       if (o->pthr[i] != o->pthr[i - 1] && maxarea_name(o, 0, o->pthr[i]) == maxarea_name(o, 0, o->pthr[i - 1]))
@@ -219,13 +226,24 @@ void velmora_check_outputs(const velmora_opts *o) {
   if (!THD_is_directory(dir.c_str())) ERROR_exit("Output directory %s does not exist", dir.c_str());
   if (access(dir.c_str(), W_OK | X_OK) != 0) ERROR_exit("Output directory %s is not writable", dir.c_str());
   const bool overwrite = THD_overwrite_allowed() != 0;
-  for (const std::string &n : velmora_output_names(o)) {
+  const std::vector<std::string> names = velmora_output_names(o);
+  // The set the outputs will be written in, checked as its commit will be:
+  // no output is an input, and every name and temporary is one the system
+  // takes, so that nothing stops the run after the simulations.
+  THD_output_set *os = THD_outset_new(VELMORA_NAME);
+  for (const std::string &n : inputs) THD_outset_add_input(os, n.c_str());
+  for (const std::string &n : names) {
+    if (THD_outset_input_named(os, n.c_str())) ERROR_exit("No output was written");
     if (n.size() > kMaxName) ERROR_exit("Output name is longer than %zu characters: %.60s...", kMaxName, n.c_str());
     struct stat st;
     if (lstat(n.c_str(), &st) != 0) continue;
     if (!overwrite) ERROR_exit(kOutputExists, n.c_str());
     if (S_ISDIR(st.st_mode)) ERROR_exit("Output name %s is a directory", n.c_str());
   }
+  for (const std::string &n : names) (void)THD_outset_add_file(os, n.c_str());
+  const int fine = THD_outset_check(os);
+  THD_outset_free(os);
+  if (!fine) ERROR_exit("No output was written");
 }
 
 namespace {
@@ -465,12 +483,13 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
 }
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
-                          const char *cmdline, const std::string &acf_debug) {
+                          const char *cmdline, const std::string &acf_debug, const std::vector<std::string> &inputs) {
   // Every file is written under a registered temporary name and the set is
   // renamed into place together: an error, an interrupt or a termination
   // before the renames leaves no temporary and the older set as it was, and
   // one during the renames waits until the whole set is in place.
   staging set{THD_outset_new(VELMORA_NAME), {}};
+  for (const std::string &n : inputs) THD_outset_add_input(set.os, n.c_str());
   int n_raw[VELMORA_N_MODES] = {0, 0, 0, 0};
   bool ok = true;
   if (acfdebug_due(o) && !acf_debug.empty()) ok = stage_text(acfdebug_name(o), acf_debug, &set);

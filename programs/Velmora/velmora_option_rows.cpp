@@ -129,6 +129,7 @@ const ORNU_option_row kRows[] = {
            velmora_opts &o = cfg(c);
            const char *f = v.words[0];
            if (!read_acf_file(f, &o.acf_a, &o.acf_b, &o.acf_c)) ERROR_exit("Could not read ACF parameters from %s", f);
+           o.acf_file = f;
            o.acf_mode = 1;
            o.compat_mode = 0;
          },

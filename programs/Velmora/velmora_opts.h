@@ -52,6 +52,7 @@ struct velmora_opts {
   char *prefix;            // owned
   const char *surf_mask;   // borrowed
   const char *vol_mask;    // borrowed
+  const char *acf_file;    // borrowed: the -acf_file name (null: none)
   char *map_func;          // owned
   int f_steps;
   double *pthr;  // owned, descending
