@@ -51,6 +51,11 @@ expect_fail "Dravik: -save_matrix requires -atlas" $T -save_matrix m.txt
 expect_fail "Dravik: -roi_only requires -atlas" $T -roi_only
 expect_fail "Dravik: -roi_only cannot be combined with -save_matrix or -edges*" $T -atlas at.nii -roi_only -save_matrix m.txt
 expect_fail "Dravik: -ncondperm/-condition_exact require -condition_contrast C1 C2" $T -condition_exact
+# An option that sets only a test not asked for is refused, as -temporal_tail is.
+expect_fail "Dravik: -tail requires -nperm or -exact" $T -tail 1sided
+expect_fail "Dravik: -bisided requires -nperm or -exact" $T -nboot 200 -bisided
+expect_fail "Dravik: -condition_tail requires -ncondperm or -condition_exact" $T -condition_contrast A B -condition_tail one
+expect_fail "Dravik: -boot_alpha requires -nboot" $T -nperm 100 -boot_alpha 0.1
 expect_fail "Dravik: illegal -prefix 'a;b'" $T -prefix 'a;b'
 expect_fail "Dravik: illegal -save_pairwise prefix 'p q'" $T -save_pairwise 'p q'
 expect_fail "Dravik: -dataTable or -dataTableFile is required" -prefix x

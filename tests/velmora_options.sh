@@ -123,6 +123,9 @@ done <<EOT
 1|Unknown option 'stray'|stray
 1|-compat and -fixed are mutually exclusive|-compat -fixed
 1|-Niter applies to -fixed; omit it with -compat|-compat -Niter 5
+1|-blur applies to -compat; omit it with -fixed|-fixed -sigma 1 -Niter 3 -blur 6
+1|-target_fwhm applies to -compat; omit it with -fixed|-sigma 1 -Niter 3 -target_fwhm 6
+1|-blur applies to -compat; omit it with -acf|-acf .5 2 3 -blur 6
 1|-niter, -itersize, and -max_Niter must be positive|-niter 0
 1|-niter, -itersize, and -max_Niter must be positive|-itersize -1
 1|-niter, -itersize, and -max_Niter must be positive|-max_Niter 0

@@ -77,7 +77,11 @@ const ORNU_option_row kRows[] = {
              "the average edge length is refused ('FWHM desired ... is\n"
              "too small'): give -sigma, by the same rule, instead."},
     {.names = "-target_fwhm|-blur", .kind = ORNU_OPT_FLOAT, .missing = kNeedValue, .bad = kIllegal,
-     .set = [](void *c, ORNU_option_value &v) { cfg(c).target_fwhm = v.real; },
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           cfg(c).target_fwhm = v.real;
+           cfg(c).target_fwhm_option = v.name;
+         },
      .head = "-target_fwhm F, -blur F\n",
      .help = "Target smoothness of the adaptive mode (default 4)."},
     {.names = "-Niter", .kind = ORNU_OPT_INT, .missing = kNeedValue,

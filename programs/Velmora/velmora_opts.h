@@ -46,6 +46,7 @@ struct velmora_opts {
   int show_version;    // -ver or -version ended the scan
   float rmm;
   double target_fwhm;
+  const char *target_fwhm_option;  // borrowed: -target_fwhm or -blur as typed (null: not given)
   double sigma;
   const char *sigma_text;  // borrowed: the -sigma value as typed (null: not given)
   uint64_t seed;
