@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/output_set.h"
+#include "programs/Oskern/oskern_workers.h"
 #include "analysis/series_manifest.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
@@ -579,12 +580,15 @@ void write_cross_time(const trdm_run &run, const Names &N) {
   f.printf(
       "Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel ConditionA "
       "ConditionB Crossnobis\n");
-  for (int s = 0; s < run.ob->nsubj(); s++)
+  trdm_clock_progress progress(run.opts->quiet ? nullptr : "cross-time crossnobis subjects", run.ob->nsubj());
+  for (int s = 0; s < run.ob->nsubj(); s++) {
     trdm_cross_time_subject(*run.opts, *run.ob, s, fx.n, nullptr, fx.n, *run.win, run.st->sw[s].data(),
                             [&](int A, int B, int a, int b, float v) {
                               f.printf("%s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", L.subj(s), A, L.wval(A), L.unit,
                                        L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), L.cond(a), L.cond(b), double(v));
                             });
+    progress.done();
+  }
 }
 
 // Window-by-window recurrence within every neighbourhood.
@@ -612,6 +616,8 @@ void write_neighborhood_cross_time(const trdm_run &run, const Names &N) {
   f.printf(
       "Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
       "TimeBUnit TimeBLabel ConditionA ConditionB Crossnobis\n");
+  trdm_clock_progress progress(run.opts->quiet ? nullptr : "cross-time crossnobis neighbourhoods",
+                               (long long)run.ob->nsubj() * run.nb->n);
   for (int s = 0; s < run.ob->nsubj(); s++)
     for (int k = 0; k < run.nb->n; k++) {
       const std::vector<int> &m = run.nb->members[k];
@@ -621,6 +627,7 @@ void write_neighborhood_cross_time(const trdm_run &run, const Names &N) {
                                          A, L.wval(A), L.unit, L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), L.cond(a),
                                          L.cond(b), double(v));
                               });
+      progress.done();
     }
 }
 

@@ -389,13 +389,16 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
   // Each worker item is a run of consecutive windows of one subject, so that
   // a worker reads each observation matrix forward, sample after sample.
   const int run = 8, runs = (W + run - 1) / run;
-  trdm_for_cells(o.jobs, S * runs, [&](int item) {
-    const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
-    for (int w = w0; w < w1; w++) {
-      const size_t i = (size_t)s * W + w;
-      ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, st.sw[s][w], st.sw_gaps[i]);
-    }
-  });
+  trdm_for_cells(
+      o.jobs, S * runs,
+      [&](int item) {
+        const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
+        for (int w = w0; w < w1; w++) {
+          const size_t i = (size_t)s * W + w;
+          ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, st.sw[s][w], st.sw_gaps[i]);
+        }
+      },
+      o.quiet ? nullptr : "subject window RDMs (runs of 8 windows)");
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++)
       if (!ok[(size_t)s * W + w]) refuse_rdm(o, ob, s, "window " + std::to_string(w));
@@ -417,12 +420,15 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
   const std::vector<std::vector<int>> lists = subject_lists(ob);
   std::vector<unsigned char> ok((size_t)S * K * W, 0);
   st.snw_gaps.assign((size_t)S * K * W, TRDM_WINDOW_DATA);
-  trdm_for_cells(o.jobs, S * K * W, [&](int cell) {
-    const int s = cell / (K * W), k = cell / W % K, w = cell % W;
-    const std::vector<int> &m = nb.members[k];
-    ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
-                                 st.snw_gaps[(size_t)cell]);
-  });
+  trdm_for_cells(
+      o.jobs, S * K * W,
+      [&](int cell) {
+        const int s = cell / (K * W), k = cell / W % K, w = cell % W;
+        const std::vector<int> &m = nb.members[k];
+        ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
+                                     st.snw_gaps[(size_t)cell]);
+      },
+      o.quiet ? nullptr : "neighbourhood window RDMs");
   for (int s = 0; s < S; s++)
     for (int k = 0; k < K; k++)
       for (int w = 0; w < W; w++)

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "analysis/output_set.h"
+#include "analysis/progress_display.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
 #include "programs/Velmora/velmora_ceiling.h"
@@ -26,6 +27,7 @@
 #include "programs/Velmora/velmora_tables.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/ni_memory.h"
 #include "runtime/prefilter.h"
 #include "runtime/worker_threads.h"
 
@@ -407,6 +409,9 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   // the thread count.
   std::atomic<long long> first_refused{nunits};
   std::string refusal;
+  const double started = double(NI_clock_time()) * 0.001;
+  double last_line = started;
+  bool lines_since_start = false;
   // Reports every finished unit that has no unfinished one before it, then
   // the blocks the finished simulations complete, so messages and progress
   // read in simulation order whatever the thread count.
@@ -426,9 +431,17 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       const long long sims_done = std::min(++next_report * unit, total);
       while (blocks_done < nblocks && std::min((blocks_done + 1) * bs, total) <= sims_done) {
         const long long done = ++blocks_done;
-        if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
-          INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
-                       100.0 * double(done) / double(nblocks), std::min(done * bs, total));
+        // (every tenth block, and when the clock says so, with the time left: a long run is never silent for long)
+        const double now = double(NI_clock_time()) * 0.001;
+        if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks ||
+                                  THD_progress_due_by_time(now - started, now - last_line, lines_since_start))) {
+          INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations%s", done, nblocks,
+                       100.0 * double(done) / double(nblocks), std::min(done * bs, total),
+                       THD_progress_left_text(double(nblocks - done),
+                                              THD_progress_rate(double(done), now - started)).c_str());
+          last_line = now;
+          lines_since_start = true;
+        }
       }
     }
   };
