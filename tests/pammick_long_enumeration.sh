@@ -13,7 +13,7 @@ export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cd "$W" || exit 1
 "$PY" - "$BIN" <<'PYEOF'
-import os, re, signal, subprocess, sys, time
+import os, queue, re, signal, subprocess, sys, threading, time
 import numpy as np, nibabel as nib
 
 rng = np.random.default_rng(30)
@@ -25,18 +25,23 @@ for c in "ab":
 cmd = [sys.argv[1], "-conditions", "2", "-input"] + names["a"] + ["-input"] + names["b"] + \
       ["-contrast", "1", "2", "-prefix", "long.nii"]
 p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+lines = queue.Queue()
+threading.Thread(target=lambda: [lines.put(x) for x in p.stderr] + [lines.put(None)], daemon=True).start()
 seen, told = [], None
 deadline = time.monotonic() + 300
 while time.monotonic() < deadline:
-    line = p.stderr.readline()
-    if not line:
+    try:
+        line = lines.get(timeout=max(0.1, deadline - time.monotonic()))
+    except queue.Empty:
+        break
+    if line is None:
         break
     seen.append(line)
     if "will take about" in line:
-        told = line + p.stderr.readline()
+        told = line + lines.get(timeout=60)
         break
 p.send_signal(signal.SIGTERM)
-p.communicate(timeout=120)
+p.wait(timeout=120)
 bad = 0
 if told is None:
     print("FAIL no estimate of the enumeration's time:", "".join(seen[-8:]))

@@ -92,7 +92,7 @@ std::vector<std::vector<THD_rdm *>> trdm_neighborhood_dynamics(const trdm_option
   std::vector<std::vector<THD_rdm *>> ndyn;
   if (!opts.dynamics) return ndyn;
   ndyn.assign(st.snw.size(), std::vector<THD_rdm *>(nneighborhoods, nullptr));
-  trdm_clock_progress progress(opts.quiet ? nullptr : "neighbourhood RDM dynamics",
+  trdm_clock_progress progress(opts.quiet ? nullptr : "neighborhood RDM dynamics",
                                (long long)st.snw.size() * nneighborhoods);
   for (size_t s = 0; s < st.snw.size(); s++)
     for (int k = 0; k < nneighborhoods; k++) {

@@ -616,7 +616,7 @@ void write_neighborhood_cross_time(const trdm_run &run, const Names &N) {
   f.printf(
       "Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
       "TimeBUnit TimeBLabel ConditionA ConditionB Crossnobis\n");
-  trdm_clock_progress progress(run.opts->quiet ? nullptr : "cross-time crossnobis neighbourhoods",
+  trdm_clock_progress progress(run.opts->quiet ? nullptr : "cross-time crossnobis neighborhoods",
                                (long long)run.ob->nsubj() * run.nb->n);
   for (int s = 0; s < run.ob->nsubj(); s++)
     for (int k = 0; k < run.nb->n; k++) {

@@ -428,7 +428,7 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
         ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
                                      st.snw_gaps[(size_t)cell]);
       },
-      o.quiet ? nullptr : "neighbourhood window RDMs");
+      o.quiet ? nullptr : "neighborhood window RDMs");
   for (int s = 0; s < S; s++)
     for (int k = 0; k < K; k++)
       for (int w = 0; w < W; w++)
