@@ -445,7 +445,7 @@ int THD_outset_add_file(THD_output_set *os, const char *name) { return add_outpu
 void THD_outset_add_input(THD_output_set *os, const char *name) {
   if (name == nullptr || name[0] == '\0') return;
   for (const auto &f : input_files(name)) {
-    struct stat st;
+    struct stat st {};
     if (stat(f.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     bool known = false;
     for (const auto &in : os->inputs) known = known || (in.dev == st.st_dev && in.ino == st.st_ino);

@@ -185,6 +185,28 @@ if want not in text:
     print("FAILED: load-phase estimate, wanted '%s':\n%s" % (want, text))
     sys.exit(1)
 PYEOF
+# Float inputs read a block of volumes at a time: no dataset stays loaded,
+# and each loader holds 64 volumes as read and its float rows.
+"${ORNU_PYTHON:-/usr/bin/python3}" - <<'PYEOF'
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(6)
+for s in range(4):
+    f = nib.Nifti1Image(rng.standard_normal((64, 64, 64, 20)).astype(np.float32), np.eye(4))
+    f.header.set_slope_inter(1, 0)
+    nib.save(f, "flt%d.nii" % s)
+PYEOF
+ORNU_NUM_THREADS=2 "$D" -dataTable Subj InputFile a flt0.nii b flt1.nii c flt2.nii d flt3.nii -mask bigmask.nii \
+  -float16 -prefix flt.nii >/dev/null 2>err.txt
+"${ORNU_PYTHON:-/usr/bin/python3}" - err.txt <<'PYEOF' || fail=1
+import re, sys
+gib = 1024.0 ** 3
+want = "while loading: %.3f input + 2 x %.3f loading" % (4 * 131072 * 48 / gib,
+                                                       (20 * 262144 * 4 + 131072 * 20 * 4) / gib)
+text = open(sys.argv[1]).read()
+if want not in text:
+    print("FAILED: streamed load-phase estimate, wanted '%s':\n%s" % (want, text))
+    sys.exit(1)
+PYEOF
 # Option words, one case a line: exit status, a fragment of standard error,
 # the words after the run's table and prefix.  Numbers are read whole, so a
 # number option never takes the next option or a word's leading digits; a

@@ -262,6 +262,16 @@ def case_comment(bindir, work):
     for k, (line, refused) in enumerate(lines):
         with open(os.path.join(work, "list%d.txt" % k), "w", encoding="utf-8") as f:
             f.write("# made by hand\n" + line + "\nt0 m0.1D\nt1 m1.1D\n")
+    # the comment as the list's last line, without a line end
+    k = len(lines)
+    with open(os.path.join(work, "list%d.txt" % k), "w", encoding="utf-8") as f:
+        f.write("# made by hand\nt0 m0.1D\nt1 m1.1D\n# labels: " + labels)
+    code, err, _, _ = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "t.txt",
+                                             "-model_series", "list%d.txt" % k, "-nperm", "20", "-seed", "4"])
+    if code != 1 or "-model_series 'list%d.txt' line 4 is not the condition line" % k not in err:
+        print("FAILED the last line without a line end: status %d" % code, err)
+        bad += 1
+    for k, (line, refused) in enumerate(lines):
         code, err, _, _ = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "t.txt",
                                                  "-model_series", "list%d.txt" % k, "-nperm", "20", "-seed", "4"])
         said = "-model_series 'list%d.txt' line 2 is not the condition line" % k in err

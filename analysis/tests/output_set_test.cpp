@@ -184,6 +184,7 @@ TEST_F(OutputSet, AnInputIsNeverAnOutput) {
       {"in.1D{1..3}", "in.1D", false, "in.1D"},
       {"v+orig.HEAD", "v", true, "v+orig.HEAD"},
       {"v+orig", "v+orig.BRIK.gz", false, "v+orig.BRIK.gz"},
+      {"v+orig.", "v+orig.BRIK.gz", false, "v+orig.BRIK.gz"},
       {"v+orig.HEAD[2]", "v", true, "v+orig.HEAD"},
       {"x.nii[0..2]", "x.nii", true, "x.nii"},
       {"y.nii.gz", "y.nii", true, "y.nii.gz"},  // the twin the commit would move aside
