@@ -19,6 +19,7 @@
 #include "analysis/directory_entries.h"
 #include "analysis/lock_file_access.h"
 #include "dataset/compression.h"
+#include "dataset/records.h"
 #include "dataset/temporary_output.h"
 #include "dataset/write.h"
 #include "runtime/dataset_names.h"
@@ -244,9 +245,16 @@ struct THD_output_set {
     std::vector<std::pair<std::string, int>> registered;
     bool written = false;
   };
+  // A file the run reads, by the name it was given and its identity.
+  struct Input {
+    std::string name;
+    dev_t dev;
+    ino_t ino;
+  };
   std::string program;
   std::vector<Folder> folders;
   std::vector<Entry> out;
+  std::vector<Input> inputs;
   bool committed = false;
   // The output folders already searched for private folders of ended runs.
   mutable std::vector<std::string> searched;
@@ -317,6 +325,61 @@ void report_existing(const char *P, const THD_output_set::Entry &e, const std::s
                   file.c_str());
 }
 
+// The files the dataset reader may read for input `given`: the name
+// without its selectors where the name as given is no file, and the
+// other files of its dataset (see THD_outset_add_input).
+std::vector<std::string> input_files(const std::string &given) {
+  std::string n = given;
+  if (!THD_name_exists(n.c_str())) {
+    const size_t cut = n.find_first_of("[{<#");
+    if (cut != std::string::npos && cut > 0) n.erase(cut);
+    while (n.size() > 1 && n.back() == '\'') n.pop_back();  // a 1-D file read transposed
+  }
+  std::vector<std::string> f = {n};
+  if (ends_with(n, ".hdr") || ends_with(n, ".img")) {
+    f.push_back(n.substr(0, n.size() - 4) + (ends_with(n, ".hdr") ? ".img" : ".hdr"));
+  } else if (ends_with(n, ".nii") || ends_with(n, ".nii.gz")) {
+    if (!THD_name_exists(n.c_str())) f.push_back(ends_with(n, ".gz") ? n.substr(0, n.size() - 3) : n + ".gz");
+  } else {
+    std::string stem = pair_stem(n);
+    if (stem.empty() && view_word_of(n) >= 0) stem = n.back() == '.' ? n.substr(0, n.size() - 1) : n;
+    if (!stem.empty()) {
+      f.push_back(stem + ".HEAD");
+      for (const auto &b : brick_endings()) f.push_back(stem + b);
+    }
+  }
+  return f;
+}
+
+// The input of the run that `file` is (the same file by any name), or null.
+const THD_output_set::Input *input_named_by(const THD_output_set *os, const std::string &file) {
+  if (os->inputs.empty()) return nullptr;
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return nullptr;
+  for (const auto &in : os->inputs)
+    if (in.dev == st.st_dev && in.ino == st.st_ino) return &in;
+  return nullptr;
+}
+
+// Reports that `file`, a file of output e, is the run's input `in`.
+// (names are shown without a leading "./", which the dataset writer adds)
+void report_input(const char *P, const THD_output_set::Entry &e, const std::string &file,
+                  const THD_output_set::Input &in) {
+  const auto shown = [](const std::string &n) {
+    size_t k = 0;
+    while (n.compare(k, 2, "./") == 0 && n.size() > k + 2) k += 2;
+    return n.substr(k);
+  };
+  const std::string f = shown(file), name = shown(e.name), input = shown(in.name);
+  const std::string which = input == f ? "an input of this run" : "the input '" + input + "' of this run (the same file)";
+  if (f == name)
+    ERROR_message("%s: output file '%s' is %s: no output replaces an input, with -overwrite or without", P, f.c_str(),
+                  which.c_str());
+  else
+    ERROR_message("%s: output '%s': the file '%s' is %s: no output replaces an input, with -overwrite or without",
+                  P, name.c_str(), f.c_str(), which.c_str());
+}
+
 // Opens private folder `path` and locks it for as long as the run lives:
 // the system drops the lock when the run ends, however it ends, so a
 // later run tells a folder of a live run from one an ended run left.
@@ -379,6 +442,17 @@ std::string name_too_long(const THD_output_set::Entry &e) {
 
 int THD_outset_add_file(THD_output_set *os, const char *name) { return add_output(os, name, false, -1); }
 
+void THD_outset_add_input(THD_output_set *os, const char *name) {
+  if (name == nullptr || name[0] == '\0') return;
+  for (const auto &f : input_files(name)) {
+    struct stat st {};
+    if (stat(f.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    bool known = false;
+    for (const auto &in : os->inputs) known = known || (in.dev == st.st_dev && in.ino == st.st_ino);
+    if (!known) os->inputs.push_back({f, st.st_dev, st.st_ino});
+  }
+}
+
 std::string THD_outset_dataset_prefix(const char *prefix) {
   int named = -1;
   return dataset_stem(prefix != nullptr ? prefix : "", &named);
@@ -386,6 +460,22 @@ std::string THD_outset_dataset_prefix(const char *prefix) {
 
 int THD_outset_add_dataset(THD_output_set *os, const char *prefix, int view) {
   return add_output(os, prefix, true, view);
+}
+
+void THD_outset_add_input_dataset(THD_output_set *os, const THD_3DIM_DATASET *dset) {
+  if (dset == nullptr || dset->dblk == nullptr || dset->dblk->diskptr == nullptr) return;
+  THD_outset_add_input(os, dset->dblk->diskptr->header_name);
+  THD_outset_add_input(os, dset->dblk->diskptr->brick_name);
+}
+
+int THD_outset_input_named(const THD_output_set *os, const char *file) {
+  if (file == nullptr) return 0;
+  const THD_output_set::Input *in = input_named_by(os, file);
+  if (in == nullptr) return 0;
+  THD_output_set::Entry e;
+  e.name = file;
+  report_input(os->program.c_str(), e, file, *in);
+  return 1;
 }
 
 int THD_outset_check(const THD_output_set *os) {
@@ -438,7 +528,11 @@ int THD_outset_check(const THD_output_set *os) {
         ok = 0;
       }
       seen.emplace_back(f, i);
-      if (base_part(f) == kLockName) {
+      const THD_output_set::Input *in = input_named_by(os, f);
+      if (in != nullptr) {
+        report_input(P, e, f, *in);
+        ok = 0;
+      } else if (base_part(f) == kLockName) {
         ERROR_message("%s: cannot write '%s': '%s' names the lock file of the commits into its folder", P, f.c_str(),
                       kLockName);
         ok = 0;
@@ -688,10 +782,12 @@ bool may_move(const std::string &name, const struct stat &st) {
 }
 
 // Checks, before the first rename, every final name of the commit as the
-// system can tell: its folder is writable, it is no directory, and
+// system can tell: its folder is writable, it is no input of the run
+// (named since THD_outset_check) and no directory, and
 // without -overwrite nothing is there, with it what is there is a file the
 // run may move aside.  Reports every problem; true when all are fine.
-bool names_free_or_replaceable(const char *P, const std::vector<Placement> &all, bool ow) {
+bool names_free_or_replaceable(const THD_output_set *os, const std::vector<Placement> &all, bool ow) {
+  const char *P = os->program.c_str();
   bool ok = true;
   std::vector<std::string> dirs_told;
   for (const auto &m : all) {
@@ -708,7 +804,11 @@ bool names_free_or_replaceable(const char *P, const std::vector<Placement> &all,
     }
     struct stat st;
     if (lstat(m.final_name.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
+    const THD_output_set::Input *in = input_named_by(os, m.final_name);
+    if (in != nullptr) {
+      report_input(P, *m.entry, m.final_name, *in);
+      ok = false;
+    } else if (S_ISDIR(st.st_mode)) {
       ERROR_message("%s: cannot write '%s': it is a directory", P, m.final_name.c_str());
       ok = false;
     } else if (!ow) {
@@ -1055,7 +1155,7 @@ int THD_outset_commit(THD_output_set *os) {
   // A name taken while the run computed, or one the run may not replace,
   // stops the commit before anything moves; a name taken during the commit
   // stops it there, and every file moved so far goes back.
-  bool ok = names_free_or_replaceable(P, all, ow);
+  bool ok = names_free_or_replaceable(os, all, ow);
   size_t n = 0;  // the placements begun (a failed one may have moved its old file aside)
   while (ok && n < all.size()) {
     if (g_commit_hook != nullptr) g_commit_hook(all[n].final_name.c_str(), g_commit_hook_data);

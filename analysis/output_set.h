@@ -67,11 +67,29 @@ int THD_outset_add_dataset(THD_output_set *os, const char *prefix, int view);
 // set writes and replaces.
 std::string THD_outset_dataset_prefix(const char *prefix);
 
+// Names a file the run reads.  No output may be that file, by this name
+// or any other (another path, a hard or symbolic link), -overwrite or not:
+// THD_outset_check and THD_outset_commit refuse it.  A dataset's name may
+// carry selectors ("x.nii[0]", "x+orig{2..5}", "s.1D'"); every file the
+// reader takes for the dataset counts (a header and its brick under any
+// compression ending, an ANALYZE image beside its header, a NIfTI file's
+// twin where the name itself is missing).  A name that names no file adds
+// nothing (the run's reading reports it).
+void THD_outset_add_input(THD_output_set *os, const char *name);
+// As THD_outset_add_input for the files of an opened dataset (its header
+// and brick names; null adds nothing).
+void THD_outset_add_input_dataset(THD_output_set *os, const THD_3DIM_DATASET *dset);
+// For a program's own check of one output name before the set's: 1 when
+// `file` is one of the run's inputs (by any name), reported as
+// THD_outset_check reports it; else 0.
+int THD_outset_input_named(const THD_output_set *os, const char *file);
+
 // Checks every output: its directory exists and is writable (the message
 // names the directory), no file of it exists unless -overwrite (the message
 // names the file that exists; for a dataset, its header and its brick
-// under any compression ending count, a NIfTI file's twin too), no name is
-// in the set twice, none is named ".ornulock" (the lock file of the commits
+// under any compression ending count, a NIfTI file's twin too), none is
+// one of the run's inputs (THD_outset_add_input), no name is in the set
+// twice, none is named ".ornulock" (the lock file of the commits
 // into its folder), and its temporaries' names and paths are ones the
 // system takes ("File name too long" otherwise).  Reports every problem; 1
 // when all are fine, else 0.  Warns of a private folder that an ended run
@@ -106,8 +124,8 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // did not need) is skipped.  Every final name is checked first, as far as
 // the system can tell: without -overwrite a file at any of them (made
 // since THD_outset_check) fails the commit before anything moves; with it,
-// a directory there or a file the run may not move (another user's, in a
-// folder with the sticky bit) does.  A header-and-brick dataset's final
+// a directory there, one of the run's inputs or a file the run may not
+// move (another user's, in a folder with the sticky bit) does.  A header-and-brick dataset's final
 // names include its brick under every compression ending the run did not
 // write (a NIfTI file's, its twin under the other ending): without
 // -overwrite such a file is an existing file; with it, it is moved aside

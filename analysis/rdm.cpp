@@ -67,24 +67,53 @@ void THD_rdm_rank(int count, const float *in, float *out) {
 
 namespace {
 
-float cosine_float(int p, const float *x, const float *y) {
+float cosine_sums(int p, const float *x, const float *y, float fx, float fy, bool *in_range) {
   float sxy = 0.0f, sxx = 0.0f, syy = 0.0f;
   for (int t = 0; t < p; t++) {
-    sxy += x[t] * y[t];
-    sxx += x[t] * x[t];
-    syy += y[t] * y[t];
+    const float a = x[t] * fx, b = y[t] * fy;
+    sxy += a * b;
+    sxx += a * a;
+    syy += b * b;
   }
+  *in_range = THD_sum_of_squares_in_range(sxx) && THD_sum_of_squares_in_range(syy);
   if (sxx > 0.0f && syy > 0.0f) return sxy / std::sqrt(sxx * syy);
   return 0.0f;
 }
 
-float euclid_float(int p, const float *x, const float *y) {
+// (the sums formed again on values scaled by powers of two where they would
+// under- or overflow, as THD_pearson_corr_float does)
+float cosine_float(int p, const float *x, const float *y) {
+  bool in_range = true;
+  const float v = cosine_sums(p, x, y, 1.0f, 1.0f, &in_range);
+  if (in_range) return v;
+  return cosine_sums(p, x, y, THD_unit_power_scale(p, x), THD_unit_power_scale(p, y), &in_range);
+}
+
+// True for a float sum of squared differences that holds its terms (0 for
+// equal patterns, else 2^-100 .. 2^100).
+bool distance_in_range(float s) { return s == 0.0f || (s >= 0x1p-100f && s <= 0x1p100f); }
+
+// The sum of squared differences of x * f and y * f.
+float euclid_sum(int p, const float *x, const float *y, float f) {
   float s = 0.0f;
   for (int t = 0; t < p; t++) {
-    const float d = x[t] - y[t];
+    const float d = x[t] * f - y[t] * f;
     s += d * d;
   }
-  return std::sqrt(s);
+  return s;
+}
+
+// (a sum out of distance_in_range, from data whose squares a float cannot
+// hold, is formed again on the values scaled by a power of two and the
+// distance scaled back: the same bits wherever the unscaled sum holds)
+float euclid_float(int p, const float *x, const float *y) {
+  const float s = euclid_sum(p, x, y, 1.0f);
+  if (distance_in_range(s)) return std::sqrt(s);
+  float big[1] = {0.0f};
+  for (int t = 0; t < p; t++) big[0] = std::max({big[0], std::fabs(x[t]), std::fabs(y[t])});
+  const float f = THD_unit_power_scale(1, big);
+  if (f == 1.0f) return std::sqrt(s);
+  return std::sqrt(euclid_sum(p, x, y, f)) / f;
 }
 
 // Cosine or Euclidean values of all n(n-1)/2 pairs of rows, pair (a, b) with
@@ -121,7 +150,9 @@ void allpairs_cos_euclid(int n, int p, const float *patterns, bool euclid, float
     }
     for (int b = a + 1; b < n; b++, q++) {
       if (euclid)
-        out[q] = std::sqrt(ac[b]);
+        // a sum of squared differences a float cannot hold: the pair's own scaled form
+        out[q] = distance_in_range(ac[b]) ? std::sqrt(ac[b])
+                                          : euclid_float(p, patterns + (size_t)a * p, patterns + (size_t)b * p);
       else
         out[q] = (ss[a] > 0.0f && ss[b] > 0.0f) ? ac[b] / std::sqrt(ss[a] * ss[b]) : 0.0f;
     }

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "dataset/series/correlation.h"
+
 namespace {
 
 constexpr int kLanes = 8;  // floats per vector
@@ -177,11 +179,38 @@ void normalise(int m, int ms, const float *xy, const float *ss, bool corr, float
 
 thread_local Scratch tl_scratch;
 
+// True when every pattern's sum of squares is one the product of two of
+// them holds (THD_sum_of_squares_in_range).
+bool sums_in_range(const Scratch &s, int m) {
+  for (int k = 0; k < m; k++)
+    if (!THD_sum_of_squares_in_range(s.ss[(size_t)k])) return false;
+  return true;
+}
+
 int allpairs(int n, int m, const float *x, float *out, bool corr) {
   if (m < 2 || x == nullptr || out == nullptr) return 0;
   Scratch &s = tl_scratch;
   if (!prepare(s, n, m)) return 1;
   load(s, n, m, x, corr);
+  std::vector<float> scaled;
+  if (!sums_in_range(s, m)) {
+    // Data far from unit size (SI units, 1e9 and more): every pattern scaled by its power of two, which leaves each
+    // value's bits as they are wherever the float sums hold, and gives the right value where they would under- or
+    // overflow (see THD_pearson_corr_float).
+    try {
+      scaled.resize((size_t)n * m);
+    } catch (const std::bad_alloc &) {
+      return 1;
+    }
+    for (int k = 0; k < m; k++) {
+      const float *xk = x + (size_t)k * n;
+      const float f = THD_unit_power_scale(n, xk);
+      for (int i = 0; i < n; i++) scaled[(size_t)k * n + i] = xk[i] * f;
+    }
+    std::fill(s.ss.begin(), s.ss.end(), 0.0f);
+    std::fill(s.mean.begin(), s.mean.end(), 0.0f);
+    load(s, n, m, scaled.data(), corr);
+  }
   pair_products(n, m, s.d.data(), s.ms, s.xy.data());
   normalise(m, s.ms, s.xy.data(), s.ss.data(), corr, out);
   return 0;

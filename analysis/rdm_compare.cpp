@@ -1,5 +1,6 @@
 #include "analysis/rdm_compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -11,17 +12,38 @@
 
 namespace {
 
+// (the sign of the product of two differences from their signs: the float
+// product of two differences of values near 1e-20 underflows to 0, a tie)
 float ktaua(int P, const float *x, const float *y) {
   double nc = 0.0, nd = 0.0;
+  const auto sign = [](float d) { return (d > 0.0f) - (d < 0.0f); };
   for (int a = 0; a < P; a++)
     for (int b = a + 1; b < P; b++) {
-      const float prod = (y[a] - y[b]) * (x[a] - x[b]);
-      if (prod > 0.0f)
+      const int prod = sign(y[a] - y[b]) * sign(x[a] - x[b]);
+      if (prod > 0)
         nc += 1.0;
-      else if (prod < 0.0f)
+      else if (prod < 0)
         nd += 1.0;
     }
   return (float)((nc - nd) / ((0.5 * P) * (P - 1)));
+}
+
+// The Pearson correlation of a and b from double sums, for vectors whose
+// float sums of squares a float product cannot hold (the dissimilarities of
+// data in SI units: distances near 1e-13, squared ones near 1e-26).
+float pearson_double(int P, const float *a, const float *b) {
+  double sa = 0.0, sb = 0.0;
+  for (int k = 0; k < P; k++) sa += a[k], sb += b[k];
+  const double ma = sa / P, mb = sb / P;
+  double aa = 0.0, bb = 0.0, ab = 0.0;
+  for (int k = 0; k < P; k++) {
+    const double da = a[k] - ma, db = b[k] - mb;
+    aa += da * da;
+    bb += db * db;
+    ab += da * db;
+  }
+  if (aa <= 0.0 || bb <= 0.0) return 0.0f;
+  return (float)std::clamp(ab / std::sqrt(aa * bb), -1.0, 1.0);
 }
 
 float second_moment_cosine(int P, const float *x, const float *y, int remove_mean) {
@@ -122,7 +144,8 @@ float THD_rdm_compare_prepared(const THD_rdm_prepared *x, const THD_rdm_prepared
     case RDM_CMP_PEARSON: {
       // THD_pearson_corr_float's cross sum, from the means and sums of
       // squares made once.
-      if (x->ss <= 0.0f || y->ss <= 0.0f) return 0.0f;
+      if (!(x->ss >= 0x1p-60f && x->ss <= 0x1p60f && y->ss >= 0x1p-60f && y->ss <= 0x1p60f))
+        return pearson_double(P, a, b);
       const float ma = x->mean, mb = y->mean;
       float xy = 0.0f;
       for (int k = 0; k < P; k++) xy += (a[k] - ma) * (b[k] - mb);

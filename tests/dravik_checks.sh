@@ -51,6 +51,11 @@ expect_fail "Dravik: -save_matrix requires -atlas" $T -save_matrix m.txt
 expect_fail "Dravik: -roi_only requires -atlas" $T -roi_only
 expect_fail "Dravik: -roi_only cannot be combined with -save_matrix or -edges*" $T -atlas at.nii -roi_only -save_matrix m.txt
 expect_fail "Dravik: -ncondperm/-condition_exact require -condition_contrast C1 C2" $T -condition_exact
+# An option that sets only a test not asked for is refused, as -temporal_tail is.
+expect_fail "Dravik: -tail requires -nperm or -exact" $T -tail 1sided
+expect_fail "Dravik: -bisided requires -nperm or -exact" $T -nboot 200 -bisided
+expect_fail "Dravik: -condition_tail requires -ncondperm or -condition_exact" $T -condition_contrast A B -condition_tail one
+expect_fail "Dravik: -boot_alpha requires -nboot" $T -nperm 100 -boot_alpha 0.1
 expect_fail "Dravik: illegal -prefix 'a;b'" $T -prefix 'a;b'
 expect_fail "Dravik: illegal -save_pairwise prefix 'p q'" $T -save_pairwise 'p q'
 expect_fail "Dravik: -dataTable or -dataTableFile is required" -prefix x
@@ -142,10 +147,66 @@ tr '\r' '\n' < err.txt > bar.txt
 grep -qx '++ Dravik \[--------------------\] 0/4' bar.txt &&
   grep -qE '^\+\+ Dravik \[#{20}\] 4/4 \(100\.0%\), [0-9.]+ voxels/s$' bar.txt &&
   ! grep -q "$(printf '\033')" err.txt || { echo "FAILED: progress bar"; cat err.txt; fail=1; }
-# with -memory_limit the estimate is reported, in its documented words
+# the estimate of the whole run's peak comes before the work in every run,
+# with the workers the unit loop runs, and with -memory_limit names the limit
 "$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res3.nii -memory_limit 1 >/dev/null 2>err.txt
-grep -qE '^\+\+ Dravik: memory preflight estimates [0-9.]+ GiB peak \([0-9.]+ input \+ [0-9.]+ output/shared \+ 1 x [0-9.]+ worker\); limit 1\.000 GiB$' err.txt ||
+grep -qE '^\+\+ Dravik: memory preflight estimates [0-9.]+ GiB peak \([0-9.]+ input \+ [0-9.]+ output/shared \+ [0-9]+ x [0-9.]+ worker\); limit 1\.000 GiB$' err.txt ||
   { echo "FAILED: memory preflight line"; cat err.txt; fail=1; }
+ORNU_NUM_THREADS=3 "$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res3b.nii >/dev/null 2>err.txt
+grep -qE '^\+\+ Dravik: memory preflight estimates [0-9.]+ GiB peak \([0-9.]+ input \+ [0-9.]+ output/shared \+ 3 x [0-9.]+ worker\); limit [0-9.]+ GiB$' err.txt ||
+  { echo "FAILED: memory preflight line without -memory_limit"; cat err.txt; fail=1; }
+# Inputs loaded whole (short integers with a scale factor) into a 16-bit
+# store: while the others load, dataset 0 stays loaded beside the store, and
+# each of the 2 loading threads holds its dataset, a block of its volumes as
+# floats and its float rows (the estimate the run's peak is measured
+# against: bench/dravik/memory_estimate.py).
+"${ORNU_PYTHON:-/usr/bin/python3}" - <<'PYEOF'
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(5)
+for s in range(4):
+    q = nib.Nifti1Image(np.round(rng.standard_normal((64, 64, 64, 20)) * 1000).astype(np.int16), np.eye(4))
+    q.header.set_slope_inter(0.001, 0)
+    nib.save(q, "big%d.nii" % s)
+m = np.zeros((64, 64, 64), np.int16); m[:, :, :32] = 1
+nib.save(nib.Nifti1Image(m, np.eye(4)), "bigmask.nii")
+PYEOF
+ORNU_NUM_THREADS=2 "$D" -dataTable Subj InputFile a big0.nii b big1.nii c big2.nii d big3.nii -mask bigmask.nii \
+  -float16 -prefix big.nii >/dev/null 2>err.txt
+# the store: 4 x 131072 units x (2 x 20 + 8) bytes; dataset 0: 262144 x 20 x 2 bytes; a loader: its dataset,
+# 16 volumes of floats and its 131072 x 20 float rows
+"${ORNU_PYTHON:-/usr/bin/python3}" - err.txt <<'PYEOF' || fail=1
+import re, sys
+gib = 1024.0 ** 3
+fixed = (4 * 131072 * 48 + 262144 * 20 * 2) / gib
+loader = (262144 * 20 * 2 + 16 * 262144 * 4 + 131072 * 20 * 4) / gib
+want = "while loading: %.3f input + 2 x %.3f loading" % (fixed, loader)
+text = open(sys.argv[1]).read()
+if want not in text:
+    print("FAILED: load-phase estimate, wanted '%s':\n%s" % (want, text))
+    sys.exit(1)
+PYEOF
+# Float inputs read a block of volumes at a time: no dataset stays loaded,
+# and each loader holds 64 volumes as read and its float rows.
+"${ORNU_PYTHON:-/usr/bin/python3}" - <<'PYEOF'
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(6)
+for s in range(4):
+    f = nib.Nifti1Image(rng.standard_normal((64, 64, 64, 20)).astype(np.float32), np.eye(4))
+    f.header.set_slope_inter(1, 0)
+    nib.save(f, "flt%d.nii" % s)
+PYEOF
+ORNU_NUM_THREADS=2 "$D" -dataTable Subj InputFile a flt0.nii b flt1.nii c flt2.nii d flt3.nii -mask bigmask.nii \
+  -float16 -prefix flt.nii >/dev/null 2>err.txt
+"${ORNU_PYTHON:-/usr/bin/python3}" - err.txt <<'PYEOF' || fail=1
+import re, sys
+gib = 1024.0 ** 3
+want = "while loading: %.3f input + 2 x %.3f loading" % (4 * 131072 * 48 / gib,
+                                                       (20 * 262144 * 4 + 131072 * 20 * 4) / gib)
+text = open(sys.argv[1]).read()
+if want not in text:
+    print("FAILED: streamed load-phase estimate, wanted '%s':\n%s" % (want, text))
+    sys.exit(1)
+PYEOF
 # Option words, one case a line: exit status, a fragment of standard error,
 # the words after the run's table and prefix.  Numbers are read whole, so a
 # number option never takes the next option or a word's leading digits; a

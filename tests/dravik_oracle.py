@@ -119,10 +119,12 @@ def fixture(rng, nsubj, shape=(3, 2, 2), T=24):
     return data
 
 
-def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), censor=None, nan_at=None):
+def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), censor=None, nan_at=None, scale=1.0):
     rng = np.random.default_rng(11 + ngroups)
     n = 6
     data = fixture(rng, n)
+    if scale != 1.0:  # data in SI units (1e-13 tesla) or near 1e9, whose float sums of squares overflow a product
+        data = [(d.astype(np.float64) * scale).astype(np.float32) for d in data]
     if nan_at is not None:
         s, t = nan_at
         data[s][2, 1, 1, t] = np.nan
@@ -1464,6 +1466,15 @@ def main():
                         if b:
                             print("FAILED", method, correlation, kind, ng)
                         bad += b
+    elif case == "scales":
+        for scale in (1e-15, 1e-13, 5e8, 2e9, 1e15):
+            sub = os.path.join(work, "%g" % scale)
+            os.makedirs(sub, exist_ok=True)
+            for method, correlation in (("pairwise", "pearson"), ("loo", "pearson"), ("pairwise", "spearman")):
+                b = check_maps(bin_dir, sub, method, correlation, "median", 2, scale=scale)
+                if b:
+                    print("FAILED", method, correlation, "scale", scale)
+                bad += b
     elif case == "censor":
         cens = [1] * 24
         for t in (2, 5, 6, 20):

@@ -123,7 +123,8 @@ Oskern: -model_conditions 'mc.txt' needs exactly ConditionIndex Condition|sed -i
 is 2 x 2, but 3 x 3 is needed here|printf '0 1\n1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
 Oskern: -model_mat has a constant dissimilarity triangle|printf '0 1 1\n1 0 1\n1 1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt -temporal_null conditions
 Oskern: -temporal_null subjects needs at least 2 subjects|sed -i '/^s2 /d' d/tab.txt|$REQ -metric crossnobis -model_mat model.1D -model_conditions mc.txt
-Oskern: RDM construction failed for subject s1 window 0|sed -i '1s/.*/3e38 3e38 3e38/' d/m1.1D; sed -i '1s/.*/-3e38 -3e38 -3e38/' d/m2.1D|$REQ -metric euclid
+Oskern: RDM construction failed for subject s1 window 0: a euclid dissimilarity lies beyond single|sed -i '1s/.*/3e38 3e38 3e38/' d/m1.1D; sed -i '1s/.*/-3e38 -3e38 -3e38/' d/m2.1D|$REQ -metric euclid
+precision (the subject's values reach 3e+20 in magnitude); divide the observation matrices|for f in 1 4; do sed -i '1s/.*/3e20 1e20 2e20/' d/m\$f.1D; done; for f in 2 5; do sed -i '1s/.*/-3e20 -1e20 -2e20/' d/m\$f.1D; done|$REQ -metric crossnobis
 Oskern: temporal model inference needs at least 3 conditions|sed -i '/ C r/d' d/tab.txt; sed -i '\$d' mc.txt; printf '0 1\n1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt -temporal_null conditions
 EOT
 # Only the first InputFile differs from the axes: it is the file that is

@@ -7,6 +7,8 @@
 # flips reach the observed t exactly and must count.  The same case gives
 # ten subjects the same observations: every window's t has no spread and
 # is the 1e30 mark (not the millions that the rounding of a float mean gave).
+# The tesla and giga cases hold the data in tesla (near 1e-13) and near 1e9,
+# where the float products of sums of squares under- and overflow.
 set -u
 BIN=${ORNU_BIN:?}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -35,6 +37,12 @@ xn_cond|-metric crossnobis -model -temporal_null conditions -cross_time_crossnob
 xn_concat|-metric crossnobis -window_width 2 -window_reduce concat -cross_time_crossnobis -model_series_out paired
 ties_subj|-model
 same_subj|-model
+tesla_corr|-metric corr -model -compare pearson -rdm_dynamics pearson -model_series_out independent
+tesla_xn|-metric crossnobis -model -compare pearson -rdm_dynamics pearson -cross_time_crossnobis
+tesla_euc|-metric euclid -model -temporal_null conditions -compare pearson -rdm_dynamics pearson
+giga_corr|-metric corr -model -rdm_dynamics pearson -nbhd -temporal_null conditions
+giga_cos|-metric cosine -model -compare pearson -temporal_null conditions
+giga_euc|-metric euclid -model -compare pearson -rdm_dynamics pearson
 EOT
 [ $fail = 0 ] && echo "oskern_numbers: $n cases agree with numpy"
 exit $fail

@@ -35,6 +35,8 @@ def make_fixture(d, case):
     if gaps and not case.startswith("gaps3"):  # eight subjects, some without data at some windows (gap_of)
         subjects = [f"g{k}" for k in range(8)]
     noise = {}
+    # MEG fields in tesla, or values near 1e9: the float products of sums of squares would under- or overflow
+    scale = 1e-13 if case.startswith("tesla") else 1e9 if case.startswith("giga") else 1.0
     conds = ["c", "a", "d", "b"]
     nparts = 2
     tvals = np.cumsum(rng.uniform(0.5, 1.5, T)) - 2.0
@@ -67,7 +69,7 @@ def make_fixture(d, case):
                     if gaps:
                         gap_of(case, s, c, p, m)
                     fn = f"obs/{s.replace('.', '_')}_{oid}.1D"
-                    np.savetxt(f"{d}/{fn}", m, fmt="%.6f")
+                    np.savetxt(f"{d}/{fn}", m * scale, fmt="%.6f" if scale == 1.0 else "%.7e")
                     rows.append((s, oid, c, f"run{p}", fn))
     order = rng.permutation(len(rows))
     with open(f"{d}/table.txt", "w") as fh:

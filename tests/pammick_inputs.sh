@@ -39,8 +39,15 @@ truncated.nii': is it complete?|-conditions 2 -input s0_a.nii truncated.nii s2_a
 input wrong_dims.nii is not on the same grid as brick_a.nii|-conditions 2 -brickwise -input brick_a.nii -input wrong_dims.nii -contrast 1 2
 Can't open dataset 'nomask.nii'|-conditions 2 -input $A -input $B -contrast 1 2 -mask nomask.nii
 mask is not on the input grid|-conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii
+-input list 1 (cond1) names one dataset twice: 's1_a.nii' (entry 2) and './s1_a.nii' (entry 7)|-conditions 1 -stat onesample -input s0_a.nii $A5 ./s1_a.nii
+-input list 1 (g) names one dataset twice: 'g0.nii' (entry 1) and 'g0.nii' (entry 3)|-conditions 2 -cond_labels g h -stat twosample -method shuffle -input g0.nii g1.nii g0.nii -input $A -contrast 1 2
+-input list 2 (cond2) names one dataset twice: 's4_b.nii' (entry 5) and 's4_b.nii' (entry 6)|-conditions 2 -input $A -input s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s4_b.nii -contrast 1 2
 EOT
 echo "input error table done"
+
+# Two sub-bricks of one file are two datasets.
+"$BIN" -conditions 1 -stat onesample -input 'two_bricks.nii[0]' 'two_bricks.nii[1]' s2_a.nii -prefix sel.nii \
+    > sel.log 2>&1 || { echo "FAIL two sub-bricks of one file refused"; cat sel.log; fail=1; }
 
 # The truncated file must not have crashed (status 1 was checked above); an
 # origin 0.005 off is on the same grid.

@@ -13,10 +13,12 @@ Usage: quorrel_condition_labels.py BINDIR WORKDIR CASE
             run in one order), second-order IS-RSA refuses, naming the run
   isrsa     IS-RSA -featuretype rdm subjects whose labels disagree: refused,
             naming the first
-  comment   a -model_series manifest whose condition line is written
-            otherwise ("# condition order:", "# condtion_order:",
-            "# conditions:", a bare list of the run's labels): refused,
-            naming the line; the condition line and other comments are read
+  comment   a -model_series manifest without a condition line whose comment
+            holds every condition label of the run ("# condition order:",
+            "# condtion_order:", "# labels:", a full-width colon, a bare
+            list, the labels beside other words): refused, naming the line;
+            the condition line, comments beside it and prose without every
+            label are read
   runs      an IS-RSA repeated-run table says the subject order it gives a
             -model_mat
 Each fixture is made here; Quorrel runs with an argument vector.
@@ -238,21 +240,38 @@ def case_comment(bindir, work):
         subject_model(os.path.join(work, "m%d.1D" % t), K, 10 + t)
     bad = 0
     labels = " ".join(reversed(LABELS))
-    # The colon left out, "##", a plural or "=", a word misspelt or another condition or order word before a
-    # colon, or a bare list of exactly the run's labels: each would have been read as a comment, the matrices
-    # by position.  The condition line itself, and comments that are none of these, are read.
+    cond_line = "# condition_order: " + labels
+    # A comment that holds every condition label of the run, whatever its key (the colon left out, "##", a
+    # plural or "=", a word misspelt, another word, a full-width colon, none) or words beside the labels: each
+    # would have been read as a comment, the matrices by position.  The condition line itself, such a comment
+    # beside it, and prose that does not name every label (whatever words it starts with) are read.
     lines = [(key + labels, True) for key in (
         "# condition order: ", "# Condition_Order: ", "# condition_order : ", "# condition_order ",
         "## condition_order: ", "#condition_order ", "# conditions_order: ", "# condition_order= ",
         "# condition_orders: ", "# condtion_order: ", "# order: ", "# conditions: ", "# condition_labels: ",
-        "# ")]
-    lines += [("# " + ", ".join(LABELS), True), ("# condition_order: " + labels, False),
-              ("# conditions: face body", True), ("# mode paired: each subject's own temporal RDM", False),
+        "# labels: ", "# condition_order\uff1a ", "# ")]
+    lines += [("# " + ", ".join(LABELS), True), ("# " + labels + " (condition order)", True),
+              ("# labels:" + ",".join(LABELS), True),
+              (cond_line, False), (cond_line + "\n# labels: " + labels, False),
+              (cond_line + "\n# Conditions: six object categories, two runs each", False),
+              ("# Conditions: six object categories, two runs each", False),
+              ("# Condition order: see the design file", False),
+              ("# conditions: face body", False), ("# mode paired: each subject's own temporal RDM", False),
               ("# order: random", False),
-              ("# " + " ".join(LABELS[1:]), False)]
+              ("# " + " ".join(LABELS[1:]), False), ("# faces bodys hands cars tools houses", False)]
     for k, (line, refused) in enumerate(lines):
-        with open(os.path.join(work, "list%d.txt" % k), "w") as f:
+        with open(os.path.join(work, "list%d.txt" % k), "w", encoding="utf-8") as f:
             f.write("# made by hand\n" + line + "\nt0 m0.1D\nt1 m1.1D\n")
+    # the comment as the list's last line, without a line end
+    k = len(lines)
+    with open(os.path.join(work, "list%d.txt" % k), "w", encoding="utf-8") as f:
+        f.write("# made by hand\nt0 m0.1D\nt1 m1.1D\n# labels: " + labels)
+    code, err, _, _ = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "t.txt",
+                                             "-model_series", "list%d.txt" % k, "-nperm", "20", "-seed", "4"])
+    if code != 1 or "-model_series 'list%d.txt' line 4 is not the condition line" % k not in err:
+        print("FAILED the last line without a line end: status %d" % code, err)
+        bad += 1
+    for k, (line, refused) in enumerate(lines):
         code, err, _, _ = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "t.txt",
                                                  "-model_series", "list%d.txt" % k, "-nperm", "20", "-seed", "4"])
         said = "-model_series 'list%d.txt' line 2 is not the condition line" % k in err

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Inputs whose condition labels disagree are taken by their labels or
-# refused by name, never by position; a near miss of the condition line is
-# refused; a repeated-run table says its subject order
+# refused by name, never by position; a comment that names every condition
+# of the run is refused as a condition line written otherwise, unless the
+# condition line is there; a repeated-run table says its subject order
 # (quorrel_condition_labels.py).
 set -e
 PY=${ORNU_PYTHON:-/usr/bin/python3}

@@ -2,7 +2,8 @@
 # An atlas IS-RSA run of Quorrel end to end: r, p, q and pFWE of the report
 # and the result dataset against an exact-relabelling numpy/scipy
 # computation; no replacement of outputs without -overwrite; -nperm 0,
-# two models with a contrast, -save_rdm, and non-finite input data.
+# two models with a contrast, -save_rdm, non-finite input data, and data in
+# SI units and near 1e9.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -189,6 +190,19 @@ im = nib.Nifti1Image(a, np.eye(4)); im.header.set_slope_inter(1, 0); nib.save(im
   -prefix zc.nii > out.txt 2> err.txt) || { echo "FAIL -zcensor run"; cat z/err.txt; fail=1; }
 grep -q "ROI/searchlight 1 retained at least 10 of 12 TRs" z/err.txt || { echo "FAIL -zcensor notice"; fail=1; }
 "$PY" "$ORACLE" zcensor "$W/z" zc.nii || fail=1
+
+# Data in SI units (1e-13) and near 1e9 and beyond, whose float sums of
+# squares a product cannot hold: r, p and pFWE as numpy gives them.
+for sc in 1e-13 2e9 1e15; do
+  mkdir "sc$sc" && cp table.txt atlas.nii "sc$sc/" && "$PY" -c "
+import sys, nibabel as nib, numpy as np
+for s in range(6):
+    a = np.asarray(nib.load('s%d.nii' % s).dataobj, np.float64) * float(sys.argv[1])
+    im = nib.Nifti1Image(a.astype(np.float32), np.eye(4)); im.header.set_slope_inter(1, 0)
+    nib.save(im, 'sc%s/s%d.nii' % (sys.argv[1], s))" "$sc" || { echo "FAIL scaled fixture $sc"; fail=1; }
+  (cd "sc$sc" && "$BIN" $RUN -prefix res.nii -quiet > out.txt 2> err.txt) || { echo "FAIL scale $sc run"; cat "sc$sc/err.txt"; fail=1; }
+  "$PY" "$ORACLE" check "$W/sc$sc" res.nii || { echo "FAIL scale $sc against numpy"; fail=1; }
+done
 
 # A non-integer atlas label stops the run and names the mask and voxel.
 "$PY" -c "

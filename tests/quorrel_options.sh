@@ -157,6 +157,8 @@ Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';|$RT 
 Quorrel: run-resolved separate/mean supports fixed models,|$RT -run_column r -run_analysis separate -loo
 Quorrel: run normalization/analysis/model/design options need -run_column|$T -run_analysis mean
 Quorrel: -noise_ceiling has no valid reliability split with|$T -featuretype pattern -noise_ceiling
+Quorrel: -nc_split was given without -noise_ceiling|$T -model a b:absdiff -nc_split interleave
+Quorrel: -nc_split splits the series of IS-RSA's split-half noise ceiling;|$T -mode RSA -model_mat a f -noise_ceiling -nc_split half
 Quorrel: -condition_metric applies only to second-order|$T -condition_metric corr
 Quorrel: '-center_conditions subject' needs an ordinary condition|$T -center_conditions subject
 Quorrel: -mode RSA needs -model_mat, -model_series,|$T -mode RSA
@@ -164,6 +166,7 @@ Quorrel: -model builds a subject-by-subject matrix, so it|$T -mode classic -mode
 Quorrel: -ortvec removes a per-subject nuisance, which only|$T -mode RSA -model_mat a f -ortvec c
 Quorrel: no models given.|$T
 Quorrel: -fit_ridge was given without a -model_fit request|$T -model a b:absdiff -fit_ridge 1
+Quorrel: -contrast_hypothesis was given without a -model_contrast request|$T -model a b:absdiff -model c b:diff -contrast_hypothesis superiority
 Quorrel: -model_fit requires '-metric pearson'.|$T -model a b:absdiff -model_fit f=a
 Quorrel: -model_fit is a constrained component-mixture model and|$T -model a b:absdiff -model_fit f=a -metric pearson -model_joint
 Quorrel: -min_shift only applies with '-null timeshift'|$T -model a b:absdiff -min_shift 3

@@ -39,6 +39,11 @@ for f in Velmora.1sided.1D D.legacy.1D E.2sided.1D F.acfdebug.1D G.bisided.max.a
   echo keep > $f
 done
 
+# A prefix whose output names pass the longest file name the system takes
+# is refused with the others, before any work (not at the renames after the
+# simulations).
+LONG=$(printf '%0250d' 0)
+
 # status | message on standard error ("!" before it: must not appear) | arguments
 while IFS='|' read -r want_rc want args; do
   [ -z "$want_rc" ] && continue
@@ -118,6 +123,9 @@ done <<EOT
 1|Unknown option 'stray'|stray
 1|-compat and -fixed are mutually exclusive|-compat -fixed
 1|-Niter applies to -fixed; omit it with -compat|-compat -Niter 5
+1|-blur applies to -compat; omit it with -fixed|-fixed -sigma 1 -Niter 3 -blur 6
+1|-target_fwhm applies to -compat; omit it with -fixed|-sigma 1 -Niter 3 -target_fwhm 6
+1|-blur applies to -compat; omit it with -acf|-acf .5 2 3 -blur 6
 1|-niter, -itersize, and -max_Niter must be positive|-niter 0
 1|-niter, -itersize, and -max_Niter must be positive|-itersize -1
 1|-niter, -itersize, and -max_Niter must be positive|-max_Niter 0
@@ -147,6 +155,8 @@ done <<EOT
 1|Output file exists: Velmora.1sided.1D|-spec x.spec -surf_A lh -surf_B rh -sv anat+orig -niter 5 -i_gii lh.gii -surf_mask m.1D
 1|Illegal output prefix|-prefix 'a;b'
 1|Output directory no_dir does not exist|-prefix no_dir/run
+1|cannot write '$LONG.1sided.1D': File name too long|-prefix $LONG
+1|cannot write '$LONG.legacy.max.area.0.01': File name too long|-prefix $LONG -legacy_sided -maxarea_1D
 1|Output file exists: Velmora.1sided.1D|-rmm -3
 1|Output file exists: Velmora.1sided.1D|-rmm 2.5 -on_surface -niter 1000
 1|Output file exists: Velmora.1sided.1D|-vol_mask m.nii -on_surface

@@ -159,6 +159,110 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
   THD_outset_free(os);
 }
 
+// No output is one of the run's inputs, by any name (another path, a
+// symbolic or hard link), nor a file the reader takes for an input
+// dataset (its brick, its NIfTI twin, a name read with selectors): the
+// check refuses it with and without -overwrite, and the input stays.
+TEST_F(OutputSet, AnInputIsNeverAnOutput) {
+  for (const char *f : {"in.1D", "v+orig.HEAD", "v+orig.BRIK.gz", "x.nii", "y.nii.gz", "a.hdr", "a.img", "copy.1D"})
+    tmp_.write(f, "input\n");
+  ASSERT_EQ(mkdir(tmp_.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(tmp_.file("in.1D").c_str(), tmp_.file("ln.1D").c_str()), 0);
+  ASSERT_EQ(link(tmp_.file("in.1D").c_str(), tmp_.file("hard.1D").c_str()), 0);
+  struct Case {
+    const char *input;   // as the run names it
+    const char *output;  // in the folder
+    bool dataset;
+    const char *file;  // the file named as an input, or null: no clash
+  } cases[] = {
+      {"in.1D", "in.1D", false, "in.1D"},
+      {"in.1D", "sub/../in.1D", false, "in.1D"},
+      {"in.1D", "ln.1D", false, "in.1D"},
+      {"ln.1D", "in.1D", false, "in.1D"},
+      {"in.1D", "hard.1D", false, "in.1D"},
+      {"in.1D'", "in.1D", false, "in.1D"},
+      {"in.1D{1..3}", "in.1D", false, "in.1D"},
+      {"v+orig.HEAD", "v", true, "v+orig.HEAD"},
+      {"v+orig", "v+orig.BRIK.gz", false, "v+orig.BRIK.gz"},
+      {"v+orig.", "v+orig.BRIK.gz", false, "v+orig.BRIK.gz"},
+      {"v+orig.HEAD[2]", "v", true, "v+orig.HEAD"},
+      {"x.nii[0..2]", "x.nii", true, "x.nii"},
+      {"y.nii.gz", "y.nii", true, "y.nii.gz"},  // the twin the commit would move aside
+      {"y.nii", "y.nii.gz", true, "y.nii.gz"},  // read under its other ending
+      {"a.hdr", "a.img", false, "a.img"},
+      {"in.1D", "copy.1D", false, nullptr},  // the same bytes in another file
+      {"in.1D", "out.1D", false, nullptr},
+      {"v+orig.HEAD", "v", true, nullptr},  // another view's files: with VIEW_TALAIRACH_TYPE below
+      {"nothing.1D", "nothing.1D", false, nullptr},
+  };
+  for (int ow : {0, 1}) {
+    THD_set_overwrite(ow);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+      const Case &c = cases[i];
+      const bool other_view = c.dataset && c.file == nullptr;
+      THD_output_set *os = THD_outset_new("Tester");
+      THD_outset_add_input(os, (c.input[0] == 'n' ? std::string(c.input) : tmp_.file(c.input)).c_str());
+      const std::string out = tmp_.file(c.output);
+      if (c.dataset)
+        (void)THD_outset_add_dataset(os, out.c_str(), other_view ? VIEW_TALAIRACH_TYPE : VIEW_ORIGINAL_TYPE);
+      else
+        (void)THD_outset_add_file(os, out.c_str());
+      testing::internal::CaptureStderr();
+      const int ok = THD_outset_check(os);
+      const std::string err = testing::internal::GetCapturedStderr();
+      THD_outset_free(os);
+      const std::string where = std::string(c.input) + " -> " + c.output + (ow ? " -overwrite" : "");
+      if (c.file == nullptr) {
+        // (without -overwrite an existing file is refused as existing, never as an input)
+        EXPECT_EQ(err.find("input"), std::string::npos) << where << ": " << err;
+        if (ow || !THD_name_exists(out.c_str())) {
+          EXPECT_EQ(ok, 1) << where << ": " << err;
+        }
+        continue;
+      }
+      EXPECT_EQ(ok, 0) << where;
+      EXPECT_NE(err.find("no output replaces an input, with -overwrite or without"), std::string::npos)
+          << where << ": " << err;
+      EXPECT_NE(err.find("'" + tmp_.file(c.file) + "'"), std::string::npos) << where << ": " << err;
+    }
+  }
+  EXPECT_EQ(tmp_.read("in.1D"), "input\n");
+  // the program's own check of one name
+  THD_output_set *os = THD_outset_new("Tester");
+  THD_outset_add_input(os, tmp_.file("ln.1D").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_input_named(os, tmp_.file("hard.1D").c_str()), 1);
+  EXPECT_EQ(THD_outset_input_named(os, tmp_.file("copy.1D").c_str()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "** ERROR: Tester: output file '" + tmp_.file("hard.1D") + "' is the input '" + tmp_.file("ln.1D") +
+                "' of this run (the same file): no output replaces an input, with -overwrite or without\n");
+  THD_outset_free(os);
+}
+
+// An input named after the check (a program that learns of it late) stops
+// the commit before anything moves: the input and the other outputs' old
+// files stay, and no temporary is left.
+TEST_F(OutputSet, ACommitNeverReplacesAnInput) {
+  tmp_.write("in.1D", "input\n");
+  tmp_.write("b.1D", "old b\n");
+  THD_set_overwrite(1);
+  THD_output_set *os = THD_outset_new("Tester");
+  const int b = THD_outset_add_file(os, tmp_.file("b.1D").c_str());
+  const int a = THD_outset_add_file(os, tmp_.file("in.1D").c_str());
+  ASSERT_TRUE(THD_outset_check(os));
+  THD_outset_add_input(os, tmp_.file("in.1D").c_str());
+  ASSERT_TRUE(put(os, b, "new b\n"));
+  ASSERT_TRUE(put(os, a, "new a\n"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_commit(os), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  THD_outset_free(os);
+  EXPECT_NE(err.find("output file '" + tmp_.file("in.1D") + "' is an input of this run"), std::string::npos) << err;
+  EXPECT_EQ(tmp_.read("in.1D"), "input\n");
+  EXPECT_EQ(tmp_.read("b.1D"), "old b\n");
+  EXPECT_TRUE(temporaries().empty());
+}
+
 TEST_F(OutputSet, AMissingDirectoryIsNamedOnce) {
   THD_output_set *os = THD_outset_new("Tester");
   for (const char *n : {"gone/a.1D", "gone/b.1D", "other/c.1D", "gone/d.1D"})

@@ -120,10 +120,11 @@ TEST(RdmSpeedIdentical, EveryMetricMatchesNumpy) {
 }
 
 TEST(RdmSpeedIdentical, NonFiniteValueStopsAtTheFirstPairOfThatRow) {
-  // Huge but finite values overflow the float sums of squares of row 5, so
-  // corr/cosine give NaN and euclid gives inf at its first pair, (0, 5).
-  // The pairs before it in row order are kept and right; no pair with row 5
-  // is written.
+  // Huge but finite values in row 5: its Euclidean distances lie beyond a
+  // float, so euclid gives inf at its first pair, (0, 5); the pairs before
+  // it in row order are kept and right, and no pair with row 5 is written.
+  // Correlations and cosines of the same rows are finite and right (their
+  // sums are formed on scaled values where a float cannot hold them).
   std::mt19937 rng(7);
   const int n = 12, p = 20;
   std::vector<float> pat = random_patterns(rng, n, p, false);
@@ -137,18 +138,79 @@ TEST(RdmSpeedIdentical, NonFiniteValueStopsAtTheFirstPairOfThatRow) {
     const int metric = cases[q].metric;
     THD_rdm *r = THD_rdm_new(n);
     std::fill(r->mat, r->mat + n * n, kUnset);
-    EXPECT_EQ(THD_rdm_fill_patterns(r, p, pat.data(), metric, nullptr, nullptr), 1) << metric;
-    for (int j = 1; j < 5; j++) {
+    EXPECT_EQ(THD_rdm_fill_patterns(r, p, pat.data(), metric, nullptr, nullptr), metric == 4 ? 1 : 0) << metric;
+    for (int j = 1; j < (metric == 4 ? 5 : n * n); j++) {
       const double w = want[q * n * n + j];
-      EXPECT_NEAR(r->mat[j], w, metric == 4 ? 1e-5 * std::fabs(w) : 2e-5) << metric << " pair (0," << j << ")";
+      EXPECT_NEAR(r->mat[j], w, metric == 4 ? 1e-5 * std::fabs(w) : 2e-5) << metric << " entry " << j;
     }
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n && metric == 4; i++)
       if (i != 5) {
         EXPECT_EQ(r->mat[(size_t)i * n + 5], kUnset) << metric << " pair (" << i << ",5)";
         EXPECT_EQ(r->mat[(size_t)5 * n + i], kUnset) << metric << " pair (5," << i << ")";
       }
     THD_rdm_free(r);
   }
+}
+
+// Data in SI units (magnetic fields near 1e-13 tesla and below) and near 1e9
+// and beyond: every metric gives numpy's values, where the float product of
+// two sums of squares under- or overflows (it gave correlations of 0, NaN or
+// a failure); patterns of mixed scale in one set among them.  Where the
+// float sums hold, the values are the same bits as the data times a power of
+// two give.
+TEST(RdmSpeedIdentical, DataFarFromUnitSizeGiveNumpysValues) {
+  std::mt19937 rng(167);
+  std::vector<Case> cases;
+  for (const float scale : {1e-15f, 1e-13f, 1e-12f, 5e8f, 1e9f, 1e17f})
+    for (const int sz : {3, 9, 17}) {
+      std::vector<float> pat = random_patterns(rng, sz, 40, false);
+      for (float &v : pat) v *= scale;
+      for (int metric = 1; metric <= 4; metric++) cases.push_back({sz, 40, metric, pat});
+    }
+  {
+    std::vector<float> mixed = random_patterns(rng, 10, 40, false);  // rows of 1e-13, 1 and 1e12
+    for (int i = 0; i < 10; i++)
+      for (int t = 0; t < 40; t++) mixed[(size_t)i * 40 + t] *= i % 3 == 0 ? 1e-13f : i % 3 == 1 ? 1.0f : 1e12f;
+    for (int metric = 1; metric <= 4; metric++) cases.push_back({10, 40, metric, mixed});
+  }
+  const std::vector<double> want = atest::run_python(kOracle, oracle_input(cases));
+  size_t at = 0;
+  for (const Case &c : cases) {
+    const std::string what = "n=" + std::to_string(c.n) + " metric=" + std::to_string(c.metric) +
+                             " first value " + std::to_string(c.pat[0]);
+    THD_rdm *r = THD_rdm_new(c.n);
+    ASSERT_EQ(THD_rdm_fill_patterns(r, c.p, c.pat.data(), c.metric, nullptr, nullptr), 0) << what;
+    for (int k = 0; k < c.n * c.n; k++) {
+      const double w = want[at + k];
+      EXPECT_NEAR(r->mat[k], w, c.metric == 4 ? 1e-5 * std::fabs(w) : 2e-5) << what << " entry " << k;
+    }
+    at += (size_t)c.n * c.n;
+    THD_rdm_free(r);
+  }
+  // Unit-size data and the same data times 2^20: the same bits.
+  const std::vector<float> unit = random_patterns(rng, 9, 40, true);
+  std::vector<float> big(unit);
+  for (float &v : big) v *= 0x1p20f;
+  for (int metric = 1; metric <= 3; metric++) {
+    THD_rdm *a = THD_rdm_from_patterns(9, 40, unit.data(), metric), *b = THD_rdm_from_patterns(9, 40, big.data(), metric);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    expect_same_bits(a, b, "times 2^20, metric " + std::to_string(metric));
+    THD_rdm_free(a);
+    THD_rdm_free(b);
+  }
+  // The pair routine and the censored pairs alike.
+  const float x[5] = {1e-13f, 3e-13f, 2e-13f, 5e-13f, 4e-13f}, y[5] = {2e-13f, 5e-13f, 1e-13f, 4e-13f, 6e-13f};
+  EXPECT_NEAR(THD_pearson_corr_float(5, x, y), 0.68624357, 1e-6);  // numpy.corrcoef
+  const float gx[5] = {1e10f, 3e10f, 2e10f, 5e10f, 4e10f}, gy[5] = {2e10f, 5e10f, 1e10f, 4e10f, 6e10f};
+  EXPECT_NEAR(THD_pearson_corr_float(5, gx, gy), 0.68624357, 1e-6);  // numpy.corrcoef
+  float series[10];
+  std::copy(x, x + 5, series);
+  std::copy(y, y + 5, series + 5);
+  const unsigned char valid[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  THD_rdm *cz = THD_rdm_pairs_censored(2, 5, series, valid, 1, nullptr);
+  ASSERT_NE(cz, nullptr);
+  EXPECT_NEAR(cz->mat[1], 0.68624357, 1e-6);  // numpy.corrcoef
+  THD_rdm_free(cz);
 }
 
 TEST(RdmSpeedIdentical, PearsonAllPairsMatchesPairRoutine) {

@@ -1,5 +1,6 @@
 #include "dataset/series/correlation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -266,20 +267,52 @@ float THD_median_split_sine_corr(int n, const float *x, const float *y) {
   return sinf(1.570796f * c);
 }
 
-float THD_pearson_corr_float(int n, const float *x, const float *y) {
-  if (n < 2 || x == nullptr || y == nullptr) return 0.0f;
+float THD_unit_power_scale(int n, const float *x) {
+  float big = 0.0f;
+  for (int i = 0; i < n; i++) big = std::max(big, std::fabs(x[i]));  // a NaN leaves big as it is
+  if (!(big > 0.0f) || !std::isfinite(big)) return 1.0f;
+  for (int i = 0; i < n; i++)
+    if (!std::isfinite(x[i])) return 1.0f;
+  int e = 0;
+  (void)std::frexp(big, &e);  // big = f 2^e, f in [0.5, 1)
+  return std::ldexp(1.0f, -e);
+}
+
+namespace {
+
+// The single-precision Pearson sums, on x * fx and y * fy when Scaled;
+// in_range: whether both sums of squares are THD_sum_of_squares_in_range.
+template <bool Scaled>
+float pearson_sums(int n, const float *x, const float *y, float fx, float fy, bool *in_range) {
+  auto X = [&](int i) { return Scaled ? x[i] * fx : x[i]; };
+  auto Y = [&](int i) { return Scaled ? y[i] * fy : y[i]; };
   float sx = 0.0f, sy = 0.0f;
-  for (int i = 0; i < n; i++) sx += x[i], sy += y[i];
+  for (int i = 0; i < n; i++) sx += X(i), sy += Y(i);
   const float mx = sx / n, my = sy / n;
   float xx = 0.0f, yy = 0.0f, xy = 0.0f;
   for (int i = 0; i < n; i++) {
-    const float dx = x[i] - mx, dy = y[i] - my;
+    const float dx = X(i) - mx, dy = Y(i) - my;
     xx += dx * dx;
     yy += dy * dy;
     xy += dx * dy;
   }
+  *in_range = THD_sum_of_squares_in_range(xx) && THD_sum_of_squares_in_range(yy);
   if (xx <= 0.0f || yy <= 0.0f) return 0.0f;
   return xy / std::sqrt(xx * yy);
+}
+
+}  // namespace
+
+float THD_pearson_corr_float(int n, const float *x, const float *y) {
+  if (n < 2 || x == nullptr || y == nullptr) return 0.0f;
+  bool in_range = true;
+  const float r = pearson_sums<false>(n, x, y, 1.0f, 1.0f, &in_range);
+  if (in_range) return r;
+  // The product of the sums of squares under- or overflows single precision (a correlation of 0, infinity or NaN
+  // where the data are in SI units): the same sums of the values scaled by powers of two.
+  const float fx = THD_unit_power_scale(n, x), fy = THD_unit_power_scale(n, y);
+  if (fx == 1.0f && fy == 1.0f) return r;
+  return pearson_sums<true>(n, x, y, fx, fy, &in_range);
 }
 
 double THD_pearson_corr_double(int n, const double *x, const double *y) {
@@ -410,12 +443,15 @@ float THD_ktaub_corr_pairwise(const float *x, const float *y, int n) {
   return (float)score / (std::sqrt((float)(m - tiey)) * std::sqrt((float)(m - tiex)));
 }
 
-void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
-  if (m < 2 || x == nullptr || out == nullptr) return;
+namespace {
+
+// THD_pearson_corr_allpairs on the values as they are; false when a sum of
+// squares is out of range (the values are written all the same).
+bool pearson_allpairs(int n, int m, const float *x, float *out) {
   const int npair = m * (m - 1) / 2;
   if (n < 2) {
     for (int p = 0; p < npair; p++) out[p] = 0.0f;
-    return;
+    return true;
   }
   // Deviations stored time-major (d[i*ms + k], rows padded with zeros to a
   // multiple of the tile width plus one tile) so that the pair sums of a few
@@ -466,4 +502,22 @@ void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
       const float v = xy[(size_t)a * ms + b];
       out[p] = (ss[a] <= 0.0f || ss[b] <= 0.0f) ? 0.0f : v / std::sqrt(ss[a] * ss[b]);
     }
+  for (int k = 0; k < m; k++)
+    if (!THD_sum_of_squares_in_range(ss[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
+  if (m < 2 || x == nullptr || out == nullptr) return;
+  if (pearson_allpairs(n, m, x, out)) return;
+  // A sum of squares out of range: every series scaled by its power of two (see THD_pearson_corr_float).
+  std::vector<float> scaled((size_t)n * m);
+  for (int k = 0; k < m; k++) {
+    const float *xk = x + (size_t)k * n;
+    const float f = THD_unit_power_scale(n, xk);
+    for (int i = 0; i < n; i++) scaled[(size_t)k * n + i] = xk[i] * f;
+  }
+  (void)pearson_allpairs(n, m, scaled.data(), out);
 }

@@ -39,6 +39,12 @@ float THD_quadrant_corr_inplace(int n, float *x, float *y);
 float THD_tictactoe_corr_inplace(int n, float *x, float *y);
 float THD_binned_rank_corr_inplace(int n, float *x, float *y);
 float THD_median_split_sine_corr(int n, const float *x, const float *y);
+// Pearson in single precision.  Where a sum of squared deviations lies
+// outside what a float product of two such sums holds (data in SI units of
+// 1e-13, or of 1e9 and more), the sums are formed again on the values
+// scaled by powers of two (THD_unit_power_scale), which gives the same
+// bits wherever no sum underflows or overflows and the right correlation
+// where one would.
 float THD_pearson_corr_float(int n, const float *x, const float *y);
 double THD_pearson_corr_double(int n, const double *x, const double *y);
 // All m(m-1)/2 Pearson correlations of m series of n values (series k at
@@ -47,6 +53,17 @@ double THD_pearson_corr_double(int n, const double *x, const double *y);
 // deviations and sums of squares are formed once per series and the pair
 // sums run in index order, side by side across pairs.
 void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out);
+
+// True when a float sum of squares s lies where the product of two such sums
+// is a normal float and none of its terms has lost bits to underflow:
+// 2^-60 <= s <= 2^60, or 0 (a constant series: only deviations below 2^-75,
+// far below any measured signal, square to 0).  NaN and infinity are
+// outside.
+inline bool THD_sum_of_squares_in_range(float s) { return s == 0.0f || (s >= 0x1p-60f && s <= 0x1p60f); }
+// The power of two that brings the largest magnitude of x[0..n-1] into
+// [0.5, 1): multiplying by it is exact.  1 when every value is 0 or one is
+// not finite.
+float THD_unit_power_scale(int n, const float *x);
 
 // Kendall tau-b in O(n log n). Both arrays are work space: y ends sorted
 // ascending, x holds merge data.

@@ -52,6 +52,12 @@ void read_table(void *ctx, ORNU_option_value &v) {
 void set_tail(void *ctx, ORNU_option_value &v) {
   static const int kTail[] = {0, 0, 0, 1, 1, 1, 1, 2};
   run(ctx).tail = kTail[v.keyword];
+  run(ctx).tail_option = v.name;
+}
+
+void set_tail_flag(void *ctx, ORNU_option_value &v) {
+  run(ctx).tail = v.name[1] == '1' ? 1 : v.name[1] == '2' ? 0 : 2;
+  run(ctx).tail_option = v.name;
 }
 
 #define DRAVIK_FLAG(opt, field, head_text, help_text) \
@@ -194,7 +200,11 @@ const ORNU_option_row kRows[] = {
     DRAVIK_FLAG("-condition_exact", condition_exact, "-condition_exact", "enumerate all condition swaps when feasible"),
     {.names = "-condition_tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need two or one after -condition_tail",
      .bad = "Dravik: -condition_tail must be two or one", .keywords = "two|two-sided|one|upper|one-sided",
-     .set = [](void *c, ORNU_option_value &v) { run(c).condition_tail = v.keyword < 2 ? 0 : 1; },
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).condition_tail = v.keyword < 2 ? 0 : 1;
+           run(c).condition_tail_given = true;
+         },
      .head = "-condition_tail two|one",
      .help = "sidedness of the condition tests; also two-sided,\nupper, one-sided [two]"},
     {.names = "-save_pairwise", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a prefix after -save_pairwise",
@@ -218,6 +228,7 @@ const ORNU_option_row kRows[] = {
            const double a = v.real;
            if (!(a > 0.0 && a < 1.0)) ERROR_exit("Dravik: -boot_alpha must be between 0 and 1");
            run(c).boot_alpha = float(a);
+           run(c).boot_alpha_given = true;
          },
      .head = "-boot_alpha A", .help = "interval from A/2 to 1-A/2 [0.05]"},
     {DRAVIK_INT("-nperm", "an integer"),
@@ -236,9 +247,9 @@ const ORNU_option_row kRows[] = {
      .keywords = "2sided|two|two-sided|1sided|one|upper|one-sided|bisided", .set = set_tail,
      .head = "-tail 2sided|1sided|bisided",
      .help = "group-permutation tail; also two, two-sided, one,\nupper, one-sided, or -2sided, -1sided, -bisided [2sided]"},
-    {.names = "-1sided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 1; }},
-    {.names = "-2sided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 0; }},
-    {.names = "-bisided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 2; }},
+    {.names = "-1sided", .kind = ORNU_OPT_FLAG, .set = set_tail_flag},
+    {.names = "-2sided", .kind = ORNU_OPT_FLAG, .set = set_tail_flag},
+    {.names = "-bisided", .kind = ORNU_OPT_FLAG, .set = set_tail_flag},
     {.names = "-temporal_null", .kind = ORNU_OPT_KEYWORD,
      .missing = "Dravik: need timeshift or phase after -temporal_null",
      .bad = "Dravik: -temporal_null must be timeshift or phase", .keywords = "timeshift|shift|phase",
@@ -346,6 +357,12 @@ void isc_check_options(isc_config &cfg) {
   }
   if ((cfg.ncondperm_given || cfg.condition_exact) && !cfg.contrast)
     ERROR_exit("Dravik: -ncondperm/-condition_exact require -condition_contrast C1 C2");
+  // An option that sets only a test the run does not make is refused, as the others are.
+  if (!cfg.tail_option.empty() && !cfg.nperm_given && !cfg.exact)
+    ERROR_exit("Dravik: %s requires -nperm or -exact", cfg.tail_option.c_str());
+  if (cfg.condition_tail_given && !cfg.ncondperm_given && !cfg.condition_exact)
+    ERROR_exit("Dravik: -condition_tail requires -ncondperm or -condition_exact");
+  if (cfg.boot_alpha_given && !cfg.nboot_given) ERROR_exit("Dravik: -boot_alpha requires -nboot");
   if (!THD_filename_is_safe(cfg.prefix.c_str())) ERROR_exit("Dravik: illegal -prefix '%s'", cfg.prefix.c_str());
   // "isc.nii.gz" names the dataset; its tables are "isc.roi.1D", not "isc.nii.gz.roi.1D".
   cfg.side_prefix = cfg.prefix;

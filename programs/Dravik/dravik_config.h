@@ -53,16 +53,19 @@ struct isc_config {
   bool ncondperm_given = false;
   bool condition_exact = false;
   int condition_tail = 0;
+  bool condition_tail_given = false;
   std::string save_pairwise;
   bool save_pairwise_given = false;
   int nboot = 0;
   bool nboot_given = false;
   float boot_alpha = 0.05f;
+  bool boot_alpha_given = false;
   int nperm = 0;
   bool nperm_given = false;
   bool exact = false;
   int64_t seed = 1234567;
   int tail = 0;  // 0 2sided 1 1sided 2 bisided
+  std::string tail_option;  // the tail option as typed (-tail, -1sided ...), empty when not given
   int temporal_null = 0;
   int nnull = 0;
   int min_shift = 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "analysis/rdm.h"
 #include "numeric/vector_transpose.h"
@@ -39,6 +40,14 @@ const pair_sums_fn kPairSums[kPairRun + 1] = {nullptr,        pair_sums<1>,  pai
                                               pair_sums<5>,   pair_sums<6>,  pair_sums<7>, pair_sums<8>, pair_sums<9>,
                                               pair_sums<10>, pair_sums<11>, pair_sums<12>};
 
+// The matrix of one unit's series (rows[s], T points each) by the one-unit
+// routine; true when it succeeded.
+bool one_unit(int nsubj, int T, int corr, const float *const *rows, float *mat) {
+  std::vector<float> block(size_t(std::max(nsubj, 0)) * size_t(std::max(T, 0)));
+  for (int s = 0; s < nsubj; s++) std::copy(rows[s], rows[s] + T, block.begin() + long(s) * T);
+  return isc_corr_fill(nsubj, T, block.data(), corr, mat) == 0;
+}
+
 // kPairs: the equal values at 2i and 2i + 1 are looked for (pairs given).
 template <bool kPairs>
 __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlanes, const float *const *rows,
@@ -52,6 +61,10 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
   float *dev = w.dev.data();
   __m256 fin = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
   __m256 rep = _mm256_setzero_ps();  // lanes with equal values at 2i and 2i + 1 in some series
+  // Lanes with a sum of squares out of THD_sum_of_squares_in_range (data in SI
+  // units, or of 1e9 and more), whose matrices the one-unit routine makes.
+  __m256 far = _mm256_setzero_ps();
+  const __m256 lowest = _mm256_set1_ps(0x1p-60f), highest = _mm256_set1_ps(0x1p60f);
   const __m256 count = _mm256_set1_ps(float(T));
   for (int s = 0; s < n; s++) {
     // Lanes past nlanes repeat lane 0; their results are not used.
@@ -100,6 +113,10 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       ss = _mm256_add_ps(ss, _mm256_mul_ps(dv, dv));
     }
     _mm256_storeu_ps(w.ss.data() + size_t(s) * L, ss);
+    const __m256 held = _mm256_or_ps(_mm256_cmp_ps(ss, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                     _mm256_and_ps(_mm256_cmp_ps(ss, lowest, _CMP_GE_OQ),
+                                                   _mm256_cmp_ps(ss, highest, _CMP_LE_OQ)));
+    far = _mm256_or_ps(far, _mm256_andnot_ps(held, _mm256_castsi256_ps(_mm256_set1_epi32(-1))));
   }
   const __m256 zero = _mm256_setzero_ps();
   __m256 xy[kPairRun];
@@ -125,11 +142,12 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       }
     }
   }
-  const int good = _mm256_movemask_ps(fin), repeats = _mm256_movemask_ps(rep);
+  const int good = _mm256_movemask_ps(fin), repeats = _mm256_movemask_ps(rep), scaled = _mm256_movemask_ps(far);
   for (int l = 0; l < nlanes; l++) {
     for (int i = 0; i < n; i++) mats[l][size_t(i) * n + i] = 1.0f;
     ok[l] = (good >> l) & 1;
     if (pairs != nullptr) pairs[l] = (repeats >> l) & 1;
+    if ((scaled >> l) & 1) ok[l] = one_unit(n, T, corr, rows + size_t(l) * n, mats[l]);
   }
 }
 
@@ -147,10 +165,8 @@ void isc_corr_fill_lanes(int nsubj, int T, int corr, int nlanes, const float *co
       fill_avx2<false>(nsubj, T, corr, nlanes, rows, mats, ok, pairs, w);
     return;
   }
-  std::vector<float> block(size_t(std::max(nsubj, 0)) * size_t(std::max(T, 0)));
   for (int l = 0; l < nlanes; l++) {
-    for (int s = 0; s < nsubj; s++) std::copy(rows[size_t(l) * nsubj + s], rows[size_t(l) * nsubj + s] + T, block.begin() + long(s) * T);
-    ok[l] = isc_corr_fill(nsubj, T, block.data(), corr, mats[l]) == 0;
+    ok[l] = one_unit(nsubj, T, corr, rows + size_t(l) * nsubj, mats[l]);
     if (pairs == nullptr) continue;
     pairs[l] = 0;
     for (int s = 0; s < nsubj; s++) {

@@ -5,7 +5,9 @@
 // same time order as isc_corr_fill (THD_pearson_corr_allpairs), so each
 // matrix is bit-identical to the one-unit routine; the speed comes from
 // doing eight units' sums per instruction and from standardising each
-// series once (AVX2 when the processor has it, chosen at run time).
+// series once (AVX2 when the processor has it, chosen at run time).  A unit
+// whose sums of squares a float product cannot hold (data in SI units, or
+// of 1e9 and more) is made by the one-unit routine, which scales its series.
 #pragma once
 
 #include <vector>

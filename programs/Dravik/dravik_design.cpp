@@ -33,6 +33,7 @@ std::string fmt(const char *f, const std::string &a, const std::string &b = "", 
 // run's output set.
 void refuse_existing(const std::string &name, const char *msg) {
   const std::string named = std::string(msg) + "; use -overwrite to replace it";
+  isc_output_refuse_input(name);
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(named.c_str(), name.c_str());
   isc_output_add(name, false);
 }
@@ -71,6 +72,7 @@ void long_condition_design(const dravik_tbl::THD_datatable *t, int cc, isc_desig
 
 // Existing text outputs stop the run before any input is read.
 void refuse_text_outputs(const isc_config &cfg, const isc_design &d) {
+  isc_output_inputs(cfg);
   if (!cfg.atlas.empty()) {
     refuse_existing(fmt("%s.roi.1D", cfg.side_prefix), "Dravik: ROI summary '%s' already exists");
     if (!cfg.save_matrix.empty()) refuse_existing(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists");

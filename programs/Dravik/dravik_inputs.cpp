@@ -58,27 +58,41 @@ void rebuild_retained(isc_inputs &in) {
     if (in.keep[t]) in.retained.push_back(t);
 }
 
-// Bytes of the subject data as held: the full-grid datasets, or the store.
-double held_bytes(const isc_config &cfg, double nd, const isc_inputs &in) {
-  const double U = in.U, T = in.T, V = double(in.V);
-  if (in.full_grid) return nd * V * T * in.B;
-  return cfg.float16 ? nd * U * (T * 2.0 + 8.0) : nd * U * (T * 4.0);
+// The resident bytes of a block of `bytes` from the large-buffer allocator:
+// from 2 MiB up its huge pages fill whole 2 MiB pages.
+double large_block(double bytes) {
+  const double page = double(ORNU_LARGE_BUFFER_PAGE);
+  return bytes >= page ? std::ceil(bytes / page) * page : bytes;
 }
 
-// Datasets loaded at once: the threads of the run (ORNU_thread_count:
-// ORNU_NUM_THREADS, OMP_NUM_THREADS or the processors, at most 16), as
-// many as the memory limit allows beside the store.
-int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
-  int nt = std::max(1, std::min({ORNU_thread_count(), 16, d.nd}));
-  const int B = in.B;
+bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds);
+
+// Bytes of the subject data as held: the full-grid datasets (a float NIfTI
+// dataset read into one large block, any other loaded as its sub-bricks),
+// or the store (float rows of 8 MiB and more in large blocks).
+double held_bytes(const isc_config &cfg, double nd, const isc_inputs &in) {
   const double U = in.U, T = in.T, V = double(in.V);
-  const double input = in.full_grid ? 0.0 : held_bytes(cfg, d.nd, in);
-  const double per = V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0) + 16.0 * 4.0 * V;
-  const double ram = double(ORNU_get_memsize());
-  const double limit = cfg.memory_limit_given ? cfg.memory_limit * 1073741824.0 : (ram > 0 ? 0.8 * ram : 0.0);
-  if (limit > 0 && per > 0) nt = std::max(1, std::min(nt, int(std::max(0.0, (limit - input - 8.0 * V) / per))));
-  return nt;
+  if (in.full_grid) {
+    double sum = 0.0;
+    for (auto *ds : in.dsets) {
+      const double bytes = V * T * mri_kind_bytes(DSET_BRICK_TYPE(ds, 0));
+      sum += streamable(in, ds) ? large_block(bytes) : bytes;
+    }
+    return in.dsets.empty() ? nd * V * T * in.B : sum;
+  }
+  if (cfg.float16) return nd * U * (T * 2.0 + 8.0);
+  const double rows = U * T * 4.0;
+  return nd * (rows >= double(isc_unset_alloc<float>::kBig) ? large_block(rows) : rows);
 }
+
+// The memory of the load phase (see load_costs, after the loader's own
+// routines) and the datasets loaded at once.
+struct load_cost {
+  double fixed;       // held throughout: the store and dataset 0 where it stays loaded
+  double per_loader;  // each loading thread at its most
+};
+load_cost load_costs(const isc_config &cfg, const isc_design &d, const isc_inputs &in);
+int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in);
 
 }  // namespace
 
@@ -237,20 +251,29 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
   double shared = n * (4.0 * nb + 5.0 * np + 5.0 * ns) + (cfg.tail == 2 ? 4.0 * np : 0.0);
   if (atlas) shared += 4.0 * (3 * Tp + 2 * n + nd * Tp + n * n);
   const double npm = cfg.save_pairwise_given ? double(d.nc) * d.nc * n * (n - 1) / 2 : 0.0;
-  // Full grid: U = V units and no voxel index (V' = 0).
+  // The maps of every unit during the loop; when written, each also as a
+  // whole-grid brick (the store is freed by then unless the atlas tables or
+  // the edges read it again).  Full grid: U = V units and no voxel index.
   const double output = 4.0 * (store ? U + V : V) * (npm + nmaps);
+  const double unit_maps = 4.0 * U * (npm + nmaps);
+  const bool store_kept = !cfg.roi_only && (atlas || cfg.edge.edges || cfg.edge.rss || cfg.edge.events);
   double worker = 4.0 * (Tp * n * (n - 1) / 2 + 2 * Tp + 2 * n * Tp + nd * Tp + 2 * n * n + 2 * n);
   if (np > 0) worker += 4.0 * np * (cfg.tail == 2 ? 3 : 2);
   if (ns > 0) worker += 4.0 * (double(neffects) * ns + ns);
   if (cfg.temporal_null != 0) worker += 4.0 * (n * Tp + double(d.ng) * cfg.nnull + cfg.nnull);
-  double peak = input + index + shared + output + worker;
-  // The loader keeps up to loader_count datasets in memory at once (one per
-  // loading thread), each as stored plus its 16-bit staging copy, and under
-  // -roi_only its region means in double before they are centred.
-  const double load_peak = input + index + double(loader_count(cfg, d, in)) *
-                                               (V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0) +
-                                                (in.roi_mode ? 8.0 * T * U : 0.0));
-  if (store && load_peak > peak) peak = load_peak;
+  const int nt = std::max(1, std::min({ORNU_thread_count(), 64, in.U}));  // the unit loop's workers
+  // The program itself, its libraries and the headers, masks and tables it reads.
+  const double process = 9.0 * 1048576.0;
+  double peak = process + input + index + shared + output + nt * worker;
+  if (store)
+    peak = process + std::max(input + index + shared + unit_maps + nt * worker,
+                              output + (store_kept ? input + index : 0.0));
+  // Loading: what it holds throughout, and each of its threads at its most.
+  const load_cost lc = load_costs(cfg, d, in);
+  const int nl = loader_count(cfg, d, in);
+  const double load_peak = process + lc.fixed + index + nl * lc.per_loader;
+  const bool loading = store && load_peak > peak;
+  if (loading) peak = load_peak;
   const double gib = 1073741824.0;
   const double ram = double(ORNU_get_memsize());
   double limit = cfg.memory_limit_given ? cfg.memory_limit * gib : (ram > 0 ? 0.8 * ram : 0.0);
@@ -261,17 +284,21 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
           "need %.3f GiB)",
           cfg.float16 ? "16-bit floats" : "32-bit floats", in.U, in.roi_mode ? "ROIs" : "in-mask voxels", in.T, d.nd,
           input / gib, full / gib);
-    if (cfg.save_pairwise_given || cfg.memory_limit_given || ram <= 0 || peak > 0.5 * ram) {
-      if (limit > 0)
-        INFO_message(
-            "Dravik: memory preflight estimates %.3f GiB peak (%.3f input + %.3f output/shared + %d x %.3f worker); "
-            "limit %.3f GiB",
-            peak / gib, input / gib, (shared + output) / gib, 1, worker / gib, limit / gib);
-      else
-        INFO_message(
-            "Dravik: memory preflight estimates %.3f GiB peak; physical RAM is unavailable",
-            peak / gib);
-    }
+    // The estimate of the whole run's peak, always before the work: the
+    // phase that holds the most, loading or the unit loop.
+    char parts[160];
+    if (loading)
+      snprintf(parts, sizeof parts, "while loading: %.3f input + %d x %.3f loading", lc.fixed / gib, nl,
+               lc.per_loader / gib);
+    else
+      snprintf(parts, sizeof parts, "%.3f input + %.3f output/shared + %d x %.3f worker", input / gib,
+               (shared + output) / gib, nt, worker / gib);
+    if (limit > 0)
+      INFO_message("Dravik: memory preflight estimates %.3f GiB peak (%s); limit %.3f GiB", peak / gib, parts,
+                   limit / gib);
+    else
+      INFO_message("Dravik: memory preflight estimates %.3f GiB peak (%s); physical RAM is unavailable", peak / gib,
+                   parts);
   }
   if (limit > 0 && peak > limit) {
     if (!cfg.memory_override)
@@ -349,6 +376,47 @@ int block_volumes(int cap, int T, int64_t V) {
 bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds) {
   return ds->dblk->diskptr != nullptr && ds->dblk->diskptr->storage_mode == STORAGE_BY_NIFTI && DSET_NVOX(ds) == in.V &&
          unscaled_floats(ds);
+}
+
+// What loading holds (load_datasets, load_one): the store as it fills; when
+// some dataset cannot be read a block of volumes at a time, dataset 0,
+// loaded first and kept until every dataset is in; and per loading thread
+// its dataset's block of volumes as read (or, for a dataset that cannot be
+// read so, the whole dataset loaded and the volumes converted to float a
+// block at a time), with the float rows of -float16 and the region means
+// of -roi_only.  Full-grid datasets stay loaded: their bytes are the input.
+load_cost load_costs(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+  const double U = in.U, T = in.T, V = double(std::max<int64_t>(in.V, 1));
+  bool all_stream = true;
+  for (auto *ds : in.dsets) all_stream = all_stream && streamable(in, ds);
+  load_cost c{in.full_grid ? 0.0 : held_bytes(cfg, d.nd, in), 0.0};
+  if (in.full_grid) return c;
+  const double rows = (cfg.float16 ? 4.0 * T * U : 0.0) + (in.roi_mode ? 8.0 * T * U : 0.0);
+  if (all_stream) {
+    c.per_loader = 4.0 * V * block_volumes(64, in.T, in.V) + rows;
+    return c;
+  }
+  double largest = 0.0, converted = 0.0;
+  for (auto *ds : in.dsets) {
+    largest = std::max(largest, V * T * mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
+    if (!unscaled_floats(ds)) converted = 4.0 * V * block_volumes(16, in.T, in.V);
+  }
+  c.fixed += V * T * mri_kind_bytes(DSET_BRICK_TYPE(in.dsets[0], 0));
+  c.per_loader = largest + converted + rows;
+  return c;
+}
+
+// Datasets loaded at once: the threads of the run (ORNU_thread_count:
+// ORNU_NUM_THREADS, OMP_NUM_THREADS or the processors, at most 16), as
+// many as the memory limit allows beside what loading holds throughout.
+int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+  int nt = std::max(1, std::min({ORNU_thread_count(), 16, d.nd}));
+  const load_cost c = load_costs(cfg, d, in);
+  const double ram = double(ORNU_get_memsize());
+  const double limit = cfg.memory_limit_given ? cfg.memory_limit * 1073741824.0 : (ram > 0 ? 0.8 * ram : 0.0);
+  if (limit > 0 && c.per_loader > 0)
+    nt = std::max(1, std::min(nt, int(std::max(0.0, (limit - c.fixed - 8.0 * double(in.V)) / c.per_loader))));
+  return nt;
 }
 
 // True when every voxel of the mask is zero in vol (a censored volume).
@@ -521,6 +589,7 @@ void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_fl
 struct loader_buffers {
   isc_float_rows staging;
   std::vector<double> region_means;  // -roi_only: U x T means before they are centred
+  std::vector<float> buffer;         // the volumes read at once from a file
 };
 
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, loader_buffers &bufs,
@@ -556,7 +625,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   const int64_t V = std::max<int64_t>(in.V, 1);
   isc_float_rows &staging = bufs.staging;
   isc_float_rows &st = in.store.f16 ? staging : in.store.rows[dd];
-  std::vector<float> buffer;
+  std::vector<float> &buffer = bufs.buffer;
   try {
     st.resize(size_t(U) * T);  // every entry is written below
     if (in.roi_mode) bufs.region_means.resize(size_t(U) * T);

@@ -55,6 +55,16 @@ int output_slot(const std::string &name, bool dataset) {
 
 void isc_output_add(const std::string &name, bool dataset) { (void)enter_output(name, dataset, -1); }
 
+void isc_output_inputs(const isc_config &cfg) {
+  if (cfg.table->from_cmdline == 0) THD_outset_add_input(outputs(), cfg.table->source.c_str());
+  for (const std::string &f : cfg.table->inputfile) THD_outset_add_input(outputs(), f.c_str());
+  for (const std::string *f : {&cfg.mask, &cfg.censor, &cfg.atlas}) THD_outset_add_input(outputs(), f->c_str());
+}
+
+void isc_output_refuse_input(const std::string &name) {
+  if (THD_outset_input_named(outputs(), name.c_str())) ERROR_exit("Dravik: no output was written");
+}
+
 void isc_outputs_check(void) {
   if (!THD_outset_check(outputs())) ERROR_exit("Dravik: no output was written");
 }
@@ -154,6 +164,8 @@ THD_3DIM_DATASET *isc_prepare_output(const std::string &prefix, THD_3DIM_DATASET
     ERROR_exit("Dravik: illegal output prefix '%s'", prefix.c_str());
   const char *dc = my_getenv("ORNU_DECONFLICT");
   const bool writer_resolves = THD_overwrite_allowed_here() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
+  isc_output_refuse_input(DSET_HEADNAME(out));
+  isc_output_refuse_input(DSET_BRIKNAME(out));
   if (!writer_resolves) {
     const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
     if (THD_name_exists(head) || THD_name_exists(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE)

@@ -41,6 +41,11 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
 // Each output is entered once: a name entered twice is two outputs in one
 // name, which the check refuses.
 void isc_output_add(const std::string &name, bool dataset);
+// Names the files the run reads (the data table, its InputFiles, -mask,
+// -censor, -atlas): no output may replace one of them.
+void isc_output_inputs(const isc_config &cfg);
+// Ends the run when output `name` is one of the run's inputs (by any name).
+void isc_output_refuse_input(const std::string &name);
 // Checks every entered name (existing files, directories); a problem ends
 // the run before anything is written.
 void isc_outputs_check(void);

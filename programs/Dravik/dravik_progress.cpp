@@ -10,22 +10,15 @@
 #include "analysis/progress_display.h"
 #include "runtime/messages.h"
 #include "runtime/ni_memory.h"
-#include "runtime/number_text.h"
 
 namespace {
 
 double now_s() { return double(NI_clock_time()) * 0.001; }
 
-// ", about T left" for the work not yet done at the rate so far (the
-// runtime's elapsed-time text, in whole seconds), or "" when done.
+// ", about T left" for the work not yet done at the rate so far, or "" when
+// done.
 std::string time_left(const isc_progress &p, double rate) {
-  if (p.done >= p.total || !(rate > 0.0)) return "";
-  const long secs = std::lround(std::min(double(p.total - p.done) / rate, 1e6));
-  if (secs < 1) return ", under 1s left";
-  std::string t = elapsed_time_string(int(secs) * 1000);
-  const size_t ms = t.rfind(" 0ms");
-  if (ms != std::string::npos && ms + 4 == t.size() && ms > 0) t.erase(ms);
-  return ", about" + t + " left";
+  return p.done >= p.total ? std::string() : THD_progress_left_text(double(p.total - p.done), rate);
 }
 
 void draw_bar(isc_progress &p, double percent, double rate, double now, int step) {
@@ -70,11 +63,14 @@ void isc_progress_step(isc_progress &p) {
   const double rate = THD_progress_rate(double(p.done), now - p.start);
   const bool finished = p.done == p.total;
   if (p.mode == 2) {
-    if (finished || step > p.last_step) {
+    // (besides the tenths, a line when the clock says so: a long run is never silent for long)
+    const bool timed = THD_progress_due_by_time(now - p.start, now - p.last_print, p.shown_since_start);
+    if (finished || step > p.last_step || timed) {
       INFO_message("Dravik: inference %d/%d voxels complete (%.1f%%, %.2f voxels/s%s)", p.done, p.total, percent, rate,
                    time_left(p, rate).c_str());
       p.last_print = now;
       p.last_step = step;
+      p.shown_since_start = true;
     }
     return;
   }

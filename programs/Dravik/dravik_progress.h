@@ -1,6 +1,7 @@
 // Progress of Dravik's voxel loop on standard error: a bar redrawn in place
 // (at most once a second, always at the end) or information lines at every
-// tenth of the work.
+// tenth of the work and when the clock says so (THD_progress_due_by_time),
+// each with the time left.
 #pragma once
 
 struct isc_progress {
@@ -12,6 +13,7 @@ struct isc_progress {
   int last_step = 0;     // last tenth printed
   double start = 0.0;    // seconds at the start
   double last_print = 0.0;  // seconds at the last print
+  bool shown_since_start = false;  // a line came after the opening one
 };
 
 // Fills the record and shows the initial state.  mode: 0 auto, 1 bar,

@@ -5,6 +5,7 @@
 
 #include "programs/Oskern/oskern_support.h"
 #include "programs/Oskern/oskern_window_data.h"
+#include "programs/Oskern/oskern_workers.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -77,9 +78,11 @@ std::vector<THD_rdm *> trdm_subject_dynamics(const trdm_options &opts, const trd
                                              int ncond) {
   std::vector<THD_rdm *> dyn;
   if (!opts.dynamics) return dyn;
+  trdm_clock_progress progress(opts.quiet ? nullptr : "subject RDM dynamics", (long long)st.sw.size());
   for (size_t s = 0; s < st.sw.size(); s++) {
     dyn.push_back(trdm_dynamics_matrix(st.sw[s].data(), win.n, ncond, opts.dynamics));
     if (dyn.back() == nullptr) ERROR_exit("Oskern: cannot allocate the dynamics matrix");
+    progress.done();
   }
   return dyn;
 }
@@ -89,10 +92,13 @@ std::vector<std::vector<THD_rdm *>> trdm_neighborhood_dynamics(const trdm_option
   std::vector<std::vector<THD_rdm *>> ndyn;
   if (!opts.dynamics) return ndyn;
   ndyn.assign(st.snw.size(), std::vector<THD_rdm *>(nneighborhoods, nullptr));
+  trdm_clock_progress progress(opts.quiet ? nullptr : "neighborhood RDM dynamics",
+                               (long long)st.snw.size() * nneighborhoods);
   for (size_t s = 0; s < st.snw.size(); s++)
     for (int k = 0; k < nneighborhoods; k++) {
       ndyn[s][k] = trdm_dynamics_matrix(st.snw[s][k].data(), win.n, ncond, opts.dynamics);
       if (ndyn[s][k] == nullptr) ERROR_exit("Oskern: cannot allocate the dynamics matrix");
+      progress.done();
     }
   return ndyn;
 }

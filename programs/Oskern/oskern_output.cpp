@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/output_set.h"
+#include "programs/Oskern/oskern_workers.h"
 #include "analysis/series_manifest.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
@@ -37,6 +38,7 @@ std::map<std::string, int> &output_index() {
 // its index there.
 int refuse_existing(const std::string &name) {
   if (THD_is_directory(name.c_str())) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  if (THD_outset_input_named(outputs(), name.c_str())) ERROR_exit("Oskern: no output was written");
   // (the refusal names the option that replaces it, as the other programs' do)
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
     ERROR_exit("Oskern: output file '%s' already exists (use -overwrite to replace it)", name.c_str());
@@ -149,6 +151,11 @@ void trdm_check_outputs(const trdm_run &run) {
   const Names N(run);
   const int S = run.ob->nsubj(), W = run.win->n;
   const int NB = run.nb ? run.nb->n : 0;
+  // No output may replace a file the run reads.
+  for (const std::string *f : {&o.data_table, &o.time_axis, &o.feature_axis, &o.neighborhoods, &o.model_mat,
+                               &o.model_conditions})
+    THD_outset_add_input(outputs(), f->c_str());
+  for (const trdm_observation &ob : run.ob->obs) THD_outset_add_input(outputs(), ob.path.c_str());
   for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "nsubj.1D", "meta"})
     refuse_existing(N.main(sfx));
   if (o.subject_matrices)
@@ -573,12 +580,15 @@ void write_cross_time(const trdm_run &run, const Names &N) {
   f.printf(
       "Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel ConditionA "
       "ConditionB Crossnobis\n");
-  for (int s = 0; s < run.ob->nsubj(); s++)
+  trdm_clock_progress progress(run.opts->quiet ? nullptr : "cross-time crossnobis subjects", run.ob->nsubj());
+  for (int s = 0; s < run.ob->nsubj(); s++) {
     trdm_cross_time_subject(*run.opts, *run.ob, s, fx.n, nullptr, fx.n, *run.win, run.st->sw[s].data(),
                             [&](int A, int B, int a, int b, float v) {
                               f.printf("%s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", L.subj(s), A, L.wval(A), L.unit,
                                        L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), L.cond(a), L.cond(b), double(v));
                             });
+    progress.done();
+  }
 }
 
 // Window-by-window recurrence within every neighbourhood.
@@ -606,6 +616,8 @@ void write_neighborhood_cross_time(const trdm_run &run, const Names &N) {
   f.printf(
       "Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
       "TimeBUnit TimeBLabel ConditionA ConditionB Crossnobis\n");
+  trdm_clock_progress progress(run.opts->quiet ? nullptr : "cross-time crossnobis neighborhoods",
+                               (long long)run.ob->nsubj() * run.nb->n);
   for (int s = 0; s < run.ob->nsubj(); s++)
     for (int k = 0; k < run.nb->n; k++) {
       const std::vector<int> &m = run.nb->members[k];
@@ -615,6 +627,7 @@ void write_neighborhood_cross_time(const trdm_run &run, const Names &N) {
                                          A, L.wval(A), L.unit, L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), L.cond(a),
                                          L.cond(b), double(v));
                               });
+      progress.done();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "dataset/series/correlation.h"
 #include "numeric/vector_transpose.h"
 #include "programs/Oskern/oskern_opts.h"
 #include "programs/Oskern/oskern_windows.h"
@@ -395,5 +396,9 @@ bool trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<i
   if (center && centre_conditions(s, L, s.mean.data())) return false;
   if (corr) finish_means(s, L);
   pair_sums(s, L, corr);
+  // A sum of squares whose products a float cannot hold (data in tesla, or
+  // near 1e9) is left to the general path, which scales such patterns.
+  for (int a = 0; a < C; a++)
+    if (!THD_sum_of_squares_in_range(s.ss[(size_t)a])) return false;
   return write_dissimilarities(s, L, corr, m);
 }

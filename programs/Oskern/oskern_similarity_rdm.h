@@ -25,8 +25,10 @@ bool trdm_similarity_kernel_ready(void);
 // averaged per condition and, with center, centred over the conditions.
 // The C x C matrix (C the condition count) goes to m, row-major:
 // off-diagonal entries 1 - similarity, the diagonal 0.  False when a
-// pattern value or a similarity is not finite, fewer than 2 conditions or
-// output features are given, or memory runs out (m is then unspecified).
+// pattern value or a similarity is not finite, a pattern's sum of squares is
+// one whose products a float cannot hold (THD_sum_of_squares_in_range; the
+// general path scales it), fewer than 2 conditions or output features are
+// given, or memory runs out (m is then unspecified).
 // Prints nothing: it may run on a worker thread (its scratch is kept per
 // thread).
 bool trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start, int width,

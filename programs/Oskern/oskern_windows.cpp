@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "programs/Oskern/oskern_similarity_rdm.h"
 #include "programs/Oskern/oskern_support.h"
@@ -275,10 +276,10 @@ bool fill_window_rdm(const trdm_observations &ob, const std::vector<int> &list, 
                      int reduce, int metric, int centering, int nfeat, const int *feat, int nsel, THD_rdm *dst) {
   const int C = ob.ncond();
   if (dst->n != C) return false;
-  if ((metric == TRDM_CORR || metric == TRDM_COSINE) && trdm_similarity_kernel_ready()) {
-    if (!trdm_similarity_window_rdm(ob, list, start, width, reduce, metric == TRDM_CORR,
-                                    centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, dst->mat))
-      return false;
+  // (where the vector pass declines, the general path below makes the same matrix, or fails)
+  if ((metric == TRDM_CORR || metric == TRDM_COSINE) && trdm_similarity_kernel_ready() &&
+      trdm_similarity_window_rdm(ob, list, start, width, reduce, metric == TRDM_CORR,
+                                 centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, dst->mat)) {
     dst->is_dist = 1;
     return true;
   }
@@ -304,7 +305,8 @@ bool fill_window_rdm(const trdm_observations &ob, const std::vector<int> &list, 
     }
   }
   if (r == nullptr) return false;
-  const bool ok = r->n == C;
+  bool ok = r->n == C;
+  for (size_t k = 0; ok && k < (size_t)C * C; k++) ok = std::isfinite(r->mat[k]);  // a distance beyond a float
   if (ok) {
     std::memcpy(dst->mat, r->mat, (size_t)C * C * sizeof(float));
     dst->is_dist = metric == TRDM_CROSSNOBIS ? r->is_dist : 1;
@@ -325,6 +327,25 @@ bool fill_cell(const trdm_options &o, const trdm_observations &ob, const std::ve
   }
   return fill_window_rdm(ob, list, subj, start, o.window_width, o.reduce, o.metric, o.centering, nfeat, feat, nsel,
                          dst);
+}
+
+}  // namespace
+
+namespace {
+
+// Ends the run on a window RDM that could not be made (`where`: "window 3",
+// "neighborhood front window 3"), naming its cause: with finite data, a
+// dissimilarity beyond single precision, and the remedy.
+[[noreturn]] void refuse_rdm(const trdm_options &o, const trdm_observations &ob, int subj, const std::string &where) {
+  float big = 0.0f;
+  for (const trdm_observation &x : ob.obs)
+    if (x.subject == subj)
+      for (float v : x.mat) big = std::max(big, std::fabs(v));
+  ERROR_exit("Oskern: RDM construction failed for subject %s %s: a %s dissimilarity lies beyond single\n"
+             "       precision (the subject's values reach %g in magnitude); divide the observation matrices\n"
+             "       by a constant (a power of ten) to bring them nearer 1: correlation and rank statistics\n"
+             "       do not change, distances scale with it",
+             ob.subjects[(size_t)subj].c_str(), where.c_str(), o.metric_name.c_str(), double(big));
 }
 
 }  // namespace
@@ -368,17 +389,19 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
   // Each worker item is a run of consecutive windows of one subject, so that
   // a worker reads each observation matrix forward, sample after sample.
   const int run = 8, runs = (W + run - 1) / run;
-  trdm_for_cells(o.jobs, S * runs, [&](int item) {
-    const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
-    for (int w = w0; w < w1; w++) {
-      const size_t i = (size_t)s * W + w;
-      ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, st.sw[s][w], st.sw_gaps[i]);
-    }
-  });
+  trdm_for_cells(
+      o.jobs, S * runs,
+      [&](int item) {
+        const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
+        for (int w = w0; w < w1; w++) {
+          const size_t i = (size_t)s * W + w;
+          ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, st.sw[s][w], st.sw_gaps[i]);
+        }
+      },
+      o.quiet ? nullptr : "subject window RDMs (runs of 8 windows)");
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++)
-      if (!ok[(size_t)s * W + w])
-        ERROR_exit("Oskern: RDM construction failed for subject %s window %d", ob.subjects[s].c_str(), w);
+      if (!ok[(size_t)s * W + w]) refuse_rdm(o, ob, s, "window " + std::to_string(w));
   EXRETURN;
 }
 
@@ -397,17 +420,19 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
   const std::vector<std::vector<int>> lists = subject_lists(ob);
   std::vector<unsigned char> ok((size_t)S * K * W, 0);
   st.snw_gaps.assign((size_t)S * K * W, TRDM_WINDOW_DATA);
-  trdm_for_cells(o.jobs, S * K * W, [&](int cell) {
-    const int s = cell / (K * W), k = cell / W % K, w = cell % W;
-    const std::vector<int> &m = nb.members[k];
-    ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
-                                 st.snw_gaps[(size_t)cell]);
-  });
+  trdm_for_cells(
+      o.jobs, S * K * W,
+      [&](int cell) {
+        const int s = cell / (K * W), k = cell / W % K, w = cell % W;
+        const std::vector<int> &m = nb.members[k];
+        ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
+                                     st.snw_gaps[(size_t)cell]);
+      },
+      o.quiet ? nullptr : "neighborhood window RDMs");
   for (int s = 0; s < S; s++)
     for (int k = 0; k < K; k++)
       for (int w = 0; w < W; w++)
         if (!ok[((size_t)s * K + k) * W + w])
-          ERROR_exit("Oskern: RDM construction failed for subject %s neighborhood %s window %d",
-                     ob.subjects[s].c_str(), nb.name[k].c_str(), w);
+          refuse_rdm(o, ob, s, "neighborhood " + nb.name[k] + " window " + std::to_string(w));
   EXRETURN;
 }

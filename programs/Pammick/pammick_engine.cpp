@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 
 #include <immintrin.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "programs/Pammick/pammick_null_rates.h"
 #include "programs/Pammick/pammick_spread.h"
 #include "runtime/messages.h"
+#include "runtime/ni_memory.h"
 #include "runtime/trace.h"
 #include "runtime/worker_threads.h"
 
@@ -58,6 +60,10 @@ constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
 // their blocks (TestWork::voxels_done) and the display moves as a tenth (or
 // a percent on a terminal) is passed, not when the chunk that holds it ends;
 // the chunks stay as large as the kernels want them.
+//
+// An exact enumeration that its first second shows will take more than ten
+// minutes says so then, with what the default random relabelings would
+// take: the mode stays as the design chose it, but the user is told.
 struct Progress {
   bool terminal = false;
   long long total = 0;
@@ -65,30 +71,59 @@ struct Progress {
   THD_progress p;
   alignas(64) std::atomic<long long> due{0};  // the work at which the display moves next
   std::mutex lock;                // one display at a time
-  explicit Progress(long long k) : terminal(isatty(fileno(stderr)) != 0), total(k) {
+  double start = 0.0, last_draw = 0.0;  // seconds at the start and at the last redraw of the bar
+  // The exact enumeration being timed (empty when random or already told).
+  std::string exact_label;
+  int exact_n = 0;
+  Progress(long long k, const pammick_opts &opts, const std::string &label, int n)
+      : terminal(isatty(fileno(stderr)) != 0), total(k) {
     if (!terminal)
       THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_LINE, 0);
+    start = last_draw = now_s();
+    if (opts.mode != PAMMICK_RANDOM) exact_label = label, exact_n = n;
     due = next_due();
   }
   // d relabelings' worth of the work is done (from any worker).
   void show(long long d) {
     std::lock_guard<std::mutex> hold(lock);
+    const double now = now_s(), el = now - start;
+    tell_long_enumeration(d, el);
     if (!terminal) {
       THD_progress_set(&p, d);
     } else {
       const int pct = int(double(d) * 100.0 / double(total));
-      if (pct > last_pct) {
+      // (redrawn every few seconds once the first minute has passed, with the time left)
+      if (pct > last_pct || (el >= 60.0 && now - last_draw >= 5.0)) {
         last_pct = pct;
+        last_draw = now;
         char bar[41];
         for (int j = 0; j < 40; j++) bar[j] = j < pct * 40 / 100 ? '#' : '-';
         bar[40] = '\0';
-        fprintf(stderr, "\r++ permuting [%s] %3d%% (%lld/%lld)", bar, pct, d, total);
+        const std::string left =
+            el >= 60.0 ? THD_progress_left_text(double(total - d), THD_progress_rate(double(d), el)) : "";
+        fprintf(stderr, "\r++ permuting [%s] %3d%% (%lld/%lld)%s\033[K", bar, pct, d, total, left.c_str());
         if (pct > 99) fputc('\n', stderr);
         fflush(stderr);
       }
     }
     due = next_due();
   }
+
+  static double now_s() { return double(NI_clock_time()) * 0.001; }
+
+  // Once a second of an exact enumeration has passed: the warning when the
+  // whole of it would take more than ten minutes at that speed.
+  void tell_long_enumeration(long long d, double el) {
+    if (exact_label.empty() || el < 1.0 || d <= 0) return;
+    const double rate = double(d) / el, whole = double(total) / rate;
+    if (whole > 600.0)
+      WARNING_message("%s (N=%d): the exact enumeration of %lld relabelings will take about %s at its speed so far;\n"
+                      "   -mode random -niter %d draws %d of them instead (1/%lld as many)",
+                      exact_label.c_str(), exact_n, total, THD_progress_duration_text(whole).c_str(), kRandomIter,
+                      kRandomIter, total / kRandomIter);
+    exact_label.clear();
+  }
+  static constexpr int kRandomIter = 10000;  // the -niter of -mode random
 
  private:
   long long next_due() const {
@@ -655,7 +690,7 @@ void residual_flip_contrast(const pammick_opts &opts, const std::string &label, 
     }
   });
 
-  Progress prog(K);
+  Progress prog(K, opts, label, n);
   W.prog = &prog;
   std::vector<int> flips;
   for (long long k0 = 0; k0 < K; k0 += kChunk) {
@@ -889,7 +924,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
               n, n, W.vox, [&](int i, int64_t v) { return double(A[i][v]); }, analysed);
   pammick_warn_skew(label, PAMMICK_RATES_SIGNFLIP, n, 0, opts.sided, skew);
 
-  Progress prog(K);
+  Progress prog(K, opts, label, n);
   W.prog = &prog;
   if (!random) {
     const long long step = std::max(1LL << std::min(n, kLowBits), std::min(K, 65536LL));
@@ -987,7 +1022,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
   std::vector<int> perm(static_cast<size_t>(n));
   std::vector<uint8_t> lab;
   std::vector<int> mem;
-  Progress prog(K);
+  Progress prog(K, opts, label, n);
   W.prog = &prog;
   for (long long k0 = 0; k0 < K; k0 += kChunk) {
     long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;

@@ -2,6 +2,8 @@
 
 #include "analysis/node_order.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +130,58 @@ void put_in_node_order(THD_3DIM_DATASET *ds, const std::vector<int> &rows, const
   if (!THD_reorder_node_rows(ds, rows, ref)) ERROR_exit("Can't place the values of '%s' by node", DSET_BRIKNAME(ds));
 }
 
+// What tells two inputs apart: the file a name reads (the name without
+// its selectors where the name itself is no file; a header-and-brick
+// name's header) and the selectors, which may take another sub-brick of
+// one file; the name itself where no file is found.
+struct input_identity {
+  bool found = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string rest;
+  bool operator==(const input_identity &o) const {
+    return found == o.found && dev == o.dev && ino == o.ino && rest == o.rest;
+  }
+};
+
+input_identity identity_of(const std::string &name) {
+  input_identity id;
+  const size_t cut = name.find_first_of("[{<#");
+  std::vector<std::pair<std::string, std::string>> tries = {{name, ""}};
+  if (cut != std::string::npos && cut > 0) tries.emplace_back(name.substr(0, cut), name.substr(cut));
+  const size_t n = tries.size();
+  for (size_t k = 0; k < n; k++) tries.emplace_back(tries[k].first + ".HEAD", tries[k].second);
+  for (const auto &t : tries) {
+    struct stat st;
+    if (stat(t.first.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      id.found = true;
+      id.dev = st.st_dev;
+      id.ino = st.st_ino;
+      id.rest = t.second;
+      return id;
+    }
+  }
+  id.rest = name;
+  return id;
+}
+
+// Refuses a dataset listed twice in one -input list: its values would
+// enter the test as two subjects.
+void refuse_repeated_inputs(const pammick_opts &opts) {
+  for (int c = 0; c < opts.nconds; c++) {
+    const std::vector<std::string> &list = opts.lists[c];
+    std::vector<input_identity> seen;
+    for (size_t i = 0; i < list.size(); i++) {
+      seen.push_back(identity_of(list[i]));
+      for (size_t j = 0; j < i; j++)
+        if (seen[j] == seen[i])
+          ERROR_exit("-input list %d (%s) names one dataset twice: '%s' (entry %d) and '%s' (entry %d); each "
+                     "subject enters the test once",
+                     c + 1, opts.labels[c].c_str(), list[j].c_str(), int(j) + 1, list[i].c_str(), int(i) + 1);
+    }
+  }
+}
+
 void release(THD_3DIM_DATASET *ds) {
   if (ds == nullptr) return;
   THD_delete_3dim_dataset(ds, false);
@@ -218,6 +272,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     return std::string();
   };
   std::string header_failure;
+  refuse_repeated_inputs(opts);
   // Non-finite input values reach the voxel exclusion below unchanged.
   THD_nifti_read_options_scope keep({1, 0});
   if (!opts.brickwise) {

@@ -118,6 +118,12 @@ THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATA
   // a missing or unwritable directory, before any computation.
   const bool renaming = !THD_overwrite_allowed_here() && writer_resolves;
   const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
+  // No output replaces a file the run reads (nor is renamed for one).
+  for (const auto &list : opts.lists)
+    for (const std::string &name : list) THD_outset_add_input(outputs(), name.c_str());
+  THD_outset_add_input(outputs(), opts.mask.c_str());
+  if (renaming && (THD_outset_input_named(outputs(), head) || THD_outset_input_named(outputs(), brik)))
+    ERROR_exit("Pammick: no output was written");
   if (renaming && (THD_is_file(head) || THD_is_file(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE)) {
     g_direct = true;  // the writer picks a new name and replaces nothing
     RETURN(out);

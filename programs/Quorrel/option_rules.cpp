@@ -211,6 +211,10 @@ void runs(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
 
 // The noise ceiling.
 void noise_ceiling(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  if (o.nc_split_given && !o.noise_ceiling) ERROR_exit("Quorrel: -nc_split was given without -noise_ceiling");
+  if (o.nc_split_given && f.classic)
+    ERROR_exit("Quorrel: -nc_split splits the series of IS-RSA's split-half noise ceiling;\n"
+               "       classic RSA's ceiling leaves one subject out and takes no split");
   if (o.noise_ceiling && f.isrsa && s.feature == RSA_FEAT_PATTERN)
     ERROR_exit("Quorrel: -noise_ceiling has no valid reliability split with\n"
                "       '-featuretype pattern'.  The flattened [sub-brick][voxel]\n"
@@ -309,6 +313,8 @@ void models(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
 void model_fitting(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   if (o.fit_ridge_given && o.fits.empty()) ERROR_exit("Quorrel: -fit_ridge was given without a -model_fit request");
   if (o.fit_condfold && o.fits.empty()) ERROR_exit("Quorrel: -fit_condfold was given without a -model_fit request");
+  if (o.contrast_hyp_given && o.contrasts.empty())
+    ERROR_exit("Quorrel: -contrast_hypothesis was given without a -model_contrast request");
   if (!o.fits.empty()) {
     if (o.metric != RDM_CMP_PEARSON)
       ERROR_exit("Quorrel: -model_fit requires '-metric pearson'.  Fitted component\n"

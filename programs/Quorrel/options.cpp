@@ -386,7 +386,11 @@ const ORNU_option_row kRows[] = {
      .head = "-noise_ceiling", .help = "noise ceiling; -nc_split half or interleave"},
     {.names = "-nc_split", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-nc_split"),
      .bad = "Quorrel: -nc_split must be 'half' or 'interleave'", .keywords = "half|interleave",
-     .set = [](void *c, ORNU_option_value &v) { opt(c).nc_interleave = v.keyword; }},
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).nc_interleave = v.keyword;
+           opt(c).nc_split_given = true;
+         }},
     {.names = "-bootstrap", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-bootstrap"),
      .set = [](void *c, ORNU_option_value &v) { opt(c).bootstrap = bootstrap_count("-bootstrap", word(v)); },
      .head = "-bootstrap N", .help = "subject bootstrap draws (0 = off)"},

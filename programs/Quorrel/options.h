@@ -60,6 +60,7 @@ struct rsa_opts {
   bool memory_limit_given = false, min_shift_given = false, boot_ci_given = false;
   bool fit_ridge_given = false, condition_metric_given = false, contrast_hyp_given = false;
   bool classic_null_given = false, run_normalize_given = false, run_analysis_given = false;
+  bool nc_split_given = false;
 
   // lists in command-line order
   std::vector<const char *> model_label, model_rule;   // -model

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/matfile.h"
+#include "programs/Quorrel/subject_model_series.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -31,6 +32,22 @@ int rsa_outset_entry(const char *name, bool dataset) {
   for (size_t i = 0; i < g_names.size(); i++)
     if (g_names[i].name == name && g_names[i].dataset == dataset) return (int)i;
   return rsa_outset_plan(name, dataset);
+}
+
+void rsa_outset_add_inputs(const rsa_opts &o) {
+  THD_output_set *os = rsa_outset();
+  for (const char *f : {o.mask, o.seed_mask, o.surf, o.datatable_file, o.runwise_table, o.model_series, o.mss_file,
+                        o.fit_condfold, o.cond_group})
+    THD_outset_add_input(os, f);
+  for (const char *f : o.mat_file) THD_outset_add_input(os, f);
+  if (o.mss != nullptr)
+    for (const std::string &f : o.mss->file) THD_outset_add_input(os, f.c_str());
+  const THD_datatable *t = o.table;
+  if (t == nullptr) return;
+  if (!t->from_cmdline) THD_outset_add_input(os, t->source);
+  for (int c = 0; c < t->ncol; c++)
+    if (t->is_numeric == nullptr || !t->is_numeric[c])
+      for (int r = 0; r < t->nrow; r++) THD_outset_add_input(os, t->cell[(size_t)r * t->ncol + c]);
 }
 
 void rsa_outset_check_or_exit(void) {

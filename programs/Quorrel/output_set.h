@@ -5,6 +5,7 @@
 
 #include "analysis/output_set.h"
 #include "analysis/rdm.h"
+#include "programs/Quorrel/options.h"
 
 // The run's set (created on first use, named "Quorrel").
 THD_output_set *rsa_outset(void);
@@ -18,6 +19,10 @@ int rsa_outset_plan_view(const char *name, bool dataset, int view);
 // planned in that name, entering it when new.  A file and a dataset in one
 // name are two outputs.
 int rsa_outset_entry(const char *name, bool dataset);
+// Names every file the options and the data table (its cells that are not
+// numbers), the model files and the subject manifest make the run read:
+// no output may replace one of them.
+void rsa_outset_add_inputs(const rsa_opts &o);
 // Checks the whole set; a problem ends the run (nothing was written).
 void rsa_outset_check_or_exit(void);
 // Writes one -save_rdm matrix under its temporary name; a failure ends the

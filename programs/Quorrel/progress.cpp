@@ -50,7 +50,9 @@ void rsa_progress_step(rsa_progress *p) {
   const int tenth = (int)((long)shown * 10 / total);
   const double t = now_s();
   if (shown != total) {
-    if (p->style == 2 && tenth <= p->last_tenth) return;
+    // (besides the tenths, a line when the clock says so: a long run is never silent for long)
+    const bool timed = THD_progress_due_by_time(t - p->start_time, t - p->last_time, p->shown_since_start != 0);
+    if (p->style == 2 && tenth <= p->last_tenth && !timed) return;
     if (p->style == 1 && t - p->last_time < 1.0) return;
   }
   const double elapsed = t - p->start_time;
@@ -75,4 +77,5 @@ void rsa_progress_step(rsa_progress *p) {
                  total, p->unit, pct, rate, p->unit, et, shown < total ? "; ETA ~" : "", shown < total ? etat : "");
   }
   p->last_time = t, p->last_tenth = tenth;
+  p->shown_since_start = 1;
 }

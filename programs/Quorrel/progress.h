@@ -1,5 +1,6 @@
 // The progress display of Quorrel's long tasks, on standard error: a bar
-// redrawn in place or information lines every tenth of the work.
+// redrawn in place or information lines every tenth of the work and when
+// the clock says so (THD_progress_due_by_time), each with its ETA.
 //
 //   rsa_progress prog;
 //   rsa_progress_start(&prog, o.progress, o.quiet, 3, "Data validation", n, "scans");
@@ -17,6 +18,7 @@ struct rsa_progress {
   int last_tenth = 0;        // milestone (tenths of the total) last printed
   double start_time = 0.0;   // seconds when the display started
   double last_time = 0.0;    // seconds of the last print
+  int shown_since_start = 0;  // a line came after the opening one
   char label[64] = "";       // what is being done, e.g. "Data validation"
   char unit[32] = "";        // what a step counts, e.g. "scans"
 };

@@ -14,6 +14,7 @@
 #include "analysis/intervals.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
+#include "analysis/runwise.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/condition_rdms.h"
@@ -100,6 +101,8 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
 
 void rsa_check_outputs(const rsa_opts &o) {
   const std::string rep = report_name(o);
+  rsa_outset_add_inputs(o);
+  if (THD_outset_input_named(rsa_outset(), rep.c_str())) ERROR_exit("Quorrel: no output was written");
   if (THD_name_exists(rep.c_str()) && !THD_overwrite_allowed())
     ERROR_exit("Quorrel: output file %s already exists (use -overwrite to replace it)", rep.c_str());
   (void)rsa_outset_plan(rep.c_str(), false);
@@ -117,6 +120,9 @@ void rsa_check_dataset_output(const rsa_run &run) {
     ERROR_exit("Quorrel: illegal value '%s' after -prefix", o.prefix);
   const char *dc = my_getenv("ORNU_DECONFLICT");
   const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
+  if (THD_outset_input_named(rsa_outset(), DSET_HEADNAME(probe)) ||
+      THD_outset_input_named(rsa_outset(), DSET_BRIKNAME(probe)))
+    ERROR_exit("Quorrel: no output was written");
   if (!writer_resolves && (THD_name_exists(DSET_HEADNAME(probe)) || THD_name_exists(DSET_BRIKNAME(probe))))
     ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
   DSET_delete(probe);
@@ -132,6 +138,11 @@ void rsa_check_all_outputs(const rsa_run &run) {
       char name[4096];
       snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, loc.label);
       (void)rsa_outset_plan(name, false);
+    }
+  if (run.runwise != nullptr)
+    for (int r = 0; r < run.runwise->nrow; r++) {
+      THD_outset_add_input_dataset(rsa_outset(), run.runwise->input_dset[r]);
+      if (run.runwise->resid_dset != nullptr) THD_outset_add_input_dataset(rsa_outset(), run.runwise->resid_dset[r]);
     }
   rsa_outset_check_or_exit();
 }

@@ -61,74 +61,54 @@ std::string label_fault(const std::vector<std::string> &man, const std::vector<s
   return {};
 }
 
-// True for a comment that reads as the condition line written otherwise:
-// one or more "#" and blanks, "condition" or "conditions" in any case, an
-// underscore, blanks or a dash (or none), "order" in any case, and then the
-// end of the line, a blank, ":" or "=" (a colon left out, "##", a word
-// written otherwise).  A comment whose words only begin so ("# condition
-// ordering ...") is no condition line.
-bool near_condition_line(const char *p) {
-  auto space = [](char c) { return c == ' ' || c == '\t'; };
-  while (space(*p)) p++;
-  if (*p != '#') return false;
-  while (*p == '#' || space(*p)) p++;
-  if (strncasecmp(p, "condition", 9) != 0) return false;
-  p += 9;
-  if (*p == 's' || *p == 'S') p++;
-  while (*p == '_' || *p == '-' || space(*p)) p++;
-  if (strncasecmp(p, "order", 5) != 0) return false;
-  p += 5;
-  return *p == '\0' || *p == '\n' || *p == '\r' || *p == ':' || *p == '=' || space(*p);
-}
-
-// The words of a comment line: after its leading "#"s, split at blanks and
-// commas.
-std::vector<std::string> comment_words(const char *p) {
-  std::vector<std::string> w;
-  while (*p == '#') p++;
-  std::string cur;
-  for (; *p != '\0'; p++) {
-    if (*p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
-      if (!cur.empty()) w.push_back(cur);
+// True when comment `text` holds every label of `labels` as a word of
+// its own: words end at blanks and commas, and for labels without them
+// also at ':', ';', '=', brackets, quotes and the full-width colon and
+// commas ("# labels: a b c", "# a, b, c (condition order)",
+// the condition key followed by a full-width colon).  Prose that does not
+// name every condition never holds them all.
+bool holds_every_label(const std::string &text, const std::vector<std::string> &labels) {
+  if (labels.empty()) return false;
+  std::vector<std::string> coarse, fine;
+  auto split = [&text](bool fine_cuts, std::vector<std::string> &out) {
+    static const char *const kWide[] = {"\xef\xbc\x9a", "\xef\xbc\x8c", "\xe3\x80\x81", "\xef\xbc\x9b"};
+    std::string cur;
+    for (size_t k = 0; k < text.size(); k++) {
+      const char c = text[k];
+      size_t wide = 0;
+      for (const char *w : kWide)
+        if (fine_cuts && text.compare(k, strlen(w), w) == 0) wide = strlen(w);
+      const bool cut = wide > 0 || c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == '#' ||
+                       (fine_cuts && strchr(":;=()[]{}\"'", c) != nullptr);
+      if (!cut) {
+        cur += c;
+        continue;
+      }
+      if (!cur.empty()) out.push_back(cur);
       cur.clear();
-    } else {
-      cur += *p;
+      if (wide > 0) k += wide - 1;
     }
-  }
-  if (!cur.empty()) w.push_back(cur);
-  return w;
+    if (!cur.empty()) out.push_back(cur);
+  };
+  split(false, coarse);
+  split(true, fine);
+  for (const std::string &l : labels)
+    if (index_in(coarse, l) < 0 && index_in(fine, l) < 0) return false;
+  return true;
 }
 
-// True for a comment that names a condition or an order with a colon and
-// lists labels after it ("# conditions: a b c", "# condtion_order: ...",
-// "# order: ..."): a key before the first ":" holding a word that begins
-// with "cond" or "order" in any case, and two or more words after it.
-bool keyed_condition_list(const char *p) {
-  const char *colon = strchr(p, ':');
-  if (colon == nullptr || comment_words(colon + 1).size() < 2) return false;
-  const std::string key(p, colon);
-  std::string word;
-  for (size_t k = 0; k <= key.size(); k++) {
-    if (k < key.size() && isalpha(static_cast<unsigned char>(key[k]))) {
-      word += (char)tolower(static_cast<unsigned char>(key[k]));
-      continue;
-    }
-    if (word.compare(0, 4, "cond") == 0 || word.compare(0, 5, "order") == 0) return true;
-    word.clear();
-  }
-  return false;
-}
-
-// Refuses line `line` of manifest `name` (option opt) as a condition line
-// written otherwise: read as a comment, it would have the matrices taken by
-// position.
-[[noreturn]] void refuse_near_line(const char *opt, const char *name, int line, const std::string &text) {
+// Refuses line `line` of manifest `name` (option opt), which holds every
+// condition label of this run (`labels`) but is not the condition line:
+// read as a comment, the matrices would be taken by position.
+[[noreturn]] void refuse_near_line(const char *opt, const char *name, int line, const std::string &text,
+                                   const std::vector<std::string> &labels) {
   std::string shown(text);
   while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
-  ERROR_exit("Quorrel: %s '%s' line %d is not the condition line, but close to it:\n"
+  ERROR_exit("Quorrel: %s '%s' line %d is not the condition line, but names every condition\n"
+             "       of this run (%s):\n"
              "       %s\n"
-             "       write it as '# condition_order: LABEL ...' (a list without one is read by position)",
-             opt, name, line, shown.c_str());
+             "       write it as '# condition_order: LABEL ...' (without one the matrices are taken by position)",
+             opt, name, line, joined(labels).c_str(), shown.c_str());
 }
 
 // An input's labels as the messages show them ("#k" where a sub-brick has none).
@@ -154,8 +134,6 @@ std::vector<std::string> rsa_series_words(const char *opt, const char *name, int
 void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int line, const char *text) {
   std::vector<std::string> lab;
   const int k = THD_manifest_condition_line(text, lab);
-  // A hand-edited condition line written otherwise would be read as a comment, and the matrices by position.
-  if (k == 0 && (near_condition_line(text) || keyed_condition_list(text))) refuse_near_line(opt, name, line, text);
   if (k == 0) {
     if (*text == '#') o.series_comments.emplace_back(line, text);
     return;
@@ -175,14 +153,10 @@ std::vector<int> rsa_series_condition_map(const rsa_run &run, int K) {
   const char *opt = series_option(o);
   const std::vector<std::string> own = run_condition_labels(run, K);
   if (man.empty()) {
-    // A comment that lists exactly this run's conditions was meant as the condition line.
-    std::vector<std::string> sorted_own = own;
-    std::sort(sorted_own.begin(), sorted_own.end());
-    for (const auto &[line, text] : o.series_comments) {
-      std::vector<std::string> w = comment_words(text.c_str());
-      std::sort(w.begin(), w.end());
-      if (!sorted_own.empty() && w == sorted_own) refuse_near_line(opt, series_name(o), line, text);
-    }
+    // A comment that names every condition of this run was meant as the condition line (the key written
+    // otherwise, another word beside the labels): read as a comment, the matrices would be taken by position.
+    for (const auto &[line, text] : o.series_comments)
+      if (holds_every_label(text, own)) refuse_near_line(opt, series_name(o), line, text, own);
     return {};
   }
   if (own.empty()) {

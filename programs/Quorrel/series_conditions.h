@@ -21,10 +21,9 @@ std::vector<std::string> rsa_series_words(const char *opt, const char *name, int
                                           const std::vector<size_t> &widths);
 
 // A manifest comment line: when it is the condition line, its labels go to
-// o.series_conditions; any other is kept in o.series_comments.  Fatal on an
-// unclosed quote, a second condition line or a repeated label, and on a
-// line close to the condition line (the key written otherwise, or a key
-// that names conditions or an order with a colon and a label list).
+// o.series_conditions; any other is kept in o.series_comments (judged
+// once the run's labels are known).  Fatal on an unclosed quote, a second
+// condition line or a repeated label.
 void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int line, const char *text);
 
 // For each of this run's K conditions, the manifest's matrix row that holds
@@ -32,8 +31,9 @@ void rsa_series_comment_line(rsa_opts &o, const char *opt, const char *name, int
 // manifest that names no conditions, or a run whose conditions carry no
 // labels (then, unless -quiet, the run says which order the series
 // assumes).  Fatal, naming the line, when a manifest without a condition
-// line has a comment listing exactly this run's condition labels (in any
-// order); fatal, naming both orders, when a label is missing on either
+// line has a comment that holds every one of this run's condition labels
+// (in any order, beside any other words: a condition line written
+// otherwise); fatal, naming both orders, when a label is missing on either
 // side.
 std::vector<int> rsa_series_condition_map(const rsa_run &run, int K);
 

@@ -35,7 +35,8 @@ int velmora_run(int argc, char **argv) {
   }
   velmora_check_options(&opts);
   velmora_advise(&opts);
-  velmora_check_outputs(&opts);  // every output name, before any work
+  const std::vector<std::string> inputs = velmora_input_files(&opts, velmora_surface_files(input));
+  velmora_check_outputs(&opts, inputs);  // every output name, before any work
 
   char *cmdline = THD_cmdline_string(VELMORA_NAME, argc, argv);
   velmora_domain *domain = velmora_setup_domain(&opts, input);
@@ -49,7 +50,8 @@ int velmora_run(int argc, char **argv) {
   velmora_results results;
   velmora_run_blocks(domain, &opts, info, &results, crew);
   velmora_report_spread(&opts, results.spread);
-  const int status = velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug);
+  const int status =
+      velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug, inputs);
   velmora_report_ceiling(info.sigma, info.avg_edge, velmora_summarise_ceiling(&opts, results.short_fwhm));
 
   free(cmdline);

@@ -285,6 +285,26 @@ void velmora_free_surface_input(velmora_surface_input *in) {
   delete in;
 }
 
+std::vector<std::string> velmora_surface_files(const velmora_surface_input *in) {
+  std::vector<std::string> f;
+  const PLIV_GenericArgParse *ps = in->ps;
+  const auto add = [&f](char *const *names, int n) {
+    for (int k = 0; k < n && k < PLIV_MAX_SURF_ON_COMMAND; k++)
+      if (names[k] != nullptr) f.emplace_back(names[k]);
+  };
+  add(ps->spec_names, ps->N_spec_names);
+  add(ps->s_surfnames, PLIV_MAX_SURF_SELECTORS);
+  add(ps->i_surfnames, ps->N_i_surfnames);
+  add(ps->i_toponames, ps->N_i_surfnames);
+  add(ps->ipar_surfnames, ps->N_ipar_surfnames);
+  add(ps->ipar_toponames, ps->N_ipar_surfnames);
+  add(ps->t_surfnames, ps->N_t_surfnames);
+  add(ps->t_toponames, ps->N_t_surfnames);
+  add(ps->sv, ps->N_sv);
+  add(ps->vp, ps->N_vp);
+  return f;
+}
+
 velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_surface_input *in) {
   int n_spec = 0;
   PLIV_SurfSpecFile *spec = PLIV_IO_args_2_spec(in->ps, &n_spec);

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "analysis/output_set.h"
+#include "analysis/progress_display.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
 #include "programs/Velmora/velmora_ceiling.h"
@@ -26,6 +27,7 @@
 #include "programs/Velmora/velmora_tables.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/ni_memory.h"
 #include "runtime/prefilter.h"
 #include "runtime/worker_threads.h"
 
@@ -207,7 +209,14 @@ std::vector<std::string> velmora_output_names(const velmora_opts *o) {
   return names;
 }
 
-void velmora_check_outputs(const velmora_opts *o) {
+std::vector<std::string> velmora_input_files(const velmora_opts *o, const std::vector<std::string> &surface_files) {
+  std::vector<std::string> f = surface_files;
+  for (const char *n : {o->surf_mask, o->vol_mask, o->acf_file})
+    if (n != nullptr) f.emplace_back(n);
+  return f;
+}
+
+void velmora_check_outputs(const velmora_opts *o, const std::vector<std::string> &inputs) {
   if (o->write_maxarea) {
     for (int i = 1; i < o->n_pthr; i++)
       if (o->pthr[i] != o->pthr[i - 1] && maxarea_name(o, 0, o->pthr[i]) == maxarea_name(o, 0, o->pthr[i - 1]))
@@ -218,13 +227,24 @@ void velmora_check_outputs(const velmora_opts *o) {
   if (!THD_is_directory(dir.c_str())) ERROR_exit("Output directory %s does not exist", dir.c_str());
   if (access(dir.c_str(), W_OK | X_OK) != 0) ERROR_exit("Output directory %s is not writable", dir.c_str());
   const bool overwrite = THD_overwrite_allowed() != 0;
-  for (const std::string &n : velmora_output_names(o)) {
+  const std::vector<std::string> names = velmora_output_names(o);
+  // The set the outputs will be written in, checked as its commit will be:
+  // no output is an input, and every name and temporary is one the system
+  // takes, so that nothing stops the run after the simulations.
+  THD_output_set *os = THD_outset_new(VELMORA_NAME);
+  for (const std::string &n : inputs) THD_outset_add_input(os, n.c_str());
+  for (const std::string &n : names) {
+    if (THD_outset_input_named(os, n.c_str())) ERROR_exit("No output was written");
     if (n.size() > kMaxName) ERROR_exit("Output name is longer than %zu characters: %.60s...", kMaxName, n.c_str());
     struct stat st;
     if (lstat(n.c_str(), &st) != 0) continue;
     if (!overwrite) ERROR_exit(kOutputExists, n.c_str());
     if (S_ISDIR(st.st_mode)) ERROR_exit("Output name %s is a directory", n.c_str());
   }
+  for (const std::string &n : names) (void)THD_outset_add_file(os, n.c_str());
+  const int fine = THD_outset_check(os);
+  THD_outset_free(os);
+  if (!fine) ERROR_exit("No output was written");
 }
 
 namespace {
@@ -388,6 +408,9 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   // the thread count.
   std::atomic<long long> first_refused{nunits};
   std::string refusal;
+  const double started = double(NI_clock_time()) * 0.001;
+  double last_line = started;
+  bool lines_since_start = false;
   // Reports every finished unit that has no unfinished one before it, then
   // the blocks the finished simulations complete, so messages and progress
   // read in simulation order whatever the thread count.
@@ -407,9 +430,17 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       const long long sims_done = std::min(++next_report * unit, total);
       while (blocks_done < nblocks && std::min((blocks_done + 1) * bs, total) <= sims_done) {
         const long long done = ++blocks_done;
-        if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
-          INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
-                       100.0 * double(done) / double(nblocks), std::min(done * bs, total));
+        // (every tenth block, and when the clock says so, with the time left: a long run is never silent for long)
+        const double now = double(NI_clock_time()) * 0.001;
+        if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks ||
+                                  THD_progress_due_by_time(now - started, now - last_line, lines_since_start))) {
+          INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations%s", done, nblocks,
+                       100.0 * double(done) / double(nblocks), std::min(done * bs, total),
+                       THD_progress_left_text(double(nblocks - done),
+                                              THD_progress_rate(double(done), now - started)).c_str());
+          last_line = now;
+          lines_since_start = true;
+        }
       }
     }
   };
@@ -464,12 +495,13 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
 }
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
-                          const char *cmdline, const std::string &acf_debug) {
+                          const char *cmdline, const std::string &acf_debug, const std::vector<std::string> &inputs) {
   // Every file is written under a registered temporary name and the set is
   // renamed into place together: an error, an interrupt or a termination
   // before the renames leaves no temporary and the older set as it was, and
   // one during the renames waits until the whole set is in place.
   staging set{THD_outset_new(VELMORA_NAME), {}};
+  for (const std::string &n : inputs) THD_outset_add_input(set.os, n.c_str());
   int n_raw[VELMORA_N_MODES] = {0, 0, 0, 0};
   bool ok = true;
   if (acfdebug_due(o) && !acf_debug.empty()) ok = stage_text(acfdebug_name(o), acf_debug, &set);

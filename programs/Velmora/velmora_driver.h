@@ -45,8 +45,15 @@ std::vector<std::string> velmora_output_names(const velmora_opts *opts);
 // overwriting is not allowed ("Output file exists: %s (use -overwrite to
 // replace it)"), when an output name exists but is not a regular file,
 // when two different p thresholds would share one raw-maxima name, or when
-// the output directory is missing or not writable.
-void velmora_check_outputs(const velmora_opts *opts);
+// the output directory is missing or not writable; and when an output is
+// one of the files the run reads (`inputs`, by any name: -overwrite never
+// replaces an input) or a name or its temporary is longer than the system
+// takes (analysis/output_set.h).
+void velmora_check_outputs(const velmora_opts *opts, const std::vector<std::string> &inputs = {});
+
+// The files a run reads: those of the surface options (`surface_files`),
+// -surf_mask, -vol_mask and -acf_file.
+std::vector<std::string> velmora_input_files(const velmora_opts *opts, const std::vector<std::string> &surface_files);
 
 // The number of worker threads a run on n_nodes nodes uses: -nthreads N
 // when N > 0, else ORNU_thread_count(); at most one per unit of work (a
@@ -74,8 +81,10 @@ velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *opts, in
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
                         velmora_results *res, velmora_crew *crew = nullptr);
 
-// Writes the output set (registered temporary names, then the renames).  acf_debug is the
+// Writes the output set (registered temporary names, then the renames; an
+// output that is one of `inputs` fails it).  acf_debug is the
 // text of PREFIX.acfdebug.1D (nothing is written for "").  Returns 0 when every output
 // is in place, 1 otherwise (each failure reported with "** ERROR: ").
 int velmora_write_outputs(const velmora_opts *opts, const velmora_domain_info &info, const velmora_results &res,
-                          const char *cmdline, const std::string &acf_debug);
+                          const char *cmdline, const std::string &acf_debug,
+                          const std::vector<std::string> &inputs = {});

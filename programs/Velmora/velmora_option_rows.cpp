@@ -77,7 +77,11 @@ const ORNU_option_row kRows[] = {
              "the average edge length is refused ('FWHM desired ... is\n"
              "too small'): give -sigma, by the same rule, instead."},
     {.names = "-target_fwhm|-blur", .kind = ORNU_OPT_FLOAT, .missing = kNeedValue, .bad = kIllegal,
-     .set = [](void *c, ORNU_option_value &v) { cfg(c).target_fwhm = v.real; },
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           cfg(c).target_fwhm = v.real;
+           cfg(c).target_fwhm_option = v.name;
+         },
      .head = "-target_fwhm F, -blur F\n",
      .help = "Target smoothness of the adaptive mode (default 4)."},
     {.names = "-Niter", .kind = ORNU_OPT_INT, .missing = kNeedValue,
@@ -129,6 +133,7 @@ const ORNU_option_row kRows[] = {
            velmora_opts &o = cfg(c);
            const char *f = v.words[0];
            if (!read_acf_file(f, &o.acf_a, &o.acf_b, &o.acf_c)) ERROR_exit("Could not read ACF parameters from %s", f);
+           o.acf_file = f;
            o.acf_mode = 1;
            o.compat_mode = 0;
          },

@@ -211,6 +211,9 @@ void velmora_check_options(velmora_opts *o) {
   } else {
     o->compat_mode = o->n_passes_given ? 0 : 1;
   }
+  // The adaptive mode's target, like its -Niter, is refused where no adaptive smoothing runs.
+  if (o->target_fwhm_option != nullptr && !o->compat_mode)
+    ERROR_exit("%s applies to -compat; omit it with %s", o->target_fwhm_option, o->acf_mode ? "-acf" : "-fixed");
   if (!o->sided_given) {
     o->mode_on[0] = o->mode_on[1] = o->mode_on[2] = 1;
     o->mode_on[3] = o->compat_mode ? 1 : 0;

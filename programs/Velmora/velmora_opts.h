@@ -46,12 +46,14 @@ struct velmora_opts {
   int show_version;    // -ver or -version ended the scan
   float rmm;
   double target_fwhm;
+  const char *target_fwhm_option;  // borrowed: -target_fwhm or -blur as typed (null: not given)
   double sigma;
   const char *sigma_text;  // borrowed: the -sigma value as typed (null: not given)
   uint64_t seed;
   char *prefix;            // owned
   const char *surf_mask;   // borrowed
   const char *vol_mask;    // borrowed
+  const char *acf_file;    // borrowed: the -acf_file name (null: none)
   char *map_func;          // owned
   int f_steps;
   double *pthr;  // owned, descending

@@ -27,6 +27,9 @@ velmora_surface_input *velmora_take_surface_options(int argc, char **argv);
 // The taken flags: taken[k] != 0 for every argument the parser used.
 const char *velmora_surface_taken(const velmora_surface_input *in);
 void velmora_free_surface_input(velmora_surface_input *in);
+// The files the surface options name (surface lists, surfaces and their
+// topologies, surface volumes), as given.
+std::vector<std::string> velmora_surface_files(const velmora_surface_input *in);
 
 // Everything made once per run: surfaces, node areas, node and volume
 // masks, the cluster graph, z thresholds, kernel weights, the mixture and

@@ -146,10 +146,9 @@ TEST(VelmoraBlockLoop, ThreadsGiveTheOneThreadResults) {
       EXPECT_NE(err.find(std::string("in ") + c.running + " mode (sigma=1.25, threads=" + std::to_string(threads)),
                 std::string::npos)
           << err;
-      EXPECT_NE(err.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68 blocks (100.0%), "
-                         "203 simulations"),
-                std::string::npos)
-          << err;
+      // each line before the last with the time left
+      EXPECT_NE(err.find("Progress: 60/68 blocks ( 88.2%), 180 simulations, "), std::string::npos) << err;
+      EXPECT_NE(err.find(" left\n++ Progress: 68/68 blocks (100.0%), 203 simulations\n"), std::string::npos) << err;
     }
     EXPECT_EQ(one.maxima[0], four.maxima[0]);
     EXPECT_EQ(one.maxima[2], four.maxima[2]);

@@ -20,6 +20,7 @@ velmora_surface_input *velmora_take_surface_options(int argc, char **) {
 }
 const char *velmora_surface_taken(const velmora_surface_input *in) { return in->taken.data(); }
 void velmora_free_surface_input(velmora_surface_input *in) { delete in; }
+std::vector<std::string> velmora_surface_files(const velmora_surface_input *) { return {}; }
 
 velmora_domain *velmora_setup_domain(const velmora_opts *, const velmora_surface_input *) {
   return new velmora_domain{4};
