@@ -56,6 +56,7 @@
 #include <X11/keysym.h>
 #include <Xm/FileSB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
@@ -272,6 +273,31 @@ inline void click(Widget w, unsigned long pause_ms = 0, double fx = 0.5, double 
   XFlush(dpy);
 }
 
+// One key (no modifiers) pressed and released in whatever has the focus.
+inline void press_key(Display *dpy, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(dpy, key);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+}
+
+// A number typed into the text field w as a user types it: a click in the
+// field, its text rubbed out with End and BackSpace, the digits (and a
+// minus) typed, then Return.  Queued; the caller pumps.
+inline void type_number_into(Widget w, const std::string &digits) {
+  Display *dpy = XtDisplay(w);
+  click(w, XtGetMultiClickTime(dpy) + 100);
+  XSync(dpy, False);
+  settle();
+  char *old = XmIsTextField(w) ? XmTextFieldGetString(w) : XmTextGetString(w);
+  const size_t n = old != nullptr ? std::strlen(old) : 0;
+  XtFree(old);
+  press_key(dpy, XK_End);
+  for (size_t i = 0; i < n + 2; ++i) press_key(dpy, XK_BackSpace);
+  for (char ch : digits) press_key(dpy, ch == '-' ? XK_minus : XK_0 + (ch - '0'));
+  press_key(dpy, XK_Return);
+  XSync(dpy, False);
+}
+
 // A node picked with button 3 at the fractions (fx, fy) of the drawing
 // area; the press comes well after what came before (no double click).
 inline void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
@@ -329,6 +355,21 @@ inline PLIV_X_SurfCont *open_controller(PLIV_SurfaceViewer *sv, std::string *sai
       10000, nullptr, settle);
   if (said != nullptr) *said += printed.take();
   return up ? c : nullptr;
+}
+
+// The controller closed with the Close button of its page (a real click);
+// true once its window is off the screen.
+inline bool close_controller(PLIV_X_SurfCont *c, std::string *said) {
+  Widget frame = static_cast<Widget>(c->DispFrame);
+  Widget close = frame != nullptr ? XtNameToWidget(frame, "*Close") : nullptr;
+  if (close == nullptr) return false;
+  Printed printed;
+  click(close, XtGetMultiClickTime(XtDisplayOfObject(close)) + 100);
+  const bool closed = ornu_test::wait_until(
+      [&] { return c->TLS == nullptr || !mapped(static_cast<Widget>(c->TLS)); }, 10000, nullptr, settle);
+  settle();
+  if (said != nullptr) *said += printed.take();
+  return closed;
 }
 
 // The suite's viewer with the controller of the surface in focus opened
