@@ -69,7 +69,7 @@ TEST(TypedJumps, ATypedNodeLeavesNoTriangleOfAnEarlierPick) {
   ASSERT_NE(lp, nullptr);
   for (const char *how : {"j", "the Node cell"}) {
     SCOPED_TRACE(how);
-    const int picked = pick_on(v.sv, lp, -1, &said);
+    const int picked = pick_on(v.sv, lp, v.sv->Ch->DatumIndex, &said);
     ASSERT_GE(picked, 0) << "no pick landed on the left pial surface\n" << said;
     ASSERT_GE(lp->SelectedFaceSet, 0) << "the pick selected no triangle";
     ASSERT_EQ(one_surface_one_node(v.sv), "") << said;
