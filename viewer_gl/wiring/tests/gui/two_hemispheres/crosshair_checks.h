@@ -60,6 +60,12 @@ using NodeValue = std::function<double(const PLIV_SurfaceObject *, int)>;
 // arrows and the Xhair Info; "" when all agree.
 inline std::string controller_differs(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, int d, const NodeValue &value) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  // The controllers' shared window on the screen holds a page for SO.
+  const PLIV_X_Shared *X = PLIVg_CF->X;
+  const bool shared_open = X->UseSameSurfCont && X->SameSurfContOpen && X->SharedContShell != nullptr &&
+                           mapped(static_cast<Widget>(X->SharedContShell));
+  if (shared_open && (c == nullptr || !PLIV_ADO_Cont_Window(SO)))
+    return "the open controller has no page for " + name_of(SO) + "\n";
   if (c == nullptr || !PLIV_ADO_Cont_Window(SO)) return "";
   std::string out;
   auto check = [&](const char *what, const std::string &got, const std::string &want) {

@@ -59,7 +59,7 @@ inline void double_click_row(Widget list, int row) {
 // The list of controller c, opened by a click on its "Switch Dset"
 // button; null when it does not come up.
 inline PLIV_ScrolledList *open_dataset_list(PLIV_X_SurfCont *c, std::string *said) {
-  Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
+  Widget button = on_page(c, "*Switch Dset");
   if (button == nullptr) return nullptr;
   Printed printed;
   click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);

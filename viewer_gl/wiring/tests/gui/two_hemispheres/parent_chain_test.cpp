@@ -61,14 +61,14 @@ TEST(ParentChain, APickOnTheSphereSurvivesTheStateKeyAndSwitchDsetShowsItsValue)
     ASSERT_TRUE(load_dset(c, v.dir.write(kDatasets[which], rows), kDatasets[which], &said)) << said;
   }
   ASSERT_TRUE(switch_to(v.sv, XK_period, inflated, &said)) << said;
-  const int first = pick_on(v.sv, inflated, v.sv->Ch->DatumIndex, &said);
+  const int first = pick_on(v.sv, inflated, v.sv->Ch->DatumIndex, &said, true);
   ASSERT_GE(first, 0) << "no pick landed on the inflated surface\n" << said;
   ASSERT_TRUE(switch_to(v.sv, XK_period, sphere, &said)) << said;
   ASSERT_EQ(one_surface_one_node(v.sv, shown_value), "") << said;
 
   // A pick on the sphere, then "," to the inflated state: the cross hair
   // stays on the sphere's node.
-  const int picked = pick_on(v.sv, sphere, first, &said);
+  const int picked = pick_on(v.sv, sphere, first, &said, true);
   ASSERT_GE(picked, 0) << "no pick landed on the sphere\n" << said;
   ASSERT_TRUE(switch_to(v.sv, XK_comma, inflated, &said)) << said;
   EXPECT_EQ(v.sv->Ch->DatumIndex, picked) << "the sphere's pick was lost on \",\"";

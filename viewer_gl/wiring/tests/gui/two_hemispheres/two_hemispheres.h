@@ -305,12 +305,17 @@ inline void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
 }
 
 // A node of `on` picked with button 3 somewhere on the grid of the drawing
-// area, other than `not_node`; -1 when no pick lands there.
-inline int pick_on(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *on, int not_node, std::string *said) {
+// area, other than `not_node`; -1 when no pick lands there.  The grid's
+// columns start beside the middle, where two hemispheres lie, or at the
+// middle (`centre_first`), where a viewer of one surface shows it.
+inline int pick_on(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *on, int not_node, std::string *said,
+                   bool centre_first = false) {
   Printed printed;
   int node = -1;
+  const std::vector<double> beside = {0.3, 0.7, 0.25, 0.75, 0.35, 0.65, 0.2, 0.8, 0.4, 0.6},
+                            middle = {0.5, 0.45, 0.55, 0.4, 0.6, 0.35, 0.65};
   for (double fy : {0.5, 0.4, 0.6, 0.3, 0.7})
-    for (double fx : {0.3, 0.7, 0.25, 0.75, 0.35, 0.65, 0.2, 0.8, 0.4, 0.6}) {
+    for (double fx : centre_first ? middle : beside) {
       if (node >= 0) break;
       pick_at(sv, fx, fy);
       if (ornu_test::wait_until(
@@ -436,10 +441,17 @@ inline bool answer_file_dialog(const std::string &path) {
   return ornu_test::wait_until([&] { return !XtIsManaged(d); }, 10000, nullptr, settle);
 }
 
+// The widget named `name` on controller c's own page (its window when it
+// has no page of a shared window).
+inline Widget on_page(PLIV_X_SurfCont *c, const char *name) {
+  Widget page = static_cast<Widget>(c->NotebookPage != nullptr ? c->NotebookPage : c->TLS);
+  return page != nullptr ? XtNameToWidget(page, name) : nullptr;
+}
+
 // "Load Dset" clicked and its dialog answered with `path`; true once the
 // controller's current plane is the dataset's (its name holds `stem`).
 inline bool load_dset(PLIV_X_SurfCont *c, const std::string &path, const char *stem, std::string *said) {
-  Widget load = XtNameToWidget(static_cast<Widget>(c->TLS), "*Load Dset");
+  Widget load = on_page(c, "*Load Dset");
   if (load == nullptr) return false;
   Printed printed;
   click(load);
