@@ -210,6 +210,27 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   ASSERT_NE(find(SE_SetCrossHair), nullptr);
   EXPECT_EQ(find(SE_SetSelectedNode)->i, 2);
   EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[0], 1.5f);
+  // A point beyond the node's reach (its longest edge, 10) gives way to the
+  // node's own place; at the reach it is kept.
+  for (const auto &[xyz, want] : {std::pair{std::vector<float>{40.0f, 40.0f, 5.0f}, std::vector<float>{0, 10, 5}},
+                                  std::pair{std::vector<float>{10.0f, 10.0f, 5.0f}, std::vector<float>{10, 10, 5}}}) {
+    seen.clear();
+    testing::internal::CaptureStdout();
+    send(crosshair("surfB", "2", xyz));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(find(SE_SetCrossHair), nullptr);
+    EXPECT_EQ(find(SE_SetSelectedNode)->i, 2);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[k], want[k]) << xyz[0] << " axis " << k;
+  }
+  // A whole number with blanks around it, or a sign, names its node.
+  for (const char *text : {" 3 ", "+3"}) {
+    seen.clear();
+    testing::internal::CaptureStdout();
+    send(crosshair("surfB", text, {10.0f, 10.0f, 5.0f}));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(find(SE_SetSelectedNode), nullptr) << text;
+    EXPECT_EQ(find(SE_SetSelectedNode)->i, 3) << text;
+  }
 
   // A position no node is near: a warning and the bell, no crosshair.
   static int bells = 0;
@@ -257,6 +278,12 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
       {nullptr, {1.0f, inf, 2.0f}, "PLIV_crosshair_xyz: coordinate 1 is not a finite number"},
       {"1e30", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"1e30\" is not a node index"},
       {"nan", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"nan\" is not a node index"},
+      {"abc", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"abc\" is not a node index"},
+      {"0x20", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"0x20\" is not a node index"},
+      {"12abc", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"12abc\" is not a node index"},
+      {"2.5", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"2.5\" is not a node index"},
+      {"-", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"-\" is not a node index"},
+      {"99999999999", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"99999999999\" is not a node index"},
   };
   for (const auto &c : refused) {
     seen.clear();
