@@ -235,3 +235,45 @@ TEST(SwitchDset, ColumnMenusChooseForTheSurfaceShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row the list shows selected when it opens, "" when none.
+std::string selected_row(PLIV_ScrolledList *SL) {
+  int *pos = nullptr, count = 0;
+  Widget list = static_cast<Widget>(SL->ListWidget);
+  if (!XmListGetSelectedPos(list, &pos, &count) || count != 1) return "";
+  const std::vector<std::string> rows = list_rows(list);
+  const int at = pos[0];
+  XtFree(reinterpret_cast<char *>(pos));
+  return at >= 1 && at <= static_cast<int>(rows.size()) ? rows[at - 1] : "";
+}
+
+// Each time "Switch Dset" shows the list again, the row selected in it is
+// the dataset shown: after a choice from the list, and after a load that
+// showed another dataset.
+TEST(SwitchDset, TheListShownAgainSelectsTheDatasetShown) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  std::string rows;
+  for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(i) + "\n";
+  for (const char *name : {"alpha.1D.dset", "beta.1D.dset", "gamma.1D.dset"})
+    ASSERT_TRUE(load_dset(c, v.dir.write(name, rows), name, &said)) << said;
+  for (const char *stem : {"beta", "alpha", "gamma", "delta", "beta"}) {
+    SCOPED_TRACE(stem);
+    if (std::string(stem) == "delta") {
+      ASSERT_TRUE(load_dset(c, v.dir.write("delta.1D.dset", rows), "delta", &said)) << said;
+    } else {
+      ASSERT_TRUE(choose_dataset(c, stem, &said)) << said;
+    }
+    PLIV_ScrolledList *SL = open_dataset_list(c, &said);
+    ASSERT_NE(SL, nullptr) << "\"Switch Dset\" opened no list\n" << said;
+    EXPECT_NE(selected_row(SL).find(stem), std::string::npos) << "the list selects \"" << selected_row(SL) << "\"";
+  }
+}
+
+}  // namespace
