@@ -31,6 +31,25 @@ inline std::vector<std::string> list_rows(Widget list) {
   return out;
 }
 
+// The start of a row's text that fits in the list's width, as a user sees
+// it (the list's fonts, its margins and shadow left out of its width).
+inline std::string row_as_seen(Widget list, const std::string &row) {
+  XmRenderTable fonts = nullptr;
+  Dimension width = 0, margin = 0, highlight = 0, shadow = 0;
+  XtVaGetValues(list, XmNrenderTable, &fonts, XmNwidth, &width, XmNlistMarginWidth, &margin, XmNhighlightThickness,
+                &highlight, XmNshadowThickness, &shadow, nullptr);
+  const int room = static_cast<int>(width) - 2 * (margin + highlight + shadow);
+  size_t n = 0;
+  while (n < row.size()) {
+    XmString s = XmStringCreateLocalized(const_cast<char *>(row.substr(0, n + 1).c_str()));
+    const int w = XmStringWidth(fonts, s);
+    XmStringFree(s);
+    if (w > room) break;
+    ++n;
+  }
+  return row.substr(0, n);
+}
+
 // The 1-based row of the list whose text holds `stem`, 0 when none.
 inline int row_of(Widget list, const char *stem) {
   const std::vector<std::string> rows = list_rows(list);
