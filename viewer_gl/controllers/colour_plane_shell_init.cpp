@@ -64,8 +64,9 @@ void switch_field(PLIV_X_SurfCont *K) {
   field_value(K->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE], static_cast<float>(page), true);
 }
 
-// The plane's label in the Lbl field: as the Switch Dset list names it, so
-// that datasets of one file name from two folders read apart there too.
+// The plane's label in the Lbl field, as the Switch Dset list names it.
+// Departs from the label alone: datasets of one file name from two folders
+// read alike there after a choice, and nobody could tell which was shown.
 std::string shown_label(void *ado, const PLIV_OVERLAYS *P) {
   return P->Label != nullptr ? PLIV_PlaneShownLabel(ado, P) : "";
 }
