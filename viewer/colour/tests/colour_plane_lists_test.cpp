@@ -76,6 +76,8 @@ TEST(ColourPlaneLists, PlanesOfOneLabelAreNamedByTheEndsOfTheirPaths) {
       {"/data/s2/run1/stats.dset", "stats.dset", "s2/run1/stats.dset"},
       {"stats.dset", "stats.dset", "stats.dset"},  // no folder to tell it apart by: the whole name
       {"/data/s1/run1/other.dset", "other.dset", "other.dset"},
+      {"/data/s1/lh.curv.dset", "curvature", "lh.curv.dset"},  // one label, two file names
+      {"/data/s1/rh.curv.dset", "curvature", "rh.curv.dset"},
   };
   std::vector<PLIV_OVERLAYS *> planes;
   for (const auto &c : cases) planes.push_back(SO->Overlays[SO->N_Overlays++] = new_plane(c.name, c.label, false, 0));
