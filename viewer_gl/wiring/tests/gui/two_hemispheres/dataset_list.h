@@ -91,7 +91,8 @@ inline PLIV_ScrolledList *open_dataset_list(PLIV_X_SurfCont *c, std::string *sai
 }
 
 // The row of the open list naming `stem` double-clicked; true once the
-// controller shows a dataset whose name holds `stem` and the list is closed.
+// controller shows a dataset whose name holds `stem` and the list is closed,
+// without a word of failure.
 inline bool choose_row(PLIV_X_SurfCont *c, PLIV_ScrolledList *SL, const char *stem, std::string *said) {
   const int row = row_of(static_cast<Widget>(SL->ListWidget), stem);
   if (row == 0) return false;
@@ -104,8 +105,9 @@ inline bool choose_row(PLIV_X_SurfCont *c, PLIV_ScrolledList *SL, const char *st
                !mapped(static_cast<Widget>(SL->ListShell));
       },
       10000, nullptr, settle);
-  *said += printed.take();
-  return chosen;
+  const std::string out = printed.take();
+  *said += out;
+  return chosen && out.find("I guess failure was an option.") == std::string::npos;
 }
 
 // "Switch Dset" pressed and the row naming `stem` double-clicked.
