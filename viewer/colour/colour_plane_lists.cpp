@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/trace.h"
 #include "surface/colour/overlay_planes.h"
@@ -13,7 +13,48 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/drawn_rois.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/objects/surface_bound_objects.h"
+
+namespace {
+
+const char *label_of(const PLIV_OVERLAYS *plane) { return plane->Label != nullptr ? plane->Label : "NULL"; }
+
+// The last k parts of path (split at '/'), the whole path when it has no more.
+std::string path_end(const std::string &path, int k) {
+  size_t at = path.size();
+  for (int i = 0; i < k; ++i) {
+    const size_t slash = at == 0 ? std::string::npos : path.rfind('/', at - 1);
+    if (slash == std::string::npos) return path;
+    at = slash;
+  }
+  return path.substr(at + 1);
+}
+
+}  // namespace
+
+std::string PLIV_PlaneShownLabel(void *ado, const PLIV_OVERLAYS *plane) {
+  if (plane == nullptr) return "NULL";
+  const std::string label = label_of(plane);
+  std::vector<const PLIV_OVERLAYS *> alike;
+  int N = 0;
+  PLIV_OVERLAYS **planes = ado != nullptr ? PLIV_ADO_Overlays(ado, &N) : nullptr;
+  for (int i = 0; planes != nullptr && i < N; ++i)
+    if (planes[i] != nullptr && planes[i] != plane && label == label_of(planes[i])) alike.push_back(planes[i]);
+  if (alike.empty() || plane->Name == nullptr) return label;
+  // Departs from listing every plane by its label: planes of one label
+  // (datasets of one file name from two folders) are named by as much of
+  // their paths' ends as tells them apart; named alike, nobody could tell
+  // which was which, and a whole path shows only its common start in the
+  // list's width.
+  const std::string name = plane->Name;
+  for (int k = 1;; ++k) {
+    const std::string end = path_end(name, k);
+    bool shared = false;
+    for (const PLIV_OVERLAYS *o : alike) shared = shared || (o->Name != nullptr && path_end(o->Name, k) == end);
+    if (!shared || end == name) return end;
+  }
+}
 
 PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado) {
   static const char FuncName[] = {"PLIV_AssembleColorPlaneList"};
@@ -33,19 +74,11 @@ PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado) {
     out->Objects = static_cast<void **>(std::calloc(n, sizeof(void *)));
   }
   bool ok = n == 0 || (out->Entries != nullptr && out->Objects != nullptr);
-  // Departs from listing every plane by its label: planes of one label
-  // (datasets of one file name from two folders) are listed by their names,
-  // which tell them apart; listed alike, nobody could tell which was which.
-  std::map<std::string, int> uses;
-  for (DListElmt *el = list->head; el != nullptr; el = el->next) {
-    const PLIV_OVERLAYS *plane = static_cast<PLIV_OVERLAY_LIST_DATUM *>(el->data)->Overlay;
-    ++uses[plane->Label != nullptr ? plane->Label : "NULL"];
-  }
   for (DListElmt *el = list->head; ok && el != nullptr; el = el->next) {
     auto *datum = static_cast<PLIV_OVERLAY_LIST_DATUM *>(el->data);
     PLIV_OVERLAYS *plane = datum->Overlay;
-    const char *label = plane->Label != nullptr ? plane->Label : "NULL";
-    if (uses[label] > 1 && plane->Name != nullptr) label = plane->Name;
+    const std::string shown = PLIV_PlaneShownLabel(ado, plane);
+    const char *label = shown.c_str();
     const size_t len = std::strlen(label) + 10;
     char *text = static_cast<char *>(std::malloc(len));
     if (text == nullptr) {

@@ -10,11 +10,20 @@
 #include "viewer/objects/assemble_lists.h"
 #include "viewer/objects/display_objects.h"
 
+#include <string>
+
+// The text that names plane among the planes of ado as a user reads it: its
+// Label ("NULL" without one) when no other plane of ado has that label,
+// else the end of its Name (the dataset file's path) from the folder that
+// tells it apart from the others of that label on ("run1/lh.stats.1D.dset"
+// beside "run2/lh.stats.1D.dset"), the whole Name when none does.
+std::string PLIV_PlaneShownLabel(void *ado, const PLIV_OVERLAYS *plane);
+
 // A new list (caller frees with PLIV_FreeAssembleListStruct) of all the
 // planes of the displayable object ado in stacking order: background bottom
 // to top, then foreground bottom to top.  Entries are "bk:%s" or "fg:%s"
-// with the plane's Label ("NULL" without one); Objects are the planes (not
-// owned).  N_Entries 0 and no arrays for an object without planes.  Building
+// with the plane's shown label (PLIV_PlaneShownLabel); Objects are the
+// planes (not owned).  N_Entries 0 and no arrays for an object without planes.  Building
 // the order renumbers both stacks.  Null after a message when memory runs
 // out.
 PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado);

@@ -1,5 +1,8 @@
 #include "viewer/link/link_incoming_handlers.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +134,47 @@ bool add_and_show(const char *FuncName, void *op, int kind, void *sv) {
   }
   return true;
 }
+// Whether text is a whole decimal number within an int, blanks around it
+// allowed (as a peer writes a node with "%d"); *out gets it.
+bool whole_node_index(const char *text, int *out) {
+  errno = 0;
+  char *end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  const char *digits = text;
+  while (std::isspace(static_cast<unsigned char>(*digits))) ++digits;
+  if (*digits == '+' || *digits == '-') ++digits;
+  if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (*end != '\0') return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// Whether point P lies within reach of node n of SO: no farther from it
+// than the longest edge of the triangles that hold it (the node itself
+// when no triangle does).
+bool within_reach(const PLIV_SurfaceObject *S, int n, const float P[3]) {
+  if (S->NodeList == nullptr || n < 0 || n >= S->N_Node || S->NodeDim < 3) return true;
+  const float *x = S->NodeList + static_cast<size_t>(S->NodeDim) * n;
+  auto squared = [](const float *a, const float *b) {
+    double d = 0;
+    for (int c = 0; c < 3; ++c) d += (static_cast<double>(a[c]) - b[c]) * (static_cast<double>(a[c]) - b[c]);
+    return d;
+  };
+  double reach = 0;
+  const int dim = S->FaceSetDim;
+  for (long long f = 0; S->FaceSetList != nullptr && dim > 0 && f < S->N_FaceSet; ++f) {
+    const int *t = S->FaceSetList + f * dim;
+    bool holds = false;
+    for (int k = 0; k < dim; ++k) holds = holds || t[k] == n;
+    if (!holds) continue;
+    for (int k = 0; k < dim; ++k)
+      if (t[k] >= 0 && t[k] < S->N_Node) reach = std::max(reach, squared(x, S->NodeList + static_cast<size_t>(S->NodeDim) * t[k]));
+  }
+  return squared(x, P) <= reach;
+}
+
 }  // namespace
 
 bool PLIV_zarl_crosshair(void *nini, void *sv) {
@@ -143,16 +187,13 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
   }
   const char *id = PLIV_zarl_surface_idcode(nel);
   const char *nodeid = NI_get_attribute(nel, "surface_nodeid");
-  // Numbers that are not finite, or a node index beyond an int, would be
-  // taken for a position or a node: the element is refused.
+  // Departs from the integer part of strtod: a node that is not a whole
+  // decimal number, or lies beyond an int, is refused with the element
+  // ("abc" was node 0, "0x20" node 32, "12abc" node 12, "1e30" any node).
   int node = -1;  // the node named, -1 for none
-  if (nodeid != nullptr && nodeid[0] != '\0') {
-    const double v = std::strtod(nodeid, nullptr);
-    if (!(v > static_cast<double>(INT_MIN) - 1.0 && v < static_cast<double>(INT_MAX) + 1.0)) {
-      PLIV_S_Err("PLIV_crosshair_xyz: surface_nodeid \"%s\" is not a node index; the element is refused.", nodeid);
-      return false;
-    }
-    node = static_cast<int>(v);
+  if (nodeid != nullptr && nodeid[0] != '\0' && !whole_node_index(nodeid, &node)) {
+    PLIV_S_Err("PLIV_crosshair_xyz: surface_nodeid \"%s\" is not a node index; the element is refused.", nodeid);
+    return false;
   }
   if (nel->vec_num >= 1 && nel->vec_type[0] == NI_FLOAT && nel->vec[0] != nullptr) {
     const float *v = static_cast<const float *>(nel->vec[0]);
@@ -239,6 +280,12 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
       }
       for (int c = 0; c < 3; c++) P[c] = m != nullptr ? m[c] : xyz[c];
       std::free(m);
+      // Departs from keeping the received point on an anatomically correct
+      // surface whatever it is: a point beyond the reach of the named node
+      // gives way to the node's own place (kept, the cross hair was drawn
+      // by another node, 70 mm off, while the Xhair Info named this one).
+      if (S->AnatCorrect && !within_reach(S, n, P))
+        std::memcpy(P, S->NodeList + static_cast<size_t>(S->NodeDim) * n, sizeof P);
     } else {
       float *m = PLIV_XYZmap_XYZ(xyz, S, PLIVg_DOv, PLIVg_N_DOv, &n, 0);
       if (m == nullptr || n < 0) {

@@ -10,6 +10,16 @@ bool PLIV_isLocalDomainParent(const PLIV_SurfaceObject *SO) {
          std::strcmp(SO->LocalDomainParentID, SO->idcode_str) == 0;
 }
 
+const PLIV_SurfaceObject *PLIV_RootDomainParent(const PLIV_SurfaceObject *SO, const PLIV_DO *dov, int N_dov) {
+  for (int step = 0; SO != nullptr && dov != nullptr && step < N_dov; ++step) {
+    if (SO->LocalDomainParentID == nullptr || PLIV_isLocalDomainParent(SO)) break;
+    const auto *parent = static_cast<const PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SO->LocalDomainParentID, dov, N_dov));
+    if (parent == nullptr) break;
+    SO = parent;
+  }
+  return SO;
+}
+
 bool PLIV_is_ID_4_SO(const char *idcode, PLIV_SurfaceObject **SOp) {
   if (SOp != nullptr) *SOp = nullptr;
   if (idcode == nullptr) return false;

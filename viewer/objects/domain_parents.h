@@ -9,6 +9,13 @@
 // True when the surface's LocalDomainParentID is set and equals its own
 // idcode_str (false for null).
 bool PLIV_isLocalDomainParent(const PLIV_SurfaceObject *SO);
+// The surface at the top of SO's chain of local-domain parents in the
+// vector (a sphere's parent the inflated surface, whose parent the pial
+// one, gives the pial one): its parent's parent and so on, up to one that
+// is its own parent, names none or names one the vector lacks.  SO itself
+// when it has no parent there; null for null.  A chain that loops ends
+// where it would come round again.
+const PLIV_SurfaceObject *PLIV_RootDomainParent(const PLIV_SurfaceObject *SO, const PLIV_DO *dov, int N_dov);
 // True when a surface of PLIVg_DOv has the code; *SOp (when given) gets it,
 // null otherwise.
 bool PLIV_is_ID_4_SO(const char *idcode, PLIV_SurfaceObject **SOp);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <map>
 #include <string>
 
 #include "runtime/trace.h"
@@ -97,6 +98,30 @@ bool redisplay_work(void *data) {
   return ado == nullptr || PLIV_cmap_wid_handleRedisplay(ado);
 }
 
+// The GLX context each bar widget holds.  A widget is realised again each
+// time its controller is reopened (closing unrealises it), and each
+// realisation makes a context: the one before is destroyed then, and the
+// last one with the widget.
+std::map<Widget, GLXContext> &bar_contexts() {
+  static std::map<Widget, GLXContext> contexts;
+  return contexts;
+}
+
+void release_context(Widget w) {
+  auto &contexts = bar_contexts();
+  const auto it = contexts.find(w);
+  if (it == contexts.end()) return;
+  Display *dpy = XtDisplay(w);
+  if (glXGetCurrentContext() == it->second) {
+    glXMakeCurrent(dpy, None, nullptr);
+    PLIV_forget_current_context();
+  }
+  glXDestroyContext(dpy, it->second);
+  contexts.erase(it);
+}
+
+void bar_destroyed(Widget w, XtPointer, XtPointer) { release_context(w); }
+
 }  // namespace
 
 Widget PLIV_CreateCmapArea(Widget parent, void *ado) {
@@ -151,7 +176,15 @@ void PLIV_cmap_wid_graphicsInit(Widget w, XtPointer ado, XtPointer) {
   auto *vi = static_cast<XVisualInfo *>(PLIV_glw_visual_info(w));
   if (vi == nullptr) return;
   R->CmapWidget = w;
+  // Departs from making a context on every realisation alone: the one an
+  // earlier realisation made is destroyed first (kept, each close and
+  // reopen of the controller kept a context of several megabytes).
+  if (bar_contexts().count(w) != 0)
+    release_context(w);
+  else
+    XtAddCallback(w, XtNdestroyCallback, bar_destroyed, nullptr);
   R->CmapContext = glXCreateContext(XtDisplay(w), vi, nullptr, True);
+  if (R->CmapContext != nullptr) bar_contexts()[w] = static_cast<GLXContext>(R->CmapContext);
   if (R->CmapContext == nullptr ||
       !PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, FuncName, "some cmap init", 1)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n \tContinuing ...\n", FuncName);

@@ -17,7 +17,10 @@
 // bar of ado's controller (stored in its CmapArea and CmapRender); null
 // when the object has no controller or no visual is available.
 Widget PLIV_CreateCmapArea(Widget parent, void *ado);
-// Drawing-area callbacks (client data: the object).
+// Drawing-area callbacks (client data: the object).  The graphics
+// initialisation, run at each realisation of the area, makes the bar's
+// GLX context (CmapContext); the context an earlier realisation made is
+// destroyed then, and the last one when the area is destroyed.
 void PLIV_cmap_wid_graphicsInit(Widget w, XtPointer ado, XtPointer call_data);
 void PLIV_cmap_wid_expose(Widget w, XtPointer ado, XtPointer call_data);
 void PLIV_cmap_wid_resize(Widget w, XtPointer ado, XtPointer call_data);

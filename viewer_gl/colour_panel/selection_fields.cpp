@@ -17,6 +17,7 @@
 #include "viewer/colour_panel/crosshair_label.h"
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/domain_parents.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/graph_links.h"
@@ -116,6 +117,17 @@ void selection_followers(void *ado) {
   PLIV_RedrawNodeGraphs(ado);
 }
 
+// Two surfaces whose fields one controller shows: related at level 1, or
+// on one side under one top local domain parent.  Departs from level 1
+// alone: in a chain (sphere, inflated, pial) a plane switched on the pial
+// surface's behalf with the sphere shown left the Val field at the value
+// of the dataset shown before, under the chosen dataset's name.
+bool surfaces_related(const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) {
+  if (PLIV_isRelated_SO(a, b, 1)) return true;
+  const PLIV_SurfaceObject *ra = PLIV_RootDomainParent(a, PLIVg_DOv, PLIVg_N_DOv);
+  return a->Side == b->Side && ra != nullptr && ra == PLIV_RootDomainParent(b, PLIVg_DOv, PLIVg_N_DOv);
+}
+
 }  // namespace
 
 bool PLIV_UpdateNodeField(void *ado) {
@@ -149,8 +161,8 @@ bool PLIV_UpdateNodeField(void *ado) {
     return false;
   }
   (void)PLIV_RunPendingClickCallbacks(ado);
-  const bool related = kind == 1 && kind_of(cur) == 1 ? PLIV_isRelated_SO(static_cast<PLIV_SurfaceObject *>(ado),
-                                                                          static_cast<PLIV_SurfaceObject *>(cur), 1)
+  const bool related = kind == 1 && kind_of(cur) == 1 ? surfaces_related(static_cast<PLIV_SurfaceObject *>(ado),
+                                                                         static_cast<PLIV_SurfaceObject *>(cur))
                                                       : PLIV_isRelated(ado, cur, 1);
   if (related || ado == cur) {
     // Departs from filling the fields from the related object: they show the

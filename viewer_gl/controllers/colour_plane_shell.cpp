@@ -252,10 +252,10 @@ void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call) {
   }
   bool close = false;
   const int choice = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
-  if (choice >= 0) {
-    if (!g_set.select_plane(ado, choice)) PLIV_S_Err("I guess failure was an option.");
-    SL->LastPosition = choice;
-  }
+  // The list keeps the chosen row (1-based) as its last position: the
+  // entry's index (0-based, the last entry at the top) selected another
+  // row when the list was shown again.
+  if (choice >= 0 && !g_set.select_plane(ado, choice)) PLIV_S_Err("I guess failure was an option.");
   if (close) PLIV_cb_CloseSwitchColPlane(w, SL, nullptr);
   PLIV_SurfCont_SyncPlaneToggles(ado, PLIV_ADO_CurColPlane(ado));
 }

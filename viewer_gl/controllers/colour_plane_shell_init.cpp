@@ -14,6 +14,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/colour/colour_plane_lists.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/objects/object_lookups.h"
@@ -63,6 +64,13 @@ void switch_field(PLIV_X_SurfCont *K) {
   field_value(K->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE], static_cast<float>(page), true);
 }
 
+// The plane's label in the Lbl field, as the Switch Dset list names it.
+// Departs from the label alone: datasets of one file name from two folders
+// read alike there after a choice, and nobody could tell which was shown.
+std::string shown_label(void *ado, const PLIV_OVERLAYS *P) {
+  return P->Label != nullptr ? PLIV_PlaneShownLabel(ado, P) : "";
+}
+
 // The controller of ado, or null after the error.
 PLIV_X_SurfCont *controller(void *ado) {
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
@@ -84,7 +92,7 @@ bool init_other(void *ado, PLIV_OVERLAYS *P, bool alpha) {
     field_text(K->ArrowFields[alpha ? PLIV_CONT_ARROW_ALPHA_THRESH : PLIV_CONT_ARROW_DIM], "-");
     return true;
   }
-  write_cell(label_table(K), 0, 1, P->Label != nullptr ? P->Label : "");
+  write_cell(label_table(K), 0, 1, shown_label(ado, P).c_str());
   if (alpha) field_value(K->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH], P->AlphaThresh, false);
   K->curColPlane = P;
   PLIV_controller_panel_hooks().fill_xhair_widgets(ado);
@@ -125,7 +133,8 @@ bool PLIV_InitializeColPlaneShell_SO(void *ado, PLIV_OVERLAYS *P) {
     PLIV_SL_Warn("%s", msg);
     parent = SO;
   }
-  const char *plane_label = P->Label != nullptr ? P->Label : "";
+  const std::string shown = shown_label(ado, P);
+  const char *plane_label = shown.c_str();
   const char *parent_label = parent->Label != nullptr ? parent->Label : "";
   if (std::strlen(plane_label) + std::strlen(parent_label) > 275) {
     PLIV_SL_Warn("Surface Labels too long!");

@@ -25,6 +25,11 @@ void PLIV_RefreshDsetList(void *ado) {
   } else if (SL->Entries->N_Entries == 0) {
     PLIV_SLP_Note("No Color planes to choose from.");
   } else {
+    // The row of the dataset shown is the one selected: the last choice
+    // from the list may have been replaced since, by a load or a choice
+    // made elsewhere, and the rows move as planes are added.
+    for (int k = 0; k < SL->Entries->N_Entries; ++k)
+      if (SL->Entries->Objects[k] == c->curColPlane) SL->LastPosition = PLIV_ScrolledListRowOf(SL, k);
     Display *dpy = c->TLS != nullptr ? XtDisplay(static_cast<Widget>(c->TLS)) : nullptr;
     PLIV_CreateScrolledList(SL, dpy);
   }

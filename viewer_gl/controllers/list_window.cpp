@@ -128,6 +128,12 @@ int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, PLIV_ScrolledList *SL, 
   return found;
 }
 
+int PLIV_ScrolledListRowOf(const PLIV_ScrolledList *SL, int entry) {
+  const int n = SL != nullptr && SL->Entries != nullptr ? SL->Entries->N_Entries : 0;
+  if (entry < 0 || entry >= n) return 0;
+  return SL->Sorted ? entry + 1 : n - entry;
+}
+
 void PLIV_HideScrolledList(PLIV_ScrolledList *SL) {
   if (SL == nullptr) return;
   if (SL->ListShell != nullptr && XtIsRealized(SL->ListShell)) {

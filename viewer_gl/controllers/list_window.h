@@ -22,5 +22,8 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy);
 // selection.  The chosen item's position becomes SL->LastPosition, which
 // the next show selects and scrolls to.
 int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, PLIV_ScrolledList *SL, bool *close);
+// The 1-based row at which SL's window shows entry `entry` of SL->Entries
+// (the last entry at the top unless SL is sorted); 0 for none.
+int PLIV_ScrolledListRowOf(const PLIV_ScrolledList *SL, int entry);
 // Withdraws the window and sets Hidden to 1.
 void PLIV_HideScrolledList(PLIV_ScrolledList *SL);

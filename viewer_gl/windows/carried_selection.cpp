@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "viewer/objects/domain_parents.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
@@ -13,10 +14,15 @@
 
 namespace {
 
-// The hemisphere of a surface: the id code of its local domain parent
-// (its own for a parent).
+// The hemisphere of a surface: the id code of the surface at the top of
+// its chain of local domain parents (its own for a parent).  Not its
+// parent's alone: a sphere whose parent is the inflated surface kept its
+// picks apart from the inflated and pial ones, and "," lost them.
 std::string hemisphere_of(const PLIV_SurfaceObject *SO) {
-  const char *id = SO->LocalDomainParentID != nullptr ? SO->LocalDomainParentID : SO->idcode_str;
+  const PLIV_SurfaceObject *root = PLIV_RootDomainParent(SO, PLIVg_DOv, PLIVg_N_DOv);
+  const char *id = root != SO ? root->idcode_str
+                   : SO->LocalDomainParentID != nullptr ? SO->LocalDomainParentID
+                                                        : SO->idcode_str;
   return id != nullptr ? id : "";
 }
 

@@ -237,11 +237,12 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     // The hemisphere's last selection, which a state switch carries to
     // its other surfaces.
     if (kind == SO_type) PLIV_NoteHemisphereSelection(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
-    // A node from a peer's cross hair (its group in ngr) comes without a
-    // triangle: a selected triangle that does not hold it is dropped.  Kept,
-    // the Tri field and the triangle's marker went on showing an earlier
-    // pick's triangle beside the peer's node.
-    if (kind == SO_type && ED->ngr != nullptr) drop_other_triangle(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
+    // A node selected without its triangle (a peer's cross hair, "j", a
+    // node typed into the Xhair Info) drops a selected triangle that does
+    // not hold it; a pick selects its triangle first, which holds the node.
+    // Kept, the Tri field and the triangle's marker went on showing an
+    // earlier pick's triangle beside the new node.
+    if (kind == SO_type) drop_other_triangle(static_cast<PLIV_SurfaceObject *>(ado), ED->i);
     // The callbacks watching the current plane's dataset learn of the new
     // datum and run.
     PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);

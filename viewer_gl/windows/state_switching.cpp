@@ -289,10 +289,16 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   if (sv->FOV[s] < 0 || sv->FOV[s] == sv->FOV_original) sv->FOV[s] = PLIV_sv_auto_fov(sv, dov, N_dov);
   if (sv->FreezeZoomXstates) sv->FOV[s] = ratio * PLIV_sv_auto_fov(sv, dov, N_dov);
   // Departs from refreshing only the cross-hair fields, and only with a cross hair on a surface: the controller
-  // turns to the page of the surface in focus too (before any pick it stayed titled with the surface left).
-  if (PLIV_SurfaceObject *shown = PLIV_SV_Focus_SO(sv); shown != nullptr && PLIV_ADO_Cont_Window(shown)) {
-    PLIV_Init_SurfCont_SurfParam(shown);
-    PLIV_Init_SurfCont_CrossHair(shown);
+  // turns to the page of the surface in focus too (before any pick it stayed titled with the surface left), and
+  // an open shared controller window gets that page, as a pick there does (a surface unrelated to the one left had
+  // none yet, and the window went on showing the old surface's page, node and value).
+  if (PLIV_SurfaceObject *shown = PLIV_SV_Focus_SO(sv); shown != nullptr) {
+    if (!PLIV_ADO_Cont_Window(shown) && sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
+      (void)PLIV_OpenSurfCont_if_other(static_cast<Widget>(sv->X->TOPLEVEL), shown, sv);
+    if (PLIV_ADO_Cont_Window(shown)) {
+      PLIV_Init_SurfCont_SurfParam(shown);
+      PLIV_Init_SurfCont_CrossHair(shown);
+    }
   }
   PLIV_SurfaceObject *focus = PLIV_SV_Focus_SO(sv);
   best_view(dov, N_dov, sv, FuncName);

@@ -11,6 +11,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/colour/colour_plane_lists.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -59,6 +60,34 @@ TEST(ColourPlaneLists, AssembledInStackingOrder) {
   EXPECT_EQ(planes[0]->PlaneOrder, 1);
   PLIV_FreeAssembleListStruct(l);
   PLIV_Free_Surface_Object(SO);  // frees its planes
+}
+
+// Planes of one label are named by as much of their paths' ends as tells
+// them apart; a label of its own stays as it is.
+TEST(ColourPlaneLists, PlanesOfOneLabelAreNamedByTheEndsOfTheirPaths) {
+  PLIV_viewer_install_hooks();
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->idcode_str = strdup("surf_alike");
+  const struct {
+    const char *name, *label, *shown;
+  } cases[] = {
+      {"/data/s1/run1/stats.dset", "stats.dset", "s1/run1/stats.dset"},
+      {"/data/s1/run2/stats.dset", "stats.dset", "run2/stats.dset"},
+      {"/data/s2/run1/stats.dset", "stats.dset", "s2/run1/stats.dset"},
+      {"stats.dset", "stats.dset", "stats.dset"},  // no folder to tell it apart by: the whole name
+      {"/data/s1/run1/other.dset", "other.dset", "other.dset"},
+      {"/data/s1/lh.curv.dset", "curvature", "lh.curv.dset"},  // one label, two file names
+      {"/data/s1/rh.curv.dset", "curvature", "rh.curv.dset"},
+  };
+  std::vector<PLIV_OVERLAYS *> planes;
+  for (const auto &c : cases) planes.push_back(SO->Overlays[SO->N_Overlays++] = new_plane(c.name, c.label, false, 0));
+  for (size_t i = 0; i < planes.size(); ++i) EXPECT_EQ(PLIV_PlaneShownLabel(SO, planes[i]), cases[i].shown) << cases[i].name;
+  PLIV_ASSEMBLE_LIST_STRUCT *l = PLIV_AssembleColorPlaneList(SO);
+  ASSERT_NE(l, nullptr);
+  for (int i = 0; i < l->N_Entries; ++i)
+    EXPECT_EQ(std::string(l->Entries[i]), "fg:" + PLIV_PlaneShownLabel(SO, static_cast<PLIV_OVERLAYS *>(l->Objects[i])));
+  PLIV_FreeAssembleListStruct(l);
+  PLIV_Free_Surface_Object(SO);
 }
 
 TEST(ColourPlaneLists, FlushDropsOnlyPlanesNoRoiUses) {

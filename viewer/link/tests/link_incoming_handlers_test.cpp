@@ -63,9 +63,9 @@ const Seen *find(int code) {
 }
 
 // A surface of four nodes and two triangles with the given identifier.
-PLIV_SurfaceObject *square(const char *id, float z) {
+PLIV_SurfaceObject *square(const char *id, float z, float side = 10) {
   float *nodes = static_cast<float *>(std::malloc(12 * sizeof(float)));
-  const float xyz[12] = {0, 0, z, 10, 0, z, 0, 10, z, 10, 10, z};
+  const float xyz[12] = {0, 0, z, side, 0, z, 0, side, z, side, side, z};
   std::memcpy(nodes, xyz, sizeof xyz);
   int *faces = static_cast<int *>(std::malloc(6 * sizeof(int)));
   const int f[6] = {0, 1, 3, 0, 3, 2};
@@ -211,6 +211,48 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   ASSERT_NE(find(SE_SetCrossHair), nullptr);
   EXPECT_EQ(find(SE_SetSelectedNode)->i, 2);
   EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[0], 1.5f);
+  // A point beyond the node's reach (its longest edge) gives way to the
+  // node's own place; within or at the reach it is kept.  Node 2's edges
+  // are 10 long; node 3's longest is the diagonal to node 0 (14.1), node
+  // 0's too.
+  const struct {
+    const char *node;
+    std::vector<float> xyz, want;
+  } reach[] = {
+      {"2", {40.0f, 40.0f, 5.0f}, {0, 10, 5}},   {"2", {10.0f, 10.0f, 5.0f}, {10, 10, 5}},
+      {"3", {-2.0f, 10.0f, 5.0f}, {-2, 10, 5}},  {"3", {-5.0f, 10.0f, 5.0f}, {10, 10, 5}},
+      {"0", {30.0f, 30.0f, 5.0f}, {0, 0, 5}},    {"0", {0.0f, -12.0f, 5.0f}, {0, -12, 5}},
+  };
+  for (const auto &c : reach) {
+    seen.clear();
+    testing::internal::CaptureStdout();
+    send(crosshair("surfB", c.node, c.xyz));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(find(SE_SetCrossHair), nullptr);
+    EXPECT_EQ(find(SE_SetSelectedNode)->i, std::atoi(c.node));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[k], c.want[k]) << "node " << c.node << " axis " << k;
+  }
+  // On a mesh of edges under 1 mm the reach is as short: a point 0.9 mm
+  // from a node whose longest edge is 0.71 mm goes to the node.
+  PLIV_SurfaceObject *T = square("surfT", 20.0f, 0.5f);
+  T->AnatCorrect = 1;
+  add_registered(T);
+  seen.clear();
+  testing::internal::CaptureStdout();
+  send(crosshair("surfT", "0", {0.9f, 0.0f, 20.0f}));
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(find(SE_SetCrossHair), nullptr);
+  EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[0], 0.0f);
+  // A whole number with blanks around it, or a sign, names its node.
+  for (const char *text : {" 3 ", "+3"}) {
+    seen.clear();
+    testing::internal::CaptureStdout();
+    send(crosshair("surfB", text, {10.0f, 10.0f, 5.0f}));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(find(SE_SetSelectedNode), nullptr) << text;
+    EXPECT_EQ(find(SE_SetSelectedNode)->i, 3) << text;
+  }
 
   // A position no node is near: a warning and the bell, no crosshair.
   static int bells = 0;
@@ -258,6 +300,12 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
       {nullptr, {1.0f, inf, 2.0f}, "PLIV_crosshair_xyz: coordinate 1 is not a finite number"},
       {"1e30", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"1e30\" is not a node index"},
       {"nan", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"nan\" is not a node index"},
+      {"abc", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"abc\" is not a node index"},
+      {"0x20", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"0x20\" is not a node index"},
+      {"12abc", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"12abc\" is not a node index"},
+      {"2.5", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"2.5\" is not a node index"},
+      {"-", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"-\" is not a node index"},
+      {"99999999999", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"99999999999\" is not a node index"},
   };
   for (const auto &c : refused) {
     seen.clear();

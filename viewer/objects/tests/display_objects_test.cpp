@@ -353,6 +353,22 @@ TEST_F(ObjectVector, DomainParentsAndSides) {
   EXPECT_EQ(PLIV_FindSOp_inDOv_from_N_Node(300, PLIV_LEFT, 1, 0, dov, PLIVg_N_DOv), orphan);
 }
 
+// The top of a chain of local domain parents: a sphere under the inflated
+// surface under the pial one gives the pial one; a surface without a parent
+// in the vector is its own top, and a chain that loops ends.
+TEST_F(ObjectVector, RootDomainParentFollowsTheChain) {
+  PLIV_SurfaceObject *pial = surface("pial", 50, "pial"), *inflated = surface("inflated", 50, "pial");
+  PLIV_SurfaceObject *sphere = surface("sphere", 50, "inflated"), *orphan = surface("orphan", 50, "gone");
+  PLIV_SurfaceObject *a = surface("a", 50, "b"), *b = surface("b", 50, "a");
+  for (PLIV_SurfaceObject *s : {sphere, inflated, pial, orphan, a, b}) ASSERT_TRUE(add(s, SO_type));
+  const struct {
+    const PLIV_SurfaceObject *SO, *root;
+  } cases[] = {{sphere, pial}, {inflated, pial}, {pial, pial}, {orphan, orphan}, {nullptr, nullptr}};
+  for (const auto &c : cases) EXPECT_EQ(PLIV_RootDomainParent(c.SO, PLIVg_DOv, PLIVg_N_DOv), c.root);
+  const PLIV_SurfaceObject *loop = PLIV_RootDomainParent(a, PLIVg_DOv, PLIVg_N_DOv);
+  EXPECT_TRUE(loop == a || loop == b);
+}
+
 TEST_F(ObjectVector, SurfaceReleasesItsAttachedObjectVector) {
   PLIV_SurfaceObject *s = surface("host");
   PLIV_DO *attached = PLIV_Alloc_DisplayObject_Struct(1);

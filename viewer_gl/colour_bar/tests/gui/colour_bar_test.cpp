@@ -115,9 +115,7 @@ TEST(ColourBar, PixelsAreTheMapsBandsInOrder) {
   EXPECT_EQ(rgb_at(px, 10, 290), map_rgb(CM, 2));
   std::free(px);
 
-  glXMakeCurrent(dpy, None, nullptr);
-  PLIV_forget_current_context();
-  glXDestroyContext(dpy, static_cast<GLXContext>(R->CmapContext));
+  // The bar's context goes with its widget.
   R->CmapContext = nullptr;
   R->CmapWidget = nullptr;
   PLIV_SO_SurfCont(h.L)->CmapArea = nullptr;
@@ -253,12 +251,7 @@ TEST(ColourBar, LargeX11BarShowsTheBandsAndFollowsAFlip) {
   EXPECT_NE(err.find("NULL DO or Cont"), std::string::npos) << err;
 
   PLIV_CmapRender *R = PLIV_SO_SurfCont(h.L)->CmapRender;
-  if (R->CmapContext != nullptr) {
-    glXMakeCurrent(dpy, None, nullptr);
-    PLIV_forget_current_context();
-    glXDestroyContext(dpy, static_cast<GLXContext>(R->CmapContext));
-  }
-  R->CmapContext = nullptr;
+  R->CmapContext = nullptr;  // destroyed with the bar's widget
   R->CmapWidget = nullptr;
   PLIV_SO_SurfCont(h.L)->CmapArea = nullptr;
   PLIV_SO_SurfCont(h.L)->PbarWidget = nullptr;

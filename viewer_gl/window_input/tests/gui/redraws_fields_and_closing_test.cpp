@@ -372,14 +372,25 @@ TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
   pump();
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(SO->SelectedNode, 9) << err;
+  // The typed triangle, which does not hold node 9, is dropped with it; one
+  // typed next that holds the node is kept.
+  EXPECT_EQ(SO->SelectedFaceSet, -1);
+  EXPECT_EQ(text_of(FT, 1), "-1");
+  int holding = -1;
+  for (int f = 0; f < SO->N_FaceSet && holding < 0; ++f)
+    for (int k = 0; k < 3; ++k)
+      if (SO->FaceSetList[3 * f + k] == 9) holding = f;
+  ASSERT_GE(holding, 0);
+  err = type_into(FT, std::to_string(holding).c_str());
+  EXPECT_EQ(SO->SelectedFaceSet, holding) << err;
   const int focus = sv_->Focus_DO_ID;
   sv_->Focus_DO_ID = inflated_;
   EXPECT_EQ(PLIV_XhairJumpText(SO, "3"), 0);
   EXPECT_EQ(PLIV_XhairJumpIndex(SO, 3), 0);
   err = type_into(NT, "3");
   EXPECT_EQ(SO->SelectedNode, 9) << err;
-  err = type_into(FT, "2");
-  EXPECT_EQ(SO->SelectedFaceSet, SO->N_FaceSet - 1) << err;
+  err = type_into(FT, std::to_string(holding == 2 ? 3 : 2).c_str());
+  EXPECT_EQ(SO->SelectedFaceSet, holding) << err;
   err = type_into(XT, "4 5 6");
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], 4.0f + static_cast<float>(k), 1e-4f) << k << err;
   sv_->Focus_DO_ID = focus;
@@ -394,7 +405,7 @@ TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
   }
   c->CurrentObjectSlot[0] = cur;
   EXPECT_EQ(SO->SelectedNode, 9);
-  EXPECT_EQ(SO->SelectedFaceSet, SO->N_FaceSet - 1);
+  EXPECT_EQ(SO->SelectedFaceSet, holding);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], 4.0f + static_cast<float>(k), 1e-4f) << k;
   PLIV_cb_closeSurfaceCont(nullptr, SO, nullptr);
   pump();

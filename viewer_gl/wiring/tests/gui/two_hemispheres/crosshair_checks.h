@@ -60,6 +60,12 @@ using NodeValue = std::function<double(const PLIV_SurfaceObject *, int)>;
 // arrows and the Xhair Info; "" when all agree.
 inline std::string controller_differs(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, int d, const NodeValue &value) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  // The controllers' shared window on the screen holds a page for SO.
+  const PLIV_X_Shared *X = PLIVg_CF->X;
+  const bool shared_open = X->UseSameSurfCont && X->SameSurfContOpen && X->SharedContShell != nullptr &&
+                           mapped(static_cast<Widget>(X->SharedContShell));
+  if (shared_open && (c == nullptr || !PLIV_ADO_Cont_Window(SO)))
+    return "the open controller has no page for " + name_of(SO) + "\n";
   if (c == nullptr || !PLIV_ADO_Cont_Window(SO)) return "";
   std::string out;
   auto check = [&](const char *what, const std::string &got, const std::string &want) {
@@ -146,16 +152,21 @@ inline std::string one_surface_one_node(PLIV_SurfaceViewer *sv, const NodeValue 
   return out + controller_differs(sv, SO, d, value);
 }
 
-// The README's cross-hair group with the point p, naming node `node` of the
-// surface SO (no node when negative; no surface when SO is null).
-inline std::string crosshair_group(const PLIV_SurfaceObject *SO, int node, const float p[3]) {
+// The README's cross-hair group with the point p, naming the node `node`
+// (a text as the peer writes it; none when empty) of the surface SO (no
+// surface when SO is null).
+inline std::string crosshair_group(const PLIV_SurfaceObject *SO, const std::string &node, const float p[3]) {
   char xyz[160];
   std::snprintf(xyz, sizeof xyz, "%.6f %.6f %.6f", p[0], p[1], p[2]);
   std::string attrs;
   if (SO != nullptr) attrs += std::string(" surface_idcode=\"") + SO->idcode_str + "\"";
-  if (node >= 0) attrs += " surface_nodeid=\"" + std::to_string(node) + "\"";
+  if (!node.empty()) attrs += " surface_nodeid=\"" + node + "\"";
   return "<PLIV_crosshair ni_form=\"ni_group\"><PLIV_crosshair_xyz ni_type=\"float\" ni_dimen=\"3\"" + attrs + ">" +
          xyz + "</PLIV_crosshair_xyz></PLIV_crosshair>\n";
+}
+// The same naming node `node` (no node when negative).
+inline std::string crosshair_group(const PLIV_SurfaceObject *SO, int node, const float p[3]) {
+  return crosshair_group(SO, node >= 0 ? std::to_string(node) : std::string(), p);
 }
 
 // A peer connected to the viewer's port: T typed in the viewer first.

@@ -31,6 +31,25 @@ inline std::vector<std::string> list_rows(Widget list) {
   return out;
 }
 
+// The start of a row's text that fits in the list's width, as a user sees
+// it (the list's fonts, its margins and shadow left out of its width).
+inline std::string row_as_seen(Widget list, const std::string &row) {
+  XmRenderTable fonts = nullptr;
+  Dimension width = 0, margin = 0, highlight = 0, shadow = 0;
+  XtVaGetValues(list, XmNrenderTable, &fonts, XmNwidth, &width, XmNlistMarginWidth, &margin, XmNhighlightThickness,
+                &highlight, XmNshadowThickness, &shadow, nullptr);
+  const int room = static_cast<int>(width) - 2 * (margin + highlight + shadow);
+  size_t n = 0;
+  while (n < row.size()) {
+    XmString s = XmStringCreateLocalized(const_cast<char *>(row.substr(0, n + 1).c_str()));
+    const int w = XmStringWidth(fonts, s);
+    XmStringFree(s);
+    if (w > room) break;
+    ++n;
+  }
+  return row.substr(0, n);
+}
+
 // The 1-based row of the list whose text holds `stem`, 0 when none.
 inline int row_of(Widget list, const char *stem) {
   const std::vector<std::string> rows = list_rows(list);
@@ -59,7 +78,7 @@ inline void double_click_row(Widget list, int row) {
 // The list of controller c, opened by a click on its "Switch Dset"
 // button; null when it does not come up.
 inline PLIV_ScrolledList *open_dataset_list(PLIV_X_SurfCont *c, std::string *said) {
-  Widget button = XtNameToWidget(static_cast<Widget>(c->TLS), "*Switch Dset");
+  Widget button = on_page(c, "*Switch Dset");
   if (button == nullptr) return nullptr;
   Printed printed;
   click(button, XtGetMultiClickTime(XtDisplayOfObject(button)) + 100);
@@ -72,7 +91,8 @@ inline PLIV_ScrolledList *open_dataset_list(PLIV_X_SurfCont *c, std::string *sai
 }
 
 // The row of the open list naming `stem` double-clicked; true once the
-// controller shows a dataset whose name holds `stem` and the list is closed.
+// controller shows a dataset whose name holds `stem` and the list is closed,
+// without a word of failure.
 inline bool choose_row(PLIV_X_SurfCont *c, PLIV_ScrolledList *SL, const char *stem, std::string *said) {
   const int row = row_of(static_cast<Widget>(SL->ListWidget), stem);
   if (row == 0) return false;
@@ -85,8 +105,9 @@ inline bool choose_row(PLIV_X_SurfCont *c, PLIV_ScrolledList *SL, const char *st
                !mapped(static_cast<Widget>(SL->ListShell));
       },
       10000, nullptr, settle);
-  *said += printed.take();
-  return chosen;
+  const std::string out = printed.take();
+  *said += out;
+  return chosen && out.find("I guess failure was an option.") == std::string::npos;
 }
 
 // "Switch Dset" pressed and the row naming `stem` double-clicked.

@@ -66,3 +66,53 @@ TEST(PeerCrossHair, OnTheOtherHemisphereTurnsTheControllerPageAndANodeBeyondIsRe
 }
 
 }  // namespace
+
+namespace {
+
+// A node that is not a whole decimal number is refused whole: the cross
+// hair stays (and the next element, one the viewer logs, is handled after
+// it).  A node named with a point far from it puts the cross hair on the
+// node, where the Xhair Info names it, not by another node at the point.
+TEST(PeerCrossHair, ANodeThatIsNoWholeNumberIsRefusedAndAFarPointGoesToTheNode) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  ASSERT_NE(viewer_and_controller(&said), nullptr) << said;
+  Viewer &v = Viewer::get();
+  PLIV_SurfaceObject *lp = Viewer::surface("lh", "pial");
+  ASSERT_NE(lp, nullptr);
+  ASSERT_GE(pick_on(v.sv, lp, v.sv->Ch->DatumIndex, &said), 0) << "no pick landed on the left pial surface\n" << said;
+  Peer peer(v.sv);
+  ASSERT_GE(peer.s, 0) << peer.said;
+  const float far[3] = {0, 0, 0};
+  for (const char *text : {"abc", "0x20", "12abc"}) {
+    SCOPED_TRACE(std::string("surface_nodeid ") + text);
+    const PLIV_CrossHair before = *v.sv->Ch;
+    const int logged = PLIVg_CF->MessageList->size;
+    Printed printed;
+    const int at = 80 * 40 + 3;  // the point of a node that no reading of the text names
+    ASSERT_TRUE(peer.send(crosshair_group(lp, text, lp->NodeList + 3 * at)) &&
+                peer.send(crosshair_group(lp, 999999, far)));
+    const bool handled =
+        ornu_test::wait_until([&] { return PLIVg_CF->MessageList->size > logged; }, 10000, nullptr, settle);
+    settle();
+    said += printed.take();
+    ASSERT_TRUE(handled) << said;
+    EXPECT_EQ(v.sv->Ch->DatumIndex, before.DatumIndex) << said;
+    EXPECT_EQ(lp->SelectedNode, before.DatumIndex);
+    EXPECT_EQ(one_surface_one_node(v.sv), "") << said;
+  }
+  // Node 7 with a point 70 mm from it, by other nodes.
+  const int node = 7;
+  float p[3];
+  for (int k = 0; k < 3; ++k) p[k] = lp->NodeList[3 * node + k];
+  p[1] += 70;
+  Printed printed;
+  ASSERT_TRUE(peer.send(crosshair_group(lp, node, p)));
+  const bool there = ornu_test::wait_until([&] { return v.sv->Ch->DatumIndex == node; }, 10000, nullptr, settle);
+  settle();
+  said += printed.take();
+  ASSERT_TRUE(there) << said;
+  EXPECT_EQ(one_surface_one_node(v.sv), "") << said;
+}
+
+}  // namespace

@@ -1,14 +1,19 @@
-// Seeded sequences of what a user and a peer do to the viewer of the two
-// hemispheres in four states (a subset state and a state without the right
-// hemisphere): picks on either hemisphere, "." and ",", a peer's cross hair
-// on either hemisphere, Switch Dset choices and dataset reloads, all
-// through real events (XTest) and the link.  After every step the cross
-// hair, the focus, the Surface Controller's page and its Xhair Info (node,
-// triangle, coordinates, value) name one shown surface and one node of it,
-// with its own value and a triangle that holds it.
+// Seeded sequences of what a user and a peer do to the viewer of two
+// hemispheres, over families of surface lists: four states (a subset state
+// and a state without the right hemisphere), a chain of local domain
+// parents in three states (sphere, inflated, pial), and unrelated surfaces
+// in states of their own beside related ones.  The steps: picks on either
+// hemisphere, "." and ",", a peer's cross hair on either hemisphere,
+// Switch Dset choices and dataset reloads, nodes typed after "j" and into
+// the Xhair Info's Node cell, and the Surface Controller closed with its
+// Close button and opened again with ctrl+s (the View menu's accelerator),
+// all through real events (XTest) and the link.  After every step the
+// cross hair, the focus, the Surface Controller's page and its Xhair Info
+// (node, triangle, coordinates, value) name one shown surface and one node
+// of it, with its own value and a triangle that holds it.
 //
-// Thirty sequences of 20 to 40 steps, six to a suite: each suite is a
-// process (and a viewer) of its own, so that ctest runs them side by side.
+// Sequences of 20 to 40 steps, six to a suite: each suite is a process
+// (and a viewer) of its own, so that ctest runs them side by side.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +30,7 @@
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/four_states.h"
 
 #include "viewer_gl/wiring/tests/gui/two_hemispheres/dataset_list.h"
+#include "viewer_gl/wiring/tests/gui/two_hemispheres/typed_nodes.h"
 
 namespace {
 
@@ -35,12 +41,65 @@ const char *const kDatasets[2] = {"plus.1D.dset", "twice.1D.dset"};
 double dataset_value(int which, int n) { return which == 0 ? n + 0.25 : 2.0 * n + 0.5; }
 
 // The value the left hemisphere's shown dataset holds at node n; NaN on
-// the right hemisphere, which has none.
+// the right hemisphere, which has none, and where another plane is shown.
 double value_at(const PLIV_SurfaceObject *SO, int n) {
   if (SO->Label == nullptr || SO->Label[0] != 'l') return NAN;
   const PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(const_cast<PLIV_SurfaceObject *>(SO));
   if (plane == nullptr || plane->Name == nullptr) return NAN;
-  return dataset_value(std::strstr(plane->Name, kDatasets[1]) != nullptr ? 1 : 0, n);
+  for (int which = 0; which < 2; ++which)
+    if (std::strstr(plane->Name, kDatasets[which]) != nullptr) return dataset_value(which, n);
+  return NAN;
+}
+
+// The families of surface lists.
+enum Family { kFourStates, kChain, kUnrelated };
+
+// Both hemispheres in three states, the sphere's parent the inflated
+// surface, whose parent the pial one.
+Layout chain_of_parents() {
+  Layout l{{}, "Group = subj\nStateDef = pial\nStateDef = inflated\nStateDef = sphere\n"};
+  for (const char *h : {"lh", "rh"}) {
+    const int side = h[0] == 'l' ? -1 : 1;
+    const std::string hs = h;
+    l.files.push_back({hs + ".pial.asc", hemisphere(side, 0)});
+    l.files.push_back({hs + ".inflated.asc", hemisphere(side, 0.6)});
+    l.files.push_back({hs + ".sphere.asc", hemisphere(side, 1.0)});
+  }
+  for (const char *h : {"lh", "rh"}) l.spec += surface_block(std::string(h) + ".pial.asc", "pial", true, "SAME");
+  for (const char *h : {"lh", "rh"})
+    l.spec += surface_block(std::string(h) + ".inflated.asc", "inflated", false, std::string(h) + ".pial.asc");
+  for (const char *h : {"lh", "rh"})
+    l.spec += surface_block(std::string(h) + ".sphere.asc", "sphere", false, std::string(h) + ".inflated.asc");
+  return l;
+}
+
+// Both hemispheres in three states: pial, inflated (its parent the pial
+// surface) and white, whose surfaces are their own parents, unrelated to
+// the others.
+Layout unrelated_states() {
+  Layout l = two_states();
+  l.files.push_back({"lh.white.asc", hemisphere(-1, 0.2)});
+  l.files.push_back({"rh.white.asc", hemisphere(1, 0.2)});
+  l.spec = "Group = subj\nStateDef = pial\nStateDef = inflated\nStateDef = white\n";
+  for (const char *h : {"lh", "rh"}) l.spec += surface_block(std::string(h) + ".pial.asc", "pial", true, "SAME");
+  for (const char *h : {"lh", "rh"})
+    l.spec += surface_block(std::string(h) + ".inflated.asc", "inflated", false, std::string(h) + ".pial.asc");
+  for (const char *h : {"lh", "rh"}) l.spec += surface_block(std::string(h) + ".white.asc", "white", true, "SAME");
+  return l;
+}
+
+Viewer &family_viewer(Family f) {
+  switch (f) {
+    case kChain: {
+      static Viewer v{chain_of_parents()};
+      return v;
+    }
+    case kUnrelated: {
+      static Viewer v{unrelated_states()};
+      return v;
+    }
+    default: return states_viewer();
+  }
 }
 
 // The shown surface of hemisphere 'l' or 'r'; null when the state shows none.
@@ -55,7 +114,6 @@ PLIV_SurfaceObject *shown(PLIV_SurfaceViewer *sv, char hemi) {
 
 struct Sequence {
   Viewer &v;
-  PLIV_X_SurfCont *c;  // the left hemisphere's controller
   Peer &peer;
   std::mt19937 rng;
   std::string said;
@@ -146,13 +204,45 @@ struct Sequence {
            (handled ? "" : " (not handled)");
   }
 
+  // The controller of the surface in focus on the screen, opened first
+  // with ctrl+s when it is closed, as a user opens it to use it; null
+  // (with the reason in *why) when it does not come up.
+  PLIV_X_SurfCont *open_focus_controller(const char *what, std::string *why) {
+    PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
+    if (f == nullptr) {
+      *why = std::string("no ") + what + ": no surface in focus";
+      return nullptr;
+    }
+    if (!PLIV_ADO_Cont_Window(f) && open_controller(v.sv, &said) == nullptr) {
+      *why = std::string("no ") + what + ": ctrl+s did not open the controller (not shown)";
+      return nullptr;
+    }
+    return PLIV_ADO_Cont(f);
+  }
+
+  // The same for the left hemisphere's surface in focus.
+  PLIV_X_SurfCont *left_controller(const char *what, std::string *why) {
+    PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
+    if (f == nullptr || f->Label == nullptr || f->Label[0] != 'l') {
+      *why = std::string("no ") + what + ": the right hemisphere in focus";
+      return nullptr;
+    }
+    return open_focus_controller(what, why);
+  }
+
   // Switch Dset on the left hemisphere's page: the other dataset.
   std::string switch_dataset() {
+    std::string why;
+    PLIV_X_SurfCont *c = left_controller("Switch Dset", &why);
+    if (c == nullptr) return why;
     PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
-    if (f == nullptr || f->Label == nullptr || f->Label[0] != 'l') return "no Switch Dset: the right hemisphere in focus";
     const PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(f);
     const char *to = plane != nullptr && plane->Name != nullptr && std::strstr(plane->Name, kDatasets[0]) ? kDatasets[1]
                                                                                                           : kDatasets[0];
+    bool loaded = false;
+    for (int i = 0; i < f->N_Overlays; ++i)
+      loaded = loaded || (f->Overlays[i]->Name != nullptr && std::strstr(f->Overlays[i]->Name, to) != nullptr);
+    if (!loaded) return std::string("no Switch Dset: ") + to + " is not loaded on " + name_of(f);
     PLIV_ScrolledList *SL = open_dataset_list(c, &said);
     const bool ok = SL != nullptr && choose_row(c, SL, to, &said);
     settle();
@@ -161,23 +251,62 @@ struct Sequence {
 
   // A dataset of the left hemisphere loaded again through the dialog.
   std::string reload() {
-    PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
-    if (f == nullptr || f->Label == nullptr || f->Label[0] != 'l') return "no reload: the right hemisphere in focus";
+    std::string why;
+    PLIV_X_SurfCont *c = left_controller("reload", &why);
+    if (c == nullptr) return why;
     const char *which = kDatasets[uniform(0, 1)];
     const bool ok = load_dset(c, v.dir.file(which), which, &said);
     settle();
     return std::string("reload of ") + which + (ok ? "" : " (not shown)");
   }
 
+  // "j" and a random node of the surface in focus typed into its prompt.
+  std::string typed_j() {
+    PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
+    if (f == nullptr) return "no \"j\": no surface in focus";
+    const int node = uniform(0, f->N_Node - 1);
+    const bool there = jump_with_j(v.sv, node, &said);
+    return "\"j\" to node " + std::to_string(node) + " of " + name_of(f) + (there ? "" : " (not reached)");
+  }
+
+  // A random node of the surface in focus typed into its controller's
+  // Node cell.
+  std::string typed_node_cell() {
+    std::string why;
+    PLIV_X_SurfCont *c = open_focus_controller("Node cell", &why);
+    if (c == nullptr) return why;
+    PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
+    const int node = uniform(0, f->N_Node - 1);
+    const bool there = jump_in_node_cell(v.sv, c, node, &said);
+    return "node " + std::to_string(node) + " of " + name_of(f) + " typed into the Node cell" +
+           (there ? "" : " (not reached)");
+  }
+
+  // The controller of the surface in focus closed with its Close button
+  // when it is open, else opened with ctrl+s.
+  std::string close_or_open() {
+    PLIV_SurfaceObject *f = PLIV_SV_Focus_SO(v.sv);
+    if (f == nullptr) return "no controller: no surface in focus";
+    if (PLIV_ADO_Cont_Window(f)) {
+      const bool closed = close_controller(PLIV_ADO_Cont(f), &said);
+      return "controller of " + name_of(f) + " closed" + (closed ? "" : " (still open)");
+    }
+    const bool opened = open_controller(v.sv, &said) != nullptr;
+    return "controller of " + name_of(f) + " opened with ctrl+s" + (opened ? "" : " (not opened)");
+  }
+
   std::string step() {
-    switch (uniform(0, 19)) {
+    switch (uniform(0, 25)) {
       case 0: case 1: case 2: case 3: case 4: case 5: case 6: return pick();
       case 7: case 8: case 9: return state_key(true);
       case 10: case 11: case 12: return state_key(false);
       case 13: case 14: return peer_crosshair('l');
       case 15: case 16: return peer_crosshair('r');
       case 17: case 18: return switch_dataset();
-      default: return reload();
+      case 19: return reload();
+      case 20: case 21: return typed_j();
+      case 22: case 23: return typed_node_cell();
+      default: return close_or_open();
     }
   }
 
@@ -187,11 +316,11 @@ struct Sequence {
 // hemisphere's two datasets loaded, a first pick made and a peer on the
 // link; null, with the reason in *said, when any does not come.
 struct Scene {
-  Viewer &v = states_viewer();
+  Viewer &v;
   PLIV_X_SurfCont *c = nullptr;
   Peer *peer = nullptr;
   std::string said;
-  Scene() {
+  explicit Scene(Family f) : v(family_viewer(f)) {
     if (v.sv == nullptr) {
       said = "no viewer\n" + v.errors;
       return;
@@ -203,7 +332,7 @@ struct Scene {
       for (int i = 0; i < lp->N_Node; ++i) rows += std::to_string(dataset_value(which, i)) + "\n";
       if (!load_dset(c, v.dir.write(kDatasets[which], rows), kDatasets[which], &said)) c = nullptr;
     }
-    if (c == nullptr || pick_on(v.sv, lp, -1, &said) < 0) {
+    if (c == nullptr || pick_on(v.sv, lp, v.sv->Ch->DatumIndex, &said) < 0) {
       c = nullptr;
       said += "no controller, dataset or first pick\n";
       return;
@@ -211,16 +340,16 @@ struct Scene {
     peer = new Peer(v.sv);
     if (peer->s < 0) said += "no peer could connect\n" + peer->said;
   }
-  static Scene &get() {
-    static Scene s;
+  static Scene &get(Family f) {
+    static Scene s(f);  // one family a process
     return s;
   }
 };
 
-void run_sequence(unsigned seed) {
-  Scene &scene = Scene::get();
+void run_sequence(Family family, unsigned seed) {
+  Scene &scene = Scene::get(family);
   ASSERT_TRUE(scene.c != nullptr && scene.peer != nullptr && scene.peer->s >= 0) << scene.said;
-  Sequence q{scene.v, scene.c, *scene.peer, std::mt19937(seed), ""};
+  Sequence q{scene.v, *scene.peer, std::mt19937(seed), ""};
   const int steps = q.uniform(20, 40);
   for (int k = 0; k < steps; ++k) {
     const std::string did = q.step();
@@ -237,17 +366,29 @@ using SeededSequencesB = SeededSequences;
 using SeededSequencesC = SeededSequences;
 using SeededSequencesD = SeededSequences;
 using SeededSequencesE = SeededSequences;
+using ChainSequencesA = SeededSequences;
+using ChainSequencesB = SeededSequences;
+using UnrelatedSequencesA = SeededSequences;
+using UnrelatedSequencesB = SeededSequences;
 
-TEST_P(SeededSequencesA, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(GetParam()); }
-TEST_P(SeededSequencesB, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(GetParam()); }
-TEST_P(SeededSequencesC, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(GetParam()); }
-TEST_P(SeededSequencesD, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(GetParam()); }
-TEST_P(SeededSequencesE, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(GetParam()); }
+TEST_P(SeededSequencesA, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kFourStates, GetParam()); }
+TEST_P(SeededSequencesB, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kFourStates, GetParam()); }
+TEST_P(SeededSequencesC, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kFourStates, GetParam()); }
+TEST_P(SeededSequencesD, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kFourStates, GetParam()); }
+TEST_P(SeededSequencesE, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kFourStates, GetParam()); }
+TEST_P(ChainSequencesA, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kChain, GetParam()); }
+TEST_P(ChainSequencesB, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kChain, GetParam()); }
+TEST_P(UnrelatedSequencesA, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kUnrelated, GetParam()); }
+TEST_P(UnrelatedSequencesB, OneShownSurfaceAndOneNodeAfterEveryStep) { run_sequence(kUnrelated, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededSequencesA, testing::Range(1u, 7u));
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededSequencesB, testing::Range(7u, 13u));
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededSequencesC, testing::Range(13u, 19u));
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededSequencesD, testing::Range(19u, 25u));
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededSequencesE, testing::Range(25u, 31u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ChainSequencesA, testing::Range(101u, 107u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ChainSequencesB, testing::Range(107u, 113u));
+INSTANTIATE_TEST_SUITE_P(Seeds, UnrelatedSequencesA, testing::Range(201u, 207u));
+INSTANTIATE_TEST_SUITE_P(Seeds, UnrelatedSequencesB, testing::Range(207u, 213u));
 
 }  // namespace

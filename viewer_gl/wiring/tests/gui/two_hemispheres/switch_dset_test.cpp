@@ -100,9 +100,24 @@ TEST(SwitchDset, TheListOpensAtThePointerEveryTimeAndSwitchesTheDataset) {
   }
 }
 
+// The start of the text field's text that its width shows.
+std::string field_as_seen(Widget field) {
+  char *t = XmTextFieldGetString(field);
+  const std::string text = t != nullptr ? t : "";
+  XtFree(t);
+  XmTextFieldShowPosition(field, 0);
+  Dimension width = 0;
+  XtVaGetValues(field, XmNwidth, &width, nullptr);
+  size_t n = 0;
+  Position x = 0, y = 0;
+  while (n < text.size() && XmTextFieldPosToXY(field, static_cast<XmTextPosition>(n + 1), &x, &y) && x < width) ++n;
+  return text.substr(0, n);
+}
+
 // Two datasets of one file name from two folders (run1/ and run2/): the
-// list tells them apart, and each chosen with a double click is the one
-// shown, with its own value at the picked node in the Xhair Info.
+// list's rows tell them apart in the list's width, as does the Lbl field
+// after each choice, and each chosen with a double click is the one shown,
+// with its own value at the picked node in the Xhair Info.
 TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
   ORNU_REQUIRE_DISPLAY();
   std::string said;
@@ -125,12 +140,17 @@ TEST(SwitchDset, TwoDatasetsOfOneFileNameAreToldApartAndEachShowsItsValues) {
     PLIV_ScrolledList *SL = open_dataset_list(c, &said);
     ASSERT_NE(SL, nullptr) << "\"Switch Dset\" opened no list\n" << said;
     std::vector<std::string> alike;
-    for (const std::string &row : list_rows(static_cast<Widget>(SL->ListWidget)))
-      if (row.find("lh.stats.1D.dset") != std::string::npos) alike.push_back(row);
+    Widget list = static_cast<Widget>(SL->ListWidget);
+    for (const std::string &row : list_rows(list))
+      if (row.find("lh.stats.1D.dset") != std::string::npos) alike.push_back(row_as_seen(list, row));
     ASSERT_EQ(alike.size(), 2u);
-    EXPECT_NE(alike[0], alike[1]) << "the list shows the two datasets alike";
+    EXPECT_NE(alike[0], alike[1]) << "the list shows the two datasets alike: \"" << alike[0] << "\"";
     const std::string stem = std::string(run) + "/lh.stats";
     ASSERT_TRUE(choose_row(c, SL, stem.c_str(), &said)) << "the double click did not switch to " << stem << "\n" << said;
+    PLIV_TABLE_FIELD *LT = PLIV_ContTable(c, "ColPlaneLabelTable");
+    ASSERT_TRUE(LT != nullptr && LT->Cells != nullptr);
+    const std::string lbl = field_as_seen(LT->Cells[1 * LT->N_Rows + 0]);
+    EXPECT_NE(lbl.find(run), std::string::npos) << "the Lbl field shows \"" << lbl << "\"";
     PLIV_TABLE_FIELD *DT = PLIV_ContTable(c, "DataTable");
     ASSERT_TRUE(DT != nullptr && DT->Cells != nullptr);
     char *val = XmTextFieldGetString(DT->Cells[1 * DT->N_Rows + 1]);
@@ -232,6 +252,48 @@ TEST(SwitchDset, ColumnMenusChooseForTheSurfaceShown) {
     }
   }
   ASSERT_TRUE(switch_to(v.sv, XK_comma, Viewer::surface("lh", "pial"), &said)) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// The row the list shows selected when it opens, "" when none.
+std::string selected_row(PLIV_ScrolledList *SL) {
+  int *pos = nullptr, count = 0;
+  Widget list = static_cast<Widget>(SL->ListWidget);
+  if (!XmListGetSelectedPos(list, &pos, &count) || count != 1) return "";
+  const std::vector<std::string> rows = list_rows(list);
+  const int at = pos[0];
+  XtFree(reinterpret_cast<char *>(pos));
+  return at >= 1 && at <= static_cast<int>(rows.size()) ? rows[at - 1] : "";
+}
+
+// Each time "Switch Dset" shows the list again, the row selected in it is
+// the dataset shown: after a choice from the list, and after a load that
+// showed another dataset.
+TEST(SwitchDset, TheListShownAgainSelectsTheDatasetShown) {
+  ORNU_REQUIRE_DISPLAY();
+  std::string said;
+  PLIV_X_SurfCont *c = viewer_and_controller(&said);
+  ASSERT_NE(c, nullptr) << said;
+  Viewer &v = Viewer::get();
+  const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  std::string rows;
+  for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(i) + "\n";
+  for (const char *name : {"alpha.1D.dset", "beta.1D.dset", "gamma.1D.dset"})
+    ASSERT_TRUE(load_dset(c, v.dir.write(name, rows), name, &said)) << said;
+  for (const char *stem : {"beta", "alpha", "gamma", "delta", "beta"}) {
+    SCOPED_TRACE(stem);
+    if (std::string(stem) == "delta") {
+      ASSERT_TRUE(load_dset(c, v.dir.write("delta.1D.dset", rows), "delta", &said)) << said;
+    } else {
+      ASSERT_TRUE(choose_dataset(c, stem, &said)) << said;
+    }
+    PLIV_ScrolledList *SL = open_dataset_list(c, &said);
+    ASSERT_NE(SL, nullptr) << "\"Switch Dset\" opened no list\n" << said;
+    EXPECT_NE(selected_row(SL).find(stem), std::string::npos) << "the list selects \"" << selected_row(SL) << "\"";
+  }
 }
 
 }  // namespace

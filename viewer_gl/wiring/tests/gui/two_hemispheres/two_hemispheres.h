@@ -57,6 +57,7 @@
 #include <X11/keysym.h>
 #include <Xm/FileSB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
@@ -274,6 +275,31 @@ inline void click(Widget w, unsigned long pause_ms = 0, double fx = 0.5, double 
   XFlush(dpy);
 }
 
+// One key (no modifiers) pressed and released in whatever has the focus.
+inline void press_key(Display *dpy, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(dpy, key);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+}
+
+// A number typed into the text field w as a user types it: a click in the
+// field, its text rubbed out with End and BackSpace, the digits (and a
+// minus) typed, then Return.  Queued; the caller pumps.
+inline void type_number_into(Widget w, const std::string &digits) {
+  Display *dpy = XtDisplay(w);
+  click(w, XtGetMultiClickTime(dpy) + 100);
+  XSync(dpy, False);
+  settle();
+  char *old = XmIsTextField(w) ? XmTextFieldGetString(w) : XmTextGetString(w);
+  const size_t n = old != nullptr ? std::strlen(old) : 0;
+  XtFree(old);
+  press_key(dpy, XK_End);
+  for (size_t i = 0; i < n + 2; ++i) press_key(dpy, XK_BackSpace);
+  for (char ch : digits) press_key(dpy, ch == '-' ? XK_minus : XK_0 + (ch - '0'));
+  press_key(dpy, XK_Return);
+  XSync(dpy, False);
+}
+
 // A node picked with button 3 at the fractions (fx, fy) of the drawing
 // area; the press comes well after what came before (no double click).
 inline void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
@@ -281,12 +307,17 @@ inline void pick_at(PLIV_SurfaceViewer *sv, double fx, double fy) {
 }
 
 // A node of `on` picked with button 3 somewhere on the grid of the drawing
-// area, other than `not_node`; -1 when no pick lands there.
-inline int pick_on(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *on, int not_node, std::string *said) {
+// area, other than `not_node`; -1 when no pick lands there.  The grid's
+// columns start beside the middle, where two hemispheres lie, or at the
+// middle (`centre_first`), where a viewer of one surface shows it.
+inline int pick_on(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *on, int not_node, std::string *said,
+                   bool centre_first = false) {
   Printed printed;
   int node = -1;
+  const std::vector<double> beside = {0.3, 0.7, 0.25, 0.75, 0.35, 0.65, 0.2, 0.8, 0.4, 0.6},
+                            middle = {0.5, 0.45, 0.55, 0.4, 0.6, 0.35, 0.65};
   for (double fy : {0.5, 0.4, 0.6, 0.3, 0.7})
-    for (double fx : {0.3, 0.7, 0.25, 0.75, 0.35, 0.65, 0.2, 0.8, 0.4, 0.6}) {
+    for (double fx : centre_first ? middle : beside) {
       if (node >= 0) break;
       pick_at(sv, fx, fy);
       if (ornu_test::wait_until(
@@ -331,6 +362,21 @@ inline PLIV_X_SurfCont *open_controller(PLIV_SurfaceViewer *sv, std::string *sai
       10000, nullptr, settle);
   if (said != nullptr) *said += printed.take();
   return up ? c : nullptr;
+}
+
+// The controller closed with the Close button of its page (a real click);
+// true once its window is off the screen.
+inline bool close_controller(PLIV_X_SurfCont *c, std::string *said) {
+  Widget frame = static_cast<Widget>(c->DispFrame);
+  Widget close = frame != nullptr ? XtNameToWidget(frame, "*Close") : nullptr;
+  if (close == nullptr) return false;
+  Printed printed;
+  click(close, XtGetMultiClickTime(XtDisplayOfObject(close)) + 100);
+  const bool closed = ornu_test::wait_until(
+      [&] { return c->TLS == nullptr || !mapped(static_cast<Widget>(c->TLS)); }, 10000, nullptr, settle);
+  settle();
+  if (said != nullptr) *said += printed.take();
+  return closed;
 }
 
 // The suite's viewer with the controller of the surface in focus opened
@@ -397,10 +443,17 @@ inline bool answer_file_dialog(const std::string &path) {
   return ornu_test::wait_until([&] { return !XtIsManaged(d); }, 10000, nullptr, settle);
 }
 
+// The widget named `name` on controller c's own page (its window when it
+// has no page of a shared window).
+inline Widget on_page(PLIV_X_SurfCont *c, const char *name) {
+  Widget page = static_cast<Widget>(c->NotebookPage != nullptr ? c->NotebookPage : c->TLS);
+  return page != nullptr ? XtNameToWidget(page, name) : nullptr;
+}
+
 // "Load Dset" clicked and its dialog answered with `path`; true once the
 // controller's current plane is the dataset's (its name holds `stem`).
 inline bool load_dset(PLIV_X_SurfCont *c, const std::string &path, const char *stem, std::string *said) {
-  Widget load = XtNameToWidget(static_cast<Widget>(c->TLS), "*Load Dset");
+  Widget load = on_page(c, "*Load Dset");
   if (load == nullptr) return false;
   Printed printed;
   click(load);
