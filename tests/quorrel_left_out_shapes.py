@@ -35,8 +35,10 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
              -bootstrap size warning quotes the measured row of 3 subjects;
              under the exact sign flips the ROIs of 4 and 3 (whose flips
              cannot reach p 0.05) leave the family-wise maxima, so the
-             others' family-wise p are numpy's over those two ROIs alone,
-             theirs 1, and the run says how many; IS-RSA -bootstrap with a
+             others' family-wise p are numpy's over those two ROIs alone
+             (of 12 and 6 subjects: each against the maxima of its own
+             count, oracle_common.count_fwe), theirs 1, and the run says
+             how many; IS-RSA -bootstrap with a
              ROI of 6 of 12 quotes the row of 6
   help       -help's lines on what the tests assume name these shapes and
              the drift every subject shares, as docs/methods.md's list does
@@ -52,6 +54,7 @@ import sys
 import numpy as np
 from scipy import stats
 
+from oracle_common import count_fwe
 from quorrel_left_out import (ENV, classic_roi, first_return, p_bounds, quorrel, save, seed_warned, warned,
                               write_subjects)
 
@@ -365,11 +368,13 @@ def case_counts(bindir, work):
     z = np.arctanh(np.clip(rs, -0.99932897, 0.99932897))
     kept = [[s for s in range(n) if s not in zero[k]] for k in range(len(zero))]
     obs = [tstat(z[k, kept[k]]) for k in range(len(zero))]
-    # The family: ROIs 1 and 2, each read on its subjects with data under every flip of the 12.
-    top = [max(abs(tstat(z[k, kept[k]] * np.array(sg)[kept[k]])) for k in (0, 1))
-           for sg in itertools.product((1, -1), repeat=n)]
+    # The family: ROIs 1 and 2 (12 and 6 subjects), each read on its subjects with data under every flip of the
+    # 12, and each against the maxima of its own count.
+    nulls = [[tstat(z[k, kept[k]] * np.array(sg)[kept[k]]) for sg in itertools.product((1, -1), repeat=n)]
+             for k in (0, 1)]
+    flo, fhi = count_fwe(nulls, obs[:2], [len(kept[0]), len(kept[1])])
     for k in range(len(zero)):
-        lo, hi = p_bounds(top, obs[k]) if k < 2 else (1.0, 1.0)
+        lo, hi = (flo[k], fhi[k]) if k < 2 else (1.0, 1.0)
         print("counts ROI %d (%d subjects): pfwe %.5f (numpy %.5f-%.5f)" % (k + 1, len(kept[k]), t["cat_pfwe"][k],
                                                                           lo, hi))
         if not lo - 1e-6 <= t["cat_pfwe"][k] <= hi + 1e-6:

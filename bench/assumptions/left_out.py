@@ -18,7 +18,10 @@ data everywhere else.
          value's spread, and without an effect (eff=0) the share of those
          regions' tests with p <= 0.05 and of runs whose smallest
          family-wise p over all the regions is <= 0.05 (standard errors
-         over the runs), with the counts of subjects the run reported.
+         over the runs), and of runs whose smallest family-wise p over the
+         first half of the regions (where the F subjects lack data) and
+         over the second half (where every subject has data) is, with the
+         counts of subjects the run reported.
 
 A run holds R regions; the first R/2 are where the F subjects (the first F
 of the table) lack data (kind=seed, classic only: the F subjects hold zeros
@@ -248,6 +251,7 @@ def main(argv):
     half = np.arange(R) < R // 2 if F > 0 and not seeded else np.ones(R, bool)  # the regions scored
     col = "seedROI1" if seeded else "m"
     est, val, lo, hi, hits, tests, fw, diff, counts = [], [], [], [], [], [], 0, 0.0, set()
+    fw_half = [0, 0]  # the first half's and the second half's smallest family-wise p
     for k in range(runs):
         rng = np.random.default_rng([seed, k])
         if seeded:
@@ -280,7 +284,9 @@ def main(argv):
         lo.append(t[col + "_bootLo"][half] if col + "_bootLo" in t else np.full(half.sum(), np.nan))
         hi.append(t[col + "_bootHi"][half] if col + "_bootHi" in t else np.full(half.sum(), np.nan))
         hits.append(int(np.sum(t[col + "_p"][half] <= sites.LEVEL))), tests.append(int(half.sum()))
-        fw += int(np.min(t[col + "_pfwe"]) <= sites.LEVEL)
+        fw += int(np.nanmin(t[col + "_pfwe"]) <= sites.LEVEL)  # a location without a test holds NaN
+        for h, part in enumerate((t[col + "_pfwe"][:R // 2], t[col + "_pfwe"][R // 2:])):
+            fw_half[h] += int(np.nanmin(part) <= sites.LEVEL) if np.any(np.isfinite(part)) else 0
     est, val, lo, hi = (np.array(x) for x in (est, val, lo, hi))  # runs x regions
     truth = val.mean()
     held = (lo <= truth) & (truth <= hi)
@@ -299,6 +305,8 @@ def main(argv):
         p, pse = sites.clustered_share(hits, tests)
         f, fse = sites.share(fw, runs)
         line += "; p<=0.05 %.3f (se %.3f) of %d, fwe %.3f (se %.3f) of %d runs" % (p, pse, sum(tests), f, fse, runs)
+        (g, gse), (u, use_) = (sites.share(x, runs) for x in fw_half)
+        line += " (first half %.3f (se %.3f), second half %.3f (se %.3f))" % (g, gse, u, use_)
     print(line + "; nsubj %s [%d runs of %d regions, nperm %s, nboot %s, seed %d]" % (
         "/".join(str(x) for x in sorted(counts)) or "-", runs, R, c["nperm"], c["nboot"], seed), flush=True)
     for ln in sorted(set(coverage.WARNED.get(work, [])))[:8]:
