@@ -231,8 +231,10 @@ def count_fwe(nulls, obs, counts, tol=1e-5):
     draw's own count-c maximum, over the number of count-c locations; a
     location's family-wise p is the share of draws whose score is at most
     its own (the share of count-c maxima reaching |obs| over that number).
-    Returns (low, high) per location: ties counted one way and the other
-    (a statistic within tol of another is taken as either side of it)."""
+    Ties count as reaching, as in every tail count (a statistic within tol
+    of another ties with it; relabellings read on a few subjects tie by the
+    thousand).  Returns (low, high) per location: the ties taken within
+    tol / 10 and within 10 tol."""
     a = np.abs(np.asarray(nulls, np.float64))
     obs = np.abs(np.asarray(obs, np.float64))
     counts = np.asarray(counts)
@@ -240,8 +242,7 @@ def count_fwe(nulls, obs, counts, tol=1e-5):
     top = {c: a[counts == c].max(axis=0) for c in classes}
     nloc = {c: int(np.sum(counts == c)) for c in classes}
     out = []
-    for e in (tol, -tol):
-        # e > 0: a tie counts as below (fewest reach); e < 0: as reaching
+    for e in (-tol / 10, -tol * 10):
         reach = {c: lambda x, c=c: np.sum(top[c][None, :] >= np.atleast_1d(x)[:, None] + e, axis=1) for c in classes}
         score = np.min([reach[c](top[c]) / nloc[c] for c in classes], axis=0)
         mine = np.array([reach[c](o)[0] / nloc[c] for o, c in zip(obs, counts)])

@@ -20,7 +20,8 @@ Usage: quorrel_left_out.py BINDIR WORKDIR CASE
   searchlight  a searchlight run whose corner voxels are zero in one subject:
              the nsubj sub-brick and column give 6 there and 7 elsewhere, and
              each such centre's r is the 6 subjects' r (a centre where the
-             subject lacks only some voxels keeps it: its pattern is data)
+             subject lacks only some voxels keeps it: its pattern is data);
+             its family-wise p is the same on one worker as on several
   runs       repeated runs analysed run by run, one of 7 subjects zero in ROI 1
              in every run: ROI 1's rows (each run, the mean, the run contrast)
              equal those of the same analysis of the 6 others, whose exact
@@ -332,6 +333,19 @@ def case_searchlight(bindir, work):
     print("searchlight: %d of %d centres over the 6 subjects with data" % (left, k))
     if left == 0 or not warned(err, left, k, "searchlight centres", "1", 7, 0):
         print("FAILED the run's warning:", err)
+        bad += 1
+    # The centres run side by side on several workers, each part keeping the maxima of each count: one worker
+    # gives the same family-wise p.
+    global ENV
+    kept_env = ENV
+    ENV = dict(ENV, ORNU_NUM_THREADS="1")
+    try:
+        _, one = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "mask.nii", "-searchlight", "1",
+                                        "-model", "score", "score:absdiff", "-nperm", "50", "-seed", "3"], "sl1.nii")
+    finally:
+        ENV = kept_env
+    if not np.array_equal(one["score_pfwe"], t["score_pfwe"]):
+        print("FAILED the family-wise p on one worker differs:", one["score_pfwe"], t["score_pfwe"])
         bad += 1
     return bad
 

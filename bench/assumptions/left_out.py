@@ -15,7 +15,8 @@ data everywhere else.
          there (numpy over them: the largest difference and the mean
          ratio), the share of their -bootstrap limits that held that value
          (its standard error), the limits' mean width over 2 x 1.96 x the
-         value's spread, and without an effect (eff=0) the share of those
+         value's spread (its standard error from the runs drawn again
+         with replacement), and without an effect (eff=0) the share of those
          regions' tests with p <= 0.05 and of runs whose smallest
          family-wise p over all the regions is <= 0.05 (standard errors
          over the runs), and of runs whose smallest family-wise p over the
@@ -296,11 +297,21 @@ def main(argv):
         cov, cse = sites.clustered_share(held.sum(1), [held.shape[1]] * runs)
     sd = val.std(ddof=1)
     width = np.mean(hi - lo) / (2 * 1.96 * sd) if sd > 0 else float("nan")
+    # The width's standard error: the runs drawn again with replacement.
+    wr = np.random.default_rng(seed)
+    draws = []
+    for _ in range(400):
+        k = wr.integers(0, runs, runs)
+        s_k = val[k].std(ddof=1)
+        if s_k > 0:
+            draws.append(np.mean(hi[k] - lo[k]) / (2 * 1.96 * s_k))
+    width_se = float(np.std(draws, ddof=1)) if len(draws) > 1 else float("nan")
     ratio = np.mean(est) / np.mean(val) if np.mean(val) != 0 else float("nan")
     line = "left_out %s n=%d flat=%d kind=%s eff=%s: estimate-value max %.6f, ratio of means %.3f" % (
         mode, n, F, kind, c["eff"], diff, ratio)
     if int(c["nboot"]) > 0:
-        line += "; held %.3f (se %.3f) of %d, width %.2f, truth %.4f" % (cov, cse, held.size, width, truth)
+        line += "; held %.3f (se %.3f) of %d, width %.2f (se %.2f), truth %.4f" % (cov, cse, held.size, width, width_se,
+                                                                               truth)
     if eff == 0:
         p, pse = sites.clustered_share(hits, tests)
         f, fse = sites.share(fw, runs)
