@@ -182,7 +182,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   const bool noise = o.classic_conditions != 0 && run.runwise != nullptr;
   if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, nan);
   // One estimate a condition: each condition's pattern variance, tested for equal strength.
-  const bool power = rsa_classic_signal_tested(run);
+  const bool power = rsa_classic_signal_location_tested(run, l);
   if (power) cs.cond_power.assign((size_t)run.nsubj * K, nan), cs.cond_share.assign((size_t)run.nsubj, nan);
   cs.kept.clear();
   int condition_out = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/rdm.h"
@@ -91,11 +93,19 @@ void rsa_classic_region_size_warn(const rsa_run &run) {
   const rsa_region_row *worst = nullptr;
   bool other = false;
   int hit = 0, fewest = 0, most = 0;
+  // A searchlight's centres hold few distinct sizes and counts: each is looked up once.
+  std::map<std::pair<int, int>, std::pair<const rsa_region_row *, bool>> seen;
   for (size_t l = 0; l < run.loc.size(); l++) {
     const int nv = run.loc[l].nvox, ns = rsa_location_nused(run, l);
     if (nv < 2 || ns < need) continue;  // no test there
-    bool o_here = false;
-    const rsa_region_row *r = rsa_region_row_for(o.neural_metric, compare, K, ns, nv, &o_here);
+    auto at = seen.find({ns, nv});
+    if (at == seen.end()) {
+      bool o_here = false;
+      const rsa_region_row *r = rsa_region_row_for(o.neural_metric, compare, K, ns, nv, &o_here);
+      at = seen.emplace(std::make_pair(ns, nv), std::make_pair(r, o_here)).first;
+    }
+    const rsa_region_row *r = at->second.first;
+    const bool o_here = at->second.second;
     if (r == nullptr || !rsa_region_row_leaves(*r)) continue;
     fewest = hit == 0 ? nv : std::min(fewest, nv), most = std::max(most, nv);
     hit++;
@@ -117,7 +127,10 @@ void rsa_classic_region_size_warn(const rsa_run &run) {
       smallest = smallest == 0 ? r.subjects : std::min(smallest, r.subjects);
       largest = std::max(largest, r.subjects);
     }
-  if (run.nsubj < smallest || run.nsubj > largest)
+  if (smallest == largest && run.nsubj != smallest)
+    notes += "\n       (measured at " + std::to_string(smallest) + " subjects only; this run has " +
+             std::to_string(run.nsubj) + ")";
+  else if (run.nsubj < smallest || run.nsubj > largest)
     notes += "\n       (this run's " + std::to_string(run.nsubj) + " subjects lie beyond the measured sizes, " +
              std::to_string(smallest) + " to " + std::to_string(largest) + ")";
   if (worst->conditions != K) notes += "\n       (measured with " + std::to_string(worst->conditions) +

@@ -70,7 +70,8 @@ void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const
   const bool centred = metric == RDM_NEURAL_CORR || metric == RDM_NEURAL_SCORR;
   // The sum of the patterns scaled to unit length: its squared length less K is twice the sum of their pairwise
   // similarities.
-  std::vector<double> unit(share != nullptr ? (size_t)p : 0, 0.0);
+  thread_local std::vector<double> unit;
+  unit.assign(share != nullptr ? (size_t)p : 0, 0.0);
   bool whole = true;
   for (int k = 0; k < K; k++) {
     const int row = map != nullptr && (int)map->size() == K ? (*map)[(size_t)k] : k;
@@ -85,8 +86,10 @@ void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const
     const double power = ss / p;
     if (power > 0.0 && std::isfinite(power)) out[k] = (float)std::log(power);
     else whole = false;
-    if (share != nullptr && whole)
-      for (int v = 0; v < p; v++) unit[(size_t)v] += (x[v] - mean) / std::sqrt(ss);
+    if (share != nullptr && whole) {
+      const double scale = 1.0 / std::sqrt(ss);
+      for (int v = 0; v < p; v++) unit[(size_t)v] += (x[v] - mean) * scale;
+    }
   }
   if (share == nullptr) return;
   double len = 0.0;
@@ -96,6 +99,12 @@ void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const
 
 bool rsa_classic_signal_tested(const rsa_run &run) {
   return run.classic != nullptr && run.runwise == nullptr && run.opts->runwise_table == nullptr && run.classic->K >= 2;
+}
+
+bool rsa_classic_signal_location_tested(const rsa_run &run, int l) {
+  if (!rsa_classic_signal_tested(run)) return false;
+  const int L = (int)run.loc.size(), stride = run.searchlight ? std::max(1, L / 500) : 1;
+  return l % stride == 0;
 }
 
 void rsa_classic_signal_location(rsa_run &run) {

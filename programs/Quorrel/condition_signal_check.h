@@ -34,6 +34,11 @@ void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const
 // one estimate a condition (no run-wise input) with at least 2 conditions.
 bool rsa_classic_signal_tested(const rsa_run &run);
 
+// Whether location l is tested: every ROI; of many searchlight centres,
+// whose neighbours' spheres overlap, every k-th so that about 500 are (the
+// test costs as much as the centre's matrices).
+bool rsa_classic_signal_location_tested(const rsa_run &run, int l);
+
 // At each location after the subjects' condition vectors: the test over the
 // subjects with data (their rows of the classic state's cond_power).  Under
 // correlations and cosines, which leave unrelated patterns unrelated
