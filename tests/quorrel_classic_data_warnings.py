@@ -119,14 +119,20 @@ def case_regions(bindir, work):
     return bad
 
 
+RANGE = r"([0-9.]+(?: to [0-9.]+)?)"
 STRENGTH = re.compile(r"Quorrel: the conditions' pattern variance differs at (\d+) of (\d+) ROIs tested \(the largest "
                       r"condition's variance over the voxels ([0-9.]+) times the smallest's, the median over them; a "
                       r"test of equal variance over the subjects at 0.001 over the ROIs\)\. The stronger conditions "
-                      r"there: ([c0-9, ]+)\. -neural_metric (\w+) (.*?) At the nearest measured design \((\d+) "
-                      r"subjects, 8 conditions, the faint half's signal ([0-9.]+) of the rest's, seen as ([0-9.]+)\) "
-                      r"(.*?) gave p <= 0.05 in ([0-9.]+) of the tests of models unrelated to the conditions "
-                      r"\(family-wise ([0-9.]+)\), and in ([0-9.]+) of those of models that part the two halves "
-                      r"\(family-wise ([0-9.]+)\)\.")
+                      r"there: ([c0-9, ]+)\. -neural_metric (\w+) (.*?) At the measured designs around this run \(("
+                      r"[0-9]+(?: and [0-9]+)?) subjects, 8 conditions, the faint half's signal " + RANGE + r" of the "
+                      r"rest's, whose warnings saw " + RANGE + r"\) (.*?) gave p <= 0.05 in " + RANGE + r" of the tests "
+                      r"of models unrelated to the conditions \(family-wise " + RANGE + r"\), and in " + RANGE +
+                      r" of those of models that part the two halves \(family-wise " + RANGE + r"\)\.")
+
+
+def high(text):
+    """The upper end of a quoted figure or range."""
+    return float(text.split(" to ")[-1])
 
 
 def strength_betas(rng, n, rois, V, amplitude):
@@ -139,10 +145,11 @@ def case_strength(bindir, work):
     rng = np.random.default_rng(11)
     bad = 0
     rois, V = 6, 20
-    # (subjects, amplitude, options, expected: metric named, null named, the quoted row's size; None: no warning)
-    cases = [(12, 0.3, [], ("corr", "The default sign flips (-classic_null subjects)", 12)),
-             (22, 0.3, ["-classic_null", "conditions"], ("corr", "-classic_null conditions", 20)),
-             (14, 0.3, ["-neural_metric", "euclid"], ("euclid", "The default sign flips (-classic_null subjects)", 12)),
+    # (subjects, amplitude, options, expected: metric named, null named, the quoted sizes; None: no warning)
+    cases = [(12, 0.3, [], ("corr", "the default sign flips (-classic_null subjects)", "12")),
+             (22, 0.3, ["-classic_null", "conditions"], ("corr", "-classic_null conditions", "20 and 30")),
+             (14, 0.3, ["-neural_metric", "euclid"], ("euclid", "the default sign flips (-classic_null subjects)",
+                                                      "12 and 20")),
              (12, 1.0, [], None)]
     for n, amplitude, extra, want in cases:
         fixture(work, strength_betas(rng, n, rois, V, amplitude), [V] * rois)
@@ -163,11 +170,11 @@ def case_strength(bindir, work):
         if int(g[0]) < rois - 1 or int(g[1]) != rois or g[3] != "c0, c1, c2, c3":
             print("FAILED %s: the locations or the stronger conditions" % label)
             bad += 1
-        if g[4] != want[0] or g[9] != want[1] or int(g[6]) != want[2] or float(g[7]) != 0.3:
-            print("FAILED %s: the metric, null or quoted row, not %s" % (label, want))
+        if g[4] != want[0] or g[9] != want[1] or g[6] != want[2] or not g[7].startswith("0.3"):
+            print("FAILED %s: the metric, null or quoted rows, not %s" % (label, want))
             bad += 1
         # (the condition null holds for unrelated models: only the sign flips' rate is above the level there)
-        if not (1.5 < float(g[2]) < 4.0 and (float(g[10]) > 0.05 or want[1].startswith("-")) and float(g[12]) > 0.5):
+        if not (1.5 < float(g[2]) < 4.0 and (high(g[10]) > 0.05 or want[1].startswith("-")) and high(g[12]) > 0.5):
             print("FAILED %s: the ratio or rates" % label)
             bad += 1
     # Run-wise input (crossnobis, whose distances carry no noise): the run tests the conditions' noise instead.

@@ -105,7 +105,7 @@
 #                 regions, a small searchlight's spheres) of pure noise, 8
 #                 conditions: the default sign flips and -classic_null
 #                 conditions, 8-60 subjects, 500 studies of 30 regions a
-#                 cell (and at 12 subjects 4 and 16 conditions,
+#                 cell (and at 12 subjects 6 and 16 conditions,
 #                 -neural_metric cosine and euclid, -metric pearson); seeds
 #                 9701 on whatever parts run with it
 #   left_out_boot6  Quorrel IS-RSA's -bootstrap limits where 6 or 7
@@ -330,7 +330,7 @@ for part in $PARTS; do
     for N in 12 24 8 16 40 60; do
       for V in 2 3 4 5 6 8 10 20; do cell small_regions.py "\$BIN" "\$WORK/c@" @ "$(n 500)" $N $V; done
     done
-    for K in 4 16; do
+    for K in 6 16; do
       for V in 3 5 10 20; do cell small_regions.py "\$BIN" "\$WORK/c@" @ "$(n 500)" 12 $V K=$K; done
     done
     for o in neural=cosine neural=euclid metric=pearson; do

@@ -61,10 +61,17 @@ MODELS = ("half", "split", "unrelated", "shuffled")
 METRIC_ID = {"corr": 1, "cosine": 3, "euclid": 4}
 WARN = "the conditions' pattern variance differs"
 SEEN = re.compile(r"the largest condition's variance over the voxels ([0-9.]+) times")
-QUOTE = re.compile(r"At the nearest measured design \((\d+) subjects, 8 conditions, the faint half's signal ([0-9.]+) "
-                   r"of the rest's, seen as ([0-9.]+)\) .*? gave p <= 0.05 in ([0-9.]+) of the tests of models unrelated "
-                   r"to the conditions \(family-wise ([0-9.]+)\), and in ([0-9.]+) of those of models that part the "
-                   r"two halves \(family-wise ([0-9.]+)\)")
+RANGE = r"([0-9.]+(?: to [0-9.]+)?)"
+QUOTE = re.compile(r"At the measured designs around this run \(([0-9]+(?: and [0-9]+)?) subjects, 8 conditions, the faint "
+                   r"half's signal " + RANGE + r" of the rest's, whose warnings saw " + RANGE + r"\) .*? gave p <= 0.05 in " +
+                   RANGE + r" of the tests of models unrelated to the conditions \(family-wise " + RANGE + r"\), and in " +
+                   RANGE + r" of those of models that part the two halves \(family-wise " + RANGE + r"\)")
+
+
+def span(text):
+    """A quoted figure or range as (low, high)."""
+    v = [float(x) for x in text.split(" to ")]
+    return v[0], v[-1]
 
 
 def save(path, data):
@@ -154,7 +161,7 @@ def study(a, i):
             for name in models:
                 out[(null, name)] = (cols[name + "_p"], cols[name + "_pfwe"], WARN in err,
                                      float(m.group(1)) if m else float("nan"),
-                                     tuple(float(x) for x in q.groups()) if q else None)
+                                     (q.group(1), q.group(2)) + tuple(span(x) for x in q.groups()[3:]) if q else None)
         return out
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -204,11 +211,15 @@ def summarise(a, res):
             continue
         top = max(set(q), key=q.count)
         (un, unf), (pa, paf) = larger(null, ("unrelated", "shuffled")), rates[(null, "half")]
-        near = all(abs(x - m[0]) <= 2 * m[1] for x, m in ((top[3], un), (top[4], unf), (top[5], pa), (top[6], paf)))
-        print("verify: %s S=%d %s quoted %d subjects, amplitude %g: %.3f (%.2f), %.3f (%.2f), in %.2f of the runs; "
+        # Each measured figure within two standard errors of the quoted range.
+        near = all(lo - 2 * m[1] <= m[0] <= hi + 2 * m[1]
+                   for (lo, hi), m in ((top[2], un), (top[3], unf), (top[4], pa), (top[5], paf)))
+        fig = lambda v: "%g" % v[0] if v[0] == v[1] else "%g-%g" % v
+        print("verify: %s S=%d %s quoted %s subjects, amplitude %s: %s (%s), %s (%s), in %.2f of the runs; "
               "measured %.3f (se %.3f), family-wise %.3f (se %.3f); parting %.3f (se %.3f), %.3f (se %.3f): %s" % (
-                  a.neural, a.subjects, null, top[0], top[1], top[3], top[4], top[5], top[6], q.count(top) / len(res),
-                  un[0], un[1], unf[0], unf[1], pa[0], pa[1], paf[0], paf[1], "within 2 se" if near else "OUTSIDE"))
+                  a.neural, a.subjects, null, top[0], top[1], fig(top[2]), fig(top[3]), fig(top[4]), fig(top[5]),
+                  q.count(top) / len(res), un[0], un[1], unf[0], unf[1], pa[0], pa[1], paf[0], paf[1],
+                  "within 2 se" if near else "OUTSIDE"))
 
 
 def rows(files):

@@ -14,7 +14,8 @@
 #           other in expectation: a real category effect (prototypes of
 #           each subject's own, or one pair shared by every subject), and
 #           unequal noise (4 times the variance) with unrelated true
-#           patterns, each metric at 12, 20 and 40 subjects;
+#           patterns or patterns sharing half their variance, each metric
+#           at 12, 20 and 40 subjects;
 #   fresh   fresh studies (other seeds) at 16, 24 and 50 subjects, the weak
 #           half's signal 0.3 and 0.6, every metric: the rates the runs
 #           quoted beside the measured ones ("verify:" lines);
@@ -60,7 +61,7 @@ for part in $PARTS; do
   alarms)
     for m in corr cosine euclid; do
       for S in 12 20 40; do
-        for d in category category_fixed noise; do
+        for d in category category_fixed noise noise_shared; do
           design "alarms_${m}_${S}_$d" "$(echo "$m $S $d" | cksum | cut -c1-6)" --neural $m --subjects $S --data $d \
             --studies 200
         done

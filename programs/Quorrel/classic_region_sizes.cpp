@@ -48,7 +48,7 @@ int nearest(std::vector<int> values, int x) {
 const std::vector<rsa_region_row> &rsa_region_rows() { return kRows; }
 
 bool rsa_region_row_leaves(const rsa_region_row &r) {
-  return r.per_test > 0.05f + 2.0f * r.per_test_se || r.fwe > 0.07f;
+  return r.per_test > 0.05f + 3.0f * r.per_test_se || r.fwe > 0.07f + r.fwe_se;
 }
 
 const rsa_region_row *rsa_region_row_for(int neural, int compare, int K, int subjects, int voxels, bool *other) {

@@ -29,8 +29,10 @@ struct rsa_region_row {
 const std::vector<rsa_region_row> &rsa_region_rows();
 
 // True where the row's sign flips left the level: p <= 0.05 in more than
-// 0.05 and two standard errors of the tests, or a family-wise rate above
-// 0.07.
+// 0.05 and three standard errors of the tests, or a family-wise rate above
+// 0.07 by more than its standard error (500 studies measure a rate near
+// 0.07 to about 0.012; the regions of 20 voxels and more, which lay at
+// 0.05-0.08 without a trend, are not warned).
 bool rsa_region_row_leaves(const rsa_region_row &r);
 
 // The row of a location of the given voxels and subjects with data: among

@@ -25,8 +25,6 @@ const std::vector<rsa_signal_row> kRows = {
 #include "programs/Quorrel/condition_signal_rows.inc"
 };
 
-double log_distance(double a, double b) { return std::fabs(std::log(a) - std::log(b)); }
-
 const char *metric_name(int metric) {
   switch (metric) {
     case RDM_NEURAL_CORR: return "corr";
@@ -135,24 +133,51 @@ void rsa_classic_signal_location(rsa_run &run) {
 
 const std::vector<rsa_signal_row> &rsa_signal_rows() { return kRows; }
 
-const rsa_signal_row *rsa_signal_row_for(int metric, int subjects, double ratio, bool *beyond) {
-  if (beyond != nullptr) *beyond = false;
+namespace {
+
+// The amplitudes measured at one size whose warnings' ratios bracket ratio
+// (the seen ratio falls as the amplitude rises toward equal signal, whose
+// row stands for a ratio of 1): the nearer pair, or the end row beyond them.
+void bracket(int metric, int subjects, double ratio, std::vector<const rsa_signal_row *> &out, bool *beyond) {
+  std::vector<const rsa_signal_row *> at;
+  for (const rsa_signal_row &r : kRows)
+    if (r.metric == metric && r.subjects == subjects) at.push_back(&r);
+  std::sort(at.begin(), at.end(), [](const rsa_signal_row *a, const rsa_signal_row *b) { return a->amplitude < b->amplitude; });
+  auto seen = [](const rsa_signal_row *r) { return r->amplitude < 1.0f ? (double)r->seen : 1.0; };
+  if (at.empty()) return;
+  if (ratio >= seen(at.front())) {
+    out.push_back(at.front());
+    if (ratio > seen(at.front()) * 1.1 && beyond != nullptr) *beyond = true;
+    return;
+  }
+  for (size_t k = 0; k + 1 < at.size(); k++)
+    if (ratio <= seen(at[k]) && ratio >= seen(at[k + 1])) {
+      out.push_back(at[k]), out.push_back(at[k + 1]);
+      return;
+    }
+  out.push_back(at.back());
+}
+
+}  // namespace
+
+rsa_signal_pick rsa_signal_rows_for(int metric, int subjects, double ratio) {
+  rsa_signal_pick pick;
   std::vector<int> sizes;
   for (const rsa_signal_row &r : kRows)
-    if (r.metric == metric && r.amplitude < 1.0f) sizes.push_back(r.subjects);
-  if (sizes.empty() || subjects < 1) return nullptr;
+    if (r.metric == metric) sizes.push_back(r.subjects);
+  if (sizes.empty() || subjects < 1) return pick;
   std::sort(sizes.begin(), sizes.end());
-  if (beyond != nullptr) *beyond = subjects < sizes.front() || subjects > sizes.back();
-  int near = sizes.front();
-  for (int s : sizes)
-    if (log_distance(s, subjects) < log_distance(near, subjects) - 1e-12) near = s;
-  const rsa_signal_row *best = nullptr;
-  for (const rsa_signal_row &r : kRows) {
-    if (r.metric != metric || r.subjects != near || !(r.amplitude < 1.0f)) continue;
-    if (best == nullptr || log_distance(r.seen, std::max(ratio, 1.0)) < log_distance(best->seen, std::max(ratio, 1.0)))
-      best = &r;
-  }
-  return best;
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  pick.min_subjects = sizes.front(), pick.max_subjects = sizes.back();
+  pick.subjects_beyond = subjects < sizes.front() || subjects > sizes.back();
+  // The run's size, or the two measured sizes around it.
+  const auto above = std::lower_bound(sizes.begin(), sizes.end(), subjects);
+  if (above != sizes.end() && *above == subjects) pick.sizes = {subjects};
+  else if (above == sizes.begin()) pick.sizes = {sizes.front()};
+  else if (above == sizes.end()) pick.sizes = {sizes.back()};
+  else pick.sizes = {*(above - 1), *above};
+  for (int s : pick.sizes) bracket(metric, s, ratio, pick.rows, &pick.ratio_beyond);
+  return pick;
 }
 
 void rsa_classic_signal_warn(const rsa_run &run) {
@@ -167,34 +192,58 @@ void rsa_classic_signal_warn(const rsa_run &run) {
   const char *name = metric_name(o.neural_metric);
   std::string carries = "-neural_metric " + std::string(name);
   if (o.neural_metric == RDM_NEURAL_EUCLID)
-    carries += " distances hold each condition's signal strength, so where the conditions differ in strength\n"
-               "       every subject's matrix parts the strong conditions from the weak ones";
+    carries += " distances hold each condition's signal strength, so where the\n"
+               "       conditions differ in strength every subject's matrix parts the strong conditions from the\n"
+               "       weak ones";
   else
-    carries += " similarities fall as a condition's signal-to-noise falls, so where the conditions differ\n"
-               "       in signal every subject's matrix parts the clear conditions from the faint ones";
-  carries += ", and a model fits\n       that structure as far as it resembles it, under either null, whatever the conditions' pattern.";
+    carries += " similarities fall as a condition's signal-to-noise falls, so where\n"
+               "       the conditions differ in signal every subject's matrix parts the clear conditions from the\n"
+               "       faint ones";
+  carries += ", and a model fits that structure as far as it resembles it, under either null,\n"
+             "       whatever the conditions' pattern.";
   const bool relabels = o.classic_conditions != 0;
-  const char *null = relabels ? "-classic_null conditions" : "The default sign flips (-classic_null subjects)";
+  const char *null = relabels ? "-classic_null conditions" : "the default sign flips (-classic_null subjects)";
   std::string rates;
   char buf[1024];
-  bool beyond = false;
-  const rsa_signal_row *r = o.nperm > 0 ? rsa_signal_row_for(o.neural_metric, run.nsubj, ratio, &beyond)
-                                        : nullptr;
-  if (r != nullptr) {
-    const float un = relabels ? r->cond_unrelated : r->flip_unrelated;
-    const float unf = relabels ? r->cond_unrelated_fwe : r->flip_unrelated_fwe;
-    const float pa = relabels ? r->cond_parting : r->flip_parting;
-    const float paf = relabels ? r->cond_parting_fwe : r->flip_parting_fwe;
+  const rsa_signal_pick pick = o.nperm > 0 ? rsa_signal_rows_for(o.neural_metric, run.nsubj, ratio) : rsa_signal_pick{};
+  if (!pick.rows.empty()) {
+    // Every figure as the range over the rows around the run (one figure where they agree).
+    float lo[4] = {1, 1, 1, 1}, hi[4] = {0, 0, 0, 0}, amp[2] = {1, 0}, seen[2] = {1e9f, 0};
+    for (const rsa_signal_row *r : pick.rows) {
+      const float v[4] = {relabels ? r->cond_unrelated : r->flip_unrelated,
+                          relabels ? r->cond_unrelated_fwe : r->flip_unrelated_fwe,
+                          relabels ? r->cond_parting : r->flip_parting,
+                          relabels ? r->cond_parting_fwe : r->flip_parting_fwe};
+      for (int k = 0; k < 4; k++) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
+      amp[0] = std::min(amp[0], r->amplitude), amp[1] = std::max(amp[1], r->amplitude);
+      const float sn = r->amplitude < 1.0f ? r->seen : 1.0f;
+      seen[0] = std::min(seen[0], sn), seen[1] = std::max(seen[1], sn);
+    }
+    auto range = [](float a, float b, int digits) {
+      char t[64];
+      if (std::fabs(a - b) < 0.5 * std::pow(10.0, -digits)) snprintf(t, sizeof t, "%.*f", digits, (double)a);
+      else snprintf(t, sizeof t, "%.*f to %.*f", digits, (double)a, digits, (double)b);
+      return std::string(t);
+    };
+    std::string sizes = std::to_string(pick.sizes.front());
+    if (pick.sizes.size() > 1) sizes += " and " + std::to_string(pick.sizes.back());
     snprintf(buf, sizeof buf,
-             "\n       At the nearest measured design (%d subjects, 8 conditions, the faint half's signal %g of the\n"
-             "       rest's, seen as %.2f) %s gave p <= 0.05 in %.3f of the tests of\n"
-             "       models unrelated to the conditions (family-wise %.2f), and in %.3f of those of models\n"
-             "       that part the two halves (family-wise %.2f).",
-             r->subjects, (double)r->amplitude, (double)r->seen, null, (double)un, (double)unf, (double)pa,
-             (double)paf);
+             "\n       At the measured designs around this run (%s subjects, 8 conditions, the faint half's\n"
+             "       signal %s of the rest's, whose warnings saw %s)\n"
+             "       %s gave p <= 0.05 in %s of the tests of models\n"
+             "       unrelated to the conditions (family-wise %s), and in %s of those of models that\n"
+             "       part the two halves (family-wise %s).",
+             sizes.c_str(), range(amp[0], amp[1], 1).c_str(), range(seen[0], seen[1], 2).c_str(), null,
+             range(lo[0], hi[0], 3).c_str(), range(lo[1], hi[1], 2).c_str(), range(lo[2], hi[2], 3).c_str(),
+             range(lo[3], hi[3], 2).c_str());
     rates = buf;
-    if (beyond) {
-      snprintf(buf, sizeof buf, "\n       This run's %d subjects lie beyond the measured sizes.", run.nsubj);
+    if (pick.ratio_beyond) {
+      snprintf(buf, sizeof buf, "\n       This run's ratio (%.2f) lies beyond the measured ones.", ratio);
+      rates += buf;
+    }
+    if (pick.subjects_beyond) {
+      snprintf(buf, sizeof buf, "\n       This run's %d subjects lie beyond the measured sizes (%d to %d).", run.nsubj,
+               pick.min_subjects, pick.max_subjects);
       rates += buf;
     }
     if (cs.K != 8) {
@@ -213,6 +262,8 @@ void rsa_classic_signal_warn(const rsa_run &run) {
            hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what);
   WARNING_message("%s%s.\n       %s%s\n       Read a model that parts strong conditions from weak ones as one of their strength\n"
                   "       (compare it with a model of the conditions' strength alone, or test it among conditions of\n"
-                  "       like strength) (docs/methods.md, section 'Conditions of unequal signal in classic RSA')",
+                  "       like strength); an effect whose patterns are the same in every subject (a fixed stimulus's)\n"
+                  "       differs in strength as its patterns do, and is seen too (docs/methods.md, section\n"
+                  "       'Conditions of unequal signal in classic RSA')",
                   buf, stronger_names(tally, cs.cond_label).c_str(), carries.c_str(), rates.c_str());
 }

@@ -66,8 +66,16 @@ struct rsa_signal_row {
 };
 const std::vector<rsa_signal_row> &rsa_signal_rows();
 
-// The row a warning quotes for a run of metric at subjects whose warning saw
-// ratio: the nearest measured size (on a log scale; *beyond: the run lies
-// outside the measured sizes), and at it the amplitude whose seen ratio lies
-// nearest; null when the metric was not measured.
-const rsa_signal_row *rsa_signal_row_for(int metric, int subjects, double ratio, bool *beyond);
+// The rows a warning quotes for a run of metric at subjects whose warning
+// saw ratio: at the run's size where it was measured, else at the two
+// measured sizes around it (the nearest one beyond them), the two measured
+// amplitudes whose seen ratios bracket the run's at each size (the end row
+// where it lies beyond them); the warning gives each figure's range over
+// them.  No rows when the metric was not measured.
+struct rsa_signal_pick {
+  std::vector<int> sizes;                    // one or two measured sizes
+  std::vector<const rsa_signal_row *> rows;  // one or two a size
+  int min_subjects = 0, max_subjects = 0;
+  bool subjects_beyond = false, ratio_beyond = false;
+};
+rsa_signal_pick rsa_signal_rows_for(int metric, int subjects, double ratio);
