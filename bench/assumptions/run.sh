@@ -110,9 +110,10 @@
 #                 9701 on whatever parts run with it
 #   left_out_boot6  Quorrel IS-RSA's -bootstrap limits where 6 or 7
 #                 subjects keep data at half the regions beside 20 or 40
-#                 (and groups of 6 and 7 without gaps): their coverage and
-#                 width (with its standard error), 200 runs of 20 regions a
-#                 cell; seeds 9801 on whatever parts run with it
+#                 (and groups of 6 and 7 without gaps), at the effect of
+#                 left_out (3) and at 1 and 0: their coverage and width
+#                 (with its standard error), 200 runs of 20 regions a cell;
+#                 seeds 9801 on whatever parts run with it
 #   left_out_seed Quorrel classic RSA with -seed_mask where 2-8 of 12-40
 #                 subjects hold zeros in the seed region: the estimate
 #                 against numpy on the subjects with seed data, the
@@ -323,6 +324,12 @@ for part in $PARTS; do
       for k in 6 7; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ $N $((N - k)) runs=$(n 200); done
     done
     for k in 6 7; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ $k 0 runs=$(n 200); done
+    # weaker effects and none, whose limits are the widest
+    for e in 0 1; do
+      for N in 20 40; do
+        for k in 6 7; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ $N $((N - k)) runs=$(n 200) eff=$e; done
+      done
+    done
     seed=$saved
     ;;
   small_regions)
