@@ -15,8 +15,10 @@ Usage: quorrel_classic_data_warnings.py BINDIR WORKDIR CASE
              subject's conditions one pattern whose second half is scaled
              by 0.3 at equal noise: the run warns once that the
              conditions' pattern variance differs, naming the stronger
-             half and the measured row of its metric and size for its null
-             (the sign flips, or -classic_null conditions); the same
+             half, the ratio it saw (numpy's: the strongest condition's
+             mean log variance over the weakest's) and the measured rows
+             around its metric and size for its null (the sign flips, or
+             -classic_null conditions); the same
              conditions at equal strength, and run-wise input, are not
              warned
 The old build said nothing of either.  Each fixture is made here; Quorrel
@@ -152,7 +154,8 @@ def case_strength(bindir, work):
                                                       "12 and 20")),
              (12, 1.0, [], None)]
     for n, amplitude, extra, want in cases:
-        fixture(work, strength_betas(rng, n, rois, V, amplitude), [V] * rois)
+        betas = strength_betas(rng, n, rois, V, amplitude)
+        fixture(work, betas, [V] * rois)
         err = quorrel(bindir, work, ["-nperm", "200"] + extra)
         label = "%d subjects, the weak half at %g %s" % (n, amplitude, " ".join(extra))
         got = STRENGTH.findall(err)
@@ -174,6 +177,16 @@ def case_strength(bindir, work):
             print("FAILED %s: the metric, null or quoted rows, not %s" % (label, want))
             bad += 1
         # (the condition null holds for unrelated models: only the sign flips' rate is above the level there)
+        # The ratio the warning saw, from numpy: per ROI each condition's mean over the subjects of its log pattern
+        # variance (about the pattern's mean for corr, the mean square for euclid), the strongest over the weakest,
+        # the median over the ROIs (every ROI rejects here).
+        x = betas.reshape(n, rois, V, K)
+        power = x.var(axis=2) if want[0] == "corr" else (x * x).mean(axis=2)
+        level = np.log(power).mean(axis=0)  # ROIs x conditions
+        ratio = np.median(np.exp(level.max(axis=1) - level.min(axis=1)))
+        if int(g[0]) == rois and abs(float(g[2]) - ratio) > 0.006:
+            print("FAILED %s: the ratio %s, numpy %.4f" % (label, g[2], ratio))
+            bad += 1
         if not (1.5 < float(g[2]) < 4.0 and (high(g[10]) > 0.05 or want[1].startswith("-")) and high(g[12]) > 0.5):
             print("FAILED %s: the ratio or rates" % label)
             bad += 1

@@ -77,10 +77,15 @@ void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const
     whole = whole && row >= 0 && row < K && p >= 2;
     if (row < 0 || row >= K || p < 2) continue;
     const float *x = pattern + (size_t)row * p;
-    double sum = 0.0, ss = 0.0;
-    for (int v = 0; v < p; v++) sum += x[v];
-    const double mean = centred ? sum / p : 0.0;
-    for (int v = 0; v < p; v++) ss += (x[v] - mean) * (x[v] - mean);
+    // One pass of sums about the first value (so that a large common level cancels nothing).
+    const double x0 = centred ? (double)x[0] : 0.0;
+    double sum = 0.0, sq = 0.0;
+    for (int v = 0; v < p; v++) {
+      const double d = (double)x[v] - x0;
+      sum += d, sq += d * d;
+    }
+    const double mean = centred ? x0 + sum / p : 0.0;
+    const double ss = std::max(0.0, centred ? sq - sum * sum / p : sq);
     const double power = ss / p;
     if (power > 0.0 && std::isfinite(power)) out[k] = (float)std::log(power);
     else whole = false;
