@@ -18,9 +18,11 @@ Usage: quorrel_classic_data_warnings.py BINDIR WORKDIR CASE
              half, the ratio it saw (numpy's: the strongest condition's
              mean log variance over the weakest's) and the measured rows
              around its metric and size for its null (the sign flips, or
-             -classic_null conditions); the same
-             conditions at equal strength, and run-wise input, are not
-             warned
+             -classic_null conditions); the same conditions at equal
+             strength, conditions of unequal noise whose patterns are
+             unrelated (under corr, whose correlations of unrelated
+             patterns stay near 0: warned under euclid), and run-wise
+             input, are not warned
 The old build said nothing of either.  Each fixture is made here; Quorrel
 runs with an argument vector.
 """
@@ -137,9 +139,17 @@ def high(text):
     return float(text.split(" to ")[-1])
 
 
-def strength_betas(rng, n, rois, V, amplitude):
+def strength_betas(rng, n, rois, V, amplitude, noise=1.0):
+    """Each subject's conditions one pattern, the second half's scaled by
+    amplitude (0: none at all), and noise whose second half is noise
+    times as large, where a pattern of each condition's own (sd 0.5)
+    stands in for the shared one."""
     amp = np.ones(K)
     amp[K // 2:] = amplitude
+    sd = np.ones(K)
+    sd[K // 2:] = noise
+    if noise != 1.0:
+        return 0.5 * rng.standard_normal((n, rois * V, K)) + rng.standard_normal((n, rois * V, K)) * sd
     return rng.standard_normal((n, rois * V, 1)) * amp + rng.standard_normal((n, rois * V, K))
 
 
@@ -147,17 +157,21 @@ def case_strength(bindir, work):
     rng = np.random.default_rng(11)
     bad = 0
     rois, V = 6, 20
-    # (subjects, amplitude, options, expected: metric named, null named, the quoted sizes; None: no warning)
-    cases = [(12, 0.3, [], ("corr", "the default sign flips (-classic_null subjects)", "12")),
-             (22, 0.3, ["-classic_null", "conditions"], ("corr", "-classic_null conditions", "20 and 30")),
-             (14, 0.3, ["-neural_metric", "euclid"], ("euclid", "the default sign flips (-classic_null subjects)",
-                                                      "12 and 20")),
-             (12, 1.0, [], None)]
-    for n, amplitude, extra, want in cases:
-        betas = strength_betas(rng, n, rois, V, amplitude)
+    # (subjects, amplitude, noise, options, expected: metric named, null named, the quoted sizes; None: no
+    # warning).  Unrelated patterns of unequal noise: their correlations stay near 0 whatever their noise, and
+    # corr is not warned; euclid, whose distances hold it, is.
+    flips = "the default sign flips (-classic_null subjects)"
+    cases = [(12, 0.3, 1.0, [], ("corr", flips, "12")),
+             (22, 0.3, 1.0, ["-classic_null", "conditions"], ("corr", "-classic_null conditions", "20 and 30")),
+             (14, 0.3, 1.0, ["-neural_metric", "euclid"], ("euclid", flips, "12 and 20")),
+             (12, 1.0, 1.0, [], None),
+             (12, 1.0, 2.0, [], None),
+             (12, 1.0, 2.0, ["-neural_metric", "euclid"], ("euclid", flips, "12"))]
+    for n, amplitude, noise, extra, want in cases:
+        betas = strength_betas(rng, n, rois, V, amplitude, noise)
         fixture(work, betas, [V] * rois)
         err = quorrel(bindir, work, ["-nperm", "200"] + extra)
-        label = "%d subjects, the weak half at %g %s" % (n, amplitude, " ".join(extra))
+        label = "%d subjects, the weak half at %g, noise %g %s" % (n, amplitude, noise, " ".join(extra))
         got = STRENGTH.findall(err)
         if want is None:
             if got or "pattern variance differs" in err:
@@ -170,10 +184,11 @@ def case_strength(bindir, work):
             continue
         g = got[0]
         print("%s: %s" % (label, (g[:5], g[6:])))
-        if int(g[0]) < rois - 1 or int(g[1]) != rois or g[3] != "c0, c1, c2, c3":
+        # the clearer half, or where the second half is the noisier, that half
+        if int(g[0]) < rois - 1 or int(g[1]) != rois or g[3] != ("c0, c1, c2, c3" if noise == 1.0 else "c4, c5, c6, c7"):
             print("FAILED %s: the locations or the stronger conditions" % label)
             bad += 1
-        if g[4] != want[0] or g[9] != want[1] or g[6] != want[2] or not g[7].startswith("0.3"):
+        if g[4] != want[0] or g[9] != want[1] or g[6] != want[2] or (noise == 1.0 and not g[7].startswith("0.3")):
             print("FAILED %s: the metric, null or quoted rows, not %s" % (label, want))
             bad += 1
         # (the condition null holds for unrelated models: only the sign flips' rate is above the level there)
@@ -184,10 +199,13 @@ def case_strength(bindir, work):
         power = x.var(axis=2) if want[0] == "corr" else (x * x).mean(axis=2)
         level = np.log(power).mean(axis=0)  # ROIs x conditions
         ratio = np.median(np.exp(level.max(axis=1) - level.min(axis=1)))
-        if int(g[0]) == rois and abs(float(g[2]) - ratio) > 0.006:
+        if int(g[0]) == rois and abs(float(g[2]) - ratio) > 0.006 * ratio:
             print("FAILED %s: the ratio %s, numpy %.4f" % (label, g[2], ratio))
             bad += 1
-        if not (1.5 < float(g[2]) < 4.0 and (high(g[10]) > 0.05 or want[1].startswith("-")) and high(g[12]) > 0.5):
+        if (ratio > 3.0) != ("This run's ratio (%s) lies beyond the measured ones." % g[2] in err):
+            print("FAILED %s: a ratio beyond the measured ones is not said, or said where it is not" % label)
+            bad += 1
+        if not (1.5 < float(g[2]) < 6.0 and (high(g[10]) > 0.05 or want[1].startswith("-")) and high(g[12]) > 0.5):
             print("FAILED %s: the ratio or rates" % label)
             bad += 1
     # Run-wise input (crossnobis, whose distances carry no noise): the run tests the conditions' noise instead.
