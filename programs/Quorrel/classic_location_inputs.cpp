@@ -164,7 +164,10 @@ void compact_rows(rsa_classic_state &cs, bool cov, bool noise, bool power) {
     std::copy_n(cs.tri.data() + s * P, P, cs.tri.data() + a * P);
     if (cov) std::copy_n(cs.m2.data() + s * KK, KK, cs.m2.data() + a * KK);
     if (noise) std::copy_n(cs.cond_noise.data() + s * K, K, cs.cond_noise.data() + a * K);
-    if (power) std::copy_n(cs.cond_power.data() + s * K, K, cs.cond_power.data() + a * K), cs.cond_share[a] = cs.cond_share[s];
+    if (power) {
+      std::copy_n(cs.cond_power.data() + s * K, K, cs.cond_power.data() + a * K);
+      cs.cond_share[a] = cs.cond_share[s];
+    }
   }
 }
 

@@ -119,8 +119,9 @@ void rsa_classic_region_size_warn(const rsa_run &run) {
   if (most > fewest) range += " to " + std::to_string(most);
   std::string notes;
   if (other)
-    notes += std::string("\n       (measured with -neural_metric corr and -metric spearman; this run's -neural_metric ") +
-             neural_name(o.neural_metric) + " and -metric were not)";
+    notes +=
+        std::string("\n       (measured with -neural_metric corr and -metric spearman; this run's -neural_metric ") +
+        neural_name(o.neural_metric) + " and -metric were not)";
   int smallest = 0, largest = 0;  // the measured sizes
   for (const rsa_region_row &r : kRows)
     if (r.neural == worst->neural && r.compare == worst->compare && r.conditions == worst->conditions) {
@@ -133,8 +134,9 @@ void rsa_classic_region_size_warn(const rsa_run &run) {
   else if (run.nsubj < smallest || run.nsubj > largest)
     notes += "\n       (this run's " + std::to_string(run.nsubj) + " subjects lie beyond the measured sizes, " +
              std::to_string(smallest) + " to " + std::to_string(largest) + ")";
-  if (worst->conditions != K) notes += "\n       (measured with " + std::to_string(worst->conditions) +
-                                       " conditions; this run has " + std::to_string(K) + ")";
+  if (worst->conditions != K)
+    notes += "\n       (measured with " + std::to_string(worst->conditions) + " conditions; this run has " +
+             std::to_string(K) + ")";
   snprintf(buf, sizeof buf,
            "Quorrel: %d of %d %s hold so few voxels (%s) that each subject's fit with a model\n"
            "       is skewed, and the default sign flips assume the fits symmetric about 0: in simulated\n"

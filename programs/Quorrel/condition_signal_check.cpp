@@ -54,8 +54,10 @@ std::string stronger_names(const THD_condition_noise_tally &tally, const std::ve
   for (size_t k = 0; k < shown; k++) {
     const size_t c = (size_t)strong[k];
     if (k > 0) text += ", ";
-    if (c < names.size() && !names[c].empty()) text.append(names[c]);
-    else text.append("c").append(std::to_string(c));
+    if (c < names.size() && !names[c].empty())
+      text.append(names[c]);
+    else
+      text.append("c").append(std::to_string(c));
   }
   if (strong.size() > shown) text += " and " + std::to_string(strong.size() - shown) + " more";
   return text;
@@ -87,8 +89,10 @@ void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const
     const double mean = centred ? x0 + sum / p : 0.0;
     const double ss = std::max(0.0, centred ? sq - sum * sum / p : sq);
     const double power = ss / p;
-    if (power > 0.0 && std::isfinite(power)) out[k] = (float)std::log(power);
-    else whole = false;
+    if (power > 0.0 && std::isfinite(power))
+      out[k] = (float)std::log(power);
+    else
+      whole = false;
     if (share != nullptr && whole) {
       const double scale = 1.0 / std::sqrt(ss);
       for (int v = 0; v < p; v++) unit[(size_t)v] += (x[v] - mean) * scale;
@@ -123,7 +127,8 @@ void rsa_classic_signal_location(rsa_run &run) {
       if (std::isfinite(cs.cond_share[(size_t)s])) sum += cs.cond_share[(size_t)s], m++;
     const double mean = m > 0 ? sum / m : 0.0;
     for (int s = 0; s < cs.nloc; s++)
-      if (std::isfinite(cs.cond_share[(size_t)s])) ss += (cs.cond_share[(size_t)s] - mean) * (cs.cond_share[(size_t)s] - mean);
+      if (std::isfinite(cs.cond_share[(size_t)s]))
+        ss += (cs.cond_share[(size_t)s] - mean) * (cs.cond_share[(size_t)s] - mean);
     double shared = 1.0;  // one-sided p of a mean similarity above 0
     if (m >= 2 && ss > 0.0) {
       const double tval = mean / std::sqrt(ss / (m - 1) / m);
@@ -147,7 +152,8 @@ void bracket(int metric, int subjects, double ratio, std::vector<const rsa_signa
   std::vector<const rsa_signal_row *> at;
   for (const rsa_signal_row &r : kRows)
     if (r.metric == metric && r.subjects == subjects) at.push_back(&r);
-  std::sort(at.begin(), at.end(), [](const rsa_signal_row *a, const rsa_signal_row *b) { return a->amplitude < b->amplitude; });
+  std::sort(at.begin(), at.end(),
+            [](const rsa_signal_row *a, const rsa_signal_row *b) { return a->amplitude < b->amplitude; });
   auto seen = [](const rsa_signal_row *r) { return r->amplitude < 1.0f ? (double)r->seen : 1.0; };
   if (at.empty()) return;
   if (ratio >= seen(at.front())) {
@@ -177,10 +183,14 @@ rsa_signal_pick rsa_signal_rows_for(int metric, int subjects, double ratio) {
   pick.subjects_beyond = subjects < sizes.front() || subjects > sizes.back();
   // The run's size, or the two measured sizes around it.
   const auto above = std::lower_bound(sizes.begin(), sizes.end(), subjects);
-  if (above != sizes.end() && *above == subjects) pick.sizes = {subjects};
-  else if (above == sizes.begin()) pick.sizes = {sizes.front()};
-  else if (above == sizes.end()) pick.sizes = {sizes.back()};
-  else pick.sizes = {*(above - 1), *above};
+  if (above != sizes.end() && *above == subjects)
+    pick.sizes = {subjects};
+  else if (above == sizes.begin())
+    pick.sizes = {sizes.front()};
+  else if (above == sizes.end())
+    pick.sizes = {sizes.back()};
+  else
+    pick.sizes = {*(above - 1), *above};
   for (int s : pick.sizes) bracket(metric, s, ratio, pick.rows, &pick.ratio_beyond);
   return pick;
 }
@@ -197,15 +207,18 @@ void rsa_classic_signal_warn(const rsa_run &run) {
   const char *name = metric_name(o.neural_metric);
   std::string carries = "-neural_metric " + std::string(name);
   if (o.neural_metric == RDM_NEURAL_EUCLID)
-    carries += " distances hold each condition's signal strength, so where the\n"
-               "       conditions differ in strength every subject's matrix parts the strong conditions from the\n"
-               "       weak ones";
+    carries +=
+        " distances hold each condition's signal strength, so where the\n"
+        "       conditions differ in strength every subject's matrix parts the strong conditions from the\n"
+        "       weak ones";
   else
-    carries += " similarities fall as a condition's signal-to-noise falls, so where\n"
-               "       the conditions differ in signal every subject's matrix parts the clear conditions from the\n"
-               "       faint ones";
-  carries += ", and a model fits that structure as far as it resembles it, under either null,\n"
-             "       whatever the conditions' pattern.";
+    carries +=
+        " similarities fall as a condition's signal-to-noise falls, so where\n"
+        "       the conditions differ in signal every subject's matrix parts the clear conditions from the\n"
+        "       faint ones";
+  carries +=
+      ", and a model fits that structure as far as it resembles it, under either null,\n"
+      "       whatever the conditions' pattern.";
   const bool relabels = o.classic_conditions != 0;
   const char *null = relabels ? "-classic_null conditions" : "the default sign flips (-classic_null subjects)";
   std::string rates;
@@ -215,10 +228,9 @@ void rsa_classic_signal_warn(const rsa_run &run) {
     // Every figure as the range over the rows around the run (one figure where they agree).
     float lo[4] = {1, 1, 1, 1}, hi[4] = {0, 0, 0, 0}, amp[2] = {1, 0}, seen[2] = {1e9f, 0};
     for (const rsa_signal_row *r : pick.rows) {
-      const float v[4] = {relabels ? r->cond_unrelated : r->flip_unrelated,
-                          relabels ? r->cond_unrelated_fwe : r->flip_unrelated_fwe,
-                          relabels ? r->cond_parting : r->flip_parting,
-                          relabels ? r->cond_parting_fwe : r->flip_parting_fwe};
+      const float v[4] = {
+          relabels ? r->cond_unrelated : r->flip_unrelated, relabels ? r->cond_unrelated_fwe : r->flip_unrelated_fwe,
+          relabels ? r->cond_parting : r->flip_parting, relabels ? r->cond_parting_fwe : r->flip_parting_fwe};
       for (int k = 0; k < 4; k++) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
       amp[0] = std::min(amp[0], r->amplitude), amp[1] = std::max(amp[1], r->amplitude);
       const float sn = r->amplitude < 1.0f ? r->seen : 1.0f;
@@ -226,8 +238,10 @@ void rsa_classic_signal_warn(const rsa_run &run) {
     }
     auto range = [](float a, float b, int digits) {
       char t[64];
-      if (std::fabs(a - b) < 0.5 * std::pow(10.0, -digits)) snprintf(t, sizeof t, "%.*f", digits, (double)a);
-      else snprintf(t, sizeof t, "%.*f to %.*f", digits, (double)a, digits, (double)b);
+      if (std::fabs(a - b) < 0.5 * std::pow(10.0, -digits))
+        snprintf(t, sizeof t, "%.*f", digits, (double)a);
+      else
+        snprintf(t, sizeof t, "%.*f to %.*f", digits, (double)a, digits, (double)b);
       return std::string(t);
     };
     std::string sizes = std::to_string(pick.sizes.front());
@@ -265,10 +279,11 @@ void rsa_classic_signal_warn(const rsa_run &run) {
            "       of equal variance over the subjects at %g over the %s).\n"
            "       The stronger conditions there: ",
            hit, (int)tally.p.size(), what, ratio, THD_CONDITION_NOISE_LEVEL, what);
-  WARNING_message("%s%s.\n       %s%s\n       Read a model that parts strong conditions from weak ones as one of their strength\n"
-                  "       (compare it with a model of the conditions' strength alone, or test it among conditions of\n"
-                  "       like strength); an effect whose patterns are the same in every subject (a fixed stimulus's)\n"
-                  "       differs in strength as its patterns do, and is seen too (docs/methods.md, section\n"
-                  "       'Conditions of unequal signal in classic RSA')",
-                  buf, stronger_names(tally, cs.cond_label).c_str(), carries.c_str(), rates.c_str());
+  WARNING_message(
+      "%s%s.\n       %s%s\n       Read a model that parts strong conditions from weak ones as one of their strength\n"
+      "       (compare it with a model of the conditions' strength alone, or test it among conditions of\n"
+      "       like strength); an effect whose patterns are the same in every subject (a fixed stimulus's)\n"
+      "       differs in strength as its patterns do, and is seen too (docs/methods.md, section\n"
+      "       'Conditions of unequal signal in classic RSA')",
+      buf, stronger_names(tally, cs.cond_label).c_str(), carries.c_str(), rates.c_str());
 }
