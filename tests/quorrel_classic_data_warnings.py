@@ -161,7 +161,9 @@ def case_strength(bindir, work):
     # warning).  Unrelated patterns of unequal noise: their correlations stay near 0 whatever their noise, and
     # corr is not warned; euclid, whose distances hold it, is.
     flips = "the default sign flips (-classic_null subjects)"
+    # (A faint half at 0.8 sees a ratio below the 0.7 row's: the rows of 0.7 and of equal signal are quoted.)
     cases = [(12, 0.3, 1.0, [], ("corr", flips, "12")),
+             (40, 0.8, 1.0, [], ("corr", flips, "40")),
              (22, 0.3, 1.0, ["-classic_null", "conditions"], ("corr", "-classic_null conditions", "20 and 30")),
              (14, 0.3, 1.0, ["-neural_metric", "euclid"], ("euclid", flips, "12 and 20")),
              (12, 1.0, 1.0, [], None),
@@ -185,11 +187,19 @@ def case_strength(bindir, work):
         g = got[0]
         print("%s: %s" % (label, (g[:5], g[6:])))
         # the clearer half, or where the second half is the noisier, that half
-        if int(g[0]) < rois - 1 or int(g[1]) != rois or g[3] != ("c0, c1, c2, c3" if noise == 1.0 else "c4, c5, c6, c7"):
+        if (int(g[0]) < (rois - 1 if amplitude < 0.5 or noise > 1.0 else 1) or int(g[1]) != rois
+                or g[3] != ("c0, c1, c2, c3" if noise == 1.0 else "c4, c5, c6, c7")):
             print("FAILED %s: the locations or the stronger conditions" % label)
             bad += 1
-        if g[4] != want[0] or g[9] != want[1] or g[6] != want[2] or (noise == 1.0 and not g[7].startswith("0.3")):
-            print("FAILED %s: the metric, null or quoted rows, not %s" % (label, want))
+        amps = {0.3: "0.3", 0.8: "0.7 to 1.0"}.get(amplitude)
+        if g[4] != want[0] or g[9] != want[1] or g[6] != want[2] or (noise == 1.0 and not g[7].startswith(amps)):
+            print("FAILED %s: the metric, null or quoted rows, not %s (%s)" % (label, want, amps))
+            bad += 1
+        # Each metric's reading of the structure.
+        says = ("distances hold each condition's signal strength" if want[0] == "euclid"
+                else "similarities fall as a condition's signal-to-noise falls")
+        if not g[5].startswith(says):
+            print("FAILED %s: the metric's sentence" % label)
             bad += 1
         # (the condition null holds for unrelated models: only the sign flips' rate is above the level there)
         # The ratio the warning saw, from numpy: per ROI each condition's mean over the subjects of its log pattern
@@ -205,7 +215,8 @@ def case_strength(bindir, work):
         if (ratio > 3.0) != ("This run's ratio (%s) lies beyond the measured ones." % g[2] in err):
             print("FAILED %s: a ratio beyond the measured ones is not said, or said where it is not" % label)
             bad += 1
-        if not (1.5 < float(g[2]) < 6.0 and (high(g[10]) > 0.05 or want[1].startswith("-")) and high(g[12]) > 0.5):
+        if not (1.2 < float(g[2]) < 6.0 and (high(g[10]) > 0.05 or want[1].startswith("-"))
+                and (high(g[12]) > 0.5 or amplitude > 0.5)):
             print("FAILED %s: the ratio or rates" % label)
             bad += 1
     # Run-wise input (crossnobis, whose distances carry no noise): the run tests the conditions' noise instead.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/condition_null_checks.h"
+#include "analysis/group_tests.h"
 #include "analysis/rdm.h"
 #include "numeric/stat_convert.h"
 #include "programs/Quorrel/condition_rdms.h"
@@ -121,21 +122,13 @@ void rsa_classic_signal_location(rsa_run &run) {
   THD_condition_noise_test t = THD_condition_noise_check(cs.nloc, cs.K, cs.cond_power.data());
   if (t.nsubj > 0 && run.opts->neural_metric != RDM_NEURAL_EUCLID) {
     // Correlations of unrelated patterns stay near 0 whatever their strength: only a shared component parts them.
-    double sum = 0.0, ss = 0.0;
-    int m = 0;
+    std::vector<float> share;
     for (int s = 0; s < cs.nloc; s++)
-      if (std::isfinite(cs.cond_share[(size_t)s])) sum += cs.cond_share[(size_t)s], m++;
-    const double mean = m > 0 ? sum / m : 0.0;
-    for (int s = 0; s < cs.nloc; s++)
-      if (std::isfinite(cs.cond_share[(size_t)s]))
-        ss += (cs.cond_share[(size_t)s] - mean) * (cs.cond_share[(size_t)s] - mean);
-    double shared = 1.0;  // one-sided p of a mean similarity above 0
-    if (m >= 2 && ss > 0.0) {
-      const double tval = mean / std::sqrt(ss / (m - 1) / m);
-      shared = tval > 0.0 ? 0.5 * ttest_t2p(tval, m - 1) : 1.0;
-    } else if (m >= 2 && mean > 0.0) {
-      shared = 0.0;
-    }
+      if (std::isfinite(cs.cond_share[(size_t)s])) share.push_back(cs.cond_share[(size_t)s]);
+    const int m = (int)share.size();
+    const float tval = m >= 2 ? THD_onesample_t(m, share.data()) : 0.0f;
+    // one-sided p of a mean similarity above 0
+    const double shared = tval > 0.0f ? 0.5 * ttest_t2p(tval, m - 1) : 1.0;
     t.p = std::max(t.p, shared);
   }
   cs.signal_tally.add(t);
