@@ -236,7 +236,7 @@ def rows(files):
             v = w[5:13]
             n = w[13]
             se = w[15:23]
-            if seen == "nan":
+            if seen == "nan" or float(amp) >= 1.0:  # equal signal: the ratio of no difference
                 seen = "1.00"
             print("    {%s, %s, %.2ff, %.2ff, %s, %s},  // se %s" % (
                 metric, S, float(amp), float(seen), ", ".join(x + "f" for x in v), n, " ".join(se)))

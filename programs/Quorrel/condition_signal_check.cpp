@@ -140,14 +140,14 @@ namespace {
 
 // The amplitudes measured at one size whose warnings' ratios bracket ratio
 // (the seen ratio falls as the amplitude rises toward equal signal, whose
-// row stands for a ratio of 1): the nearer pair, or the end row beyond them.
+// row holds a ratio of 1): the nearer pair, or the end row beyond them.
 void bracket(int metric, int subjects, double ratio, std::vector<const rsa_signal_row *> &out, bool *beyond) {
   std::vector<const rsa_signal_row *> at;
   for (const rsa_signal_row &r : kRows)
     if (r.metric == metric && r.subjects == subjects) at.push_back(&r);
   std::sort(at.begin(), at.end(),
             [](const rsa_signal_row *a, const rsa_signal_row *b) { return a->amplitude < b->amplitude; });
-  auto seen = [](const rsa_signal_row *r) { return r->amplitude < 1.0f ? (double)r->seen : 1.0; };
+  auto seen = [](const rsa_signal_row *r) { return (double)r->seen; };  // equal signal's row: 1
   if (at.empty()) return;
   if (ratio >= seen(at.front())) {
     out.push_back(at.front());
@@ -226,8 +226,7 @@ void rsa_classic_signal_warn(const rsa_run &run) {
           relabels ? r->cond_parting : r->flip_parting, relabels ? r->cond_parting_fwe : r->flip_parting_fwe};
       for (int k = 0; k < 4; k++) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
       amp[0] = std::min(amp[0], r->amplitude), amp[1] = std::max(amp[1], r->amplitude);
-      const float sn = r->amplitude < 1.0f ? r->seen : 1.0f;
-      seen[0] = std::min(seen[0], sn), seen[1] = std::max(seen[1], sn);
+      seen[0] = std::min(seen[0], r->seen), seen[1] = std::max(seen[1], r->seen);
     }
     auto range = [](float a, float b, int digits) {
       char t[64];

@@ -53,7 +53,8 @@ void rsa_classic_signal_warn(const rsa_run &run);
 
 // One measured design of unequal signal at equal noise (the faint half's
 // true patterns scaled by amplitude; 1: equal signal): the run's metric and
-// size, the median ratio the warning saw there, and for the default sign
+// size, the median ratio the warning saw there (1 at equal signal, whose
+// rare warnings saw nothing of a difference), and for the default sign
 // flips and the condition null the share of tests with p <= 0.05 and of
 // studies with a family-wise p <= 0.05, for a model unrelated to the
 // conditions and for the larger of the models that part the two halves.
