@@ -22,7 +22,8 @@ Usage: quorrel_classic_data_warnings.py BINDIR WORKDIR CASE
              strength, conditions of unequal noise whose patterns are
              unrelated (under corr, whose correlations of unrelated
              patterns stay near 0: warned under euclid), and run-wise
-             input, are not warned
+             input, are not warned; under scorr, which no design
+             measured, the warning says so
 The old build said nothing of either.  Each fixture is made here; Quorrel
 runs with an argument vector.
 """
@@ -219,6 +220,13 @@ def case_strength(bindir, work):
                 and (high(g[12]) > 0.5 or amplitude > 0.5)):
             print("FAILED %s: the ratio or rates" % label)
             bad += 1
+    # A metric no design was measured with: the warning says so, with no rates.
+    fixture(work, strength_betas(rng, 12, rois, V, 0.3), [V] * rois)
+    err = quorrel(bindir, work, ["-nperm", "200", "-neural_metric", "scorr"])
+    if (err.count("pattern variance differs") != 1 or "No design was measured with -neural_metric scorr." not in err
+            or "At the measured designs" in err):
+        print("FAILED -neural_metric scorr: not one warning without rates", warnings(err))
+        bad += 1
     # Run-wise input (crossnobis, whose distances carry no noise): the run tests the conditions' noise instead.
     rows = ["Subj Run InputFile"]
     d = strength_betas(rng, 12, rois, V, 0.3)
