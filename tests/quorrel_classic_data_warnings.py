@@ -23,7 +23,9 @@ Usage: quorrel_classic_data_warnings.py BINDIR WORKDIR CASE
              unrelated (under corr, whose correlations of unrelated
              patterns stay near 0: warned under euclid), and run-wise
              input, are not warned; under scorr, which no design
-             measured, the warning says so
+             measured, the warning says so; at -nperm 0 it quotes no
+             rates; at 8 subjects it quotes the 12-subject rows and says
+             the run lies beyond the measured sizes
 The old build said nothing of either.  Each fixture is made here; Quorrel
 runs with an argument vector.
 """
@@ -220,12 +222,23 @@ def case_strength(bindir, work):
                 and (high(g[12]) > 0.5 or amplitude > 0.5)):
             print("FAILED %s: the ratio or rates" % label)
             bad += 1
-    # A metric no design was measured with: the warning says so, with no rates.
+    # A metric no design was measured with: the warning says so, with no rates; Student's t (-nperm 0), which was
+    # not measured, quotes none; a group below the measured sizes quotes the smallest and says so.
     fixture(work, strength_betas(rng, 12, rois, V, 0.3), [V] * rois)
     err = quorrel(bindir, work, ["-nperm", "200", "-neural_metric", "scorr"])
     if (err.count("pattern variance differs") != 1 or "No design was measured with -neural_metric scorr." not in err
             or "At the measured designs" in err):
         print("FAILED -neural_metric scorr: not one warning without rates", warnings(err))
+        bad += 1
+    err = quorrel(bindir, work, ["-nperm", "0"])
+    if err.count("pattern variance differs") != 1 or "At the measured designs" in err or "No design" in err:
+        print("FAILED -nperm 0: not one warning without rates", warnings(err))
+        bad += 1
+    fixture(work, strength_betas(rng, 8, rois, V, 0.3), [V] * rois)
+    err = quorrel(bindir, work, ["-nperm", "200"])
+    if ("At the measured designs around this run (12 subjects," not in err
+            or "This run's 8 subjects lie beyond the measured sizes (12 to 60)." not in err):
+        print("FAILED 8 subjects: the smallest measured size and the note", warnings(err))
         bad += 1
     # Run-wise input (crossnobis, whose distances carry no noise): the run tests the conditions' noise instead.
     rows = ["Subj Run InputFile"]
