@@ -234,6 +234,10 @@ def case_strength(bindir, work):
     if err.count("pattern variance differs") != 1 or "At the measured designs" in err or "No design" in err:
         print("FAILED -nperm 0: not one warning without rates", warnings(err))
         bad += 1
+    err = quorrel(bindir, work, ["-nperm", "1"])  # sign flips of one row: rates as for any
+    if "At the measured designs around this run (12 subjects," not in err:
+        print("FAILED -nperm 1: the rates of the sign flips", warnings(err))
+        bad += 1
     fixture(work, strength_betas(rng, 8, rois, V, 0.3), [V] * rois)
     err = quorrel(bindir, work, ["-nperm", "200"])
     if ("At the measured designs around this run (12 subjects," not in err

@@ -39,7 +39,7 @@ float cleared(float v) { return v == kLowest ? 0.0f : v; }
 std::vector<float> &rsa_family_count_row(rsa_family &f, int count, int R) {
   for (auto &e : f.bycount)
     if (e.first == count) return e.second;
-  f.bycount.emplace_back(count, std::vector<float>((size_t)(R > 0 ? R : 0), kLowest));
+  f.bycount.emplace_back(count, std::vector<float>((size_t)std::max(R, 0), kLowest));
   return f.bycount.back().second;
 }
 
