@@ -581,7 +581,10 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
       static_cast<THD_rdm_mantel_cache *>(std::calloc(1, sizeof(THD_rdm_mantel_cache)));
   if (c == nullptr) return nullptr;
   const size_t nvec = (size_t)nmodel * (size_t)set->nperm;
-  c->vecs = static_cast<float *>(std::malloc(nvec * (size_t)P * sizeof(float)));
+  // On a cache line: every block of rows the kernels read then starts on one, whatever the heap held before (a
+  // block of eight-float loads half across lines ran a fifth slower).
+  const size_t bytes = nvec * (size_t)P * sizeof(float);
+  c->vecs = static_cast<float *>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
   c->ss = static_cast<float *>(std::malloc(nvec * sizeof(float)));
   if (c->vecs == nullptr || c->ss == nullptr) {
     THD_rdm_mantel_cache_free(c);

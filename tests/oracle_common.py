@@ -219,3 +219,32 @@ def pivot_relabelled(y, X, k, n, perms):
     null = np.array([t(f + E[np.ix_(p, p)][iu]) for p in map(np.asarray, perms)])
     null[0] = t(y)
     return null[0], null
+
+
+def count_fwe(nulls, obs, counts, tol=1e-5):
+    """Family-wise p over locations of unequal subject counts, written from
+    the rule rather than the program: nulls[l] holds location l's null
+    statistic under every draw (the same draws at every location), obs[l]
+    its statistic and counts[l] its subjects.  The locations of one count
+    are compared by their maximum |null|; a draw's score is, over the
+    counts c, the smallest share of draws whose count-c maximum reaches the
+    draw's own count-c maximum, over the number of count-c locations; a
+    location's family-wise p is the share of draws whose score is at most
+    its own (the share of count-c maxima reaching |obs| over that number).
+    Ties count as reaching, as in every tail count (a statistic within tol
+    of another ties with it; relabellings read on a few subjects tie by the
+    thousand).  Returns (low, high) per location: the ties taken within
+    tol / 10 and within 10 tol."""
+    a = np.abs(np.asarray(nulls, np.float64))
+    obs = np.abs(np.asarray(obs, np.float64))
+    counts = np.asarray(counts)
+    classes = sorted(set(counts.tolist()))
+    top = {c: a[counts == c].max(axis=0) for c in classes}
+    nloc = {c: int(np.sum(counts == c)) for c in classes}
+    out = []
+    for e in (-tol / 10, -tol * 10):
+        reach = {c: lambda x, c=c: np.sum(top[c][None, :] >= np.atleast_1d(x)[:, None] + e, axis=1) for c in classes}
+        score = np.min([reach[c](top[c]) / nloc[c] for c in classes], axis=0)
+        mine = np.array([reach[c](o)[0] / nloc[c] for o, c in zip(obs, counts)])
+        out.append(np.array([np.mean(score <= m + 1e-12) for m in mine]))
+    return np.minimum(out[0], out[1]), np.maximum(out[0], out[1])

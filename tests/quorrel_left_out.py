@@ -7,8 +7,8 @@ Usage: quorrel_left_out.py BINDIR WORKDIR CASE
              with data in ROI 2, two zero in ROI 4 (5 left, fewer than a
              subject matrix needs).  ROI 1's r is the 6 subjects' Spearman r
              and its p their exact relabelling p (the run's 5040 relabellings
-             of 7, each read on the 6), the family-wise p the share of those
-             relabellings whose largest |r| over ROIs 1 and 2 reaches it; ROI
+             of 7, each read on the 6), the family-wise p that of ROIs of
+             unequal counts (oracle_common.count_fwe) over ROIs 1 and 2; ROI
              4 is NaN with NaN limits; the nsubj column gives 6, 7 and 5; the
              run warns once with the counts
   classic    8 subjects, 6 conditions, 3 ROIs: two subjects zero in ROI 1, one
@@ -20,7 +20,8 @@ Usage: quorrel_left_out.py BINDIR WORKDIR CASE
   searchlight  a searchlight run whose corner voxels are zero in one subject:
              the nsubj sub-brick and column give 6 there and 7 elsewhere, and
              each such centre's r is the 6 subjects' r (a centre where the
-             subject lacks only some voxels keeps it: its pattern is data)
+             subject lacks only some voxels keeps it: its pattern is data);
+             its family-wise p is the same on one worker as on several
   runs       repeated runs analysed run by run, one of 7 subjects zero in ROI 1
              in every run: ROI 1's rows (each run, the mean, the run contrast)
              equal those of the same analysis of the 6 others, whose exact
@@ -56,7 +57,7 @@ import nibabel as nib
 import numpy as np
 from scipy import stats
 
-from oracle_common import boot_table, studentized_mean
+from oracle_common import boot_table, count_fwe, studentized_mean
 
 ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
 TOL = 1e-5
@@ -194,11 +195,12 @@ def case_isrsa(bindir, work):
             null.append(stats.spearmanr(nv, mk[np.ix_(q, q)][iu])[0])
         rk[lab] = (r, np.array(null))
         bad += isrsa_roi("isrsa", k, lab, t, "score", kept, (r,) + p_bounds(null, r))
-    maxnull = np.maximum(np.abs(rk[1][1]), np.abs(rk[2][1]))
+    # ROIs 1 and 2 hold 6 and 7 subjects: each is read against the maxima of its own count
+    lo, hi = count_fwe([rk[1][1], rk[2][1]], [rk[1][0], rk[2][0]], [6, 7])
     for k, lab in enumerate((1, 2)):
-        lo, hi = p_bounds(maxnull, rk[lab][0])
-        if not lo - 1e-6 <= t["score_pfwe"][k] <= hi + 1e-6:
-            print("FAILED ROI %d family-wise p %g, numpy %g-%g" % (lab, t["score_pfwe"][k], lo, hi))
+        lo_k, hi_k = lo[k], hi[k]
+        if not lo_k - 1e-6 <= t["score_pfwe"][k] <= hi_k + 1e-6:
+            print("FAILED ROI %d family-wise p %g, numpy %g-%g" % (lab, t["score_pfwe"][k], lo_k, hi_k))
             bad += 1
     if not warned(err, 2, 3, "ROIs", "1 to 2", 7, 1):
         print("FAILED the run's warning:", err)
@@ -331,6 +333,19 @@ def case_searchlight(bindir, work):
     print("searchlight: %d of %d centres over the 6 subjects with data" % (left, k))
     if left == 0 or not warned(err, left, k, "searchlight centres", "1", 7, 0):
         print("FAILED the run's warning:", err)
+        bad += 1
+    # The centres run side by side on several workers, each part keeping the maxima of each count: one worker
+    # gives the same family-wise p.
+    global ENV
+    kept_env = ENV
+    ENV = dict(ENV, ORNU_NUM_THREADS="1")
+    try:
+        _, one = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "mask.nii", "-searchlight", "1",
+                                        "-model", "score", "score:absdiff", "-nperm", "50", "-seed", "3"], "sl1.nii")
+    finally:
+        ENV = kept_env
+    if not np.array_equal(one["score_pfwe"], t["score_pfwe"]):
+        print("FAILED the family-wise p on one worker differs:", one["score_pfwe"], t["score_pfwe"])
         bad += 1
     return bad
 

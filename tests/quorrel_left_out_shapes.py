@@ -35,8 +35,11 @@ Usage: quorrel_left_out_shapes.py BINDIR WORKDIR CASE
              -bootstrap size warning quotes the measured row of 3 subjects;
              under the exact sign flips the ROIs of 4 and 3 (whose flips
              cannot reach p 0.05) leave the family-wise maxima, so the
-             others' family-wise p are numpy's over those two ROIs alone,
-             theirs 1, and the run says how many; IS-RSA -bootstrap with a
+             others' family-wise p are numpy's over those two ROIs alone
+             (of 12 and 6 subjects: each against the maxima of its own
+             count, oracle_common.count_fwe; the model's and a model
+             contrast's), theirs 1, and the run says
+             how many; IS-RSA -bootstrap with a
              ROI of 6 of 12 quotes the row of 6
   help       -help's lines on what the tests assume name these shapes and
              the drift every subject shares, as docs/methods.md's list does
@@ -52,6 +55,7 @@ import sys
 import numpy as np
 from scipy import stats
 
+from oracle_common import count_fwe
 from quorrel_left_out import (ENV, classic_roi, first_return, p_bounds, quorrel, save, seed_warned, warned,
                               write_subjects)
 
@@ -75,7 +79,7 @@ def case_condition(bindir, work):
     # Per ROI: subject -> its condition without data (None: its whole pattern there).
     gone = {0: {0: 2, 3: 2}, 1: {5: 4}, 2: {6: None}}
     iu = np.triu_indices(K, 1)
-    rows, rs = ["Subj InputFile"], np.zeros((R, n))
+    rows, rs, rs2 = ["Subj InputFile"], np.zeros((R, n)), np.zeros((R, n))
     for s in range(n):
         proto = rng.standard_normal((R, 2, V))
         d = rng.standard_normal((R, V, K)) + rng.uniform(0.2, 1.2) * np.transpose(proto[:, cat.astype(int), :], (0, 2, 1))
@@ -317,16 +321,20 @@ def case_runs_joint(bindir, work):
 
 def counts_fixture(work, rng, n, K, V, zero, alike):
     """classic_fixture's design of len(zero) ROIs, with the subjects of the
-    ROIs in alike sharing one pattern there but for a little noise."""
+    ROIs in alike sharing one pattern there but for a little noise.  Returns
+    each subject's Spearman r with the category model and with the graded
+    model of the conditions' order (pos.1D), R x n each."""
     R = len(zero)
     cat = np.arange(K) >= K // 2
     model = (cat[:, None] == cat[None, :]).astype(float)
     np.savetxt(os.path.join(work, "cat.1D"), model, fmt="%g")
+    pos = 1.0 - np.abs(np.arange(K)[:, None] - np.arange(K)[None, :]) / K
+    np.savetxt(os.path.join(work, "pos.1D"), pos, fmt="%.6f")
     save(os.path.join(work, "atlas.nii"), np.repeat(np.arange(1, R + 1, dtype=np.int16), V).reshape(R, V, 1))
     iu = np.triu_indices(K, 1)
     common = rng.standard_normal((R, V, K)) + np.transpose(rng.standard_normal((R, 2, V))[:, cat.astype(int), :],
                                                            (0, 2, 1))
-    rows, rs = ["Subj InputFile"], np.zeros((R, n))
+    rows, rs, rs2 = ["Subj InputFile"], np.zeros((R, n)), np.zeros((R, n))
     for s in range(n):
         proto = rng.standard_normal((R, 2, V))
         d = rng.standard_normal((R, V, K)) + rng.uniform(0.2, 1.2) * np.transpose(proto[:, cat.astype(int), :], (0, 2, 1))
@@ -337,11 +345,12 @@ def counts_fixture(work, rng, n, K, V, zero, alike):
                 d[k] = 0.0
             else:
                 rs[k, s] = stats.spearmanr(np.corrcoef(d[k].T)[iu], model[iu])[0]
+                rs2[k, s] = stats.spearmanr(np.corrcoef(d[k].T)[iu], pos[iu])[0]
         save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
         rows.append("sub%02d s%02d.nii" % (s, s))
     with open(os.path.join(work, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
-    return rs
+    return rs, rs2
 
 
 def case_counts(bindir, work):
@@ -349,7 +358,7 @@ def case_counts(bindir, work):
     n, K, V = 12, 6, 12
     zero = [[], list(range(6, 12)), list(range(4, 12)), list(range(3, 12))]
     # In the ROIs of 4 and 3 their subjects share nearly one pattern: a group t far above the others'.
-    rs = counts_fixture(work, rng, n, K, V, zero, alike=(2, 3))
+    rs, rs2 = counts_fixture(work, rng, n, K, V, zero, alike=(2, 3))
     base = ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-model_mat", "cat", "cat.1D",
             "-seed", "7", "-no_dset"]
     err, _ = quorrel(bindir, work, base + ["-nperm", "0", "-bootstrap", "100"], "limits")
@@ -360,21 +369,26 @@ def case_counts(bindir, work):
     if row not in err:
         print("FAILED the classic size warning at the location's count:", err)
         bad += 1
-    err, t = quorrel(bindir, work, base + ["-nperm", "5000"], "flips")
+    err, t = quorrel(bindir, work, base + ["-model_mat", "pos", "pos.1D", "-model_contrast", "cat-pos", "-nperm",
+                                           "5000"], "flips")
     tstat = lambda v: v.mean() / (v.std(ddof=1) / np.sqrt(v.size))
-    z = np.arctanh(np.clip(rs, -0.99932897, 0.99932897))
+    clip = lambda r: np.arctanh(np.clip(r, -0.99932897, 0.99932897))
     kept = [[s for s in range(n) if s not in zero[k]] for k in range(len(zero))]
-    obs = [tstat(z[k, kept[k]]) for k in range(len(zero))]
-    # The family: ROIs 1 and 2, each read on its subjects with data under every flip of the 12.
-    top = [max(abs(tstat(z[k, kept[k]] * np.array(sg)[kept[k]])) for k in (0, 1))
-           for sg in itertools.product((1, -1), repeat=n)]
-    for k in range(len(zero)):
-        lo, hi = p_bounds(top, obs[k]) if k < 2 else (1.0, 1.0)
-        print("counts ROI %d (%d subjects): pfwe %.5f (numpy %.5f-%.5f)" % (k + 1, len(kept[k]), t["cat_pfwe"][k],
-                                                                          lo, hi))
-        if not lo - 1e-6 <= t["cat_pfwe"][k] <= hi + 1e-6:
-            print("FAILED ROI %d family-wise p" % (k + 1))
-            bad += 1
+    # The families of the model cat and of the contrast cat-pos (each subject's difference of Fisher z): ROIs 1
+    # and 2 (12 and 6 subjects), each read on its subjects with data under every flip of the 12, and each against
+    # the maxima of its own count.
+    for col, z in (("cat_pfwe", clip(rs)), ("cat-pos_pfwe", clip(rs) - clip(rs2))):
+        obs = [tstat(z[k, kept[k]]) for k in range(len(zero))]
+        nulls = [[tstat(z[k, kept[k]] * np.array(sg)[kept[k]]) for sg in itertools.product((1, -1), repeat=n)]
+                 for k in (0, 1)]
+        flo, fhi = count_fwe(nulls, obs[:2], [len(kept[0]), len(kept[1])])
+        for k in range(len(zero)):
+            lo, hi = (flo[k], fhi[k]) if k < 2 else (1.0, 1.0)
+            print("counts ROI %d (%d subjects): %s %.5f (numpy %.5f-%.5f)" % (k + 1, len(kept[k]), col, t[col][k],
+                                                                            lo, hi))
+            if not lo - 1e-6 <= t[col][k] <= hi + 1e-6:
+                print("FAILED ROI %d %s" % (k + 1, col))
+                bad += 1
     if ("at 2 of 4 ROIs the subjects with data (3 to 4) are too few for their\n       sign flips to reach p 0.05"
             not in err):
         print("FAILED the sign flips' warning:", err)

@@ -15,10 +15,14 @@ data everywhere else.
          there (numpy over them: the largest difference and the mean
          ratio), the share of their -bootstrap limits that held that value
          (its standard error), the limits' mean width over 2 x 1.96 x the
-         value's spread, and without an effect (eff=0) the share of those
+         value's spread (its standard error from the runs drawn again
+         with replacement), and without an effect (eff=0) the share of those
          regions' tests with p <= 0.05 and of runs whose smallest
          family-wise p over all the regions is <= 0.05 (standard errors
-         over the runs), with the counts of subjects the run reported.
+         over the runs), and of runs whose smallest family-wise p over the
+         first half of the regions (where the F subjects lack data) and
+         over the second half (where every subject has data) is, with the
+         counts of subjects the run reported.
 
 A run holds R regions; the first R/2 are where the F subjects (the first F
 of the table) lack data (kind=seed, classic only: the F subjects hold zeros
@@ -248,6 +252,7 @@ def main(argv):
     half = np.arange(R) < R // 2 if F > 0 and not seeded else np.ones(R, bool)  # the regions scored
     col = "seedROI1" if seeded else "m"
     est, val, lo, hi, hits, tests, fw, diff, counts = [], [], [], [], [], [], 0, 0.0, set()
+    fw_half = [0, 0]  # the first half's and the second half's smallest family-wise p
     for k in range(runs):
         rng = np.random.default_rng([seed, k])
         if seeded:
@@ -280,7 +285,9 @@ def main(argv):
         lo.append(t[col + "_bootLo"][half] if col + "_bootLo" in t else np.full(half.sum(), np.nan))
         hi.append(t[col + "_bootHi"][half] if col + "_bootHi" in t else np.full(half.sum(), np.nan))
         hits.append(int(np.sum(t[col + "_p"][half] <= sites.LEVEL))), tests.append(int(half.sum()))
-        fw += int(np.min(t[col + "_pfwe"]) <= sites.LEVEL)
+        fw += int(np.nanmin(t[col + "_pfwe"]) <= sites.LEVEL)  # a location without a test holds NaN
+        for h, part in enumerate((t[col + "_pfwe"][:R // 2], t[col + "_pfwe"][R // 2:])):
+            fw_half[h] += int(np.nanmin(part) <= sites.LEVEL) if np.any(np.isfinite(part)) else 0
     est, val, lo, hi = (np.array(x) for x in (est, val, lo, hi))  # runs x regions
     truth = val.mean()
     held = (lo <= truth) & (truth <= hi)
@@ -290,15 +297,27 @@ def main(argv):
         cov, cse = sites.clustered_share(held.sum(1), [held.shape[1]] * runs)
     sd = val.std(ddof=1)
     width = np.mean(hi - lo) / (2 * 1.96 * sd) if sd > 0 else float("nan")
+    # The width's standard error: the runs drawn again with replacement.
+    wr = np.random.default_rng(seed)
+    draws = []
+    for _ in range(400):
+        k = wr.integers(0, runs, runs)
+        s_k = val[k].std(ddof=1)
+        if s_k > 0:
+            draws.append(np.mean(hi[k] - lo[k]) / (2 * 1.96 * s_k))
+    width_se = float(np.std(draws, ddof=1)) if len(draws) > 1 else float("nan")
     ratio = np.mean(est) / np.mean(val) if np.mean(val) != 0 else float("nan")
     line = "left_out %s n=%d flat=%d kind=%s eff=%s: estimate-value max %.6f, ratio of means %.3f" % (
         mode, n, F, kind, c["eff"], diff, ratio)
     if int(c["nboot"]) > 0:
-        line += "; held %.3f (se %.3f) of %d, width %.2f, truth %.4f" % (cov, cse, held.size, width, truth)
+        line += "; held %.3f (se %.3f) of %d, width %.2f (se %.2f), truth %.4f" % (cov, cse, held.size, width, width_se,
+                                                                               truth)
     if eff == 0:
         p, pse = sites.clustered_share(hits, tests)
         f, fse = sites.share(fw, runs)
         line += "; p<=0.05 %.3f (se %.3f) of %d, fwe %.3f (se %.3f) of %d runs" % (p, pse, sum(tests), f, fse, runs)
+        (g, gse), (u, use_) = (sites.share(x, runs) for x in fw_half)
+        line += " (first half %.3f (se %.3f), second half %.3f (se %.3f))" % (g, gse, u, use_)
     print(line + "; nsubj %s [%d runs of %d regions, nperm %s, nboot %s, seed %d]" % (
         "/".join(str(x) for x in sorted(counts)) or "-", runs, R, c["nperm"], c["nboot"], seed), flush=True)
     for ln in sorted(set(coverage.WARNED.get(work, [])))[:8]:

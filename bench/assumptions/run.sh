@@ -94,6 +94,26 @@
 #                 -bootstrap limits at each location's count, the tests'
 #                 rates and the family-wise rates; seeds 9201 on whatever
 #                 parts run with it
+#   left_out_counts  Quorrel's family-wise p over locations of unequal
+#                 counts: classic RSA's sign flips and IS-RSA's
+#                 relabellings without an effect, 3, 6 or 9 subjects with
+#                 data at half the regions beside 12, 20 or 40 (and each
+#                 group without gaps): the family-wise rates of the full
+#                 half, the half with gaps and both, 1,000 runs of 20
+#                 regions a cell; seeds 9601 on whatever parts run with it
+#   small_regions Quorrel classic RSA on regions of 2-40 voxels (small atlas
+#                 regions, a small searchlight's spheres) of pure noise, 8
+#                 conditions: the default sign flips and -classic_null
+#                 conditions, 8-60 subjects, 500 studies of 30 regions a
+#                 cell (and at 12 subjects 6 and 16 conditions,
+#                 -neural_metric cosine and euclid, -metric pearson); seeds
+#                 9701 on whatever parts run with it
+#   left_out_boot6  Quorrel IS-RSA's -bootstrap limits where 6 or 7
+#                 subjects keep data at half the regions beside 20 or 40
+#                 (and groups of 6 and 7 without gaps), at the effect of
+#                 left_out (3) and at 1 and 0: their coverage and width
+#                 (with its standard error), 200 runs of 20 regions a cell;
+#                 seeds 9801 on whatever parts run with it
 #   left_out_seed Quorrel classic RSA with -seed_mask where 2-8 of 12-40
 #                 subjects hold zeros in the seed region: the estimate
 #                 against numpy on the subjects with seed data, the
@@ -285,6 +305,47 @@ for part in $PARTS; do
     for n in 12 20 40; do cell left_out_runs.py "\$BIN" "\$WORK/c@" @ $n 0 runs=$(n 400) eff=0; done
     cell left_out_runs.py "\$BIN" "\$WORK/c@" @ 20 8 runs=$(n 1200) eff=0
     cell left_out_runs.py "\$BIN" "\$WORK/c@" @ 20 0 runs=$(n 1200) eff=0
+    seed=$saved
+    ;;
+  left_out_counts)
+    saved=$seed seed=9600
+    R="runs=$(n 1000) regions=20 nboot=0 eff=0"
+    for mode in classic isrsa; do
+      for N in 12 20 40; do
+        cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $N 0 $R
+        for k in 3 6 9; do cell left_out.py $mode "\$BIN" "\$WORK/c@" @ $N $((N - k)) $R; done
+      done
+    done
+    seed=$saved
+    ;;
+  left_out_boot6)
+    saved=$seed seed=9800
+    for N in 20 40; do
+      for k in 6 7; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ $N $((N - k)) runs=$(n 200); done
+    done
+    for k in 6 7; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ $k 0 runs=$(n 200); done
+    # weaker effects and none, whose limits are the widest
+    for e in 0 1; do
+      for N in 20 40; do
+        for k in 6 7; do cell left_out.py isrsa "\$BIN" "\$WORK/c@" @ $N $((N - k)) runs=$(n 200) eff=$e; done
+      done
+    done
+    seed=$saved
+    ;;
+  small_regions)
+    saved=$seed seed=9700
+    for N in 12 24 8 16 40 60; do
+      for V in 2 3 4 5 6 8 10 20; do cell small_regions.py "\$BIN" "\$WORK/c@" @ "$(n 500)" $N $V; done
+    done
+    for K in 6 16; do
+      for V in 3 5 10 20; do cell small_regions.py "\$BIN" "\$WORK/c@" @ "$(n 500)" 12 $V K=$K; done
+    done
+    for o in neural=cosine neural=euclid metric=pearson; do
+      for V in 3 5 10 20; do cell small_regions.py "\$BIN" "\$WORK/c@" @ "$(n 500)" 12 $V $o; done
+    done
+    for N in 12 24 8 16 40 60; do
+      for V in 30 40; do cell small_regions.py "\$BIN" "\$WORK/c@" @ "$(n 500)" $N $V; done
+    done
     seed=$saved
     ;;
   left_out_seed)

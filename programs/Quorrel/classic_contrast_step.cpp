@@ -17,6 +17,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/classic_location_inputs.h"
+#include "programs/Quorrel/family_wise_counts.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/models.h"
 
@@ -28,13 +29,25 @@ bool dual(const rsa_opts &o) { return o.bootstrap > 0 && o.cond_bootstrap > 0; }
 
 // q-values (only with a relabelling null) and the exact max-statistic tail
 // of one family: the tail is read at |stat[l]|, the z signed by sign[l].
+// Over locations of unequal subject counts (counts: each location's) the
+// tail is read against every count's maxima (family_wise_counts.h).
 void reduce_exact(rsa_family &f, int L, int D, bool calibrated, const std::vector<float> &stat,
-            const std::vector<float> &sign) {
+            const std::vector<float> &sign, const std::vector<int> &counts) {
   if (calibrated)
     THD_fdr_qvalues(L, f.p.data(), f.q.data());
   else
     std::fill(f.q.begin(), f.q.end(), -1.0f);
   if (D <= 0 || f.maxnull.empty()) return;
+  // Departs from the one maximum over every location: where counts differ, the smaller groups' wider nulls set it.
+  if (rsa_family_wise_counts(f, L, D, counts, stat, f.pfwe)) {
+    for (int l = 0; l < L; l++) {
+      if (!std::isfinite(stat[l]) || rsa_family_outside(f, l))
+        f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+      else
+        f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], sign[l]);
+    }
+    return;
+  }
   std::vector<float> row = f.maxnull;
   for (float &v : row)
     if (v == kLowest) v = 0.0f;
@@ -105,8 +118,8 @@ class classic_contrast_step : public rsa_feature {
   void reduce(rsa_run &run) override {
     const int L = (int)run.loc.size();
     const bool cal = run.opts->nperm > 0;
-    for (auto &f : run.families.cfam) reduce_exact(f, L, cdraws_, cal, f.second, f.effect);
-    for (auto &f : run.families.kfam) reduce_exact(f, L, kdraws_, cal, f.effect, f.effect);
+    for (auto &f : run.families.cfam) reduce_exact(f, L, cdraws_, cal, f.second, f.effect, run.nused);
+    for (auto &f : run.families.kfam) reduce_exact(f, L, kdraws_, cal, f.effect, f.effect, run.nused);
   }
 
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {
@@ -202,7 +215,7 @@ class classic_contrast_step : public rsa_feature {
       if (nr != nullptr && std::isfinite(r.stat) && !condnull && cs.below_level)
         rsa_family_leave_out(f, (int)run.loc.size(), l);  // its sign flips cannot reach the level
       else if (nr != nullptr && std::isfinite(r.stat))
-        THD_float_max_into(cdraws_, f.maxnull.data(), nr);
+        rsa_family_raise(f, cs.nloc, cdraws_, nr);
     }
   }
 
@@ -226,7 +239,7 @@ class classic_contrast_step : public rsa_feature {
           f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
         } else {
           f.p[l] = pv[k], f.z[l] = zv[k];
-          if (set != nullptr) THD_float_max_into(kdraws_, f.maxnull.data(), knull_.data() + (size_t)k * kdraws_);
+          if (set != nullptr) rsa_family_raise(f, cs.nloc, kdraws_, knull_.data() + (size_t)k * kdraws_);
         }
         if (run.opts->bootstrap > 0) klo_[c.first + k][l] = lo[k], khi_[c.first + k][l] = hi[k];
       }

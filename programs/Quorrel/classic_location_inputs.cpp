@@ -12,6 +12,7 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/subject_subsets.h"
 #include "programs/Quorrel/condition_null_notes.h"
+#include "programs/Quorrel/condition_signal_check.h"
 #include "programs/Quorrel/seed_subjects.h"
 #include "runtime/messages.h"
 
@@ -155,7 +156,7 @@ int rsa_classic_min_subjects(const rsa_opts &o) {
 namespace {
 
 // The rows of the subjects in kept to the front of the location block.
-void compact_rows(rsa_classic_state &cs, bool cov, bool noise) {
+void compact_rows(rsa_classic_state &cs, bool cov, bool noise, bool power) {
   const size_t P = (size_t)cs.P, KK = (size_t)cs.K * cs.K, K = (size_t)cs.K;
   for (size_t a = 0; a < cs.kept.size(); a++) {
     const size_t s = (size_t)cs.kept[a];
@@ -163,6 +164,10 @@ void compact_rows(rsa_classic_state &cs, bool cov, bool noise) {
     std::copy_n(cs.tri.data() + s * P, P, cs.tri.data() + a * P);
     if (cov) std::copy_n(cs.m2.data() + s * KK, KK, cs.m2.data() + a * KK);
     if (noise) std::copy_n(cs.cond_noise.data() + s * K, K, cs.cond_noise.data() + a * K);
+    if (power) {
+      std::copy_n(cs.cond_power.data() + s * K, K, cs.cond_power.data() + a * K);
+      cs.cond_share[a] = cs.cond_share[s];
+    }
   }
 }
 
@@ -179,11 +184,16 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   // run-to-run variance, which run-wise input alone holds.
   const bool noise = o.classic_conditions != 0 && run.runwise != nullptr;
   if (noise) cs.cond_noise.assign((size_t)run.nsubj * K, nan);
+  // One estimate a condition: each condition's pattern variance, tested for equal strength.
+  const bool power = rsa_classic_signal_location_tested(run, l);
+  if (power) cs.cond_power.assign((size_t)run.nsubj * K, nan), cs.cond_share.assign((size_t)run.nsubj, nan);
   cs.kept.clear();
   int condition_out = 0;
   for (int s = 0; s < n; s++) {
     float *row = cs.tri.data() + (size_t)s * P;
     cw.cond_noise = noise ? cs.cond_noise.data() + (size_t)s * K : nullptr;
+    cw.cond_power = power ? cs.cond_power.data() + (size_t)s * K : nullptr;
+    cw.cond_share = power ? cs.cond_share.data() + s : nullptr;
     THD_rdm *r = rsa_subject_condition_rdm(run, s, l, K, o.neural_metric, cw);
     if (r != nullptr)
       THD_rdm_to_vector(r, row);
@@ -200,7 +210,7 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }
-  cw.cond_noise = nullptr;
+  cw.cond_noise = cw.cond_power = cw.cond_share = nullptr;
   cs.nloc = n;
   const int nk = (int)cs.kept.size();
   if (nk == n) {
@@ -212,11 +222,12 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
       cs.kept.clear();
       std::fill(cs.tri.begin(), cs.tri.end(), nan);
     } else {
-      compact_rows(cs, cov, noise);
+      compact_rows(cs, cov, noise, power);
       cs.nloc = nk;
     }
   }
   if (noise) rsa_classic_noise_location(run);
+  if (power) rsa_classic_signal_location(run);
   bool finite = true;
   for (size_t q = 0; q < (size_t)cs.nloc * P && finite; q++) finite = std::isfinite(cs.tri[q]);
   return finite;

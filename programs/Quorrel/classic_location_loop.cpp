@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "programs/Quorrel/classic_location_inputs.h"
+#include "programs/Quorrel/classic_region_sizes.h"
 #include "programs/Quorrel/condition_null_notes.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/condition_signal_check.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/progress.h"
@@ -52,6 +54,8 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
                     single, lp.L, run.searchlight ? "searchlight spheres" : "ROIs", single == 1 ? "s" : "",
                     single == 1 ? "its" : "their");
   rsa_classic_noise_warn(run);
+  rsa_classic_signal_warn(run);
+  rsa_classic_region_size_warn(run);
   rsa_warn_left_out(run, rsa_classic_min_subjects(*run.opts));
   if (cs.nbelow_level > 0) {
     const std::string count = cs.below_most > cs.below_fewest

@@ -13,6 +13,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/classic_location_inputs.h"
+#include "programs/Quorrel/family_wise_counts.h"
 #include "programs/Quorrel/feature_steps.h"
 
 namespace {
@@ -58,7 +59,7 @@ class classic_model_step : public rsa_feature {
     if (run.classic->below_level)
       rsa_family_leave_out(f, (int)run.loc.size(), l);
     else
-      THD_float_max_into(D, f.maxnull.data(), nullrow_.data());
+      rsa_family_raise(f, run.classic->nloc, D, nullrow_.data());
   }
 
   // Each subject's vector regressed on every model at once; the

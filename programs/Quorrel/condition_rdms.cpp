@@ -9,6 +9,7 @@
 #include "analysis/roi_series.h"
 #include "analysis/subject_subsets.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/condition_signal_check.h"
 #include "programs/Quorrel/series_conditions.h"
 
 rsa_classic_state::~rsa_classic_state() {
@@ -65,6 +66,9 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
       // is taken into the run's order by the subject's own labels.
       if ((size_t)s < cs->input_brick.size() && !cs->input_brick[(size_t)s].empty()) {
         w.flat = rsa_patterns_without_data(K, p, w.pattern.data(), &w.flat_condition);
+        if (w.cond_power != nullptr)
+          rsa_pattern_log_power(K, p, w.pattern.data(), metric, &cs->input_brick[(size_t)s], w.cond_power,
+                                w.cond_share);
         THD_rdm *r = rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
         rsa_series_reorder(r, cs->input_brick[(size_t)s]);
         return r;
@@ -81,6 +85,8 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
     std::memcpy(w.pattern.data(), x.data() + (size_t)s * nf, nf * sizeof(float));
   }
   w.flat = rsa_patterns_without_data(K, p, w.pattern.data(), &w.flat_condition);
+  if (w.cond_power != nullptr)
+    rsa_pattern_log_power(K, p, w.pattern.data(), metric, nullptr, w.cond_power, w.cond_share);
   return rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
 }
 

@@ -32,6 +32,8 @@ struct rsa_cond_work {
   std::vector<float> raw;                        // crossnobis with a mapping: raw bricks
   rsa_noise_work *noise = nullptr;               // crossnobis noise normalisation
   float *cond_noise = nullptr;                   // crossnobis: K log run-to-run variances out (null: none)
+  float *cond_power = nullptr;                   // ordinary patterns: K log pattern variances out (null: none)
+  float *cond_share = nullptr;                   // with cond_power: the patterns' mean pairwise similarity out
   bool flat = false;                             // out: the subject has no data here (see rsa_patterns_without_data)
   bool flat_condition = false;                   // out: flat only for a condition's pattern, not for the whole
 };
@@ -108,6 +110,12 @@ struct rsa_classic_state {
   // tests of equal noise over the locations.
   std::vector<float> cond_noise;
   THD_condition_noise_tally noise_tally;
+  // One estimate a condition (ordinary patterns): per location the
+  // subjects' log pattern variance of each condition and their patterns'
+  // mean similarity, and the tests of equal variance over the locations
+  // (condition_signal_check.h).
+  std::vector<float> cond_power, cond_share;  // n x K, n
+  THD_condition_noise_tally signal_tally;
 
   rsa_classic_state() = default;
   rsa_classic_state(const rsa_classic_state &) = delete;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct THD_rdm;
@@ -46,6 +47,11 @@ struct rsa_family {
   // Per location 1 where the location takes no part in the maxima (its null
   // cannot reach p 0.05 there): its family-wise p is 1.  Empty: none.
   std::vector<unsigned char> outside;
+  // The maxima of the locations of each subject count (family_wise_counts.h):
+  // per count met, that count and one maximum per draw.  Where subjects
+  // without data leave locations of unequal counts, the family-wise p reads
+  // these; with one count, maxnull alone.
+  std::vector<std::pair<int, std::vector<float>>> bycount;
 };
 
 // Marks location l of a family of L locations outside its maxima.

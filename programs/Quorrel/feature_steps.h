@@ -184,4 +184,8 @@ float rsa_clipped_fisher(float r);
 // calibrated without one) and the family-wise p and z of one family from
 // its maximum null; the tail is read at the family's pivotal statistic when
 // it has one, else (by_second) at the second map, else at the effect.
-void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false);
+// counts: each location's subjects with data (run.nused), where locations
+// of unequal counts are read against every count's maxima
+// (family_wise_counts.h); null: the one maximum.
+void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false,
+                       const std::vector<int> *counts = nullptr);

@@ -13,6 +13,7 @@
 
 #include "analysis/mantel.h"
 #include "analysis/perm_results.h"
+#include "programs/Quorrel/family_wise_counts.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/location_inputs.h"
 #include "programs/Quorrel/location_subjects.h"
@@ -110,22 +111,28 @@ bool loop_concurrent(const rsa_run &run, const rsa_features &fs, const rsa_loop 
 }  // namespace
 
 // One part of the locations (a consecutive range) on several workers: the
-// partial maxima of every family it raised.
+// partial maxima of every family it raised, per subject count of the
+// locations that raised them.
 struct rsa_loop_part {
-  std::vector<std::pair<rsa_family *, std::vector<float>>> max;
+  struct entry {
+    rsa_family *family;
+    int count;
+    std::vector<float> max;
+  };
+  std::vector<entry> max;
 };
 
 void rsa_loop_max_into(rsa_loop &lp, rsa_family &f, int R, const float *nulls) {
   if (lp.part == nullptr) {
-    THD_float_max_into(R, f.maxnull.data(), nulls);
+    rsa_family_raise(f, lp.n, R, nulls);
     return;
   }
   std::vector<float> *dst = nullptr;
   for (auto &e : lp.part->max)
-    if (e.first == &f) dst = &e.second;
+    if (e.family == &f && e.count == lp.n) dst = &e.max;
   if (dst == nullptr) {
-    lp.part->max.emplace_back(&f, std::vector<float>(f.maxnull.size(), kLowest));
-    dst = &lp.part->max.back().second;
+    lp.part->max.push_back({&f, lp.n, std::vector<float>(f.maxnull.size(), kLowest)});
+    dst = &lp.part->max.back().max;
   }
   THD_float_max_into(R, dst->data(), nulls);
 }
@@ -192,7 +199,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
     });
     for (int w = 1; w < nw; w++) THD_rdm_work_free(wlp[w].work);
     for (auto &part : parts)
-      for (auto &e : part.max) THD_float_max_into((int)e.second.size(), e.first->maxnull.data(), e.second.data());
+      for (auto &e : part.max) rsa_family_raise(*e.family, e.count, (int)e.max.size(), e.max.data());
   }
   rsa_loop_report_kept(run, scr);
   rsa_loop_report_flat(run);

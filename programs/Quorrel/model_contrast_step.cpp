@@ -53,7 +53,7 @@ class contrast_step : public rsa_feature {
       if (nsup_ > 0)
         rsa_boot_reduce_superiority(f, L, nsup_);
       else
-        rsa_reduce_family(f, L, run.nrelabel);
+        rsa_reduce_family(f, L, run.nrelabel, false, false, &run.nused);
     }
   }
 

@@ -18,6 +18,7 @@
 #include "dataset/dataset.h"
 #include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/family_wise_counts.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/output_set.h"
@@ -38,7 +39,18 @@ std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rs
 namespace {
 
 // The family-wise p and z of every location from the family's maximum null of R rows.
-void family_wise(rsa_family &f, int L, int R, bool by_second) {
+void family_wise(rsa_family &f, int L, int R, bool by_second, const std::vector<int> *counts) {
+  const std::vector<float> &stat = !f.pivot.empty() ? f.pivot : by_second ? f.second : f.effect;
+  // Departs from the one maximum over every location: where counts differ, the smaller groups' wider nulls set it.
+  if (counts != nullptr && rsa_family_wise_counts(f, L, R, *counts, stat, f.pfwe)) {
+    for (int l = 0; l < L; l++) {
+      if (!std::isfinite(stat[l]) || rsa_family_outside(f, l))  // never extreme
+        f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+      else
+        f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], stat[l]);
+    }
+    return;
+  }
   std::vector<float> row = f.maxnull;
   bool nan = false;
   for (float &v : row) {
@@ -76,7 +88,7 @@ void family_wise(rsa_family &f, int L, int R, bool by_second) {
 // calibrated: q-values exist without a null (classic RSA models); by_second:
 // the family-wise tail uses the second map (the classic group statistic);
 // a family with a pivotal statistic (the joint tests) is read at that.
-void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_second) {
+void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_second, const std::vector<int> *counts) {
   // A location without a statistic (a model without variance there, a matrix that cannot be formed) holds no
   // test: its p, q and family-wise p are NaN, and the others' q values are formed over the tested locations.
   std::vector<unsigned char> tested((size_t)L);
@@ -89,7 +101,7 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
     THD_fdr_qvalues_mask(L, f.p.data(), every ? nullptr : tested.data(), f.q.data());
   else
     std::fill(f.q.begin(), f.q.end(), -1.0f);
-  if (R > 0) family_wise(f, L, R, by_second);
+  if (R > 0) family_wise(f, L, R, by_second, counts);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int l = 0; l < L && !every; l++) {
     if (tested[(size_t)l]) continue;
@@ -166,17 +178,21 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
     const int R = run.nrelabel;
     if (R > 0) {
       std::vector<float> joint(run.families.mfam[0].maxnull.size(), -3.4028235e38f);
-      for (const auto &f : run.families.mfam)
+      rsa_family counts;  // the joint maxima of each subject count
+      for (const auto &f : run.families.mfam) {
         for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
+        rsa_family_join_counts(counts, f);
+      }
       for (auto &f : run.families.mfam) {
         f.maxnull = joint;
-        rsa_reduce_family(f, L, R, classic, classic);
+        f.bycount = counts.bycount;
+        rsa_reduce_family(f, L, R, classic, classic, &run.nused);
       }
       std::vector<float *> ps, qs;
       for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
       rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
     } else {
-      for (auto &f : run.families.mfam) rsa_reduce_family(f, L, R, classic, classic);
+      for (auto &f : run.families.mfam) rsa_reduce_family(f, L, R, classic, classic, &run.nused);
       if (classic) {  // calibrated without a null: still one joint q family
         std::vector<float *> ps, qs;
         for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
@@ -184,12 +200,12 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
       }
     }
   } else {
-    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic);
+    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic, &run.nused);
   }
   // The contrast family (and classic RSA's commonality) are reduced by
   // their features.
   if (!classic)
-    for (auto &f : run.families.kfam) rsa_reduce_family(f, L, run.nrelabel);
+    for (auto &f : run.families.kfam) rsa_reduce_family(f, L, run.nrelabel, false, false, &run.nused);
   for (rsa_feature *f : rsa_feature_order(fs)) f->reduce(run);
 }
 

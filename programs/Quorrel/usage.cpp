@@ -86,7 +86,12 @@ const char intro_text[] =
     "  with the rates measured on stationary series); a drift or global\n"
     "  signal every subject shares leaves the family-wise p far above its\n"
     "  level: remove it first.\n"
-    "  Classic RSA's sign flips: each subject's value symmetric about 0.\n"
+    "  Classic RSA's sign flips: each subject's value symmetric about 0, which\n"
+    "  regions of few voxels break (the run warns with the measured rates and\n"
+    "  names -classic_null conditions).\n"
+    "  Classic RSA on one estimate a condition, where a model is read as one\n"
+    "  of the patterns' shape: every condition as strong as the others (the\n"
+    "  run tests the conditions' pattern variance and warns where it differs).\n"
     "  -classic_null conditions: every condition as noisy as the others (the\n"
     "  run warns where run-wise input shows otherwise), and at least 20\n"
     "  distinct relabellings (the run names the smallest p of fewer).\n"
@@ -111,7 +116,8 @@ const char intro_text[] =
     "  one value in a run is left out of that run (-run_analysis separate\n"
     "  and mean); the nsubj column counts the others and the run warns; a\n"
     "  location whose sign flips cannot then reach p 0.05 leaves the\n"
-    "  family-wise maxima.\n";
+    "  family-wise maxima, and the others are read against the maxima of\n"
+    "  their own count.\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
