@@ -29,6 +29,7 @@ TABLE = {
                 ("IS-RSA relabellings and -loo: subjects exchangeable", "IS-RSA relabellings and `-loo`: subjects exchangeable"),
                 ("-null timeshift and phase: noise stationary in time", "IS-RSA `-null timeshift` and `phase`: noise stationary in time"),
                 ("Classic RSA's sign flips: each subject's value symmetric about 0", "Classic RSA's sign flips: each subject's value symmetric about 0"),
+                ("Classic RSA on one estimate a condition, where a model is read as one of the patterns' shape: every condition as strong as the others", "Classic RSA on one estimate a condition, where a model is read as one of the patterns' shape: every condition as strong as the others"),
                 ("-classic_null conditions: every condition as noisy as the others", "`-classic_null conditions`: exchangeable conditions"),
                 ("Classic RSA with -neural_metric euclid", "Classic `-neural_metric euclid`"),
                 ("every condition as clear as the others (equal signal-to-noise)", "every condition as clear as the others (equal signal-to-noise)"),
