@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/no_data.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
@@ -322,7 +323,8 @@ struct load_status {
   int error = 0;  // 1 unreadable, 2 no store memory, 3 nonfinite ROI input, 4 no 16-bit memory, 5 float16 overflow
   int bad_t = -1, bad_r = -1, overflow = 0;
   int zcount = 0;
-  std::vector<unsigned char> zflag;  // T all-zero flags (with -zcensor)
+  std::vector<unsigned char> zflag;  // T all-zero flags
+  bool zero_data = false;            // the all-zero volumes hold no data (THD_zero_volumes_no_data)
 };
 
 // True when every sub-brick of ds is float without a scale factor, so that
@@ -469,6 +471,7 @@ bool store_float16(isc_inputs &in, int dd, const isc_float_rows &rows, load_stat
 // every mask voxel's THD_voxel_value exactly 0.
 void zero_volumes_in_place(const isc_inputs &in, THD_3DIM_DATASET *ds, load_status &st_out) {
   st_out.zflag.assign(size_t(in.T), 0);
+  st_out.zcount = 0;
   for (int t = 0; t < in.T; t++) {
     bool zero = true;
     for (int64_t v = 0; v < in.V && zero; v++)
@@ -500,13 +503,34 @@ void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_fl
     st_out.error = 1;
     return;
   }
-  if (!cfg.zcensor) return;
   st_out.zflag.assign(size_t(T), 0);
   for (int t = 0; t < T; t++)
     if (all_zero_in_mask(in, block + size_t(t) * V)) {
       st_out.zcount++;
       st_out.zflag[size_t(t)] = 1;
     }
+}
+
+// Whether the all-zero volumes of a dataset hold no data: the exact zeros
+// of each of its units over the other volumes (series(u, row) gives unit
+// u's T values) judged by THD_zero_volumes_no_data.
+template <class Series>
+void judge_zero_volumes(const isc_inputs &in, load_status &st_out, Series series) {
+  const int T = in.T;
+  std::vector<uint32_t> zeros(size_t(in.U), 0);
+  std::vector<float> row((size_t)T);
+  for (int u = 0; u < in.U; u++) {
+    const float *x = series(u, row.data());
+    uint32_t z = 0;
+    for (int t = 0; t < T; t++) z += !st_out.zflag[size_t(t)] && x[t] == 0.0f;
+    zeros[size_t(u)] = z;
+  }
+  st_out.zero_data =
+      THD_zero_volumes_no_data(size_t(in.U), zeros.data(), size_t(T - st_out.zcount), size_t(T));
+}
+
+void judge_zero_volumes(const isc_inputs &in, const isc_float_rows &st, load_status &st_out) {
+  judge_zero_volumes(in, st_out, [&](int u, float *) { return st.data() + size_t(u) * in.T; });
 }
 
 // Loads dataset dd into its store (time-major volumes gathered into unit
@@ -550,7 +574,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   }
   if (in.full_grid) {
     // The dataset stays loaded; only its all-zero volumes are looked for.
-    if (cfg.zcensor) zero_volumes_in_place(in, ds, st_out);
+    zero_volumes_in_place(in, ds, st_out);
     return;
   }
   const int64_t V = std::max<int64_t>(in.V, 1);
@@ -560,7 +584,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   try {
     st.resize(size_t(U) * T);  // every entry is written below
     if (in.roi_mode) bufs.region_means.resize(size_t(U) * T);
-    if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
+    st_out.zflag.assign(size_t(T), 0);
     if (reader) buffer.resize(size_t(V) * size_t(block_volumes(64, T, V)));
   } catch (...) {
     st_out.error = 2;
@@ -595,7 +619,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
         st_out.error = 1;
         return;
       }
-      if (cfg.zcensor && all_zero_in_mask(in, vol)) {
+      if (all_zero_in_mask(in, vol)) {
         st_out.zcount++;
         st_out.zflag[size_t(t)] = 1;
       }
@@ -614,6 +638,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     st_out.error = 3;
     return;
   }
+  if (!in.roi_mode && st_out.zcount > 0 && !cfg.zcensor) judge_zero_volumes(in, st, st_out);
   if (in.store.f16 && !store_float16(in, dd, staging, st_out)) return;
   if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
 }
@@ -779,6 +804,36 @@ void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<lo
   }
 }
 
+// Without -zcensor: the all-zero volumes of each dataset that hold no data
+// (THD_zero_volumes_no_data; on the full grid their units' zeros are
+// counted here, once every dataset is in), kept per dataset and over the
+// retained time points for the unit loop.
+void note_zero_volumes(const isc_config &cfg, const isc_design &d, isc_inputs &in, std::vector<load_status> &status) {
+  in.zero_volumes.assign(size_t(d.nd), {});
+  in.zero_retained.assign(size_t(d.nd), {});
+  in.zero_volume_count = 0;
+  in.zero_volume_datasets = 0;
+  if (cfg.zcensor) return;
+  for (int dd = 0; dd < d.nd; dd++) {
+    load_status &ls = status[size_t(dd)];
+    if (ls.zcount == 0) continue;
+    if (in.full_grid)
+      judge_zero_volumes(in, ls, [&](int u, float *row) {
+        in.store.series(dd, u, row);
+        return static_cast<const float *>(row);
+      });
+    if (!ls.zero_data) continue;
+    std::vector<unsigned char> ret(in.retained.size(), 0);
+    int kept = 0;
+    for (size_t k = 0; k < in.retained.size(); k++) kept += ret[k] = ls.zflag[size_t(in.retained[k])];
+    if (kept == 0) continue;
+    in.zero_volumes[size_t(dd)] = ls.zflag;
+    in.zero_retained[size_t(dd)] = std::move(ret);
+    in.zero_volume_count += kept;
+    in.zero_volume_datasets++;
+  }
+}
+
 // On the full grid: each dataset's bricks as the store reads them (its
 // converted block, or the dataset's own bricks), and when every brick is
 // unscaled float the volumes themselves.
@@ -846,12 +901,13 @@ void apply_zcensor(const isc_config &cfg, const isc_design &d, isc_inputs &in, c
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
   ENTRY("isc_load_store");
   prepare_store(cfg, d, in);
-  const std::vector<load_status> status = load_datasets(cfg, d, in);
+  std::vector<load_status> status = load_datasets(cfg, d, in);
   std::vector<int> zcount(size_t(d.nd), 0);
   std::vector<unsigned char> zflag(size_t(in.T), 0);
   check_loads(d, in, status, zcount, zflag);
   if (in.ref && !in.full_grid) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
   if (in.full_grid) file_grid_bricks(d, in);
   if (cfg.zcensor) apply_zcensor(cfg, d, in, zcount, zflag);
+  note_zero_volumes(cfg, d, in, status);
   EXRETURN;
 }

@@ -171,6 +171,14 @@ struct isc_inputs {
   std::vector<int> roi_label;
   std::vector<std::string> roi_name;
   std::vector<std::vector<int64_t>> roi_vox;  // in-mask voxels of each region
+  // Volumes all zero inside the mask that hold no data (a volume scrubbed
+  // for motion and given as zeros; THD_zero_volumes_no_data): per dataset,
+  // T flags, or empty where it has none.  Not with -zcensor, which drops
+  // such time points from every series instead.
+  std::vector<std::vector<unsigned char>> zero_volumes;
+  std::vector<std::vector<unsigned char>> zero_retained;  // the same over the retained time points
+  long long zero_volume_count = 0;  // retained such volumes over all datasets
+  int zero_volume_datasets = 0;     // datasets holding them
 };
 
 // Opens every input (headers only), checks grid and length, reads the
