@@ -35,7 +35,7 @@ import nibabel as nib
 import numpy as np
 
 from dravik_data_subjects import GROUPS, MEMBERS, N, data_draws, relabelled, shift_table, voxel_series
-from dravik_oracle import boot_limits, compare_family, family_expect, group_isc, run, write_inputs
+from dravik_oracle import boot_limits, compare_family, family_expect, group_isc, region_mean, run, write_inputs
 from oracle_common import boot_table
 import dravik_studentised_oracle as so
 
@@ -278,8 +278,19 @@ def check_regions(bin_dir, work):
     if said.count("repeat by chance") != 1:  # what a stretch without data is, said once
         print("the warning should say once what a stretch without data is:", said[-1500:])
         bad += 1
-    means = [np.array([np.asarray(d[atlas == lab], np.float64).mean(0) for d in data]).astype(np.float32)
-             for lab in (1, 2, 3)]
+    # each region's mean over the voxels with data at each time point (each voxel less its own level)
+    means = []
+    for lab in (1, 2, 3):
+        vox = [idx for idx in np.ndindex(SHAPE) if atlas[idx] == lab]
+        rows = []
+        for s, d in enumerate(data):
+            none = np.zeros((len(vox), T), bool)
+            for i, idx in enumerate(vox):
+                for s2, a, b, _ in DESIGN[idx][0]:
+                    if s2 == s:
+                        none[i, a:b] = True
+            rows.append(region_mean(np.array([d[idx] for idx in vox]), none))
+        means.append(np.nan_to_num(np.array(rows)).astype(np.float32))
     table = {1: ([0, 1], ALL), 2: ([], without((50, 56))), 3: ([], ALL)}
     for f in [ln.split() for ln in open(prefix + ".roi.1D").read().splitlines()[1:]]:
         lab, g = int(f[1]), "AB".index(f[3])

@@ -64,9 +64,11 @@ void isc_warn_no_data(const isc_config &cfg, const isc_inputs &in, const isc_res
   bool described = false;
   if (in.zero_volume_count > 0)
     parts.push_back(ORNU_format_text(
-        "%lld volumes of %d datasets were zero throughout the mask (volumes scrubbed and given as zeros):\n"
+        "%lld volume%s of %d dataset%s %s zero throughout the mask (volumes scrubbed and given as zeros):\n"
         "       their time points held no data for their subject at every %s",
-        in.zero_volume_count, in.zero_volume_datasets, in.roi_mode ? "region" : "voxel"));
+        in.zero_volume_count, in.zero_volume_count == 1 ? "" : "s", in.zero_volume_datasets,
+        in.zero_volume_datasets == 1 ? "" : "s", in.zero_volume_count == 1 ? "was" : "were",
+        in.roi_mode ? "region" : "voxel"));
   if (res.gaps.units > 0) parts.push_back(stretch_text("", in.roi_mode ? "regions" : "voxels", (long long)in.U, res.gaps, described));
   if (res.flat_units > 0) parts.push_back(flat_text(cfg, in, res));
   if (res.region_gaps.units > 0)

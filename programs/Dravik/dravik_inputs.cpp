@@ -325,6 +325,7 @@ struct load_status {
   int zcount = 0;
   std::vector<unsigned char> zflag;  // T all-zero flags
   bool zero_data = false;            // the all-zero volumes hold no data (THD_zero_volumes_no_data)
+  std::vector<unsigned char> region_gaps;  // -roi_only: U x T, no voxel of the region held data (or empty)
 };
 
 // True when every sub-brick of ds is float without a scale factor, so that
@@ -360,27 +361,60 @@ bool all_zero_in_mask(const isc_inputs &in, const float *vol) {
   return true;
 }
 
-// The ROI means of time points t0..t1-1 (vols[t - t0]) into the unit rows
-// of means (in double, T per ROI); a ROI with a non-finite voxel gets NaN
-// there, and the first one is kept in st_out unless missing values are
-// allowed.
-void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1,
-                     double *means, load_status &st_out) {
+// Per in-mask voxel of the atlas regions (region after region, in.roi_vox
+// order) while a dataset streams: the sum and count of its finite values,
+// its exact zeros, and whether the no-data rule must look at its series (an
+// exact zero, or three equal values in a row), volumes all zero inside the
+// mask left aside.
+struct roi_voxel_screen {
+  std::vector<double> sum;
+  std::vector<int> finite;
+  std::vector<uint32_t> zeros;
+  std::vector<float> p1, p2;
+  std::vector<unsigned char> look;
+  void reset(size_t n) {
+    sum.assign(n, 0.0);
+    finite.assign(n, 0);
+    zeros.assign(n, 0);
+    p1.assign(n, NAN);
+    p2.assign(n, NAN);
+    look.assign(n, 0);
+  }
+};
+
+// The ROI sums of time points t0..t1-1 (vols[t - t0]) into the unit rows
+// of sums (in double, T per ROI; means once every volume is in); a ROI with
+// a non-finite voxel gets NaN there, and the first one is kept in st_out
+// unless missing values are allowed.  Each voxel's screen is kept in scr,
+// volumes all zero inside the mask (zflag) aside.
+void roi_block_sums(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1,
+                    const std::vector<unsigned char> &zflag, double *sums, roi_voxel_screen &scr, load_status &st_out) {
   const int T = in.T, U = in.U;
   for (int t = t0; t < t1; t++) {
     const float *vol = vols[t - t0];
+    const bool blank = zflag[size_t(t)] != 0;
+    size_t i = 0;
     for (int r = 0; r < U; r++) {
       double sum = 0.0;
       bool ok = true;
       for (int64_t v : in.roi_vox[r]) {
-        if (!std::isfinite(vol[v])) ok = false;
-        sum += vol[v];
+        const float x = vol[v];
+        if (!std::isfinite(x)) ok = false;
+        sum += x;
+        if (std::isfinite(x)) scr.sum[i] += x, scr.finite[i]++;
+        if (!blank) {
+          scr.zeros[i] += x == 0.0f;
+          scr.look[i] |= (x == 0.0f) | ((x == scr.p1[i]) & (scr.p1[i] == scr.p2[i]));
+          scr.p2[i] = scr.p1[i];
+          scr.p1[i] = x;
+        }
+        i++;
       }
       if (!ok && cfg.missing == 0 && st_out.bad_t < 0) {
         st_out.bad_t = t;
         st_out.bad_r = r;
       }
-      means[size_t(r) * T + t] = ok ? sum / double(in.roi_vox[r].size()) : std::nan("");
+      sums[size_t(r) * T + t] = ok ? sum : std::nan("");
     }
   }
 }
@@ -533,19 +567,154 @@ void judge_zero_volumes(const isc_inputs &in, const isc_float_rows &st, load_sta
   judge_zero_volumes(in, st_out, [&](int u, float *) { return st.data() + size_t(u) * in.T; });
 }
 
+// A loading thread's working arrays, kept from one dataset to the next so
+// that their memory is had and touched once: the float rows of a dataset
+// before their binary16 z-scores.
+struct loader_buffers {
+  isc_float_rows staging;
+  std::vector<double> region_means;  // -roi_only: U x T sums, then means before they are centred
+  roi_voxel_screen screen;           // -roi_only: per region voxel
+};
+
+// The T values of the grid voxels vox of dataset ds into out (voxel after
+// voxel), read again once the dataset has streamed: from a new reader of
+// the file, or from its loaded sub-bricks.  False when it cannot be read.
+bool voxel_series(const isc_inputs &in, THD_3DIM_DATASET *ds, bool streamed, const std::vector<int64_t> &vox,
+                  float *out) {
+  const int T = in.T;
+  const size_t V = size_t(std::max<int64_t>(in.V, 1));
+  auto file = [&](int t, const float *vol) {
+    for (size_t j = 0; j < vox.size(); j++) out[j * size_t(T) + size_t(t)] = vol[vox[j]];
+  };
+  if (streamed) {
+    std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(THD_nifti_float_reader_open(ds));
+    if (!reader) return false;
+    const int tb = block_volumes(64, T, int64_t(V));
+    std::vector<float> buffer(V * size_t(tb));
+    for (int t0 = 0; t0 < T; t0 += tb) {
+      const int t1 = std::min(T, t0 + tb);
+      if (!THD_nifti_float_reader_next(reader.get(), t1 - t0, buffer.data())) return false;
+      for (int t = t0; t < t1; t++) file(t, buffer.data() + size_t(t - t0) * V);
+    }
+    return true;
+  }
+  const bool in_place = unscaled_floats(ds);
+  for (int t = 0; t < T; t++) {
+    const float *vol = in_place && DSET_ARRAY(ds, t) != nullptr ? static_cast<const float *>(DSET_ARRAY(ds, t))
+                                                                : THD_extract_to_float_keep_nonfinite(t, ds);
+    if (vol == nullptr) return false;
+    file(t, vol);
+    if (vol != DSET_ARRAY(ds, t)) free(const_cast<float *>(vol));
+  }
+  return true;
+}
+
+// -roi_only: turns the region sums of a dataset into means over the voxels
+// with data (the voxel-wise rule, isc_region_means's form, for a dataset
+// that streams).  Volumes all zero inside the mask that hold no data
+// (THD_zero_volumes_no_data over the region voxels' own zeros) leave every
+// voxel at their time points; the series of each voxel whose screen saw an
+// exact zero or three equal values in a row is read again and judged by
+// THD_series_no_data.  A region where no value is flagged keeps its plain
+// mean; in one where some are, every voxel enters less its own mean over
+// its points with data, and a time point where no voxel holds data is a
+// gap (st_out.region_gaps).  False (error 1) when the dataset cannot be
+// read again.
+bool roi_means_with_data(const isc_config &cfg, const isc_inputs &in, THD_3DIM_DATASET *ds, bool streamed,
+                         loader_buffers &bufs, load_status &st_out) {
+  const int T = in.T, U = in.U;
+  roi_voxel_screen &scr = bufs.screen;
+  double *sums = bufs.region_means.data();
+  const size_t nv = scr.sum.size();
+  const bool blank = st_out.zcount > 0 && !cfg.zcensor &&
+                     THD_zero_volumes_no_data(nv, scr.zeros.data(), size_t(T - st_out.zcount), size_t(T));
+  st_out.zero_data = blank;
+  // The voxels to judge, their grid voxels and regions.
+  std::vector<size_t> cand;
+  std::vector<int64_t> grid;
+  std::vector<int> region_of;
+  {
+    size_t i = 0;
+    for (int r = 0; r < U; r++)
+      for (int64_t v : in.roi_vox[r]) {
+        if (scr.look[i]) cand.push_back(i), grid.push_back(v), region_of.push_back(r);
+        i++;
+      }
+  }
+  std::vector<float> ser(cand.size() * size_t(T));
+  if (!cand.empty() && !voxel_series(in, ds, streamed, grid, ser.data())) {
+    st_out.error = 1;
+    return false;
+  }
+  std::vector<unsigned char> none(cand.size() * size_t(T), 0), adjust(size_t(U), blank ? 1 : 0);
+  for (size_t j = 0; j < cand.size(); j++) {
+    unsigned char *f = none.data() + j * size_t(T);
+    size_t n = THD_series_no_data(size_t(T), ser.data() + j * size_t(T), f);
+    for (int t = 0; t < T && blank; t++) n += st_out.zflag[size_t(t)] && !f[t] ? (f[t] = 1) : 0;
+    if (n > 0) adjust[size_t(region_of[j])] = 1;
+  }
+  size_t i0 = 0, j = 0;
+  for (int r = 0; r < U; r++) {
+    const size_t nvox = in.roi_vox[r].size();
+    double *row = sums + size_t(r) * T;
+    if (!adjust[size_t(r)]) {
+      for (int t = 0; t < T; t++) row[t] /= double(nvox);  // NaN stays NaN
+      i0 += nvox;
+      while (j < cand.size() && size_t(region_of[j]) == size_t(r)) j++;
+      continue;
+    }
+    // Each voxel's level over its points with data; the flagged values and levels to take out.
+    std::vector<double> drop(size_t(T), 0.0), drop_level(size_t(T), 0.0);
+    std::vector<int> gone(size_t(T), 0);
+    double levels = 0.0;
+    for (size_t i = i0; i < i0 + nvox; i++) {
+      const bool judged = j < cand.size() && cand[j] == i;
+      const unsigned char *f = judged ? none.data() + j * size_t(T) : nullptr;
+      const float *x = judged ? ser.data() + j * size_t(T) : nullptr;
+      double lev = 0.0;
+      bool with = false;
+      if (judged) {
+        double s = 0.0;
+        int c = 0;
+        for (int t = 0; t < T; t++)
+          if (!f[t] && std::isfinite(x[t])) s += x[t], c++;
+        with = c > 0;
+        lev = with ? s / c : 0.0;
+      } else {
+        const int c = scr.finite[i] - (blank ? st_out.zcount : 0);  // the zero volumes' zeros add nothing
+        with = c > 0;
+        lev = with ? scr.sum[i] / c : 0.0;
+      }
+      levels += lev;
+      for (int t = 0; t < T; t++) {
+        const bool out = judged ? f[t] != 0 : blank && st_out.zflag[size_t(t)];
+        if (!out) continue;
+        gone[size_t(t)]++;
+        if (judged && std::isfinite(x[t])) drop[size_t(t)] += x[t];
+        drop_level[size_t(t)] += lev;
+      }
+      if (judged) j++;
+    }
+    for (int t = 0; t < T; t++) {
+      const int n = int(nvox) - gone[size_t(t)];
+      if (std::isfinite(row[t]) && n == 0) {
+        if (st_out.region_gaps.empty()) st_out.region_gaps.assign(size_t(U) * T, 0);
+        st_out.region_gaps[size_t(r) * T + t] = 1;
+      }
+      row[t] = std::isfinite(row[t]) && n > 0 ? (row[t] - drop[size_t(t)] - (levels - drop_level[size_t(t)])) / n
+                                              : std::nan("");
+    }
+    i0 += nvox;
+  }
+  return true;
+}
+
 // Loads dataset dd into its store (time-major volumes gathered into unit
 // rows a block of time points at a time), z-scores it into binary16 with
 // -float16, and releases its bricks (dataset 0, when loaded first, keeps them
 // until every dataset is in).
 // With stream_only, a dataset that cannot be read a block at a time is left
 // for a later call (error -1) instead of being loaded.
-// A loading thread's working arrays, kept from one dataset to the next so
-// that their memory is had and touched once: the float rows of a dataset
-// before their binary16 z-scores.
-struct loader_buffers {
-  isc_float_rows staging;
-  std::vector<double> region_means;  // -roi_only: U x T means before they are centred
-};
 
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, loader_buffers &bufs,
               bool stream_only = false) {
@@ -583,7 +752,12 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   std::vector<float> buffer;
   try {
     st.resize(size_t(U) * T);  // every entry is written below
-    if (in.roi_mode) bufs.region_means.resize(size_t(U) * T);
+    if (in.roi_mode) {
+      bufs.region_means.resize(size_t(U) * T);
+      size_t nv = 0;
+      for (const auto &r : in.roi_vox) nv += r.size();
+      bufs.screen.reset(nv);
+    }
     st_out.zflag.assign(size_t(T), 0);
     if (reader) buffer.resize(size_t(V) * size_t(block_volumes(64, T, V)));
   } catch (...) {
@@ -625,15 +799,22 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
       }
     }
     if (in.roi_mode) {
-      roi_block_means(cfg, in, vols.data(), t0, t1, bufs.region_means.data(), st_out);
+      roi_block_sums(cfg, in, vols.data(), t0, t1, st_out.zflag, bufs.region_means.data(), bufs.screen, st_out);
     } else {
       file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }
     release(t0, t1);
   }
-  if (in.roi_mode)  // each region series less its own level, not the means themselves
-    for (int r = 0; r < U; r++)
-      isc_centred_means(bufs.region_means.data() + size_t(r) * T, size_t(T), st.data() + size_t(r) * T);
+  if (in.roi_mode) {
+    if (!roi_means_with_data(cfg, in, ds, reader != nullptr, bufs, st_out)) return;
+    // Each region series less its own level, not the means themselves; 0 where no voxel held data.
+    for (int r = 0; r < U; r++) {
+      float *row = st.data() + size_t(r) * T;
+      isc_centred_means(bufs.region_means.data() + size_t(r) * T, size_t(T), row);
+      for (int t = 0; t < T && !st_out.region_gaps.empty(); t++)
+        if (st_out.region_gaps[size_t(r) * T + t]) row[t] = 0.0f;
+    }
+  }
   if (st_out.bad_t >= 0) {
     st_out.error = 3;
     return;
@@ -652,45 +833,6 @@ void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const flo
 void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out) {
   if (has_f16c()) f16_series_hw(src, n, m, sd, out);
   else f16_series_body(src, n, m, sd, out);
-}
-
-void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
-                      float *dst, unsigned char *ok) {
-  const size_t Tr = retained.size();
-  const double count = double(units.size());
-  std::vector<double> sum(Tr, 0.0);
-  std::fill(ok, ok + Tr, 1);
-  if (st.grid && st.all_float) {
-    // Each volume read once, across the region's voxels.
-    const float *const *vols = st.vols.data() + size_t(d) * size_t(st.T);
-    for (size_t k = 0; k < Tr; k++) {
-      const float *vol = vols[retained[k]];
-      double s = 0.0;
-      bool fin = true;
-      for (int u : units) {
-        const float x = vol[st.unit_to_grid[u]];
-        if (!std::isfinite(x)) {
-          fin = false;
-          break;
-        }
-        s += x;
-      }
-      ok[k] = fin ? 1 : 0;
-      sum[k] = s;
-    }
-  } else {
-    std::vector<float> full(size_t(st.T));
-    for (int u : units) {
-      st.series(d, u, full.data());
-      for (size_t k = 0; k < Tr; k++) {
-        const float x = full[size_t(retained[k])];
-        if (!std::isfinite(x)) ok[k] = 0;
-        else sum[k] += x;
-      }
-    }
-  }
-  for (size_t k = 0; k < Tr; k++) sum[k] = ok[k] ? sum[k] / count : std::nan("");
-  isc_centred_means(sum.data(), Tr, dst);  // less the series' own level, not the means themselves
 }
 
 void isc_centred_means(const double *means, size_t n, float *dst) {
@@ -809,6 +951,8 @@ void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<lo
 // counted here, once every dataset is in), kept per dataset and over the
 // retained time points for the unit loop.
 void note_zero_volumes(const isc_config &cfg, const isc_design &d, isc_inputs &in, std::vector<load_status> &status) {
+  in.region_gaps.assign(size_t(d.nd), {});
+  for (int dd = 0; dd < d.nd; dd++) in.region_gaps[size_t(dd)] = std::move(status[size_t(dd)].region_gaps);
   in.zero_volumes.assign(size_t(d.nd), {});
   in.zero_retained.assign(size_t(d.nd), {});
   in.zero_volume_count = 0;

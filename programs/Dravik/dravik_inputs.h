@@ -129,10 +129,18 @@ struct isc_store {
 
 // The mean over the units (in their order, summed in double) of dataset d's
 // values at each retained time point into dst (retained.size() values),
-// less the series' own mean (isc_centred_means); where a unit's value is
-// not finite the mean is NaN and ok[k] is 0.
-void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
-                      float *dst, unsigned char *ok);
+// less the series' own mean (isc_centred_means), formed over the values
+// with data (dravik_region_means.cpp): a unit's retained values that the
+// no-data rule flags (THD_series_no_data over its retained series, or
+// known: T flags of the dataset's volumes without data, or null) take no
+// part, and where some do, every unit enters less its own mean over its
+// points with data, so that a voxel leaving the mean at some time points
+// leaves no step in it.  Where a unit's value is not finite the mean is NaN
+// and ok[k] is 0; where no unit holds data at a point, gap[k] is 1 and
+// dst[k] 0.  Returns the units whose values without data left the mean (0:
+// the plain mean of every unit).
+int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
+                     const unsigned char *known, float *dst, unsigned char *ok, unsigned char *gap);
 
 // The n double means less the mean of the finite ones, as floats into dst
 // (NaN where a mean is not finite).  A region series is kept so rather than
@@ -177,6 +185,10 @@ struct isc_inputs {
   // such time points from every series instead.
   std::vector<std::vector<unsigned char>> zero_volumes;
   std::vector<std::vector<unsigned char>> zero_retained;  // the same over the retained time points
+  // -roi_only: per dataset, U x T flags of the region time points where no
+  // voxel of the region held data (the mean over the voxels with data), or
+  // empty where there are none.
+  std::vector<std::vector<unsigned char>> region_gaps;
   long long zero_volume_count = 0;  // retained such volumes over all datasets
   int zero_volume_datasets = 0;     // datasets holding them
 };

@@ -409,6 +409,24 @@ bool copy_finite(const float *src, int n, float *dst, bool &pair) {
   return hit == 0;
 }
 
+// The retained points of dataset dd at unit u known to hold no data (the
+// dataset's volumes without data, and -roi_only the region's time points
+// without a voxel with data; slot: the series' place in the unit), or null.
+const unsigned char *known_points(const isc_inputs &in, worker &w, int dd, int u, size_t slot) {
+  const std::vector<unsigned char> &zv = in.zero_retained[size_t(dd)];
+  const std::vector<unsigned char> &rg = in.region_gaps[size_t(dd)];
+  if (rg.empty()) return zv.empty() ? nullptr : zv.data();
+  const size_t Tr = in.retained.size();
+  const unsigned char *row = rg.data() + size_t(u) * size_t(in.T);
+  bool any = !zv.empty();
+  for (size_t k = 0; k < Tr && !any; k++) any = row[in.retained[k]] != 0;
+  if (!any) return nullptr;
+  w.known_buf.resize(size_t(w.gaps.judge.size()) * Tr);
+  unsigned char *out = w.known_buf.data() + slot * Tr;
+  for (size_t k = 0; k < Tr; k++) out[k] = row[in.retained[k]] | (zv.empty() ? 0 : zv[k]);
+  return out;
+}
+
 // Gathers unit u into unit (nd x T' retained points, condition-major) and
 // applies the -missing policy: the number of time points Tv kept, or -1 for
 // a unit that is not analysed (counted as invalid).  flat (nd flags) marks
@@ -443,10 +461,11 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
         for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
         finite = copy_finite(dst, Tr, dst, pair);
       }
-      // Volumes of the dataset all zero inside the mask that hold no data.
-      const std::vector<unsigned char> &zv = in.zero_retained[size_t(dd)];
-      w.gaps.known[size_t(c) * n + s] = zv.empty() ? nullptr : zv.data();
-      const bool judge = !finite || !zv.empty() || (pair && THD_values_may_lack_data(size_t(Tr), dst));
+      // Volumes of the dataset all zero inside the mask that hold no data, and (-roi_only) the region's time
+      // points without a voxel with data.
+      const unsigned char *kn = known_points(in, w, dd, u, size_t(c) * n + s);
+      w.gaps.known[size_t(c) * n + s] = kn;
+      const bool judge = !finite || kn != nullptr || (pair && THD_values_may_lack_data(size_t(Tr), dst));
       w.gaps.judge[size_t(c) * n + s] = judge;
       may_stretch = may_stretch || judge;
       if (x.cfg.missing != 0 || finite) continue;
@@ -1009,7 +1028,8 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (cfg.estimator == 1 && sets.perm != nullptr && d.ng == 2)
     isc_split_rows_make(n, d.gcode.data(), sets.perm->nrow, sets.perm->rows.data(), x.split);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
-                   N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T && in.zero_volume_count == 0;
+                   N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T && in.zero_volume_count == 0 &&
+                   !std::any_of(in.region_gaps.begin(), in.region_gaps.end(), [](const auto &g) { return !g.empty(); });
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);
   const int nt = thread_count(cfg, U);
   std::vector<worker> workers(static_cast<size_t>(nt));
