@@ -24,7 +24,7 @@ Cases (usage: dravik_zero_frames.py BIN WORKDIR CASE):
   short     15 frames at a baseline of 50 (int16 values of s.d. 1): 4 of 20
             subjects with 5 of their frames zero at half the voxels (they
             leave those voxels); -nboot limits and ISC over the subjects
-            with data.
+            with data; the same zeros found in the store of -float16.
 """
 import itertools
 import os
@@ -241,6 +241,12 @@ def check_short(bin_dir, work):
     if "at 20 of 40 voxels, 80 subject series held 400 values without data" not in said or \
             "80 such series took no part there" not in said:
         print("short: the warning should give 20 voxels, 80 series, 400 values, all left out:", said[-1500:])
+        bad += 1
+    # The store of -float16 keeps the zeros exact: the same values without data are found.
+    r16 = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(work, "short16.nii"), "-overwrite",
+                        "-float16"])
+    if "at 20 of 40 voxels, 80 subject series held 400 values without data" not in " ".join(r16.stderr.split()):
+        print("short -float16: the same 400 values without data:", " ".join(r16.stderr.split())[-1200:])
         bad += 1
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
     draws = boot_table(n, B, seed, [0] * n)

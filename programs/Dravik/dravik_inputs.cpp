@@ -451,8 +451,12 @@ int z_scores_f16(const float *x, int n, float fm, float fsd, _Float16 *h) {
   return has_f16c() ? z_scores_f16_hw(x, n, fm, fsd, h) : z_scores_f16_body(x, n, fm, fsd, h);
 }
 
+// A z-score equal to that of an exact 0 (as z_scores_f16 forms it) reads
+// as 0 again, so that the no-data rule sees the zeros of a dataset stored
+// in binary16 as it sees those of one in float.
 [[gnu::always_inline]] inline void f16_series_body(const _Float16 *src, int n, float m, float sd, float *out) {
-  for (int t = 0; t < n; t++) out[t] = float(src[t]) * sd + m;
+  const _Float16 zero = _Float16(float((0.0 - double(m)) / double(sd)));
+  for (int t = 0; t < n; t++) out[t] = src[t] == zero ? 0.0f : float(src[t]) * sd + m;
 }
 __attribute__((target("avx2,f16c"))) void f16_series_hw(const _Float16 *src, int n, float m, float sd, float *out) {
   f16_series_body(src, n, m, sd, out);

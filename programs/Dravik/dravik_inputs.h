@@ -55,7 +55,8 @@ struct isc_unset_alloc {
 using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 
 // The values of n binary16 z-scores src (unit mean m, standard deviation
-// sd): each converted to float, times sd, plus m, in float.
+// sd): each converted to float, times sd, plus m, in float; the z-score of
+// an exact 0 reads as 0.
 void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out);
 
 // The subject store: every analysed unit's full series (all T points, not
