@@ -97,7 +97,9 @@ def check(bin_dir, work):
                  "At 3 of 3 regions, 4 subject series held 9 values without data",
                  "1 such series took no part there, as a subject without data",
                  "at 3 regions their 1 time points left every series there instead",
-                 "At 2 of 3 regions, 1 subject of a condition had no data"):
+                 "At 2 of 3 regions, 1 subject of a condition had no data",
+                 "In the region means, 15 voxel series held 310 values without data",
+                 "each region's mean at a time point was formed over its voxels with data there"):
         if want not in said:
             print("-roi_only: the warning should say '%s':" % want, said[-1500:])
             bad += 1
@@ -126,8 +128,12 @@ def check(bin_dir, work):
     for method in ("pairwise", "loo"):
         prefix = os.path.join(work, "vox_" + method)
         mat = os.path.join(work, "mat_%s.txt" % method)
-        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-overwrite", "-atlas", atlas,
-                      "-isc_method", method, "-quiet", "-save_matrix", mat])
+        r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-overwrite", "-atlas", atlas,
+                          "-isc_method", method, "-save_matrix", mat])
+        said = " ".join(r.stderr.split())
+        if "In the region means of the region table, 15 voxel series held 310 values without data" not in said:
+            print(method, "the region table's warning:", said[-1500:])
+            bad += 1
         for f in [ln.split() for ln in open(prefix + ".roi.1D").read().splitlines()[1:]]:
             lab, g = int(f[1]), "AB".index(f[3])
             ser, out, frames = region_series(data, none, lab)

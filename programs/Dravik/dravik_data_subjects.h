@@ -44,6 +44,9 @@ inline int isc_flag_flat(const float *block, int nser, int T, unsigned char *fla
 struct isc_gap_tally {
   long long units = 0, series = 0, values = 0, left_out = 0, dropped_units = 0, judged = 0;
   int drop_lo = -1, drop_hi = -1;
+  // Region series (the region table): the voxel series whose values without
+  // data left a region's mean, and those values.
+  long long voxel_series = 0, voxel_values = 0;
 };
 
 // Scratch of isc_unit_stretches, reused at every unit.

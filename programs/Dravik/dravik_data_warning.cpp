@@ -69,6 +69,15 @@ void isc_warn_no_data(const isc_config &cfg, const isc_inputs &in, const isc_res
         in.zero_volume_count, in.zero_volume_count == 1 ? "" : "s", in.zero_volume_datasets,
         in.zero_volume_datasets == 1 ? "" : "s", in.zero_volume_count == 1 ? "was" : "were",
         in.roi_mode ? "region" : "voxel"));
+  // Voxels' values that left their region's mean (-roi_only, the region table).
+  const long long vs = in.region_voxel_series + res.region_gaps.voxel_series,
+                  vv = in.region_voxel_values + res.region_gaps.voxel_values;
+  if (vs > 0)
+    parts.push_back(ORNU_format_text(
+        "in the region means%s, %lld voxel series held %lld values without data%s: each region's mean at a time\n"
+        "       point was formed over its voxels with data there, each voxel less its own level",
+        in.roi_mode ? "" : " of the region table", vs, vv, described ? "" : kStretchIs));
+  if (vs > 0) described = true;
   if (res.gaps.units > 0) parts.push_back(stretch_text("", in.roi_mode ? "regions" : "voxels", (long long)in.U, res.gaps, described));
   if (res.flat_units > 0) parts.push_back(flat_text(cfg, in, res));
   if (res.region_gaps.units > 0)
@@ -85,7 +94,7 @@ void isc_warn_no_data(const isc_config &cfg, const isc_inputs &in, const isc_res
     text += ".\n       " + parts[k];
   }
   // The section on a line of its own after the stretches' longer lines; the remedy where the time points are known.
-  const bool stretches = res.gaps.units + res.region_gaps.units + res.edge_gaps.units + in.zero_volume_count > 0;
+  const bool stretches = res.gaps.units + res.region_gaps.units + res.edge_gaps.units + in.zero_volume_count + vs > 0;
   WARNING_message("%s%s%s", text.c_str(),
                   stretches ? ".\n       Where the time points without data are known, code them as NaN and use -missing common,\n"
                               "       or give volumes without data as zeros and use -zcensor"

@@ -326,6 +326,7 @@ struct load_status {
   std::vector<unsigned char> zflag;  // T all-zero flags
   bool zero_data = false;            // the all-zero volumes hold no data (THD_zero_volumes_no_data)
   std::vector<unsigned char> region_gaps;  // -roi_only: U x T, no voxel of the region held data (or empty)
+  long long voxel_series = 0, voxel_values = 0;  // -roi_only: voxel series and values that left a region's mean
 };
 
 // True when every sub-brick of ds is float without a scale factor, so that
@@ -654,8 +655,11 @@ bool roi_means_with_data(const isc_config &cfg, const isc_inputs &in, THD_3DIM_D
   for (size_t j = 0; j < cand.size(); j++) {
     unsigned char *f = none.data() + j * size_t(T);
     size_t n = THD_series_no_data(size_t(T), ser.data() + j * size_t(T), f);
-    for (int t = 0; t < T && blank; t++) n += st_out.zflag[size_t(t)] && !f[t] ? (f[t] = 1) : 0;
-    if (n > 0) adjust[size_t(region_of[j])] = 1;
+    for (int t = 0; t < T && blank; t++)
+      if (st_out.zflag[size_t(t)]) n -= f[t], f[t] = 1;  // counted with the volumes
+    st_out.voxel_series += n > 0;
+    st_out.voxel_values += (long long)n;
+    if (n > 0 || blank) adjust[size_t(region_of[j])] = 1;
   }
   size_t i0 = 0, j = 0;
   for (int r = 0; r < U; r++) {
@@ -956,7 +960,13 @@ void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<lo
 // retained time points for the unit loop.
 void note_zero_volumes(const isc_config &cfg, const isc_design &d, isc_inputs &in, std::vector<load_status> &status) {
   in.region_gaps.assign(size_t(d.nd), {});
-  for (int dd = 0; dd < d.nd; dd++) in.region_gaps[size_t(dd)] = std::move(status[size_t(dd)].region_gaps);
+  for (int dd = 0; dd < d.nd; dd++) {
+    load_status &ls = status[size_t(dd)];
+    in.region_gaps[size_t(dd)] = std::move(ls.region_gaps);
+    in.region_voxel_series += ls.voxel_series;
+    in.region_voxel_values += ls.voxel_values;
+    in.region_voxel_datasets += ls.voxel_series > 0;
+  }
   in.zero_volumes.assign(size_t(d.nd), {});
   in.zero_retained.assign(size_t(d.nd), {});
   in.zero_volume_count = 0;

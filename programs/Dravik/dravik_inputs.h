@@ -138,10 +138,12 @@ struct isc_store {
 // points with data, so that a voxel leaving the mean at some time points
 // leaves no step in it.  Where a unit's value is not finite the mean is NaN
 // and ok[k] is 0; where no unit holds data at a point, gap[k] is 1 and
-// dst[k] 0.  Returns the units whose values without data left the mean (0:
-// the plain mean of every unit).
+// dst[k] 0.  Returns the units whose values the rule flags, the known
+// volumes aside (0 and no known volume: the plain mean of every unit);
+// values (may be null) gains the count of those values.
 int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
-                     const unsigned char *known, float *dst, unsigned char *ok, unsigned char *gap);
+                     const unsigned char *known, float *dst, unsigned char *ok, unsigned char *gap,
+                     long long *values = nullptr);
 
 // The n double means less the mean of the finite ones, as floats into dst
 // (NaN where a mean is not finite).  A region series is kept so rather than
@@ -190,6 +192,11 @@ struct isc_inputs {
   // voxel of the region held data (the mean over the voxels with data), or
   // empty where there are none.
   std::vector<std::vector<unsigned char>> region_gaps;
+  // -roi_only: the voxel series whose values without data left their
+  // region's mean, those values (the volumes above aside), and the
+  // datasets that held them.
+  long long region_voxel_series = 0, region_voxel_values = 0;
+  int region_voxel_datasets = 0;
   long long zero_volume_count = 0;  // retained such volumes over all datasets
   int zero_volume_datasets = 0;     // datasets holding them
 };

@@ -37,7 +37,8 @@ struct unit_screen {
 }  // namespace
 
 int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
-                     const unsigned char *known, float *dst, unsigned char *ok, unsigned char *gap) {
+                     const unsigned char *known, float *dst, unsigned char *ok, unsigned char *gap,
+                     long long *values) {
   const size_t Tr = retained.size(), nu = units.size();
   thread_local unit_screen scr;
   scr.reset(nu);
@@ -77,6 +78,7 @@ int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, 
   // The units whose retained series hold values without data, and those flags.
   std::vector<size_t> which;
   std::vector<unsigned char> none;
+  int ruled = 0;  // units with values the rule flags (the known volumes aside)
   {
     std::vector<float> full(size_t(st.T)), ser(Tr);
     std::vector<unsigned char> f(Tr);
@@ -86,7 +88,10 @@ int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, 
       for (size_t k = 0; k < Tr; k++) ser[k] = full[size_t(retained[k])];
       size_t n = THD_series_no_data(Tr, ser.data(), f.data());
       for (size_t k = 0; k < Tr && known_any; k++)
-        if (known[retained[k]] && !f[k]) f[k] = 1, n++;
+        if (known[retained[k]]) n -= f[k], f[k] = 1;
+      if (values != nullptr) *values += (long long)n;
+      ruled += n > 0;
+      for (size_t k = 0; k < Tr && known_any; k++) n += known[retained[k]];
       if (n == 0) continue;
       which.push_back(i);
       none.insert(none.end(), f.begin(), f.end());
@@ -98,6 +103,7 @@ int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, 
     isc_centred_means(sum.data(), Tr, dst);  // less the series' own level, not the means themselves
     return 0;
   }
+  const int out_units = ruled;
   // Each unit less its own level over its points with data: the sums less
   // the flagged values, less the levels of the units with data at a point.
   std::vector<double> level(nu, 0.0);
@@ -144,5 +150,5 @@ int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, 
   isc_centred_means(sum.data(), Tr, dst);
   for (size_t k = 0; k < Tr; k++)
     if (gap[k]) dst[k] = 0.0f;
-  return int(which.size());
+  return out_units;
 }

@@ -146,7 +146,8 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
         const int dd = s * nc + c;
         unsigned char *gap = gaps.data() + (size_t(c) * n + s) * Tr;
         const std::vector<unsigned char> &zv = in.zero_volumes[size_t(dd)];
-        isc_region_means(in.store, dd, units, in.retained, zv.empty() ? nullptr : zv.data(), dst, valid.data(), gap);
+        tally.voxel_series += isc_region_means(in.store, dd, units, in.retained, zv.empty() ? nullptr : zv.data(), dst,
+                                               valid.data(), gap, &tally.voxel_values);
         if (std::find(gap, gap + Tr, 1) != gap + Tr) gw.known[size_t(c) * n + s] = gap;
         for (int k = 0; k < Tr; k++)
           if (!valid[k] && cfg.missing == 0)
