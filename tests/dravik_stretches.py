@@ -278,7 +278,8 @@ def check_regions(bin_dir, work):
     if said.count("repeat by chance") != 1:  # what a stretch without data is, said once
         print("the warning should say once what a stretch without data is:", said[-1500:])
         bad += 1
-    # each region's mean over the voxels with data at each time point (each voxel less its own level)
+    # each region's mean over the voxels with data at each time point (each voxel less its own level; a voxel's
+    # zeros are looked at there, its stretch of another value is not)
     means = []
     for lab in (1, 2, 3):
         vox = [idx for idx in np.ndindex(SHAPE) if atlas[idx] == lab]
@@ -286,8 +287,8 @@ def check_regions(bin_dir, work):
         for s, d in enumerate(data):
             none = np.zeros((len(vox), T), bool)
             for i, idx in enumerate(vox):
-                for s2, a, b, _ in DESIGN[idx][0]:
-                    if s2 == s:
+                for s2, a, b, v in DESIGN[idx][0]:
+                    if s2 == s and v == 0:
                         none[i, a:b] = True
             rows.append(region_mean(np.array([d[idx] for idx in vox]), none))
         means.append(np.nan_to_num(np.array(rows)).astype(np.float32))

@@ -362,55 +362,48 @@ bool all_zero_in_mask(const isc_inputs &in, const float *vol) {
   return true;
 }
 
-// Per in-mask voxel of the atlas regions (region after region, in.roi_vox
-// order) while a dataset streams: the sum and count of its finite values,
-// its exact zeros, and whether the no-data rule must look at its series (an
-// exact zero, or three equal values in a row), volumes all zero inside the
-// mask left aside.
-struct roi_voxel_screen {
-  std::vector<double> sum;
-  std::vector<int> finite;
-  std::vector<uint32_t> zeros;
-  std::vector<float> p1, p2;
-  std::vector<unsigned char> look;
-  void reset(size_t n) {
-    sum.assign(n, 0.0);
-    finite.assign(n, 0);
-    zeros.assign(n, 0);
-    p1.assign(n, NAN);
-    p2.assign(n, NAN);
-    look.assign(n, 0);
-  }
-};
-
 // The ROI sums of time points t0..t1-1 (vols[t - t0]) into the unit rows
 // of sums (in double, T per ROI; means once every volume is in); a ROI with
 // a non-finite voxel gets NaN there, and the first one is kept in st_out
-// unless missing values are allowed.  Each voxel's screen is kept in scr,
-// volumes all zero inside the mask (zflag) aside.
+// unless missing values are allowed.  Outside the volumes all zero inside
+// the mask (zflag), each region voxel's exact zeros are counted in zero
+// (in.roi_vox order, region after region; 255 at most, with 128 added where
+// another voxel of its region is zero at the same volume): a voxel with
+// two, or with one that it shares, is judged by the no-data rule once the
+// dataset is in (roi_means_with_data).  A lone zero of one voxel is left
+// alone, as the rule leaves it unless the voxel's values lie far from 0, so
+// that isolated zeros of float data do not cost the dataset a second read.
+// The zeros are counted in the sum's pass, and looked for voxel by voxel
+// only in a region and volume that hold one.
 void roi_block_sums(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1,
-                    const std::vector<unsigned char> &zflag, double *sums, roi_voxel_screen &scr, load_status &st_out) {
+                    const std::vector<unsigned char> &zflag, double *sums, std::vector<unsigned char> &zero,
+                    load_status &st_out) {
   const int T = in.T, U = in.U;
   for (int t = t0; t < t1; t++) {
     const float *vol = vols[t - t0];
-    const bool blank = zflag[size_t(t)] != 0;
-    size_t i = 0;
+    size_t first = 0;  // the region's first voxel in zero
     for (int r = 0; r < U; r++) {
       double sum = 0.0;
-      bool ok = true;
+      float least = 1.0f;  // the least size of a value (min, not a compare, keeps the loop as short as the sum)
       for (int64_t v : in.roi_vox[r]) {
         const float x = vol[v];
-        if (!std::isfinite(x)) ok = false;
+        least = std::min(least, std::fabs(x));
         sum += x;
-        if (std::isfinite(x)) scr.sum[i] += x, scr.finite[i]++;
-        if (!blank) {
-          scr.zeros[i] += x == 0.0f;
-          scr.look[i] |= (x == 0.0f) | ((x == scr.p1[i]) & (scr.p1[i] == scr.p2[i]));
-          scr.p2[i] = scr.p1[i];
-          scr.p1[i] = x;
-        }
-        i++;
       }
+      // A double sum of floats is finite exactly when every value is (no float overflows it).
+      const bool ok = std::isfinite(sum);
+      if (least == 0.0f && !zflag[size_t(t)]) {
+        const std::vector<int64_t> &rv = in.roi_vox[r];
+        int here = 0;
+        for (int64_t v : rv) here += vol[v] == 0.0f;
+        for (size_t i = 0; i < rv.size(); i++)
+          if (vol[rv[i]] == 0.0f) {
+            unsigned char &c = zero[first + i];
+            c = (c & 128) | std::min(127, (c & 127) + 1);
+            if (here > 1) c |= 128;
+          }
+      }
+      first += in.roi_vox[r].size();
       if (!ok && cfg.missing == 0 && st_out.bad_t < 0) {
         st_out.bad_t = t;
         st_out.bad_r = r;
@@ -428,14 +421,30 @@ bool has_f16c() {
   return yes;
 }
 
+// The binary16 codes of a NaN and of an exact zero: the quiet NaN, and a
+// NaN of another payload that no value is stored as, so that the no-data
+// rule sees a dataset's zeros in binary16 as it sees them in float.
+constexpr uint16_t kNaN16 = 0x7e00, kZero16 = 0x7e01;
+
+inline _Float16 f16_of_bits(uint16_t b) {
+  _Float16 h;
+  std::memcpy(&h, &b, sizeof h);
+  return h;
+}
+
 // The binary16 z-scores of the n values x (mean fm, standard deviation fsd;
-// non-finite values keep their class) into h; the count of finite values
-// whose binary16 value is infinite.
+// non-finite values keep their class, a NaN stored as kNaN16, an exact zero
+// as kZero16) into h; the count of finite values whose binary16 value is
+// infinite.
 [[gnu::always_inline]] inline int z_scores_f16_body(const float *x, int n, float fm, float fsd, _Float16 *h) {
   int overflow = 0;
   for (int t = 0; t < n; t++) {
     if (!std::isfinite(x[t])) {
-      h[t] = _Float16(x[t]);
+      h[t] = std::isnan(x[t]) ? f16_of_bits(kNaN16) : _Float16(x[t]);
+      continue;
+    }
+    if (x[t] == 0.0f) {
+      h[t] = f16_of_bits(kZero16);
       continue;
     }
     const float z = float((double(x[t]) - double(fm)) / double(fsd));
@@ -452,15 +461,25 @@ int z_scores_f16(const float *x, int n, float fm, float fsd, _Float16 *h) {
   return has_f16c() ? z_scores_f16_hw(x, n, fm, fsd, h) : z_scores_f16_body(x, n, fm, fsd, h);
 }
 
-// A z-score equal to that of an exact 0 (as z_scores_f16 forms it) reads
-// as 0 again, so that the no-data rule sees the zeros of a dataset stored
-// in binary16 as it sees those of one in float.
+// The code of an exact zero reads as 0.
 [[gnu::always_inline]] inline void f16_series_body(const _Float16 *src, int n, float m, float sd, float *out) {
-  const _Float16 zero = _Float16(float((0.0 - double(m)) / double(sd)));
-  for (int t = 0; t < n; t++) out[t] = src[t] == zero ? 0.0f : float(src[t]) * sd + m;
+  for (int t = 0; t < n; t++) {
+    uint16_t b;
+    std::memcpy(&b, src + t, sizeof b);
+    out[t] = b == kZero16 ? 0.0f : float(src[t]) * sd + m;
+  }
 }
 __attribute__((target("avx2,f16c"))) void f16_series_hw(const _Float16 *src, int n, float m, float sd, float *out) {
-  f16_series_body(src, n, m, sd, out);
+  const __m256 vm = _mm256_set1_ps(m), vs = _mm256_set1_ps(sd);
+  const __m128i zero = _mm_set1_epi16(short(kZero16));
+  int t = 0;
+  for (; t + 8 <= n; t += 8) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + t));
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtph_ps(h), vs), vm);
+    const __m256 z = _mm256_castsi256_ps(_mm256_cvtepi16_epi32(_mm_cmpeq_epi16(h, zero)));
+    _mm256_storeu_ps(out + t, _mm256_andnot_ps(z, v));
+  }
+  f16_series_body(src + t, n - t, m, sd, out + t);
 }
 
 // Z-scores every unit row of rows by its finite values into dataset dd's
@@ -578,7 +597,7 @@ void judge_zero_volumes(const isc_inputs &in, const isc_float_rows &st, load_sta
 struct loader_buffers {
   isc_float_rows staging;
   std::vector<double> region_means;  // -roi_only: U x T sums, then means before they are centred
-  roi_voxel_screen screen;           // -roi_only: per region voxel
+  std::vector<unsigned char> region_zero;  // -roi_only: each region voxel's exact zeros (roi_block_sums)
 };
 
 // The T values of the grid voxels vox of dataset ds into out (voxel after
@@ -615,104 +634,96 @@ bool voxel_series(const isc_inputs &in, THD_3DIM_DATASET *ds, bool streamed, con
 }
 
 // -roi_only: turns the region sums of a dataset into means over the voxels
-// with data (the voxel-wise rule, isc_region_means's form, for a dataset
-// that streams).  Volumes all zero inside the mask that hold no data
-// (THD_zero_volumes_no_data over the region voxels' own zeros) leave every
-// voxel at their time points; the series of each voxel whose screen saw an
-// exact zero or three equal values in a row is read again and judged by
-// THD_series_no_data.  A region where no value is flagged keeps its plain
-// mean; in one where some are, every voxel enters less its own mean over
-// its points with data, and a time point where no voxel holds data is a
-// gap (st_out.region_gaps).  False (error 1) when the dataset cannot be
-// read again.
+// with data (isc_region_means's form, for a dataset that streams).  Each
+// region voxel that held two exact zeros, or one shared with another voxel
+// of its region, outside the volumes all zero inside the mask (roi_block_sums)
+// is read again and judged by THD_series_no_data; those volumes
+// hold no data where THD_zero_volumes_no_data says so, over the region
+// voxels' own zeros.  A region where no value is flagged keeps its plain
+// mean (its points at those volumes aside); one where some are is read
+// again whole, and every voxel enters less its own mean over its points
+// with data.  A time point where no voxel of a region holds data is a gap
+// (st_out.region_gaps).  False (error 1) when the dataset cannot be read
+// again.
 bool roi_means_with_data(const isc_config &cfg, const isc_inputs &in, THD_3DIM_DATASET *ds, bool streamed,
                          loader_buffers &bufs, load_status &st_out) {
   const int T = in.T, U = in.U;
-  roi_voxel_screen &scr = bufs.screen;
   double *sums = bufs.region_means.data();
-  const size_t nv = scr.sum.size();
-  const bool blank = st_out.zcount > 0 && !cfg.zcensor &&
-                     THD_zero_volumes_no_data(nv, scr.zeros.data(), size_t(T - st_out.zcount), size_t(T));
-  st_out.zero_data = blank;
-  // The voxels to judge, their grid voxels and regions.
+  // The voxels that held a zero, read again and judged.
   std::vector<size_t> cand;
   std::vector<int64_t> grid;
   std::vector<int> region_of;
-  {
-    size_t i = 0;
-    for (int r = 0; r < U; r++)
-      for (int64_t v : in.roi_vox[r]) {
-        if (scr.look[i]) cand.push_back(i), grid.push_back(v), region_of.push_back(r);
-        i++;
-      }
-  }
-  std::vector<float> ser(cand.size() * size_t(T));
-  if (!cand.empty() && !voxel_series(in, ds, streamed, grid, ser.data())) {
+  size_t nv = 0;
+  for (int r = 0; r < U; r++)
+    for (int64_t v : in.roi_vox[r]) {
+      if (bufs.region_zero[nv] > 1) cand.push_back(nv), grid.push_back(v), region_of.push_back(r);
+      nv++;
+    }
+  std::vector<float> ser(grid.size() * size_t(T));
+  if (!grid.empty() && !voxel_series(in, ds, streamed, grid, ser.data())) {
     st_out.error = 1;
     return false;
   }
-  std::vector<unsigned char> none(cand.size() * size_t(T), 0), adjust(size_t(U), blank ? 1 : 0);
+  bool blank = false;
+  if (st_out.zcount > 0 && !cfg.zcensor) {
+    std::vector<uint32_t> zeros(nv, 0);  // the other voxels hold none
+    for (size_t j = 0; j < cand.size(); j++)
+      for (int t = 0; t < T; t++) zeros[cand[j]] += !st_out.zflag[size_t(t)] && ser[j * size_t(T) + t] == 0.0f;
+    blank = THD_zero_volumes_no_data(nv, zeros.data(), size_t(T - st_out.zcount), size_t(T));
+  }
+  st_out.zero_data = blank;
+  std::vector<unsigned char> judged((size_t)U, 0), f((size_t)T);
   for (size_t j = 0; j < cand.size(); j++) {
-    unsigned char *f = none.data() + j * size_t(T);
-    size_t n = THD_series_no_data(size_t(T), ser.data() + j * size_t(T), f);
+    size_t n = THD_series_no_data(size_t(T), ser.data() + j * size_t(T), f.data());
     for (int t = 0; t < T && blank; t++)
-      if (st_out.zflag[size_t(t)]) n -= f[t], f[t] = 1;  // counted with the volumes
+      if (st_out.zflag[size_t(t)]) n -= f[size_t(t)];  // counted with the volumes
     st_out.voxel_series += n > 0;
     st_out.voxel_values += (long long)n;
-    if (n > 0 || blank) adjust[size_t(region_of[j])] = 1;
+    if (n > 0) judged[size_t(region_of[j])] = 1;
   }
-  size_t i0 = 0, j = 0;
+  auto gap_at = [&](int r, int t) {
+    if (st_out.region_gaps.empty()) st_out.region_gaps.assign(size_t(U) * T, 0);
+    st_out.region_gaps[size_t(r) * T + t] = 1;
+  };
   for (int r = 0; r < U; r++) {
-    const size_t nvox = in.roi_vox[r].size();
     double *row = sums + size_t(r) * T;
-    if (!adjust[size_t(r)]) {
-      for (int t = 0; t < T; t++) row[t] /= double(nvox);  // NaN stays NaN
-      i0 += nvox;
-      while (j < cand.size() && size_t(region_of[j]) == size_t(r)) j++;
+    if (!judged[size_t(r)]) {
+      const double nvox = double(in.roi_vox[r].size());
+      for (int t = 0; t < T; t++) {
+        if (blank && st_out.zflag[size_t(t)] && std::isfinite(row[t])) {
+          gap_at(r, t);
+          row[t] = std::nan("");
+          continue;
+        }
+        row[t] /= nvox;  // NaN stays NaN
+      }
       continue;
     }
-    // Each voxel's level over its points with data; the flagged values and levels to take out.
-    std::vector<double> drop(size_t(T), 0.0), drop_level(size_t(T), 0.0);
-    std::vector<int> gone(size_t(T), 0);
-    double levels = 0.0;
-    for (size_t i = i0; i < i0 + nvox; i++) {
-      const bool judged = j < cand.size() && cand[j] == i;
-      const unsigned char *f = judged ? none.data() + j * size_t(T) : nullptr;
-      const float *x = judged ? ser.data() + j * size_t(T) : nullptr;
-      double lev = 0.0;
-      bool with = false;
-      if (judged) {
-        double s = 0.0;
-        int c = 0;
-        for (int t = 0; t < T; t++)
-          if (!f[t] && std::isfinite(x[t])) s += x[t], c++;
-        with = c > 0;
-        lev = with ? s / c : 0.0;
-      } else {
-        const int c = scr.finite[i] - (blank ? st_out.zcount : 0);  // the zero volumes' zeros add nothing
-        with = c > 0;
-        lev = with ? scr.sum[i] / c : 0.0;
-      }
-      levels += lev;
-      for (int t = 0; t < T; t++) {
-        const bool out = judged ? f[t] != 0 : blank && st_out.zflag[size_t(t)];
-        if (!out) continue;
-        gone[size_t(t)]++;
-        if (judged && std::isfinite(x[t])) drop[size_t(t)] += x[t];
-        drop_level[size_t(t)] += lev;
-      }
-      if (judged) j++;
+    // The region's voxels read again, each less its own level over its points with data.
+    const size_t nvox = in.roi_vox[r].size();
+    std::vector<float> all(nvox * size_t(T));
+    if (!voxel_series(in, ds, streamed, in.roi_vox[r], all.data())) {
+      st_out.error = 1;
+      return false;
+    }
+    std::vector<double> tot(size_t(T), 0.0);
+    std::vector<int> cnt(size_t(T), 0);
+    for (size_t i = 0; i < nvox; i++) {
+      const float *x = all.data() + i * size_t(T);
+      THD_series_no_data(size_t(T), x, f.data());
+      for (int t = 0; t < T && blank; t++) f[size_t(t)] |= st_out.zflag[size_t(t)];
+      double s = 0.0;
+      int c = 0;
+      for (int t = 0; t < T; t++)
+        if (!f[size_t(t)] && std::isfinite(x[t])) s += x[t], c++;
+      const double level = c > 0 ? s / c : 0.0;
+      for (int t = 0; t < T; t++)
+        if (!f[size_t(t)]) tot[size_t(t)] += double(x[t]) - level, cnt[size_t(t)]++;
     }
     for (int t = 0; t < T; t++) {
-      const int n = int(nvox) - gone[size_t(t)];
-      if (std::isfinite(row[t]) && n == 0) {
-        if (st_out.region_gaps.empty()) st_out.region_gaps.assign(size_t(U) * T, 0);
-        st_out.region_gaps[size_t(r) * T + t] = 1;
-      }
-      row[t] = std::isfinite(row[t]) && n > 0 ? (row[t] - drop[size_t(t)] - (levels - drop_level[size_t(t)])) / n
-                                              : std::nan("");
+      if (std::isfinite(row[t]) && cnt[size_t(t)] == 0) gap_at(r, t);
+      row[t] = std::isfinite(row[t]) && cnt[size_t(t)] > 0 ? tot[size_t(t)] / cnt[size_t(t)] : std::nan("");
     }
-    i0 += nvox;
   }
   return true;
 }
@@ -764,7 +775,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
       bufs.region_means.resize(size_t(U) * T);
       size_t nv = 0;
       for (const auto &r : in.roi_vox) nv += r.size();
-      bufs.screen.reset(nv);
+      bufs.region_zero.assign(nv, 0);
     }
     st_out.zflag.assign(size_t(T), 0);
     if (reader) buffer.resize(size_t(V) * size_t(block_volumes(64, T, V)));
@@ -807,7 +818,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
       }
     }
     if (in.roi_mode) {
-      roi_block_sums(cfg, in, vols.data(), t0, t1, st_out.zflag, bufs.region_means.data(), bufs.screen, st_out);
+      roi_block_sums(cfg, in, vols.data(), t0, t1, st_out.zflag, bufs.region_means.data(), bufs.region_zero, st_out);
     } else {
       file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }

@@ -55,8 +55,8 @@ struct isc_unset_alloc {
 using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 
 // The values of n binary16 z-scores src (unit mean m, standard deviation
-// sd): each converted to float, times sd, plus m, in float; the z-score of
-// an exact 0 reads as 0.
+// sd): each converted to float, times sd, plus m, in float; the code the
+// store gives an exact 0 reads as 0.
 void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out);
 
 // The subject store: every analysed unit's full series (all T points, not
@@ -93,6 +93,14 @@ struct isc_store {
   std::vector<isc_float_rows> rows;          // rows[d]: U rows of T floats, unit-major
   std::vector<std::vector<_Float16>> rows16;  // rows16[d]: U rows of T binary16 z-scores
   std::vector<std::vector<float>> scale;     // scale[d]: (mean, SD) per unit
+
+  // The series of unit u of dataset d (all T points): the float store's own
+  // row, or else buf filled by series().
+  const float *row(int d, int u, float *buf) const {
+    if (!grid && !f16) return rows[size_t(d)].data() + size_t(u) * T;
+    series(d, u, buf);
+    return buf;
+  }
 
   // Copies the series of unit u of dataset d (all T points) to out.
   void series(int d, int u, float *out) const {
@@ -131,12 +139,12 @@ struct isc_store {
 // The mean over the units (in their order, summed in double) of dataset d's
 // values at each retained time point into dst (retained.size() values),
 // less the series' own mean (isc_centred_means), formed over the values
-// with data (dravik_region_means.cpp): a unit's retained values that the
-// no-data rule flags (THD_series_no_data over its retained series, or
-// known: T flags of the dataset's volumes without data, or null) take no
-// part, and where some do, every unit enters less its own mean over its
-// points with data, so that a voxel leaving the mean at some time points
-// leaves no step in it.  Where a unit's value is not finite the mean is NaN
+// with data (dravik_region_means.cpp): the retained values of a unit that
+// holds an exact zero that the no-data rule flags (THD_series_no_data over
+// its retained series), and those at known (T flags of the dataset's
+// volumes without data, or null), take no part, and where some do, every
+// unit enters less its own mean over its points with data, so that a voxel
+// leaving the mean at some time points leaves no step in it.  Where a unit's value is not finite the mean is NaN
 // and ok[k] is 0; where no unit holds data at a point, gap[k] is 1 and
 // dst[k] 0.  Returns the units whose values the rule flags, the known
 // volumes aside (0 and no known volume: the plain mean of every unit);
