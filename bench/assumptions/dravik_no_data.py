@@ -325,8 +325,9 @@ def alarm_data(rng, kind, n, vox):
     raise SystemExit("unknown kind " + kind)
 
 
-SAID = re.compile(r"(\d+) subject series held (\d+) values without data")
-FLAT = re.compile(r"At (\d+) of \d+ voxels, (\d+)(?:-(\d+))? subjects? of a condition had no data")
+# The warning's sentences (an earlier build's "held a stretch" too, for the figures before).
+SAID = re.compile(r"(\d+) subject series held (?:\d+ values without data|a stretch)")
+FLAT = re.compile(r"[Aa]t (\d+) of \d+ voxels, (\d+)(?:-(\d+))? subjects? of a condition had no data")
 
 
 def alarms(bindir, work, seed, runs, kind_no, kv):
