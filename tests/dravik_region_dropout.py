@@ -51,9 +51,10 @@ def make_data(rng):
     none[2][ATLAS == 2, 10:16] = True
     data[9][ATLAS == 3] = 0
     none[9][ATLAS == 3] = True
+    kept = data[6][..., 40].copy()
     data[6][..., 40] = 0
     none[6][..., 40] = True
-    return data, none
+    return data, none, kept
 
 
 def region_series(data, none, lab):
@@ -81,7 +82,7 @@ def region_series(data, none, lab):
 
 
 def check(bin_dir, work):
-    data, none = make_data(np.random.default_rng(1652))
+    data, none, kept = make_data(np.random.default_rng(1652))
     tab = write_inputs(work, data, GROUPS)
     atlas = os.path.join(work, "atlas.nii")
     nib.save(nib.Nifti1Image(ATLAS, np.eye(4)), atlas)
@@ -124,6 +125,26 @@ def check(bin_dir, work):
         if got != len(frames):
             print("-roi_only region", lab, "ValidTR", got, "want", len(frames))
             bad += 1
+    # The region gaps alone (subject 6's frame 40 given back), pairwise without resampling.
+    data2 = [d.copy() for d in data]
+    none2 = [nd.copy() for nd in none]
+    data2[6][..., 40], none2[6][..., 40] = kept, False
+    os.makedirs(os.path.join(work, "gaps"), exist_ok=True)
+    tab2 = write_inputs(os.path.join(work, "gaps"), data2, GROUPS)
+    prefix = os.path.join(work, "gaps", "ro")
+    run(bin_dir, ["-dataTable", "@" + tab2, "-prefix", prefix + ".nii", "-overwrite", "-roi_only", "-atlas", atlas,
+                  "-quiet"])
+    head2, *rows2 = [ln.split() for ln in open(prefix + ".roi.1D").read().splitlines()]
+    col2 = {name: k for k, name in enumerate(head2)}
+    for row in rows2:
+        ser, out, frames = region_series(data2, none2, int(row[0]))
+        for g, name in enumerate("AB"):
+            v, n_pairs = group_isc(ser[:, frames], [s for s in MEMBERS[g] if s not in out], "pairwise", "pearson",
+                                   "median")
+            got = float(row[col2["ISC_" + name]]), float(row[col2["N_" + name]])
+            if abs(got[0] - v) > 3e-5 or got[1] != n_pairs:
+                print("-roi_only without the zero volume, region", row[0], name, "ISC, N", got, "want", (v, n_pairs))
+                bad += 1
     # The region table beside a voxelwise run, loo and pairwise, and the matrix of -save_matrix.
     for method in ("pairwise", "loo"):
         prefix = os.path.join(work, "vox_" + method)

@@ -34,7 +34,7 @@ import nibabel as nib
 import numpy as np
 
 from dravik_data_subjects import GROUPS, MEMBERS, N, data_draws, relabelled
-from dravik_oracle import boot_limits, compare_family, family_expect, group_isc, run, write_inputs
+from dravik_oracle import boot_limits, compare_family, family_expect, float16_store, group_isc, run, write_inputs
 from oracle_common import boot_table
 import dravik_studentised_oracle as so
 
@@ -242,12 +242,23 @@ def check_short(bin_dir, work):
             "80 such series took no part there" not in said:
         print("short: the warning should give 20 voxels, 80 series, 400 values, all left out:", said[-1500:])
         bad += 1
-    # The store of -float16 keeps the zeros exact: the same values without data are found.
+    # The store of -float16 keeps the zeros exact: the same values without data are found, and at the voxels
+    # without zeros the ISC is numpy's of the binary16 values (15 points: the decoding's tail past 8 too).
     r16 = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(work, "short16.nii"), "-overwrite",
                         "-float16"])
     if "at 20 of 40 voxels, 80 subject series held 400 values without data" not in " ".join(r16.stderr.split()):
         print("short -float16: the same 400 values without data:", " ".join(r16.stderr.split())[-1200:])
         bad += 1
+    out16 = np.asarray(nib.load(os.path.join(work, "short16.nii")).get_fdata(), np.float64).reshape(shape + (-1,))
+    back = [float16_store(d) for d in data]
+    for idx in np.ndindex(shape):
+        if gaps[idx]:
+            continue
+        v, _ = group_isc(np.array([b[idx] for b in back], np.float32), list(range(n)), "pairwise", "pearson",
+                         "median")
+        if not close(out16[idx + (0,)], v, 2e-5):
+            print("short -float16 voxel", idx, "ISC", out16[idx + (0,)], "want", v)
+            bad += 1
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
     draws = boot_table(n, B, seed, [0] * n)
     for idx in np.ndindex(shape):
@@ -263,12 +274,29 @@ def check_short(bin_dir, work):
     return bad
 
 
+def check_flat_only(bin_dir, work):
+    """Subjects without data at a voxel (a series of zeros throughout) and
+    nothing else: the warning says so without a word of values without data
+    inside a series or of series left out for them."""
+    rng = np.random.default_rng(169)
+    data = [rng.standard_normal(SHAPE + (T,)).astype(np.float32) for _ in range(N)]
+    data[0][0, 0, 0] = 0.0
+    tab = write_inputs(work, data, GROUPS)
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(work, "flat.nii"), "-overwrite"])
+    said = " ".join(r.stderr.split())
+    if "at 1 of 8 voxels, 1 subject of a condition had no data (a series whose values are all equal, as outside " \
+            "a subject's own mask): each such subject" not in said or "values without data" in said:
+        print("a flat series alone: the warning", said[-900:])
+        return 1
+    return 0
+
+
 def main():
     bin_dir, work, case = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
     if case == "volumes":
         bad = check_volumes(bin_dir, work, "median") + check_volumes(bin_dir, work, "fisher_mean") + \
-            check_loo(bin_dir, work) + check_zcensor(bin_dir, work)
+            check_loo(bin_dir, work) + check_zcensor(bin_dir, work) + check_flat_only(bin_dir, work)
     elif case == "short":
         bad = check_short(bin_dir, work)
     else:

@@ -274,6 +274,11 @@ TEST(NoData, ZeroVolumes) {
   edge.push_back(0), edge.push_back(0);
   EXPECT_TRUE(THD_zero_volumes_no_data(edge.size(), edge.data(), 99, 100));
   EXPECT_FALSE(THD_zero_volumes_no_data(0, edge.data(), 99, 100));
+  // Three voxels that never hold 0 are too few, four enough (the count read
+  // no further than the voxels given).
+  const uint32_t few[] = {0, 0, 0, 0};
+  EXPECT_FALSE(THD_zero_volumes_no_data(3, few, 99, 100));
+  EXPECT_TRUE(THD_zero_volumes_no_data(4, few, 99, 100));
 }
 
 }  // namespace

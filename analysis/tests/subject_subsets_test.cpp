@@ -153,6 +153,9 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
       {"seven equal values in 40", 40, {{10, 17}}, {}, span(10, 17), 0.25f},
       {"seven zeros in 40", 40, {{10, 17}}, {}, span(10, 17)},
       {"four equal values in 300 are chance", 300, {{100, 104}}, {}, {}, 0.25f},
+      // Six of a value in 70 points, near the start and across the 64th point (the masks' word edge).
+      {"six equal values in 70 near the start", 70, {{9, 15}}, {}, span(9, 15), 0.25f},
+      {"six equal values in 70 across the 64th point", 70, {{61, 67}}, {}, span(61, 67), 0.25f},
       {"five equal values in 300", 300, {{100, 105}}, {}, span(100, 105), 0.25f},
       {"five zeros in 300", 300, {{100, 105}}, {}, span(100, 105)},
       {"zeros at both ends",
