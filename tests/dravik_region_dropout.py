@@ -10,7 +10,8 @@ under -roi_only (the means formed while the datasets stream) and in the
 region table beside a voxelwise run; -save_matrix writes NaN for a pair of
 a subject without data in a region.
 
-12 subjects (7 in group A, 5 in B), 60 frames at a baseline of 100, three
+12 subjects (7 in group A, 5 in B), 60 frames at a baseline of 100 (noise s.d.
+0.05), three
 regions of 5, 5 and 2 voxels:
   region 1  subjects 0, 1, 7 and 8: 20 frames zero at 2 of its 5 voxels;
   region 2  subject 2: frames 10-15 zero at every voxel (no voxel with data:
@@ -40,7 +41,8 @@ REG1 = [idx for idx in np.ndindex(SHAPE) if ATLAS[idx] == 1]
 
 def make_data(rng):
     shared = rng.standard_normal(SHAPE + (T,))
-    data = [(100 + 3 * (0.8 * shared + rng.standard_normal(SHAPE + (T,)))).astype(np.float32) for _ in range(N)]
+    # A signal small beside the baseline: a voxel's level taken a little off would show in its region's mean.
+    data = [(100 + 0.05 * (0.8 * shared + rng.standard_normal(SHAPE + (T,)))).astype(np.float32) for _ in range(N)]
     none = [np.zeros(SHAPE + (T,), bool) for _ in range(N)]
     for k, s in enumerate((0, 1, 7, 8)):
         a = 5 + 8 * k
@@ -65,7 +67,7 @@ def region_series(data, none, lab):
     ser, miss = [], []
     for d, nd in zip(data, none):
         m = region_mean(d[sel], nd[sel])
-        ser.append(m)
+        ser.append(m - np.nanmean(m) if np.isfinite(m).any() else m)  # kept relative to its level, as Dravik keeps it
         miss.append(set(np.flatnonzero(~np.isfinite(m))) if np.isfinite(m).any() else None)
     ser = np.nan_to_num(np.array(ser)).astype(np.float32)
     out = [s for s in range(N) if miss[s] is None]

@@ -16,7 +16,7 @@ other pair's Fisher z over the voxel's time points.
 Cases (usage: dravik_zero_frames.py BIN WORKDIR CASE):
   volumes   12 subjects (7 in group A, 5 in B), 120 frames of float data
             about 0, 8 voxels: subject 3 zero-filled at frames 10 and 50-52,
-            subject 8 at frame 100; at one voxel subject 5 holds two exact
+            subject 8 at frames 0 and 100; at one voxel subject 5 holds two exact
             zeros; at another subject 9 holds zeros over half the run (it
             leaves the voxel).  Pairwise (median, Fisher mean) ISC, N, the
             group difference, the exact -nperm family, -nboot limits and
@@ -41,7 +41,7 @@ import dravik_studentised_oracle as so
 SHAPE, T = (4, 2, 1), 120
 VOXELS = list(np.ndindex(SHAPE))
 # Whole volumes zero (subject: frames), and values zero at one voxel (voxel: [(subject, frames)]).
-VOLUMES = {3: [10, 50, 51, 52], 8: [100]}
+VOLUMES = {3: [10, 50, 51, 52], 8: [0, 100]}
 AT_VOXEL = {(1, 0, 0): [(5, [30, 77])], (2, 1, 0): [(9, list(range(20, 80)))]}
 
 
@@ -91,13 +91,13 @@ def check_volumes(bin_dir, work, summary):
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("5 volumes of 2 datasets were zero throughout the mask",
+    for want in ("6 volumes of 2 datasets were zero throughout the mask",
                  "their time points held no data for their subject at every voxel",
-                 "At 8 of 8 voxels, 18 subject series held 102 values without data",
+                 "At 8 of 8 voxels, 18 subject series held 110 values without data",
                  "1 such series took no part there, as a subject without data",
-                 "at 8 voxels their 5-7 time points left every series there instead",
+                 "at 8 voxels their 6-8 time points left every series there instead",
                  "code them as NaN and use -missing common, or give volumes without data as zeros and use -zcensor",
-                 "113-115 retained time points (each unit's count in ValidTR)"):
+                 "112-114 retained time points (each unit's count in ValidTR)"):
         if want not in said:
             print(summary, "the warning should say '%s':" % want, said[-1800:])
             bad += 1
@@ -180,7 +180,7 @@ def check_loo(bin_dir, work):
 
 
 def check_zcensor(bin_dir, work):
-    """-zcensor: the 5 all-zero time points leave every series at every
+    """-zcensor: the 6 all-zero time points leave every series at every
     voxel (the two zeros of subject 5 and the half run of subject 9 are
     judged by the rule as before)."""
     data = make_data(np.random.default_rng(167))
@@ -189,12 +189,12 @@ def check_zcensor(bin_dir, work):
     r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-zcensor"])
     said = " ".join(r.stderr.split())
     bad = 0
-    if "-zcensor found 5 all-zero time points; removed 5 and retained 115 of 120" not in said or \
+    if "-zcensor found 6 all-zero time points; removed 6 and retained 114 of 120" not in said or \
             "were zero throughout the mask" in said:
         print("-zcensor should drop the 5 time points itself:", said[-1200:])
         bad += 1
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
-    common = [f for f in range(T) if f not in {10, 50, 51, 52, 100}]
+    common = [f for f in range(T) if f not in {0, 10, 50, 51, 52, 100}]
     for idx in VOXELS:
         miss = [set() for _ in range(N)]
         for s, frames in AT_VOXEL.get(idx, []):

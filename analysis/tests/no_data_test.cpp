@@ -202,6 +202,9 @@ TEST(NoData, ScreenFindsEveryValueTheRuleCanFlag) {
   EXPECT_TRUE(THD_values_may_lack_data(three.size(), three.data()));
   three[21] = 1.0f;
   EXPECT_FALSE(THD_values_may_lack_data(three.size(), three.data()));
+  std::vector<float> first = x;  // three equal values at the very start
+  first[1] = first[2] = first[0];
+  EXPECT_TRUE(THD_values_may_lack_data(first.size(), first.data()));
   EXPECT_TRUE(THD_values_may_lack_data(2, x.data()));
 }
 
@@ -236,9 +239,13 @@ TEST(NoData, PatternsFlagConditionsAndVoxelsWithoutData) {
   for (size_t j = 0; j < 5; j++) r[5 + j] = 1.5f;
   EXPECT_EQ(THD_patterns_no_data(6, 5, r.data(), f.data()), 5u);
   EXPECT_EQ(f[5], THD_NODATA_FLAT);
-  // One value throughout: no data anywhere; a NaN is flagged alone.
+  // One value throughout (a single one too): no data anywhere; a NaN is flagged alone.
   const std::vector<float> same(12, 0.0f);
   EXPECT_EQ(THD_patterns_no_data(3, 4, same.data(), f.data()), 12u);
+  const float lone = 2.5f;
+  EXPECT_EQ(THD_patterns_no_data(1, 1, &lone, f.data()), 1u);
+  EXPECT_EQ(f[0], THD_NODATA_FLAT);
+  EXPECT_EQ(THD_patterns_no_data(0, 4, same.data(), f.data()), 0u);
   std::vector<float> s = patterns(24, 0.0);
   s[7] = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(THD_patterns_no_data(6, 5, s.data(), f.data()), 1u);
