@@ -356,7 +356,17 @@ bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds) {
 }
 
 // True when every voxel of the mask is zero in vol (a censored volume).
+// The mask's own voxels are read first (the units, or the regions'
+// voxels), so that a volume with data is told at its first one.
 bool all_zero_in_mask(const isc_inputs &in, const float *vol) {
+  if (!in.roi_mode) {
+    for (int64_t v : in.unit_to_grid)
+      if (!(vol[v] == 0.0f)) return false;
+    return true;
+  }
+  for (const std::vector<int64_t> &r : in.roi_vox)
+    for (int64_t v : r)
+      if (!(vol[v] == 0.0f)) return false;
   for (int64_t v = 0; v < in.V; v++)
     if (in.mask[v] && !(vol[v] == 0.0f)) return false;
   return true;
@@ -532,8 +542,8 @@ void zero_volumes_in_place(const isc_inputs &in, THD_3DIM_DATASET *ds, load_stat
   st_out.zcount = 0;
   for (int t = 0; t < in.T; t++) {
     bool zero = true;
-    for (int64_t v = 0; v < in.V && zero; v++)
-      if (in.mask[v] && !(THD_voxel_value(ds, v, t) == 0.0f)) zero = false;
+    for (size_t u = 0; u < in.unit_to_grid.size() && zero; u++)  // the mask's voxels (full grid: voxel units)
+      if (!(THD_voxel_value(ds, in.unit_to_grid[u], t) == 0.0f)) zero = false;
     if (zero) {
       st_out.zcount++;
       st_out.zflag[size_t(t)] = 1;
