@@ -79,9 +79,13 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
   const rsa_model &mod = run.models[(size_t)m];
   const int nk = (int)kept.size();
   if (rdm == nullptr) return nullptr;
-  if (mod.kind == RSA_MODEL_COLUMN && mod.rank_values.size() == (size_t)run.nsubj && rdm == mod.rdm) {
+  // The values a rank model's matrix rdm was formed from: the model's own, or one labelled run's.
+  const std::vector<float> *values = rdm == mod.rdm ? &mod.rank_values : nullptr;
+  for (size_t k = 0; k < mod.run_rdms.size() && k < mod.run_rank_values.size() && values == nullptr; k++)
+    if (rdm == mod.run_rdms[k]) values = &mod.run_rank_values[k];
+  if (values != nullptr && values->size() == (size_t)run.nsubj) {
     std::vector<float> v((size_t)nk);
-    for (int a = 0; a < nk; a++) v[(size_t)a] = mod.rank_values[(size_t)kept[(size_t)a]];
+    for (int a = 0; a < nk; a++) v[(size_t)a] = (*values)[(size_t)kept[(size_t)a]];
     THD_rdm *r = THD_rdm_from_column(nk, v.data(), mod.rule);
     if (r != nullptr) {
       r->is_dist = rdm->is_dist;

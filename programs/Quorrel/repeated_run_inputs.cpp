@@ -178,6 +178,7 @@ void rsa_runs_build_models(rsa_run &run) {
           ERROR_exit("Quorrel: centered -run_model '%s' could not form a finite state RDM for run %s", col_c,
                      d.run_label[k].c_str());
         st.run_rdms.push_back(m);
+        st.run_rank_values.push_back(x);
       }
       run.models.push_back(std::move(st));
       rsa_model tr;
@@ -187,6 +188,7 @@ void rsa_runs_build_models(rsa_run &run) {
       tr.rule = rule;
       tr.rdm = THD_rdm_from_column(n, trait.data(), rule);
       if (tr.rdm == nullptr) ERROR_exit("Quorrel: centered -run_model '%s' could not form a finite trait RDM", col_c);
+      tr.rank_values = trait;
       run.models.push_back(std::move(tr));
       continue;
     }
@@ -201,6 +203,7 @@ void rsa_runs_build_models(rsa_run &run) {
       if (rd == nullptr)
         ERROR_exit("Quorrel: -run_model '%s' could not form a finite RDM for run %s", arg, d.run_label[k].c_str());
       m.run_rdms.push_back(rd);
+      m.run_rank_values.push_back(x);
     }
     run.models.push_back(std::move(m));
   }

@@ -34,12 +34,13 @@ struct rsa_model {
   int kind = RSA_MODEL_COLUMN;
   int rule = 0;          // column models: 1 annak 2 nn 3 euclid 4 absdiff 5 match; 0 profile
   THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
-  std::vector<float> rank_values;                 // annak and nn column models: the column the ranks come from
+  std::vector<float> rank_values;                 // annak and nn column (and run trait) models: the values ranked
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
   std::vector<unsigned char> flat;                // dataset model: per location 1 where it has no variance
   std::vector<unsigned char> partial;             // dataset model: per location 1 where some subjects lack data
   std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
+  std::vector<std::vector<float>> run_rank_values;  // annak and nn run model: per labelled run the values ranked
 };
 
 // A commonality request: two or three models and its component names.
