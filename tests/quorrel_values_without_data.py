@@ -13,8 +13,26 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
   run_no_test  a run row left with fewer than 6 subjects: effect, p, q,
              pfwe, z and zfwe read NaN, as in its MEAN and contrast rows;
              the other rows' q values are formed over the tested rows alone
-The old build ranked a run model over every subject and read an untested
-run row as p 1, q 1, pfwe 1, z 0.  Each fixture is made here; Quorrel runs
+  isrsa_gaps  IS-RSA, 20 subjects of 40 time points at a baseline of 50, 3
+             ROIs: in ROI 1 the 5 oldest subjects' recordings end early,
+             padded with zeros over the last 8 points; in ROI 2 one subject
+             holds 0 over 15 of 40 points; in ROI 3 five subjects' last 8
+             points repeat their last value.  ROI 1 and 3 keep every subject
+             and their pairs are formed over the 32 (31: the value repeated
+             is the last one recorded) points every subject holds, ROI 2 leaves its subject out (19 subjects of 40 points
+             keep more values than 20 of 25): each r is numpy's over those
+             subjects and points, nsubj their count, and the run warns once
+             with the counts; under -null timeshift every subject with such
+             points leaves instead (nsubj 15, 19 and 15)
+  runs_gaps  repeated runs, 12 subjects of 3 runs of 40 points: in ROI 1
+             four subjects' run r1 ends early (its last 10 points 0): r1's
+             row is numpy's over the 12 subjects and the 30 points they all
+             hold in r1 (each run normalised over its values with data),
+             the other runs' rows over every point; -run_analysis
+             concatenate (the default) over the 110 points every subject
+             holds
+The old build ranked a run model over every subject, read an untested run
+row as p 1, q 1, pfwe 1, z 0, and took the zeros and padded values as data.  Each fixture is made here; Quorrel runs
 with an argument vector.
 """
 import os
@@ -158,12 +176,134 @@ def case_run_no_test(bindir, work):
     return bad
 
 
+def gap_subjects(work, n, T, rois, gaps, seed, score):
+    """n subjects of T points at a baseline of 50 in len(rois) ROIs (rows of a
+    grid); gaps: ROI label -> list of (subject, points, value) where value
+    None repeats the point before the first.  Writes the data table of score
+    and returns each subject's ROI mean series per label."""
+    rng = np.random.default_rng(seed)
+    R, V = len(rois), 6
+    atlas = np.repeat(np.array(rois, np.int16), V).reshape(R, V, 1)
+    save(os.path.join(work, "atlas.nii"), atlas)
+    shared = rng.standard_normal((R, T))
+    rows, means = ["Subj score InputFile"], {}
+    for s in range(n):
+        data = 50.0 + rng.standard_normal((R, V, 1, T)) + rng.uniform(0.2, 1.5) * shared[:, None, None, :]
+        for k, lab in enumerate(rois):
+            for who, points, value in gaps.get(lab, []):
+                if who == s:
+                    a, b = points[0], points[-1] + 1
+                    data[k, :, 0, a:b] = data[k, :, 0, a - 1][:, None] if value is None else value
+            means[s, lab] = data[k, :, 0, :].mean(axis=0)
+        save(os.path.join(work, "s%02d.nii" % s), data)
+        rows.append("sub%02d %.6g s%02d.nii" % (s, score[s], s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    return means
+
+
+def isrsa_r(means, lab, kept, points, score):
+    iu = np.triu_indices(len(kept), 1)
+    nv = np.corrcoef([means[s, lab][points] for s in kept])[iu]
+    return stats.spearmanr(nv, np.abs(score[kept][:, None] - score[kept][None, :])[iu])[0]
+
+
+def case_isrsa_gaps(bindir, work):
+    n, T = 20, 40
+    rng = np.random.default_rng(83)
+    score = np.round(rng.uniform(20, 70, n), 2)
+    oldest = list(np.argsort(score)[-5:])
+    end, mid = list(range(T - 8, T)), list(range(10, 25))
+    gaps = {1: [(s, end, 0.0) for s in oldest], 2: [(3, mid, 0.0)], 3: [(s, end, None) for s in (1, 4, 9, 12, 17)]}
+    means = gap_subjects(work, n, T, [1, 2, 3], gaps, 89, score)
+    base = ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "age", "score:absdiff", "-seed", "3",
+            "-no_dset"]
+    err, t = quorrel(bindir, work, base + ["-nperm", "100"], "gaps")
+    every, most = list(range(n)), [s for s in range(n) if s != 3]
+    # (In ROI 3 the value repeated is the last one recorded: 9 equal points hold no data.)
+    want = {1: (every, list(range(T - 8))), 2: (most, list(range(T))), 3: (every, list(range(T - 9)))}
+    bad = 0
+    for k, lab in enumerate((1, 2, 3)):
+        kept, points = want[lab]
+        r = isrsa_r(means, lab, kept, points, score)
+        print("isrsa_gaps ROI %d: r %.6f (numpy over %d subjects, %d points %.6f), nsubj %g"
+              % (lab, t["age_r"][k], len(kept), len(points), r, t["nsubj"][k]))
+        if abs(t["age_r"][k] - r) > TOL or t["nsubj"][k] != len(kept):
+            print("FAILED ROI %d is not the analysis of the values with data" % lab)
+            bad += 1
+    said = ("at 3 of 3 ROIs, 11 subject series held 100 values without data",
+            "at 1 of them 1 such subject took no part",
+            "at 2 of them the others' pairs were formed over the 31 to 32 values (time points)")
+    if err.count("values without data\n") != 1 or not all(w in err for w in said) or "some subjects have no data" in err:
+        print("FAILED the run's warning:", err)
+        bad += 1
+    # A time shift needs the whole timeline: every subject with such points leaves.
+    _, t = quorrel(bindir, work, base + ["-nperm", "100", "-null", "timeshift"], "shift")
+    for k, (lab, count) in enumerate(((1, 15), (2, 19), (3, 15))):
+        kept = [s for s in range(n) if all(s != g[0] for g in gaps[lab])]
+        r = isrsa_r(means, lab, kept, list(range(T)), score)
+        if abs(t["age_r"][k] - r) > TOL or t["nsubj"][k] != count:
+            print("FAILED -null timeshift ROI %d: r %g (numpy %g), nsubj %g" % (lab, t["age_r"][k], r, t["nsubj"][k]))
+            bad += 1
+    return bad
+
+
+def case_runs_gaps(bindir, work):
+    n, runs, T = 12, 3, 40
+    rng = np.random.default_rng(97)
+    atlas = np.zeros((6, 5, 2), np.int16)
+    atlas[:3], atlas[3:] = 1, 2
+    save(os.path.join(work, "atlas.nii"), atlas)
+    age = np.round(rng.uniform(20, 70, n), 2)
+    shared = rng.standard_normal((runs, T))
+    padded = (0, 5, 6, 11)  # run r1 ends after 30 points in ROI 1
+    lines, roi = ["Subj run age InputFile"], {}
+    for s in range(n):
+        for r in range(runs):
+            data = 50.0 + rng.standard_normal(atlas.shape + (T,)) + 0.02 * age[s] * shared[r]
+            if r == 1 and s in padded:
+                data[atlas == 1, 30:] = 0.0
+            save(os.path.join(work, "s%d_%d.nii" % (s, r)), data)
+            lines.append("sub%d r%d %.6g s%d_%d.nii" % (s, r, age[s], s, r))
+            roi[s, r] = data[atlas == 1].mean(axis=0)
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    base = ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-run_column", "run", "-model", "ag", "age:absdiff",
+            "-nperm", "100", "-seed", "5", "-no_dset"]
+    _, rows = runs_rows(bindir, work, base + ["-run_analysis", "separate"], "sep")
+    iu = np.triu_indices(n, 1)
+    model = np.abs(age[:, None] - age[None, :])[iu]
+    bad = 0
+    for r in range(runs):
+        points = list(range(30)) if r == 1 else list(range(T))
+        want = stats.spearmanr(np.corrcoef([roi[s, r][points] for s in range(n)])[iu], model)[0]
+        got = rows[1, "r%d" % r, "ag"]
+        print("runs_gaps r%d: %s (numpy over %d points %.6f), nsubj %s" % (r, got["effect"], len(points), want,
+                                                                         got["nsubj"]))
+        if abs(float(got["effect"]) - want) > TOL or got["nsubj"] != str(n):
+            print("FAILED run r%d is not the analysis of its values with data" % r)
+            bad += 1
+    # Concatenated: each subject's runs z-scored over its own values with data, then the 110 points every subject
+    # holds.
+    z = lambda x: (x - x.mean()) / x.std()
+    cat = np.array([np.concatenate([z(roi[s, r][:30]) if r == 1 and s in padded else z(roi[s, r])[:30] if r == 1
+                                    else z(roi[s, r]) for r in range(runs)]) for s in range(n)])
+    want = stats.spearmanr(np.corrcoef(cat)[iu], model)[0]
+    _, t = quorrel(bindir, work, base, "cat")
+    print("runs_gaps concatenated: %.6f (numpy %.6f)" % (t["ag_r"][0], want))
+    if abs(t["ag_r"][0] - want) > TOL or t["nsubj"][0] != n:
+        print("FAILED the concatenated runs are not the analysis of the values with data")
+        bad += 1
+    return bad
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    cases = {"run_ranks": case_run_ranks, "run_no_test": case_run_no_test}
+    cases = {"run_ranks": case_run_ranks, "run_no_test": case_run_no_test, "isrsa_gaps": case_isrsa_gaps,
+             "runs_gaps": case_runs_gaps}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_values_without_data %s: %d failure(s)" % (case, bad))

@@ -85,6 +85,14 @@ struct rsa_run {
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
   std::vector<int> nused;                 // per location the subjects with data there, which its statistics use
   std::vector<int> ncondition_out;        // per location those left out for a condition's pattern alone
+  // Values without data inside the subjects' series (location_points.h):
+  // per location 1 where some subject's series there holds some (not a
+  // number in series), and what the location made of them.
+  std::vector<unsigned char> gaps;
+  std::vector<int> gap_series;            // the subjects with data whose series hold gaps
+  std::vector<long long> gap_values;      // their values without data
+  std::vector<int> gap_left;              // of them, those left out there
+  std::vector<int> gap_columns, gap_width;  // the columns every kept subject holds (-1: no choice made), of how many
   std::vector<rsa_commonality> comm;
   rsa_effect_families families;                   // the shared location maps
   std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags
