@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "analysis/no_data.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm.h"
 #include "analysis/resample_sets.h"
@@ -17,10 +18,14 @@
 // nothing, so a series holding one is never flat.
 bool THD_values_flat(size_t count, const float *x);
 
-// The points of a series that hold no data, one rule for every program:
-// count flags into none (1 for a point without data; none may be null);
-// returns how many there are.  A series whose values are all equal
-// (THD_values_flat) holds no data at any point.  Otherwise a stretch of L
+// The points of a series that hold no data, one rule for every program
+// (analysis/no_data.h): count flags into none (1 for a point without data;
+// none may be null); returns how many there are.  The points that
+// THD_series_no_data_kinds flags FLAT, ZERO or STRETCH: every point of a
+// series whose values are all equal (THD_values_flat), exact zeros that
+// stand out of the series' own values, and stretches of equal values.  A
+// point that is not finite is left to the caller (-missing common).  The
+// stretch rule: a stretch of L
 // consecutive equal finite values v (equal as THD_values_flat tests them: a
 // zero-filled dropout, a recording padded to a common length) holds no data
 // where the series' own values make a stretch that long too unlikely, or
@@ -36,7 +41,7 @@ bool THD_values_flat(size_t count, const float *x);
 // a value so need 4-7 equal points (fewer in longer series, and where v is
 // far from the series' values, as zeros beside a baseline); integer values
 // of a weak signal, which repeat often, need longer stretches.  Fewer than
-// 3 equal points never qualify (THD_values_repeat_three is false then).
+// 3 equal points never qualify as a stretch.
 size_t THD_series_no_data(size_t count, const float *x, unsigned char *none);
 
 // True when three consecutive values are equal (a NaN equals nothing): the

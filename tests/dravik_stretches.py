@@ -54,7 +54,7 @@ DESIGN = {
     (1, 0, 0): ([(8, 0, 8, 3.0)], [], without((0, 8))),                   # a constant, at the start
     (1, 1, 0): ([(3, 10, 16, 0.0), (9, 100, 106, 0.0)], [], without((10, 16), (100, 106))),
     (2, 0, 0): ([(s, 0, 60, 0.0) for s in (7, 8, 9, 10)], [7, 8, 9, 10], ALL),  # group B keeps one
-    (2, 1, 0): ([(4, 20, 23, 0.0)], [], ALL),                             # three zeros: chance, data
+    (2, 1, 0): ([(4, 20, 23, 0.0)], [], without((20, 23))),               # three exact zeros of float data
     (3, 0, 0): ([(5, 10, 20, 0.0), (5, 70, 80, 0.0)], [5], ALL),          # two stretches of one subject
     (3, 1, 0): ([], [], ALL),
 }
@@ -74,7 +74,7 @@ def remaining(data, idx, intact=False):
     subjects with data there (intact: every subject with a stretch left out)."""
     stretches, out, keep = DESIGN[idx]
     if intact:
-        out, keep = sorted({s for s, _, _, _ in stretches} - ({4} if idx == (2, 1, 0) else set())), ALL
+        out, keep = sorted({s for s, _, _, _ in stretches}), ALL
     series = voxel_series(data, idx)[:, keep]
     return series, [[s for s in mem if s not in out] for mem in MEMBERS], out
 
@@ -93,9 +93,9 @@ def check_pairwise(bin_dir, work, summary):
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("at 6 of 8 voxels, 11 subject series held a stretch of equal values without data",
+    for want in ("at 7 of 8 voxels, 12 subject series held a stretch of equal values without data",
                  "7 such series took no part there, as a subject without data",
-                 "at 3 voxels the stretches' 6-12 time points left every series there instead",
+                 "at 4 voxels the stretches' 3-12 time points left every series there instead",
                  "At 3 of 8 voxels, 1-4 subjects of a condition had no data (a series whose values are all equal, "
                  "as outside a subject's own mask, or one left out for a stretch)"):
         if want not in said:
@@ -226,7 +226,7 @@ def check_loo(bin_dir, work):
         r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-isc_method", "loo", "-quiet"] +
                 (["-missing", "common"] if common else []))
         said = " ".join(r.stderr.split())
-        want = "the stretches' %s time points left every series" % ("0-12" if common else "6-12")
+        want = "the stretches' %s time points left every series" % ("0-12" if common else "3-12")
         if want not in said or "-nboot limits are NaN" in said:
             print("the warning should say '%s' and nothing of -nboot:" % want, said[-1200:])
             bad += 1

@@ -128,9 +128,10 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
   struct Case {
     const char *what;
     int n;
-    std::vector<std::pair<int, int>> zeros;  // [from, to) set to 0
+    std::vector<std::pair<int, int>> zeros;  // [from, to) set to fill
     std::vector<int> nans;
     std::vector<int> want;
+    float fill = 0.0f;  // zeros, or a value inside the series' range (exact zeros of float data hold no data)
   };
   std::vector<int> three;  // three stretches of 10 zeros: each judged without the others' pairs
   for (int a : {5, 25, 45})
@@ -147,10 +148,12 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
   split.insert(split.end(), split2.begin(), split2.end());
   const std::vector<Case> cases = {
       {"ten zeros in 40", 40, {{10, 20}}, {}, span(10, 20)},
-      {"three zeros in 40 are chance", 40, {{10, 13}}, {}, {}},
-      {"six zeros in 40 are chance", 40, {{10, 16}}, {}, {}},
+      {"three equal values in 40 are chance", 40, {{10, 13}}, {}, {}, 0.25f},
+      {"six equal values in 40 are chance", 40, {{10, 16}}, {}, {}, 0.25f},
+      {"seven equal values in 40", 40, {{10, 17}}, {}, span(10, 17), 0.25f},
       {"seven zeros in 40", 40, {{10, 17}}, {}, span(10, 17)},
-      {"four zeros in 300 are chance", 300, {{100, 104}}, {}, {}},
+      {"four equal values in 300 are chance", 300, {{100, 104}}, {}, {}, 0.25f},
+      {"five equal values in 300", 300, {{100, 105}}, {}, span(100, 105), 0.25f},
       {"five zeros in 300", 300, {{100, 105}}, {}, span(100, 105)},
       {"zeros at both ends",
        40,
@@ -164,30 +167,30 @@ TEST(SubjectSubsets, StretchesWithoutDataInSeriesThatVary) {
       {"three stretches in 60", 60, {{5, 15}, {25, 35}, {45, 55}}, {}, three},
       {"eleven stretches in 300", 300, many_z, {}, many},
       {"a NaN splits a stretch and is not marked", 60, {{10, 31}}, {20}, split},
-      {"six zeros in 40 beside NaN points are chance", 40, {{10, 16}}, {25, 31, 35}, {}},
+      {"six equal values in 40 beside NaN points are chance", 40, {{10, 16}}, {25, 31, 35}, {}, 0.25f},
       {"all but one point", 40, {{1, 40}}, {}, span(1, 40)},
       // Short series: fewer than 3 values beside a stretch, whatever its chance.
       {"one point beside eight zeros", 9, {{1, 9}}, {}, span(1, 9)},
       {"two points beside eight zeros", 10, {{2, 10}}, {}, span(2, 10)},
-      {"three points beside eight zeros are chance", 11, {{3, 11}}, {}, {}},
+      {"three points beside eight equal values are chance", 11, {{3, 11}}, {}, {}, 0.25f},
       {"two points and a NaN beside eight zeros", 11, {{3, 11}}, {2}, span(3, 11)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<float> x = varying(c.n);
     for (auto [a, b] : c.zeros)
-      for (int t = a; t < b; t++) x[(size_t)t] = 0.0f;
+      for (int t = a; t < b; t++) x[(size_t)t] = c.fill;
     for (int t : c.nans) x[(size_t)t] = nan;
     EXPECT_EQ(marked(x), c.want);
   }
   const std::vector<float> flat(30, 2.5f);
   EXPECT_EQ(marked(flat), span(0, 30));
-  // Zeros far from the series' own values (about 100) in 300 points: four
-  // are the fewest found there, three are chance.
+  // A value far from the series' own (about 100) in 300 points: four in a
+  // row are the fewest found there, three are chance.
   std::vector<float> far = varying(300);
   for (float &v : far) v += 100.0f;
   const float kept = far[103];
-  for (int t = 100; t < 104; t++) far[(size_t)t] = 0.0f;
+  for (int t = 100; t < 104; t++) far[(size_t)t] = 40.0f;
   EXPECT_EQ(marked(far), span(100, 104));
   far[103] = kept;
   EXPECT_TRUE(marked(far).empty());
