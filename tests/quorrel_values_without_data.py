@@ -31,6 +31,19 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              the other runs' rows over every point; -run_analysis
              concatenate (the default) over the 110 points every subject
              holds
+  classic_partial  classic RSA, 10 subjects of 6 conditions sharing a
+             pattern, 3 ROIs of 20 voxels: in ROI 1 six subjects' condition
+             0 is zero at 14 of the 20 voxels, in ROI 2 one subject's
+             condition 2 at 18: each subject's condition matrix is numpy's
+             over its voxels that hold every condition (6 of 20), the one
+             left with 2 takes no part (nsubj 9); each ROI's r, exact
+             sign-flip p, Student t p and -bootstrap limits are those of
+             its subjects so formed, and the run warns once with the counts
+  classic_integer  classic RSA on integer-valued betas (and on values in
+             steps of 0.1) at ROIs of 3 and 5 voxels, where a condition's
+             few values are often equal or 0: every subject takes part
+             (nsubj 10 everywhere), each r is numpy's over its whole
+             patterns, and nothing is said of data left out
 The old build ranked a run model over every subject, read an untested run
 row as p 1, q 1, pfwe 1, z 0, and took the zeros and padded values as data.  Each fixture is made here; Quorrel runs
 with an argument vector.
@@ -41,7 +54,7 @@ import sys
 import numpy as np
 from scipy import stats
 
-from quorrel_left_out import quorrel, save
+from quorrel_left_out import classic_roi, quorrel, save
 
 TOL = 2e-5
 
@@ -297,13 +310,110 @@ def case_runs_gaps(bindir, work):
     return bad
 
 
+def condition_subjects(work, n, K, V, R, seed, cut=None, step=None, scale=1.0):
+    """n subjects' K condition patterns at R ROIs of V voxels (conditions
+    sharing a pattern, a category structure); cut: (ROI, subject) ->
+    (condition, voxels) set to 0; step: values times scale rounded to that
+    step.  Writes
+    cat.1D, the atlas and table; returns data[s] (R x V x K)."""
+    rng = np.random.default_rng(seed)
+    cat = np.arange(K) >= K // 2
+    np.savetxt(os.path.join(work, "cat.1D"), (cat[:, None] == cat[None, :]).astype(float), fmt="%g")
+    save(os.path.join(work, "atlas.nii"), np.repeat(np.arange(1, R + 1, dtype=np.int16), V).reshape(R, V, 1))
+    rows, out = ["Subj InputFile"], []
+    for s in range(n):
+        common = rng.standard_normal((R, V, 1))
+        proto = rng.standard_normal((R, 2, V))
+        d = 1.5 * common + rng.standard_normal((R, V, K)) + rng.uniform(0.2, 1.0) * np.transpose(
+            proto[:, cat.astype(int), :], (0, 2, 1))
+        if step is not None:  # betas of a few steps' spread, so a condition's few values are often equal or 0
+            d = np.round(d * scale) * step
+        for (k, who), (c, vox) in (cut or {}).items():
+            if who == s:
+                d[k, vox, c] = 0.0
+        save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
+        rows.append("sub%02d s%02d.nii" % (s, s))
+        out.append(d)
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    return out, (cat[:, None] == cat[None, :]).astype(float)
+
+
+def condition_r(pattern, model, pearson=False):
+    """The Spearman (or Pearson) r of a subject's condition matrix (V x K
+    pattern) with the model; a condition whose few values are all equal
+    correlates at r 0, as the program sets an undefined correlation."""
+    iu = np.triu_indices(pattern.shape[1], 1)
+    with np.errstate(invalid="ignore", divide="ignore"):
+        c = np.nan_to_num(np.corrcoef(pattern.T), nan=0.0)
+    return stats.pearsonr(c[iu], model[iu])[0] if pearson else stats.spearmanr(c[iu], model[iu])[0]
+
+
+def case_classic_partial(bindir, work):
+    n, K, V, R, B, seed = 10, 6, 20, 3, 400, 7
+    cut = {(0, s): (0, list(range(14))) for s in range(6)}
+    cut[1, 7] = (2, list(range(18)))
+    data, model = condition_subjects(work, n, K, V, R, 101, cut)
+    base = ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-model_mat", "cat", "cat.1D",
+            "-seed", str(seed), "-no_dset"]
+    err, flips = quorrel(bindir, work, base + ["-nperm", "5000"], "flips")
+    _, tt = quorrel(bindir, work, base + ["-nperm", "0", "-bootstrap", str(B)], "limits")
+    bad = 0
+    for k in range(R):
+        kept, rs = [], []
+        for s in range(n):
+            c, vox = cut.get((k, s), (None, []))
+            keep = [v for v in range(V) if v not in vox]
+            if len(keep) < 3:
+                continue
+            kept.append(s)
+            rs.append(condition_r(data[s][k, keep, :], model))
+        bad += classic_roi("classic_partial", k, kept, np.array(rs), flips, tt, "cat", B, seed)
+    said = ("at 2 of 3 ROIs some condition patterns held values without data",
+            "6 subjects' patterns there were formed over the voxels that hold every condition\n"
+            "       (84 values left out; as few as 6 of 20 voxels kept)",
+            "1 subject kept fewer than 3 such voxels and took no part there (at 1 of them)")
+    if err.count("values without data") != 1 or not all(w in err for w in said) or "some subjects have no data" in err:
+        print("FAILED the run's warning:", err)
+        bad += 1
+    return bad
+
+
+def case_classic_integer(bindir, work):
+    n, K, R = 10, 6, 2
+    bad = 0
+    for V, step in ((3, 1.0), (5, 1.0), (5, 0.1), (3, 0.1)):
+        # (At 3 voxels a spread of about 2 steps, at 5 of about 1: some condition's values are all equal in most
+        # runs, while every subject's conditions still differ from one another.)
+        data, model = condition_subjects(work, n, K, V, R, 103 + V, step=step, scale=1.2 if V == 3 else 0.6)
+        # (Pearson: integer patterns of few voxels give condition correlations that tie in double precision and
+        # may not in the program's single precision, which would move a Spearman r.)
+        err, t = quorrel(bindir, work, ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt",
+                                        "-model_mat", "cat", "cat.1D", "-metric", "pearson", "-nperm", "0",
+                                        "-no_dset"], "int")
+        for k in range(R):
+            rs = np.array([condition_r(data[s][k], model, pearson=True) for s in range(n)])
+            z = np.arctanh(np.clip(rs, -0.99932897, 0.99932897))
+            est = np.tanh(z.mean())
+            print("classic_integer %d voxels, step %g, ROI %d: r %.6f (numpy %.6f), nsubj %g"
+                  % (V, step, k + 1, t["cat_r"][k], est, t["nsubj"][k]))
+            if t["nsubj"][k] != n or abs(t["cat_r"][k] - est) > TOL:
+                print("FAILED %d voxels, step %g, ROI %d: a subject with data was left out" % (V, step, k + 1))
+                bad += 1
+        if "no data" in err or "without data" in err:
+            print("FAILED %d voxels, step %g: the run says data were left out:" % (V, step), err)
+            bad += 1
+    return bad
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
     cases = {"run_ranks": case_run_ranks, "run_no_test": case_run_no_test, "isrsa_gaps": case_isrsa_gaps,
-             "runs_gaps": case_runs_gaps}
+             "runs_gaps": case_runs_gaps, "classic_partial": case_classic_partial,
+             "classic_integer": case_classic_integer}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_values_without_data %s: %d failure(s)" % (case, bad))

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "analysis/no_data.h"
 #include "analysis/subject_subsets.h"
 #include "dataset/series/detrend.h"
 #include "dataset/series/matrix.h"
@@ -47,16 +48,25 @@ void detrend_with_data(float *x, int T, int polort) {
 size_t rsa_mark_values_without_data(float *x, int T, int nvox, const unsigned char *valid, int polort) {
   if (x == nullptr || T < 1 || nvox < 1) return 0;
   thread_local std::vector<float> one;
-  thread_local std::vector<unsigned char> none;
+  thread_local std::vector<unsigned char> flags;
   one.resize((size_t)T);
-  none.resize((size_t)T);
+  flags.resize((size_t)T);
   size_t marked = 0;
   for (int v = 0; v < nvox; v++) {
-    for (int t = 0; t < T; t++) one[(size_t)t] = x[(size_t)t * nvox + v];
-    const size_t nd = THD_series_no_data((size_t)T, one.data(), none.data());
-    if (nd == (size_t)T) continue;  // no data throughout: its subject leaves the location whole
+    const float *y = x + v;
+    if (nvox > 1) {
+      for (int t = 0; t < T; t++) one[(size_t)t] = x[(size_t)t * nvox + v];
+      y = one.data();
+    }
+    const bool judge = THD_values_may_lack_data((size_t)T, y);  // false for almost every series of clean data
+    if (!judge && valid == nullptr) continue;
+    if (THD_values_flat((size_t)T, y)) continue;  // no data throughout: its subject leaves the location whole
+    if (judge)
+      (void)THD_series_no_data_kinds((size_t)T, y, flags.data());
+    else
+      std::fill(flags.begin(), flags.end(), 0);
     for (int t = 0; t < T; t++)
-      if (none[(size_t)t] || (valid != nullptr && !valid[t])) {
+      if (flags[(size_t)t] != 0 || (valid != nullptr && !valid[t])) {
         x[(size_t)t * nvox + v] = kNaN;
         marked++;
       }
