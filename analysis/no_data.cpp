@@ -16,6 +16,108 @@ namespace {
 // nothing.
 inline bool same_value(float a, float b) { return a == b; }
 
+// Student's t density of 3 degrees of freedom at z (2 / (pi sqrt 3) at 0):
+// tails heavy enough for drifts and spikes of real series.
+double t3_density(double z) {
+  const double u = 1.0 + z * z / 3.0;
+  return 0.36755259694786136 / (u * u);
+}
+
+// The log of an upper bound on the chance that a Poisson count of mean mu
+// (below k) reaches k: its first term over one less the ratio by which
+// every later term at least shrinks.
+double log_poisson_tail(size_t k, double mu) {
+  if (!(mu > 0.0)) return -INFINITY;
+  const double lead = -mu + double(k) * std::log(mu) - std::lgamma(double(k) + 1.0);
+  return lead - std::log1p(-mu / double(k + 1));
+}
+
+// True when every value lies on the grid of the step through 0 (within
+// what float rounding of a value and of the step leaves).
+bool on_grid(const std::vector<double> &v, double step) {
+  for (double a : v)
+    if (std::fabs(a - std::nearbyint(a / step) * step) > 1e-3 * step + 0x1p-21 * std::fabs(a)) return false;
+  return true;
+}
+
+// The step of the grid through 0 that the increasing values all lie on (a
+// share of up to an eighth of their least gap), or 0 where they lie on
+// none (float data).  One distinct value lies on the grid of itself.
+double grid_step(const std::vector<double> &sorted) {
+  double gap = INFINITY;
+  for (size_t i = 0; i + 1 < sorted.size(); i++) {
+    const double d = sorted[i + 1] - sorted[i];
+    if (d > 0.0 && d < gap) gap = d;
+  }
+  if (!std::isfinite(gap)) return std::fabs(sorted[0]);
+  // A step within float rounding of the values is no grid: float data.
+  const double least = 0x1p-17 * std::max(std::fabs(sorted.front()), std::fabs(sorted.back()));
+  for (int k = 1; k <= 8 && gap / k >= least; k++)
+    if (on_grid(sorted, gap / k)) return gap / k;
+  return 0.0;
+}
+
+// The share of neighbours that rounding to a grid of the step makes equal
+// where their difference before rounding is normal with the standard
+// deviation sd: E max(0, 1 - |d| / step), erf(a / sqrt 2) - 2 (1 - exp(-a^2
+// / 2)) / (a sqrt(2 pi)) for a = step / sd; 0 without a grid (float data).
+double rounded_repeat_share(double step, double sd) {
+  if (!(step > 0.0)) return 0.0;
+  if (!(sd > 0.0)) return 1.0;
+  const double a = step / sd;
+  return std::clamp(std::erf(a / std::sqrt(2.0)) - 2.0 * -std::expm1(-0.5 * a * a) / (a * 2.5066282746310002), 0.0, 1.0);
+}
+
+// The median of increasing values.
+double sorted_median(const std::vector<double> &v) {
+  const size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
+// The chance, (e + 1) / (m + 2), that two of the values are equal: e equal
+// pairs among their m pairs.  sorted: increasing.
+double equal_pair_share(const std::vector<double> &sorted) {
+  double e = 0.0;
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[i]) j++;
+    e += 0.5 * double(j - i) * double(j - i - 1);
+    i = j;
+  }
+  const double n = double(sorted.size());
+  return (e + 1.0) / (0.5 * n * (n - 1.0) + 2.0);
+}
+
+// Sets every byte of flags (count of them; may be null) to bit.
+void flag_all(unsigned char *flags, size_t count, unsigned char bit) {
+  if (flags != nullptr)
+    for (size_t t = 0; t < count; t++) flags[t] |= bit;
+}
+
+// Flags each non-finite value; returns how many there are.
+size_t flag_nonfinite(size_t count, const float *x, unsigned char *flags) {
+  size_t out = 0;
+  for (size_t t = 0; t < count; t++)
+    if (!std::isfinite(x[t])) {
+      out++;
+      if (flags != nullptr) flags[t] |= THD_NODATA_NONFINITE;
+    }
+  return out;
+}
+
+// Flags each exact zero of the count values where zeros stand out; returns
+// how many were flagged.
+size_t flag_zeros(size_t count, const float *x, unsigned char *flags) {
+  if (!THD_zeros_stand_out(count, x)) return 0;
+  size_t out = 0;
+  for (size_t t = 0; t < count; t++)
+    if (x[t] == 0.0f) {
+      out++;
+      if (flags != nullptr) flags[t] |= THD_NODATA_ZERO;
+    }
+  return out;
+}
+
 // The chance below which a stretch of equal values is taken for no data.
 constexpr double kStretchChance = THD_NODATA_CHANCE;
 
@@ -30,13 +132,14 @@ struct stretch {
 // is it too; and the same inside the stretches of it judged so far.
 struct value_count {
   float value;
-  size_t near = 0, starts = 0, equal = 0, in_starts = 0, in_equal = 0;
+  size_t near = 0, starts = 0, equal = 0, in_starts = 0, in_equal = 0, same = 0;
 };
 
 value_count count_value(size_t count, const float *x, float v, float h) {
   value_count c{v};
   for (size_t t = 0; t < count; t++) {
     c.near += std::fabs(x[t] - v) <= h;
+    c.same += same_value(x[t], v);
     if (!same_value(x[t], v) || t + 1 >= count || !std::isfinite(x[t + 1])) continue;
     c.starts++;
     c.equal += same_value(x[t + 1], v);
@@ -165,17 +268,70 @@ bool none_can_qualify(size_t count, const std::vector<uint64_t> &eq) {
   return !ones_in_a_row(run, int(std::ceil(need)));
 }
 
+// True when the bound v (the least or greatest of the increasing values
+// fin) is one the data reach: the nearest other value lies within `within`
+// spreads of it (1.4826 times the median absolute deviation of the values
+// other than v, or the grid step where that is 0), as at a ceiling or at
+// the 0 of low-intensity data, and not as beside a dropout.
+bool reached_bound(const std::vector<double> &fin, double v, double step, double within) {
+  thread_local std::vector<double> o;
+  o.clear();
+  for (double a : fin)
+    if (a != v) o.push_back(a);
+  if (o.size() < 3) return false;
+  const double m = sorted_median(o);
+  double nearest = INFINITY;
+  for (double &a : o) {
+    nearest = std::min(nearest, std::fabs(a - v));
+    a = std::fabs(a - m);
+  }
+  std::nth_element(o.begin(), o.begin() + long(o.size() / 2), o.end());
+  const double s = std::max(1.4826 * o[o.size() / 2], step);
+  return nearest <= within * s;
+}
+
+// True when v differs from each other of the values fin by more than half
+// the larger of the two in size (a filler such as 0 beside a baseline).
+bool far_from_others(const std::vector<double> &fin, double v) {
+  for (double a : fin)
+    if (a != v && !(std::fabs(a - v) > 0.5 * std::max(std::fabs(a), std::fabs(v)))) return false;
+  return true;
+}
+
 // Judges each stretch (runs: longest first) by the chance that the series'
 // own values give one as long: P p q^(L-1), with p the share of values near
-// the stretch's value v (within the neighbour step h) and q the larger of
+// the stretch's value v (within the neighbour step h) and q the largest of
 // the upper share of equal neighbours (repeat_share) and that of v's
 // neighbours that are v again (starting from the former), each over the
 // values and pairs outside every stretch at least as long (with one more in
-// view: a value seen nowhere else is not taken for impossible).
+// view: a value seen nowhere else is not taken for impossible), and the
+// share that the series' resolution alone makes equal: the neighbours of
+// integer or rounded values repeat by their step against their differences
+// (rounded_repeat_share at the mean absolute difference of all neighbours),
+// on the plateaus of drifting data as in noise.  A stretch at the series'
+// least or greatest value is data where the series reaches that bound (a
+// ceiling, the 0 of low-intensity data: reached_bound), and so is a plateau
+// of integer or rounded values inside the series whose neighbours lie
+// within a step of it, where the step is coarse against the differences.
 void judge_stretches(size_t count, const float *x, std::vector<stretch> &runs, size_t pairs, size_t equal,
                      size_t finite) {
   const double bound = std::log(kStretchChance) - std::log(double(pairs));
   const float h = neighbour_step(count, x);
+  thread_local std::vector<double> fin;
+  fin.clear();
+  double abs_sum = 0.0;
+  for (size_t t = 0; t < count; t++) {
+    if (!std::isfinite(x[t])) continue;
+    fin.push_back(double(x[t]));
+    if (t + 1 < count && std::isfinite(x[t + 1])) abs_sum += std::fabs(double(x[t + 1]) - double(x[t]));
+  }
+  std::sort(fin.begin(), fin.end());
+  const double step = grid_step(fin), least = fin.front(), most = fin.back();
+  // The share of equal neighbours the resolution gives, at the mean
+  // absolute difference of all the series' pairs (the stretches' own
+  // included, as data would give them).
+  const double qr = rounded_repeat_share(step, 1.2533141373155001 * abs_sum / double(pairs));
+
   std::vector<value_count> vals;
   size_t in_pairs = 0, in_points = 0;
   for (size_t i = 0; i < runs.size();) {
@@ -192,15 +348,28 @@ void judge_stretches(size_t count, const float *x, std::vector<stretch> &runs, s
     const double q = repeat_share(equal - in_pairs, pairs - in_pairs);
     for (size_t k = i; k < j; k++) {
       const float v = runs[k].value;
+      const size_t len = runs[k].len;
       const value_count &c =
           *std::find_if(vals.begin(), vals.end(), [&](const value_count &e) { return same_value(e.value, v); });
       size_t held = 0;  // points of the stretches judged so far near v
       for (size_t o = 0; o < j; o++) held += std::fabs(runs[o].value - v) <= h ? runs[o].len : 0;
       const double p = double(c.near - held + 1) / double(finite - in_points + 2);
       const double qv = (double(c.equal - c.in_equal) + 2.0 * q) / double(c.starts - c.in_starts + 2);
-      // Fewer than 3 values beside it cannot show that the series varies.
-      runs[k].none = finite - runs[k].len < 3 ||
-                     std::log(p) + double(runs[k].len - 1) * std::log(std::max(q, qv)) <= bound;
+      // At the least or greatest value: a bound the data reach, more surely
+      // where they hold it elsewhere too.
+      const bool at_bound = (double(v) == least || double(v) == most) &&
+                            reached_bound(fin, double(v), step, c.same > len ? 2.0 : 1.0);
+      // A plateau of integer or rounded data inside the series that its
+      // neighbours step onto and off (within a step of its value), where
+      // the step is coarse against the differences (half the neighbours
+      // equal or more), as drifting data do at every level they pass.
+      const size_t a = runs[k].start, e = a + len;
+      const bool plateau = qr >= 0.5 && a > 0 && e < count && std::fabs(x[a - 1] - v) <= 1.5 * step &&
+                           std::fabs(x[e] - v) <= 1.5 * step;
+      // Fewer than 3 values beside it cannot show that the series varies
+      // (float data, which never repeat, or a value far from those beside).
+      const bool few = finite - len < 3 && (step == 0.0 || far_from_others(fin, double(v)));
+      runs[k].none = !at_bound && !plateau && (few || std::log(p) + double(len - 1) * std::log(std::max({q, qv, qr})) <= bound);
     }
     i = j;
   }
@@ -264,96 +433,7 @@ size_t stretch_points(size_t count, const float *x, unsigned char *flags) {
   return out;
 }
 
-// Student's t density of 3 degrees of freedom at z (2 / (pi sqrt 3) at 0):
-// tails heavy enough for drifts and spikes of real series.
-double t3_density(double z) {
-  const double u = 1.0 + z * z / 3.0;
-  return 0.36755259694786136 / (u * u);
-}
-
-// The log of an upper bound on the chance that a Poisson count of mean mu
-// (below k) reaches k: its first term over one less the ratio by which
-// every later term at least shrinks.
-double log_poisson_tail(size_t k, double mu) {
-  if (!(mu > 0.0)) return -INFINITY;
-  const double lead = -mu + double(k) * std::log(mu) - std::lgamma(double(k) + 1.0);
-  return lead - std::log1p(-mu / double(k + 1));
-}
-
-// True when every value lies on the grid of the step through 0 (within
-// what float rounding of a value and of the step leaves).
-bool on_grid(const std::vector<double> &v, double step) {
-  for (double a : v)
-    if (std::fabs(a - std::nearbyint(a / step) * step) > 1e-3 * step + 0x1p-21 * std::fabs(a)) return false;
-  return true;
-}
-
-// The step of the grid through 0 that the increasing values all lie on (a
-// share of up to an eighth of their least gap), or 0 where they lie on
-// none (float data).  One distinct value lies on the grid of itself.
-double grid_step(const std::vector<double> &sorted) {
-  double gap = INFINITY;
-  for (size_t i = 0; i + 1 < sorted.size(); i++) {
-    const double d = sorted[i + 1] - sorted[i];
-    if (d > 0.0 && d < gap) gap = d;
-  }
-  if (!std::isfinite(gap)) return std::fabs(sorted[0]);
-  for (int k = 1; k <= 8; k++)
-    if (on_grid(sorted, gap / k)) return gap / k;
-  return 0.0;
-}
-
-// The median of increasing values.
-double sorted_median(const std::vector<double> &v) {
-  const size_t h = v.size() / 2;
-  return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
-}
-
-// The chance, (e + 1) / (m + 2), that two of the values are equal: e equal
-// pairs among their m pairs.  sorted: increasing.
-double equal_pair_share(const std::vector<double> &sorted) {
-  double e = 0.0;
-  for (size_t i = 0; i < sorted.size();) {
-    size_t j = i + 1;
-    while (j < sorted.size() && sorted[j] == sorted[i]) j++;
-    e += 0.5 * double(j - i) * double(j - i - 1);
-    i = j;
-  }
-  const double n = double(sorted.size());
-  return (e + 1.0) / (0.5 * n * (n - 1.0) + 2.0);
-}
-
-// Sets every byte of flags (count of them; may be null) to bit.
-void flag_all(unsigned char *flags, size_t count, unsigned char bit) {
-  if (flags != nullptr)
-    for (size_t t = 0; t < count; t++) flags[t] |= bit;
-}
-
-// Flags each non-finite value; returns how many there are.
-size_t flag_nonfinite(size_t count, const float *x, unsigned char *flags) {
-  size_t out = 0;
-  for (size_t t = 0; t < count; t++)
-    if (!std::isfinite(x[t])) {
-      out++;
-      if (flags != nullptr) flags[t] |= THD_NODATA_NONFINITE;
-    }
-  return out;
-}
-
-// Flags each exact zero of the count values where zeros stand out; returns
-// how many were flagged.
-size_t flag_zeros(size_t count, const float *x, unsigned char *flags) {
-  if (!THD_zeros_stand_out(count, x)) return 0;
-  size_t out = 0;
-  for (size_t t = 0; t < count; t++)
-    if (x[t] == 0.0f) {
-      out++;
-      if (flags != nullptr) flags[t] |= THD_NODATA_ZERO;
-    }
-  return out;
-}
 }  // namespace
-
 
 bool THD_values_flat(size_t count, const float *x) {
   if (count == 0 || x == nullptr) return true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -131,6 +132,50 @@ TEST(NoData, SeriesFlagsEachKind) {
   // Int16 data that reach 0 keep their zeros, and their own runs.
   std::vector<float> low = with_zeros(series(12, 300, 3, 2, 0.5, 1), {40, 41, 42});
   EXPECT_EQ(THD_series_no_data_kinds(low.size(), low.data(), nullptr), 0u);
+}
+
+// Stretches of equal values that real data hold, and fillers beside them.
+TEST(NoData, StretchesTheDataReachAreData) {
+  auto clip = [](std::vector<float> x, float lo, float hi) {
+    for (float &v : x) v = std::min(std::max(v, lo), hi);
+    return x;
+  };
+  struct Case {
+    const char *what;
+    std::vector<float> x;
+    size_t want;  // points flagged
+  };
+  // A ceiling reached for 15 points at once, beside its other visits.
+  std::vector<float> ceiling = clip(series(41, 300, 1000, 20, 0.9, 1), -32768, 1020);
+  for (size_t t = 100; t < 115; t++) ceiling[t] = 1020;
+  // The 0 of low-intensity data, reached once for 15 points on a descent.
+  std::vector<float> floor0 = clip(series(42, 300, 8, 3, 0.9, 1), 0, 32767);
+  for (size_t t = 100; t < 115; t++) floor0[t] = 0;
+  floor0[99] = 2, floor0[98] = 4, floor0[115] = 3, floor0[116] = 5;
+  // A level that slowly drifting integer data hold for 60 points.
+  std::vector<float> drift = series(43, 300, 0, 0.2, 0.5, 0);
+  for (size_t t = 0; t < drift.size(); t++) drift[t] = std::nearbyint(100.0f + drift[t] + (t < 100 ? -1.0f : t < 160 ? 0.0f : 1.0f));
+  for (size_t t = 100; t < 160; t++) drift[t] = 100;
+  // Thirteen of fifteen low-intensity integers alike.
+  std::vector<float> near_flat(15, 30.0f);
+  near_flat[0] = 31, near_flat[1] = 29;
+  // One value beside 39 zeros, and integers at 800 padded with their last value over 40 of 200.
+  std::vector<float> filler(40, 0.0f);
+  filler[0] = 800;
+  std::vector<float> padded = series(44, 200, 800, 10, 0.5, 1);
+  for (size_t t = 160; t < 200; t++) padded[t] = padded[159];
+  const std::vector<Case> cases = {
+      {"a ceiling", ceiling, 0},
+      {"the 0 of low-intensity data", floor0, 0},
+      {"a plateau of drifting integers", drift, 0},
+      {"thirteen of fifteen low integers", near_flat, 0},
+      {"one value beside 39 zeros", filler, 39},
+      {"integers padded with their last value", padded, 41},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(THD_series_no_data_kinds(c.x.size(), c.x.data(), nullptr), c.want);
+  }
 }
 
 TEST(NoData, ScreenFindsEveryValueTheRuleCanFlag) {

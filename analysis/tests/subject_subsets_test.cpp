@@ -231,17 +231,24 @@ TEST(SubjectSubsets, StretchesInValuesThatRepeat) {
   for (int t = 150; t < 158; t++) y[(size_t)t] = 2.0f;
   EXPECT_EQ(marked(y), got);
   // Seventeen points of a value far from the series' own (30 amid values
-  // 1-3) are no data; seventeen zeros, within a step of its values, are not
-  // (24 are), nor are fourteen of a value it holds a third of the time.
+  // 1-3) are no data, nor are fourteen of a value it holds a third of the
+  // time.  Zeros a step below its least value are a floor the values reach
+  // (the 0 of low-intensity data), whatever their length; three steps below
+  // (amid values 3-5) sixteen are chance and seventeen are not.
   std::vector<float> z = x;
   for (float &v : z) v += 1.0f;
   for (int t = 200; t < 214; t++) z[(size_t)t] = 2.0f;
   std::vector<float> far = z, near = z;
-  for (int t = 40; t < 57; t++) far[(size_t)t] = 30.0f, near[(size_t)t] = 0.0f;
+  for (int t = 40; t < 57; t++) far[(size_t)t] = 30.0f;
+  for (int t = 40; t < 100; t++) near[(size_t)t] = 0.0f;
   EXPECT_EQ(marked(far), span(40, 57));
   EXPECT_TRUE(marked(near).empty());
-  for (int t = 56; t < 64; t++) near[(size_t)t] = 0.0f;
-  EXPECT_EQ(marked(near), span(40, 64));
+  std::vector<float> below = z;
+  for (float &v : below) v += 2.0f;
+  for (int t = 40; t < 56; t++) below[(size_t)t] = 0.0f;
+  EXPECT_TRUE(marked(below).empty());
+  below[56] = 0.0f;
+  EXPECT_EQ(marked(below), span(40, 57));
 }
 
 TEST(SubjectSubsets, RepeatThree) {
