@@ -44,17 +44,20 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              few values are often equal or 0: every subject takes part
              (nsubj 10 everywhere), each r is numpy's over its whole
              patterns, and nothing is said of data left out
+  help       each program's -help says how values without data are
+             judged and what is formed over the others
 The old build ranked a run model over every subject, read an untested run
 row as p 1, q 1, pfwe 1, z 0, and took the zeros and padded values as data.  Each fixture is made here; Quorrel runs
 with an argument vector.
 """
 import os
+import subprocess
 import sys
 
 import numpy as np
 from scipy import stats
 
-from quorrel_left_out import classic_roi, quorrel, save
+from quorrel_left_out import ENV, classic_roi, quorrel, save
 
 TOL = 2e-5
 
@@ -406,6 +409,26 @@ def case_classic_integer(bindir, work):
     return bad
 
 
+def case_help(bindir, work):
+    want = {"Quorrel": ["Values without data inside a series (zero-filled or padded volumes, a dropout, a run cut "
+                        "short; judged value by value) leave every subject's pairs there (IS-RSA), which are formed "
+                        "over the time points every kept subject holds",
+                        "a condition's values without data at some voxels take those voxels out of that subject's "
+                        "patterns"],
+            "Oskern": ["A condition whose values hold no data at some features", "takes those features out of that "
+                       "subject's patterns there, every condition's"],
+            "Pammick": ["never the zeros of integer or rounded maps whose values reach 0, as differences of counts"]}
+    bad = 0
+    for prog, lines in want.items():
+        r = subprocess.run([os.path.join(bindir, prog), "-help"], capture_output=True, text=True, env=ENV)
+        text = " ".join(r.stdout.split())
+        for w in lines:
+            if w not in text:
+                print("FAILED %s -help lacks: %s" % (prog, w))
+                bad += 1
+    return bad
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
@@ -413,7 +436,7 @@ if __name__ == "__main__":
     os.makedirs(work, exist_ok=True)
     cases = {"run_ranks": case_run_ranks, "run_no_test": case_run_no_test, "isrsa_gaps": case_isrsa_gaps,
              "runs_gaps": case_runs_gaps, "classic_partial": case_classic_partial,
-             "classic_integer": case_classic_integer}
+             "classic_integer": case_classic_integer, "help": case_help}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_values_without_data %s: %d failure(s)" % (case, bad))
