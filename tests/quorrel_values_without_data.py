@@ -17,7 +17,8 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              ROIs: in ROI 1 the 5 oldest subjects' recordings end early,
              padded with zeros over the last 8 points; in ROI 2 one subject
              holds 0 over 15 of 40 points; in ROI 3 five subjects' last 8
-             points repeat their last value.  ROI 1 and 3 keep every subject
+             points repeat their last value (under -polort 1 each series
+             detrended over its own values with data).  ROI 1 and 3 keep every subject
              and their pairs are formed over the 32 (31: the value repeated
              is the last one recorded) points every subject holds, ROI 2 leaves its subject out (19 subjects of 40 points
              keep more values than 20 of 25): each r is numpy's over those
@@ -252,6 +253,22 @@ def case_isrsa_gaps(bindir, work):
             "at 2 of them the others' pairs were formed over the 31 to 32 values (time points)")
     if err.count("values without data\n") != 1 or not all(w in err for w in said) or "some subjects have no data" in err:
         print("FAILED the run's warning:", err)
+        bad += 1
+    # -polort 1: each series detrended over its own values with data (a line through the time points that hold
+    # data), then the pairs over the points every subject holds.
+    _, t = quorrel(bindir, work, base + ["-nperm", "100", "-polort", "1"], "polort")
+    pts = np.arange(T)
+
+    def detrended(s, lab):
+        own = pts[:T - 8] if (s in oldest and lab == 1) else pts
+        x = means[s, lab]
+        return x - np.polyval(np.polyfit(own, x[own], 1), pts)
+
+    iu = np.triu_indices(n, 1)
+    r = stats.spearmanr(np.corrcoef([detrended(s, 1)[:T - 8] for s in range(n)])[iu],
+                        np.abs(score[:, None] - score[None, :])[iu])[0]
+    if abs(t["age_r"][0] - r) > TOL or t["nsubj"][0] != n:
+        print("FAILED -polort 1 ROI 1: r %g, numpy over the detrended values with data %g" % (t["age_r"][0], r))
         bad += 1
     # A time shift needs the whole timeline: every subject with such points leaves.
     _, t = quorrel(bindir, work, base + ["-nperm", "100", "-null", "timeshift"], "shift")
