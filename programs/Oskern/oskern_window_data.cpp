@@ -54,11 +54,56 @@ int trdm_window_data(const trdm_observations &ob, const std::vector<int> &list, 
   return !some_data ? TRDM_WINDOW_NO_DATA : some_flat ? TRDM_WINDOW_CONDITION_FLAT : TRDM_WINDOW_DATA;
 }
 
-std::vector<unsigned char> trdm_subjects_to_judge(const trdm_observations &ob) {
-  std::vector<unsigned char> judge((size_t)ob.nsubj(), 0);
-  for (const trdm_observation &o : ob.obs)
-    if (!judge[(size_t)o.subject] && THD_values_may_lack_data(o.mat.size(), o.mat.data())) judge[(size_t)o.subject] = 1;
-  return judge;
+trdm_zero_cells trdm_find_zero_cells(const trdm_observations &ob, int nfeat) {
+  trdm_zero_cells z;
+  const int S = ob.nsubj(), C = ob.ncond(), F = nfeat;
+  z.F = F;
+  z.runs.resize((size_t)S);
+  std::vector<std::vector<const trdm_observation *>> of((size_t)S * C);
+  for (const trdm_observation &o : ob.obs) of[(size_t)o.subject * C + o.condition].push_back(&o);
+  std::vector<unsigned char> zero;
+  for (int s = 0; s < S; s++)
+    for (int c = 0; c < C; c++) {
+      const std::vector<const trdm_observation *> &list = of[(size_t)s * C + c];
+      if (list.empty() || F < 1) continue;
+      const size_t T = list[0]->mat.size() / (size_t)F;
+      // Every observation of the condition 0 at (t, f); the first one's zeros first, the others' anded in.
+      zero.assign(T * F, 0);
+      bool any = false;
+      for (size_t k = 0; k < T * F; k++) any |= (zero[k] = list[0]->mat[k] == 0.0f) != 0;
+      for (size_t i = 1; i < list.size() && any; i++) {
+        any = false;
+        const float *x = list[i]->mat.data();
+        for (size_t k = 0; k < T * F && k < list[i]->mat.size(); k++) any |= (zero[k] &= x[k] == 0.0f) != 0;
+      }
+      if (!any) continue;
+      if (z.runs[(size_t)s].empty()) z.runs[(size_t)s].resize((size_t)C * F);
+      for (int f = 0; f < F; f++)
+        for (size_t t = 0; t < T;) {
+          if (!zero[t * F + f]) {
+            t++;
+            continue;
+          }
+          size_t e = t;
+          while (e < T && zero[e * F + f]) e++;
+          z.runs[(size_t)s][(size_t)c * F + f].emplace_back((int)t, (int)e);
+          t = e;
+        }
+    }
+  return z;
+}
+
+bool trdm_window_may_lack(const trdm_zero_cells &z, int s, int start, int width, const int *feat, int nsel) {
+  if ((size_t)s >= z.runs.size() || z.runs[(size_t)s].empty()) return false;
+  const auto &runs = z.runs[(size_t)s];
+  const int C = (int)(runs.size() / (size_t)std::max(z.F, 1));
+  for (int k = 0; k < nsel; k++) {
+    const int f = feat != nullptr ? feat[k] : k;
+    for (int c = 0; c < C; c++)
+      for (const auto &r : runs[(size_t)c * z.F + f])
+        if (r.first <= start && start + width <= r.second) return true;
+  }
+  return false;
 }
 
 int trdm_window_features(const trdm_observations &ob, const std::vector<int> &list, int start, int width, int nfeat,

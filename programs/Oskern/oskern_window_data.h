@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/Oskern/oskern_axes.h"
@@ -41,11 +42,23 @@ inline bool trdm_window_used(unsigned char state) {
 int trdm_window_data(const trdm_observations &ob, const std::vector<int> &list, bool by_partition, int start,
                      int width, int nfeat, const int *feat, int nsel);
 
-// Per subject: 1 when some observation of the subject holds a value the
-// shared no-data rule could take for no data (an exact zero, three equal
-// values in a row; analysis/no_data.h), so that only such subjects' windows
-// are judged feature by feature.
-std::vector<unsigned char> trdm_subjects_to_judge(const trdm_observations &ob);
+// Where a subject's condition holds 0 in every one of its observations: per
+// subject, per condition and feature (c * F + f), the ranges of samples
+// [begin, end) where it does (empty for a subject without any).  Only there
+// can a window's condition mean hold an exact 0, which the shared no-data
+// rule may take for no data; every other window holds data at every
+// feature and needs no judging.  One pass over the observations.
+struct trdm_zero_cells {
+  int F = 0;
+  std::vector<std::vector<std::vector<std::pair<int, int>>>> runs;  // [subject][c * F + f]
+};
+trdm_zero_cells trdm_find_zero_cells(const trdm_observations &ob, int nfeat);
+
+// True when some condition of subject s holds 0 in every observation at
+// every sample of the window of width from start at one of the nsel
+// selected features (feat, or the first nsel): its features are then to be
+// judged (trdm_window_features).
+bool trdm_window_may_lack(const trdm_zero_cells &z, int s, int start, int width, const int *feat, int nsel);
 
 // The features of a subject's window that hold every condition: the shared
 // rule (THD_patterns_no_data) over the mean pattern of each condition's

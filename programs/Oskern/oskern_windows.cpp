@@ -316,16 +316,18 @@ bool fill_window_rdm(const trdm_observations &ob, const std::vector<int> &list, 
 }
 
 // One store entry: the subject's state at the window (into gap) and, where
-// it has data, its window RDM; without data, the no-data mark.  judge: the
-// subject's values may hold some without data (trdm_subjects_to_judge), so
-// its patterns are formed over the features that hold every condition
-// (their count into kept).  False on a failed RDM.
+// it has data, its window RDM; without data, the no-data mark.  Where a
+// condition of the subject holds 0 throughout the window at some feature
+// (zeros: trdm_find_zero_cells), its patterns are formed over the features
+// that hold every condition (their count into kept).  False on a failed
+// RDM.
 bool fill_cell(const trdm_options &o, const trdm_observations &ob, const std::vector<int> &list, int subj, int start,
-               int nfeat, const int *feat, int nsel, bool judge, THD_rdm *dst, unsigned char &gap, int &kept) {
+               int nfeat, const int *feat, int nsel, const trdm_zero_cells &zeros, THD_rdm *dst, unsigned char &gap,
+               int &kept) {
   gap = (unsigned char)trdm_window_data(ob, list, o.crossnobis, start, o.window_width, nfeat, feat, nsel);
   kept = nsel;
   thread_local std::vector<int> with;
-  if (gap == TRDM_WINDOW_DATA && judge) {
+  if (gap == TRDM_WINDOW_DATA && trdm_window_may_lack(zeros, subj, start, o.window_width, feat, nsel)) {
     gap = (unsigned char)trdm_window_features(ob, list, start, o.window_width, nfeat, feat, nsel, with, nullptr);
     kept = (int)with.size();
   }
@@ -376,7 +378,7 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++) st.sw[s][w] = &st.sw_records[(size_t)s * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
-  const std::vector<unsigned char> judge = trdm_subjects_to_judge(ob);
+  const trdm_zero_cells zeros = trdm_find_zero_cells(ob, fx.n);
   std::vector<unsigned char> ok((size_t)S * W, 0);
   st.sw_gaps.assign((size_t)S * W, TRDM_WINDOW_DATA);
   st.sw_kept.assign((size_t)S * W, fx.n);
@@ -387,8 +389,8 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
     const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
     for (int w = w0; w < w1; w++) {
       const size_t i = (size_t)s * W + w;
-      ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, judge[(size_t)s] != 0, st.sw[s][w],
-                        st.sw_gaps[i], st.sw_kept[i]);
+      ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, zeros, st.sw[s][w], st.sw_gaps[i],
+                        st.sw_kept[i]);
     }
   });
   for (int s = 0; s < S; s++)
@@ -411,14 +413,14 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
     for (int k = 0; k < K; k++)
       for (int w = 0; w < W; w++) st.snw[s][k][w] = &st.snw_records[((size_t)s * K + k) * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
-  const std::vector<unsigned char> judge = trdm_subjects_to_judge(ob);
+  const trdm_zero_cells zeros = trdm_find_zero_cells(ob, fx.n);
   std::vector<unsigned char> ok((size_t)S * K * W, 0);
   st.snw_gaps.assign((size_t)S * K * W, TRDM_WINDOW_DATA);
   st.snw_kept.assign((size_t)S * K * W, 0);
   trdm_for_cells(o.jobs, S * K * W, [&](int cell) {
     const int s = cell / (K * W), k = cell / W % K, w = cell % W;
     const std::vector<int> &m = nb.members[k];
-    ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), judge[(size_t)s] != 0,
+    ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), zeros,
                                  st.snw[s][k][w], st.snw_gaps[(size_t)cell], st.snw_kept[(size_t)cell]);
   });
   for (int s = 0; s < S; s++)
