@@ -37,7 +37,8 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              0 is zero at 14 of the 20 voxels, in ROI 2 one subject's
              condition 2 at 18: each subject's condition matrix is numpy's
              over its voxels that hold every condition (6 of 20), the one
-             left with 2 takes no part (nsubj 9); each ROI's r, exact
+             left with 2 takes no part (nsubj 9), as does one whose
+             condition 0 holds one value in ROI 3; each ROI's r, exact
              sign-flip p, Student t p and -bootstrap limits are those of
              its subjects so formed, and the run warns once with the counts
   classic_integer  classic RSA on integer-valued betas (and on values in
@@ -333,7 +334,7 @@ def case_runs_gaps(bindir, work):
 def condition_subjects(work, n, K, V, R, seed, cut=None, step=None, scale=1.0):
     """n subjects' K condition patterns at R ROIs of V voxels (conditions
     sharing a pattern, a category structure); cut: (ROI, subject) ->
-    (condition, voxels) set to 0; step: values times scale rounded to that
+    (condition, voxels[, value]) set to 0 (or value); step: values times scale rounded to that
     step.  Writes
     cat.1D, the atlas and table; returns data[s] (R x V x K)."""
     rng = np.random.default_rng(seed)
@@ -348,9 +349,9 @@ def condition_subjects(work, n, K, V, R, seed, cut=None, step=None, scale=1.0):
             proto[:, cat.astype(int), :], (0, 2, 1))
         if step is not None:  # betas of a few steps' spread, so a condition's few values are often equal or 0
             d = np.round(d * scale) * step
-        for (k, who), (c, vox) in (cut or {}).items():
+        for (k, who), (c, vox, *value) in (cut or {}).items():
             if who == s:
-                d[k, vox, c] = 0.0
+                d[k, vox, c] = value[0] if value else 0.0
         save(os.path.join(work, "s%02d.nii" % s), d[:, :, None, :])
         rows.append("sub%02d s%02d.nii" % (s, s))
         out.append(d)
@@ -373,6 +374,7 @@ def case_classic_partial(bindir, work):
     n, K, V, R, B, seed = 10, 6, 20, 3, 400, 7
     cut = {(0, s): (0, list(range(14))) for s in range(6)}
     cut[1, 7] = (2, list(range(18)))
+    cut[2, 9] = (0, list(range(V)), 7.5)  # a condition without data: its subject leaves, counted apart
     data, model = condition_subjects(work, n, K, V, R, 101, cut)
     base = ["-mode", "RSA", "-mask", "atlas.nii", "-dataTableFile", "table.txt", "-model_mat", "cat", "cat.1D",
             "-seed", str(seed), "-no_dset"]
@@ -382,9 +384,9 @@ def case_classic_partial(bindir, work):
     for k in range(R):
         kept, rs = [], []
         for s in range(n):
-            c, vox = cut.get((k, s), (None, []))
+            c, vox, *value = cut.get((k, s), (None, []))
             keep = [v for v in range(V) if v not in vox]
-            if len(keep) < 3:
+            if len(keep) < 3 or value:
                 continue
             kept.append(s)
             rs.append(condition_r(data[s][k, keep, :], model))
@@ -392,8 +394,9 @@ def case_classic_partial(bindir, work):
     said = ("at 2 of 3 ROIs some condition patterns held values without data",
             "6 subjects' patterns there were formed over the voxels that hold every condition\n"
             "       (84 values left out; as few as 6 of 20 voxels kept)",
-            "1 subject kept fewer than 3 such voxels and took no part there (at 1 of them)")
-    if err.count("values without data") != 1 or not all(w in err for w in said) or "some subjects have no data" in err:
+            "1 subject kept fewer than 3 such voxels and took no part there (at 1 of them)",
+            "at 1 of 3 ROIs some subjects have no data", "at 1 of them a subject lacks one condition only")
+    if err.count("values without data") != 1 or not all(w in err for w in said):
         print("FAILED the run's warning:", err)
         bad += 1
     return bad
