@@ -16,15 +16,16 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
   isrsa_gaps  IS-RSA, 20 subjects of 40 time points at a baseline of 50, 3
              ROIs: in ROI 1 the 5 oldest subjects' recordings end early,
              padded with zeros over the last 8 points; in ROI 2 one subject
-             holds 0 over 15 of 40 points; in ROI 3 five subjects' last 8
+             holds 0 over 15 of 40 points and another one zero; in ROI 3 five subjects' last 8
              points repeat their last value (under -polort 1 each series
              detrended over its own values with data).  ROI 1 and 3 keep every subject
              and their pairs are formed over the 32 (31: the value repeated
              is the last one recorded) points every subject holds, ROI 2 leaves its subject out (19 subjects of 40 points
-             keep more values than 20 of 25): each r is numpy's over those
+             keep more values than 20 of 24), the other's zero leaving every
+             series: each r is numpy's over those
              subjects and points, nsubj their count, and the run warns once
              with the counts; under -null timeshift every subject with such
-             points leaves instead (nsubj 15, 19 and 15)
+             points leaves instead (nsubj 15, 18 and 15)
   runs_gaps  repeated runs, 12 subjects of 3 runs of 40 points: in ROI 1
              four subjects' run r1 ends early (its last 10 points 0): r1's
              row is numpy's over the 12 subjects and the 30 points they all
@@ -46,6 +47,11 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              few values are often equal or 0: every subject takes part
              (nsubj 10 everywhere), each r is numpy's over its whole
              patterns, and nothing is said of data left out
+  rdm_triangle  IS-RSA -featuretype rdm, 7 subjects of 5 conditions: one
+             subject's conditions in ROI 1 are one pattern, the same in each (every
+             condition pair alike: a triangle without spread, which
+             correlates with nothing): it leaves ROI 1 (nsubj 6), whose r is
+             the Spearman r of the 6 others' second-order matrix
   help       each program's -help says how values without data are
              judged and what is formed over the others
 The old build ranked a run model over every subject, read an untested run
@@ -210,7 +216,7 @@ def gap_subjects(work, n, T, rois, gaps, seed, score):
         for k, lab in enumerate(rois):
             for who, points, value in gaps.get(lab, []):
                 if who == s:
-                    a, b = points[0], points[-1] + 1
+                    a, b = points[0], points[-1] + 1  # (a range of points)
                     data[k, :, 0, a:b] = data[k, :, 0, a - 1][:, None] if value is None else value
             means[s, lab] = data[k, :, 0, :].mean(axis=0)
         save(os.path.join(work, "s%02d.nii" % s), data)
@@ -232,14 +238,16 @@ def case_isrsa_gaps(bindir, work):
     score = np.round(rng.uniform(20, 70, n), 2)
     oldest = list(np.argsort(score)[-5:])
     end, mid = list(range(T - 8, T)), list(range(10, 25))
-    gaps = {1: [(s, end, 0.0) for s in oldest], 2: [(3, mid, 0.0)], 3: [(s, end, None) for s in (1, 4, 9, 12, 17)]}
+    # (in ROI 2 subject 8 also holds one zero: it stays, that point leaving every series)
+    gaps = {1: [(s, end, 0.0) for s in oldest], 2: [(3, mid, 0.0), (8, [30], 0.0)],
+            3: [(s, end, None) for s in (1, 4, 9, 12, 17)]}
     means = gap_subjects(work, n, T, [1, 2, 3], gaps, 89, score)
     base = ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "age", "score:absdiff", "-seed", "3",
             "-no_dset"]
     err, t = quorrel(bindir, work, base + ["-nperm", "100"], "gaps")
     every, most = list(range(n)), [s for s in range(n) if s != 3]
     # (In ROI 3 the value repeated is the last one recorded: 9 equal points hold no data.)
-    want = {1: (every, list(range(T - 8))), 2: (most, list(range(T))), 3: (every, list(range(T - 9)))}
+    want = {1: (every, list(range(T - 8))), 2: (most, [t for t in range(T) if t != 30]), 3: (every, list(range(T - 9)))}
     bad = 0
     for k, lab in enumerate((1, 2, 3)):
         kept, points = want[lab]
@@ -249,9 +257,9 @@ def case_isrsa_gaps(bindir, work):
         if abs(t["age_r"][k] - r) > TOL or t["nsubj"][k] != len(kept):
             print("FAILED ROI %d is not the analysis of the values with data" % lab)
             bad += 1
-    said = ("at 3 of 3 ROIs, 11 subject series held 100 values without data",
+    said = ("at 3 of 3 ROIs, 12 subject series held 101 values without data",
             "at 1 of them 1 such subject took no part",
-            "at 2 of them the others' pairs were formed over the 31 to 32 values (time points)")
+            "at 3 of them the others' pairs were formed over the 31 to 39 values (time points)")
     if err.count("values without data\n") != 1 or not all(w in err for w in said) or "some subjects have no data" in err:
         print("FAILED the run's warning:", err)
         bad += 1
@@ -273,7 +281,7 @@ def case_isrsa_gaps(bindir, work):
         bad += 1
     # A time shift needs the whole timeline: every subject with such points leaves.
     _, t = quorrel(bindir, work, base + ["-nperm", "100", "-null", "timeshift"], "shift")
-    for k, (lab, count) in enumerate(((1, 15), (2, 19), (3, 15))):
+    for k, (lab, count) in enumerate(((1, 15), (2, 18), (3, 15))):
         kept = [s for s in range(n) if all(s != g[0] for g in gaps[lab])]
         r = isrsa_r(means, lab, kept, list(range(T)), score)
         if abs(t["age_r"][k] - r) > TOL or t["nsubj"][k] != count:
@@ -429,6 +437,32 @@ def case_classic_integer(bindir, work):
     return bad
 
 
+def case_rdm_triangle(bindir, work):
+    rng = np.random.default_rng(107)
+    n, K, V = 7, 5, 10
+    save(os.path.join(work, "atlas.nii"), np.repeat(np.array([1, 2], np.int16), V).reshape(2, V, 1))
+    score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0, 6.1])
+    shared = rng.standard_normal((2, V, K))
+    rows, series = ["Subj score InputFile"], []
+    for s in range(n):
+        d = rng.standard_normal((2, V, K)) + 0.25 * score[s] * shared
+        if s == 4:
+            d[0] = np.repeat(rng.standard_normal((V, 1)), K, axis=1)
+        series.append(d)
+        save(os.path.join(work, "s%d.nii" % s), d[:, :, None, :])
+        rows.append("sub%d %.4g s%d.nii" % (s, score[s], s))
+    with open(os.path.join(work, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    _, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-featuretype", "rdm",
+                                  "-model", "score", "score:absdiff", "-nperm", "100", "-seed", "3", "-no_dset"], "tri")
+    kept = [s for s in range(n) if s != 4]
+    ik, iu = np.triu_indices(K, 1), np.triu_indices(len(kept), 1)
+    tri = np.array([1.0 - np.corrcoef(series[s][0].T)[ik] for s in kept])
+    r = stats.spearmanr(np.corrcoef(tri)[iu], np.abs(score[kept][:, None] - score[None, kept])[iu])[0]
+    print("rdm_triangle ROI 1: r %.6f (numpy over the 6 others %.6f), nsubj %g" % (t["score_r"][0], r, t["nsubj"][0]))
+    return int(t["nsubj"][0] != 6 or abs(t["score_r"][0] - r) > TOL)
+
+
 def case_help(bindir, work):
     want = {"Quorrel": ["Values without data inside a series (zero-filled or padded volumes, a dropout, a run cut "
                         "short; judged value by value) leave every subject's pairs there (IS-RSA), which are formed "
@@ -456,7 +490,7 @@ if __name__ == "__main__":
     os.makedirs(work, exist_ok=True)
     cases = {"run_ranks": case_run_ranks, "run_no_test": case_run_no_test, "isrsa_gaps": case_isrsa_gaps,
              "runs_gaps": case_runs_gaps, "classic_partial": case_classic_partial,
-             "classic_integer": case_classic_integer, "help": case_help}
+             "classic_integer": case_classic_integer, "rdm_triangle": case_rdm_triangle, "help": case_help}
     bad = cases[case](bindir, work)
     if bad:
         raise SystemExit("quorrel_values_without_data %s: %d failure(s)" % (case, bad))
