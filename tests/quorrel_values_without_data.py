@@ -30,7 +30,8 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              four subjects' run r1 ends early (its last 10 points 0): r1's
              row is numpy's over the 12 subjects and the 30 points they all
              hold in r1 (each run normalised over its values with data),
-             the other runs' rows over every point; -run_analysis
+             the other runs' rows over every point, and the run warns once
+             with the counts (110 of the 120 points kept); -run_analysis
              concatenate (the default) over the 110 points every subject
              holds
   classic_partial  classic RSA, 10 subjects of 6 conditions sharing a
@@ -312,7 +313,7 @@ def case_runs_gaps(bindir, work):
         f.write("\n".join(lines) + "\n")
     base = ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-run_column", "run", "-model", "ag", "age:absdiff",
             "-nperm", "100", "-seed", "5", "-no_dset"]
-    _, rows = runs_rows(bindir, work, base + ["-run_analysis", "separate"], "sep")
+    err, rows = runs_rows(bindir, work, base + ["-run_analysis", "separate"], "sep")
     iu = np.triu_indices(n, 1)
     model = np.abs(age[:, None] - age[None, :])[iu]
     bad = 0
@@ -325,6 +326,11 @@ def case_runs_gaps(bindir, work):
         if abs(float(got["effect"]) - want) > TOL or got["nsubj"] != str(n):
             print("FAILED run r%d is not the analysis of its values with data" % r)
             bad += 1
+    said = ("at 1 of 2 ROIs, 4 subject series held 40 values without data",
+            "at 1 of them the others' pairs were formed over the 110 values (time points) every subject kept there")
+    if err.count("values without data\n") != 1 or not all(w in err for w in said):
+        print("FAILED the run's warning:", err)
+        bad += 1
     # Concatenated: each subject's runs z-scored over its own values with data, then the 110 points every subject
     # holds.
     z = lambda x: (x - x.mean()) / x.std()
