@@ -52,8 +52,18 @@ double grid_step(const std::vector<double> &sorted) {
   if (!std::isfinite(gap)) return std::fabs(sorted[0]);
   // A step within float rounding of the values is no grid: float data.
   const double least = 0x1p-17 * std::max(std::fabs(sorted.front()), std::fabs(sorted.back()));
-  for (int k = 1; k <= 8 && gap / k >= least; k++)
-    if (on_grid(sorted, gap / k)) return gap / k;
+  for (int k = 1; k <= 8 && gap / k >= least; k++) {
+    // The step fitted to every value's multiple of the gap's share: the gap
+    // itself, between two large values, carries their float rounding.
+    const double g = gap / k;
+    double nn = 0.0, na = 0.0;
+    for (double a : sorted) {
+      const double m = std::nearbyint(a / g);
+      nn += m * m, na += m * a;
+    }
+    const double step = nn > 0.0 ? na / nn : g;
+    if (step > 0.0 && on_grid(sorted, step)) return step;
+  }
   return 0.0;
 }
 
@@ -358,7 +368,7 @@ void judge_stretches(size_t count, const float *x, std::vector<stretch> &runs, s
       // At the least or greatest value: a bound the data reach, more surely
       // where they hold it elsewhere too.
       const bool at_bound = (double(v) == least || double(v) == most) &&
-                            reached_bound(fin, double(v), step, c.same > len ? 2.0 : 1.0);
+                            reached_bound(fin, double(v), step, c.same > len ? 2.0 : 1.5);
       // A plateau of integer or rounded data inside the series that its
       // neighbours step onto and off (within a step of its value), where
       // the step is coarse against the differences (half the neighbours

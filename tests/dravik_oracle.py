@@ -86,6 +86,23 @@ def group_isc(series, members, method, correlation, kind):
     return summary(vals, kind)
 
 
+def region_mean(vox, none=None):
+    """One subject's region mean series from vox (voxels x T): where none
+    (voxels x T, the values without data) flags any, at each time point the
+    mean over the voxels with data there of each voxel less its own mean
+    over its points with data (NaN where no voxel holds data); else the
+    plain mean."""
+    vox = np.asarray(vox, np.float64)
+    if none is None or not np.any(none):
+        return vox.mean(0)
+    keep = ~np.asarray(none, bool)
+    lev = np.array([v[k].mean() if k.any() else 0.0 for v, k in zip(vox, keep)])
+    cnt = keep.sum(0)
+    tot = ((vox - lev[:, None]) * keep).sum(0)
+    with np.errstate(invalid="ignore", divide="ignore"):
+        return np.where(cnt > 0, tot / np.maximum(cnt, 1), np.nan)
+
+
 def write_inputs(work, data, groups):
     """data: subjects x (nx, ny, nz, T) float32 arrays."""
     names = []
@@ -351,7 +368,8 @@ def check_roi(bin_dir, work, method):
     want_rows, want_mat = [], []
     for lab in (1, 2):
         sel = (atlas == lab) & (mask != 0)
-        series = np.array([np.mean(np.asarray(d[sel], np.float64), axis=0) for d in data], np.float32)
+        # a voxel held at a constant other than 0 stays in its region's mean (only zeros are looked at there)
+        series = np.array([region_mean(d[sel]) for d in data], np.float32)
         for g, mem in enumerate([[0, 1, 2], [3, 4, 5]]):
             v, N = group_isc(series, mem, method, "pearson", "median")
             want_rows.append(("All", lab, "ROI%d" % lab, groups[mem[0]], v, N, 20, int(sel.sum())))
@@ -560,7 +578,8 @@ def check_temporal(bin_dir, work, method, null):
 
 def float16_store(d):
     """The 16-bit store: each voxel z-scored by its own mean and population
-    SD, kept as binary16, read back as value * SD + mean in float."""
+    SD, kept as binary16, read back as value * SD + mean in float; an exact
+    zero reads back as 0."""
     x = np.asarray(d, np.float64)
     mean = x.mean(axis=-1, keepdims=True)
     sd = np.sqrt(((x - mean) ** 2).mean(axis=-1, keepdims=True))
@@ -568,7 +587,7 @@ def float16_store(d):
     fm, fsd = mean.astype(np.float32), sd.astype(np.float32)
     z = ((x - fm.astype(np.float64)) / fsd.astype(np.float64)).astype(np.float32)
     h = z.astype(np.float16)
-    return (h.astype(np.float32) * fsd + fm).astype(np.float32)
+    return np.where(x == 0, np.float32(0), (h.astype(np.float32) * fsd + fm).astype(np.float32))
 
 
 def check_float16(bin_dir, work, method):
@@ -618,7 +637,7 @@ def check_roi_only(bin_dir, work, method):
     for row, lab in zip(lines[1:], (3, 5)):
         f = row.split()
         sel = atlas == lab
-        series = np.array([np.mean(np.asarray(d[sel], np.float64), axis=0) for d in data], np.float32)
+        series = np.array([region_mean(d[sel]) for d in data], np.float32)
         a, na = group_isc(series, [0, 1, 2], method, "pearson", "median")
         b, nb = group_isc(series, [3, 4, 5], method, "pearson", "median")
         want = [a, na, b, nb, a - b]

@@ -35,7 +35,7 @@ import nibabel as nib
 import numpy as np
 
 from dravik_data_subjects import GROUPS, MEMBERS, N, data_draws, relabelled, shift_table, voxel_series
-from dravik_oracle import boot_limits, compare_family, family_expect, group_isc, run, write_inputs
+from dravik_oracle import boot_limits, compare_family, family_expect, group_isc, region_mean, run, write_inputs
 from oracle_common import boot_table
 import dravik_studentised_oracle as so
 
@@ -93,23 +93,28 @@ def check_pairwise(bin_dir, work, summary):
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(SHAPE + (-1,))
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("at 7 of 8 voxels, 12 subject series held a stretch of equal values without data",
+    for want in ("at 7 of 8 voxels, 12 subject series held 409 values without data",
                  "7 such series took no part there, as a subject without data",
-                 "at 4 voxels the stretches' 3-12 time points left every series there instead",
+                 "at 4 voxels their 3-12 time points left every series there instead",
                  "At 3 of 8 voxels, 1-4 subjects of a condition had no data (a series whose values are all equal, "
-                 "as outside a subject's own mask, or one left out for a stretch)"):
+                 "as outside a subject's own mask, or one left out for its values without data)",
+                 "code them as NaN and use -missing common, or give volumes without data as zeros and use -zcensor"):
         if want not in said:
             print("the warning should say '%s':" % want, said[-1500:])
             bad += 1
     if said.count("Subjects without data at a voxel") != 1:
         print("one warning on data, not", said.count("Subjects without data at a voxel"))
         bad += 1
-    # The closing line gives the range of time points used; no ValidTR map holds them here.
-    if "108-120 retained time points" not in said or "each unit's count in ValidTR" in said:
-        print("the closing line should give 108-120 retained time points, naming no ValidTR map:", said[-1500:])
+    # The closing line gives the range of time points used, and the ValidTR map (the last) each voxel's count.
+    if "108-120 retained time points (each unit's count in ValidTR)" not in said:
+        print("the closing line should give 108-120 retained time points in ValidTR:", said[-1500:])
         bad += 1
     shared_draws = boot_table(N, B, seed, [0 if g == "A" else 1 for g in GROUPS])
     vox = list(np.ndindex(SHAPE))
+    for idx in vox:
+        if out[idx + (out.shape[-1] - 1,)] != len(DESIGN[idx][2]):
+            print(summary, "ValidTR at", idx, out[idx + (out.shape[-1] - 1,)], "want", len(DESIGN[idx][2]))
+            bad += 1
     combs = list(itertools.combinations(range(N), 7))
     stats, nulls, valid = [], [], []
     for idx in vox:
@@ -226,7 +231,7 @@ def check_loo(bin_dir, work):
         r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-isc_method", "loo", "-quiet"] +
                 (["-missing", "common"] if common else []))
         said = " ".join(r.stderr.split())
-        want = "the stretches' %s time points left every series" % ("0-12" if common else "3-12")
+        want = "their %s time points left every series" % ("0-12" if common else "3-12")
         if want not in said or "-nboot limits are NaN" in said:
             print("the warning should say '%s' and nothing of -nboot:" % want, said[-1200:])
             bad += 1
@@ -265,7 +270,7 @@ def check_regions(bin_dir, work):
                       os.path.join(work, "atlas.nii"), "-edges", "-edges_matrix"])
     said = " ".join(r.stderr.split())
     bad = 0
-    for want in ("In the region table, at 2 of 3 regions, 3 subject series held a stretch",
+    for want in ("In the region table, at 2 of 3 regions, 3 subject series held 126 values without data",
                  "In the edge analysis, 3 region series in 2 of 3 regions"):
         if want not in said:
             print("the warning should say '%s':" % want, said[-1500:])
@@ -273,8 +278,20 @@ def check_regions(bin_dir, work):
     if said.count("repeat by chance") != 1:  # what a stretch without data is, said once
         print("the warning should say once what a stretch without data is:", said[-1500:])
         bad += 1
-    means = [np.array([np.asarray(d[atlas == lab], np.float64).mean(0) for d in data]).astype(np.float32)
-             for lab in (1, 2, 3)]
+    # each region's mean over the voxels with data at each time point (each voxel less its own level; a voxel's
+    # zeros are looked at there, its stretch of another value is not)
+    means = []
+    for lab in (1, 2, 3):
+        vox = [idx for idx in np.ndindex(SHAPE) if atlas[idx] == lab]
+        rows = []
+        for s, d in enumerate(data):
+            none = np.zeros((len(vox), T), bool)
+            for i, idx in enumerate(vox):
+                for s2, a, b, v in DESIGN[idx][0]:
+                    if s2 == s and v == 0:
+                        none[i, a:b] = True
+            rows.append(region_mean(np.array([d[idx] for idx in vox]), none))
+        means.append(np.nan_to_num(np.array(rows)).astype(np.float32))
     table = {1: ([0, 1], ALL), 2: ([], without((50, 56))), 3: ([], ALL)}
     for f in [ln.split() for ln in open(prefix + ".roi.1D").read().splitlines()[1:]]:
         lab, g = int(f[1]), "AB".index(f[3])
@@ -335,8 +352,8 @@ def check_contrast(bin_dir, work, method):
     r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-overwrite", "-condition_contrast", "movie", "rest",
                       "-condition_exact", "-quiet", "-isc_method", method])
     said = " ".join(r.stderr.split())
-    for want in ("at 2 of 2 voxels, 2 subject series held a stretch", "1 such series took no part there",
-                 "at 1 voxels the stretches' 6 time points left every series"):
+    for want in ("at 2 of 2 voxels, 2 subject series held 66 values without data", "1 such series took no part there",
+                 "at 1 voxels their 6 time points left every series"):
         if want not in said:
             print(method, "the warning should say '%s':" % want, said[-900:])
             return 1

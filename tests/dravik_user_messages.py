@@ -33,9 +33,12 @@ def main():
     for want in ("-overwrite replace existing outputs",
                  "-temporal_null, -edges_nnull: noise stationary in time and independent between subjects",
                  "Data for every subject at every voxel: a series that is flat there (outside the subject's own mask) "
-                 "takes no part there; a stretch of equal values within one (zero-filled or padded volumes) leaves "
-                 "its time points out of every series there, or the subject where that keeps more data; the run "
-                 "warns with the counts."):
+                 "takes no part there; values without data within one (a volume zero throughout the mask, exact zeros "
+                 "that stand out of the series' own values, a stretch of equal values longer than they repeat by "
+                 "chance) leave their time points out of every series there, or the subject where that keeps more "
+                 "data, and ValidTR holds each voxel's count; a region's mean is formed over its voxels with data; a "
+                 "pair map of a subject without data is NaN; the run warns with the counts (remedies: NaN coding with "
+                 "-missing common, -zcensor)."):
         if want not in text:
             print("FAILED -help should say '%s'" % want)
             bad += 1

@@ -82,6 +82,9 @@ TEST(NoData, ZerosStandOutOnlyWhereTheValuesMakeThemUnlikely) {
       {"two exact zeros in float data about 0", with_zeros(series(6, 300, 0, 1), {17, 200}), true},
       {"one exact zero in float data about 0 is chance", with_zeros(series(6, 300, 0, 1), {17}), false},
       {"floats rounded to 0.1 about 0", series(8, 300, 0, 1, 0.5, 0.1), false},
+      // The least gap, of 4.31 and 4.30 as floats, is a little off the step of 0.01.
+      {"floats rounded to 0.01 reaching 4.31, two zeros",
+       {4.30f, 4.31f, 3.12f, -2.17f, 1.03f, 0.58f, -0.44f, 0.21f, -1.36f, 2.47f, 0.0f, -0.09f, 0.0f, 0.93f}, false},
       {"floats rounded to 0.1 at 5, s.d. 0.2", with_zeros(series(9, 200, 5, 0.2, 0.5, 0.1), {50, 51}), true},
       {"differences of counts", counts, false},
       {"zeros and ones", binary, false},

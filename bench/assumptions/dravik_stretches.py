@@ -61,7 +61,7 @@ from dravik_sites import dravik, write
 DEFAULTS = dict(a="0.8", T="60", vox="", runs="1", nperm="500", base="50", span="", where="all", sd="1", rho="0.5",
                 step="0", subjects="20", len="0", methods="pairwise/median,pairwise/fisher_mean,loo/fisher_mean")
 FISH = 0.999999
-SAID = re.compile(r"at (\d+) of (\d+) voxels, (\d+) subject series held a stretch")
+SAID = re.compile(r"[Aa]t (\d+) of (\d+) voxels, (\d+) subject series held \d+ values without data")
 
 
 def stretched(rng, x, k, pool, span, where):

@@ -64,6 +64,14 @@
 #                 every voxel or at half of them; 10 of 300), nothing
 #                 differing between the groups: 400 studies of 50 voxels,
 #                 500 relabellings; seeds 9401 on
+#   dravik_no_data  Dravik where values hold no data one by one
+#                 (dravik_no_data.py): volumes given as zeros under -nperm
+#                 (400 studies of 50 voxels, 500 relabellings) and -nboot
+#                 (each voxel a study), a dropout at part of a region under
+#                 -atlas -roi_only (each region a study; 400 studies of 50
+#                 regions), short and low-intensity series with zeros, and
+#                 300 runs of data without gaps of each real-like kind
+#                 (false alarms); seeds 16601 on
 #   dravik_site_stimuli  Dravik -nperm, 4 sites two in each group (and split
 #                 between the groups), as dravik_perm but each site's
 #                 stimulus sharing 1, 0.75, 0.5 or none of its variance with
@@ -333,6 +341,23 @@ for part in $PARTS; do
       done
     done
     for d in "12 1" "20 2" "40 8"; do cell dravik_stretches.py boot "\$BIN" "\$WORK/c@" @ $d $R T=300 span=10; done
+    seed=$saved
+    ;;
+  dravik_no_data)
+    saved=$seed seed=16600
+    S=$(n 400)
+    cell dravik_no_data.py frames_perm "\$BIN" "\$WORK/c@" @ "$S" 5 bursts=4 burst=3
+    cell dravik_no_data.py frames_perm "\$BIN" "\$WORK/c@" @ "$S" 5 bursts=8 burst=1
+    cell dravik_no_data.py frames_perm "\$BIN" "\$WORK/c@" @ "$S" 2 bursts=2 burst=1
+    cell dravik_no_data.py frames_boot "\$BIN" "\$WORK/c@" @ 20 4 frames=4
+    cell dravik_no_data.py frames_boot "\$BIN" "\$WORK/c@" @ 12 2 frames=3
+    for d in 2 1; do cell dravik_no_data.py dropout_boot "\$BIN" "\$WORK/c@" @ 20 4 drop=$d vox=10000; done
+    cell dravik_no_data.py dropout_boot "\$BIN" "\$WORK/c@" @ 12 2 drop=2 vox=10000
+    cell dravik_no_data.py dropout_perm "\$BIN" "\$WORK/c@" @ "$S" 4 drop=2
+    cell dravik_no_data.py short_boot "\$BIN" "\$WORK/c@" @ 20 4 kind=int16
+    cell dravik_no_data.py short_boot "\$BIN" "\$WORK/c@" @ 20 4 kind=float
+    cell dravik_no_data.py short_boot "\$BIN" "\$WORK/c@" @ 20 4 kind=int16 base=30 T=150 span=20
+    for k in ceiling short low drift float; do cell dravik_no_data.py alarms "\$BIN" "\$WORK/c@" @ "$(n 300)" $k; done
     seed=$saved
     ;;
   dravik_stretch_perm)

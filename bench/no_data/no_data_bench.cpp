@@ -201,6 +201,7 @@ std::function<void(rng &, std::vector<float> &, std::vector<unsigned char> &)> b
     const int s = lo + g.below(hi - lo + 1);
     const float fill = std::isnan(v) ? x[size_t(std::max(s - 1, 0))] : v;
     for (int t = s; t < s + len; t++) x[size_t(t)] = fill, want[size_t(t)] = 1;
+    if (std::isnan(v) && s > 0) want[size_t(s - 1)] = 1;  // the last real value cannot be told from its copies
   };
 }
 

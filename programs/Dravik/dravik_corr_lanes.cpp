@@ -39,7 +39,8 @@ const pair_sums_fn kPairSums[kPairRun + 1] = {nullptr,        pair_sums<1>,  pai
                                               pair_sums<5>,   pair_sums<6>,  pair_sums<7>, pair_sums<8>, pair_sums<9>,
                                               pair_sums<10>, pair_sums<11>, pair_sums<12>};
 
-// kPairs: the equal values at 2i and 2i + 1 are looked for (pairs given).
+// kPairs: the equal values at 2i and 2i + 1, and exact zeros, are looked
+// for (pairs given).
 template <bool kPairs>
 __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlanes, const float *const *rows,
                                                float *const *mats, unsigned char *ok, unsigned char *pairs,
@@ -51,13 +52,19 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
   w.pairs.resize(size_t(L));
   float *dev = w.dev.data();
   __m256 fin = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-  __m256 rep = _mm256_setzero_ps();  // lanes with equal values at 2i and 2i + 1 in some series
+  __m256 rep = _mm256_setzero_ps();  // lanes with equal values at 2i and 2i + 1, or a zero, in some series
+  unsigned zeros = 0;                // Spearman: lanes with a zero before ranking
+  const __m256 nought = _mm256_setzero_ps();
   const __m256 count = _mm256_set1_ps(float(T));
   for (int s = 0; s < n; s++) {
     // Lanes past nlanes repeat lane 0; their results are not used.
     const float *src[L];
     for (int l = 0; l < L; l++) src[l] = rows[size_t(l < nlanes ? l : 0) * n + s];
     if (corr == 2) {
+      // Exact zeros of the values themselves (ranks are never 0).
+      if (kPairs)
+        for (int l = 0; l < L; l++)
+          for (int t = 0; t < T; t++) zeros |= unsigned(src[l][t] == 0.0f) << l;
       // Average ranks (NaN throughout for a series with a non-finite value,
       // which the finite check below then catches).
       for (int l = 0; l < L; l++) {
@@ -80,7 +87,10 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       }
       // Equal values at 2i and 2i + 1 (equal ranks are equal values).
       if (kPairs)
-        for (int k = 0; k < L; k += 2) rep = _mm256_or_ps(rep, _mm256_cmp_ps(r[k], r[k + 1], _CMP_EQ_OQ));
+        for (int k = 0; k < L; k += 2)
+          rep = _mm256_or_ps(rep, _mm256_or_ps(_mm256_cmp_ps(r[k], r[k + 1], _CMP_EQ_OQ),
+                                               _mm256_or_ps(_mm256_cmp_ps(r[k], nought, _CMP_EQ_OQ),
+                                                            _mm256_cmp_ps(r[k + 1], nought, _CMP_EQ_OQ))));
     }
     __m256 prev = _mm256_setzero_ps();
     for (; t < T; t++) {
@@ -90,6 +100,7 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       sum = _mm256_add_ps(sum, v);
       fin = _mm256_and_ps(fin, finite_lanes(v));
       if (kPairs && (t & 1)) rep = _mm256_or_ps(rep, _mm256_cmp_ps(v, prev, _CMP_EQ_OQ));
+      if (kPairs) rep = _mm256_or_ps(rep, _mm256_cmp_ps(v, nought, _CMP_EQ_OQ));
       prev = v;
     }
     const __m256 mean = _mm256_div_ps(sum, count);
@@ -125,7 +136,7 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
       }
     }
   }
-  const int good = _mm256_movemask_ps(fin), repeats = _mm256_movemask_ps(rep);
+  const int good = _mm256_movemask_ps(fin), repeats = _mm256_movemask_ps(rep) | int(zeros);
   for (int l = 0; l < nlanes; l++) {
     for (int i = 0; i < n; i++) mats[l][size_t(i) * n + i] = 1.0f;
     ok[l] = (good >> l) & 1;
@@ -156,6 +167,7 @@ void isc_corr_fill_lanes(int nsubj, int T, int corr, int nlanes, const float *co
     for (int s = 0; s < nsubj; s++) {
       const float *x = rows[size_t(l) * nsubj + s];
       for (int t = 1; t < T; t += 2) pairs[l] |= x[t] == x[t - 1];
+      for (int t = 0; t < T; t++) pairs[l] |= x[t] == 0.0f;
     }
   }
 }

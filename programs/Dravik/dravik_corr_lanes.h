@@ -26,9 +26,10 @@ struct isc_corr_lanes_work {
 // to 1 exactly when isc_corr_fill on those series (as one subject-major
 // block) would return 0: every value and every correlation finite.  A lane
 // with ok[l] == 0 has an unspecified matrix.  pairs (may be null): per
-// lane, whether some series holds equal values at positions 2i and 2i + 1,
-// found in the same pass (every stretch of three equal values holds such a
-// pair; a lane without one holds no stretch without data).  The caller
+// lane, whether some series holds equal values at positions 2i and 2i + 1
+// or an exact zero, found in the same pass (every stretch of three equal
+// values holds such a pair; a lane without either holds no value that the
+// no-data rule can find).  The caller
 // owns every array.
 void isc_corr_fill_lanes(int nsubj, int T, int corr, int nlanes, const float *const *rows, float *const *mats,
                          unsigned char *ok, isc_corr_lanes_work &w, unsigned char *pairs = nullptr);

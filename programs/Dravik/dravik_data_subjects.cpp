@@ -24,29 +24,42 @@ uint64_t priority(int64_t seed, int n, int r, int s) {
 
 namespace {
 
-// The series of the block with stretches without data (w.cand, flags in
+// The series of the block with points without data (w.cand, flags in
 // w.none, counts in w.lacks) and the points that a series without one lacks
 // (w.must: not finite, as -missing common leaves them); the number of series
 // with data (neither flat nor without a finite value).  judge (null: all):
-// the series to look at; the others are finite and hold no three equal
-// values in a row.
+// the series to look at; the others are finite and hold neither an exact
+// zero nor three equal values in a row.  w.known: points known beforehand
+// to hold no data.
 int find_stretches(const float *block, int nser, int T, const unsigned char *judge, isc_gap_work &w) {
   w.none.resize(size_t(nser) * T);
   w.must.assign(size_t(T), 0);
   w.lacks.assign(size_t(nser), 0);
   w.cand.clear();
+  w.empty.clear();
+  const bool known = w.known.size() == size_t(nser);
   int with_data = 0;
   for (int r = 0; r < nser; r++) {
-    if (judge != nullptr && !judge[r]) {  // finite, and no three equal values in a row: data throughout
+    const unsigned char *kn = known ? w.known[size_t(r)] : nullptr;
+    if (judge != nullptr && !judge[r] && kn == nullptr) {  // data throughout
       with_data++;
       continue;
     }
     const float *x = block + size_t(r) * T;
     unsigned char *none = w.none.data() + size_t(r) * T;
-    const size_t nd = THD_series_no_data(size_t(T), x, none);
-    bool finite = false;
-    for (int k = 0; k < T && !finite; k++) finite = std::isfinite(x[k]);
-    if (nd == size_t(T) || !finite) continue;  // flat, or no finite value: no data at all
+    size_t nd = THD_series_no_data(size_t(T), x, none);
+    if (kn != nullptr && nd < size_t(T))
+      for (int k = 0; k < T; k++)
+        if (kn[k] && !none[k]) none[k] = 1, nd++;
+    bool finite = false, values = false;
+    for (int k = 0; k < T && !finite; k++) {
+      values = values || std::isfinite(x[k]);
+      finite = std::isfinite(x[k]) && !none[k];
+    }
+    if (nd == size_t(T) || !finite) {  // flat, or no value with data: no data at all
+      if (values && nd < size_t(T)) w.empty.push_back(r);  // made flat, as a series without data
+      continue;
+    }
     with_data++;
     if (nd == 0) {
       for (int k = 0; k < T; k++) w.must[size_t(k)] |= !std::isfinite(x[k]);
@@ -90,9 +103,11 @@ int leaving(int T, int with_data, isc_gap_work &w, int &shared_out) {
 bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,
                         isc_gap_tally &tally) {
   const int with_data = find_stretches(block, nser, T, T >= 3 ? judge : nullptr, w);
+  for (int r : w.empty) std::fill_n(block + size_t(r) * T, T, 0.0f);
   if (w.cand.empty()) return false;
   tally.units++;
   tally.series += (long long)w.cand.size();
+  for (int r : w.cand) tally.values += (long long)w.lacks[size_t(r)];
   // Most points without data first, then in block order.
   std::stable_sort(w.cand.begin(), w.cand.end(),
                    [&](int a, int b) { return w.lacks[size_t(a)] > w.lacks[size_t(b)]; });

@@ -34,15 +34,19 @@ inline int isc_flag_flat(const float *block, int nser, int T, unsigned char *fla
   return nflat;
 }
 
-// Stretches without data inside a series (THD_series_no_data: a dropout,
-// zero-filled or padded volumes) over a worker's units, for the run's
-// warning: the units that held one, the series that held one, those left
-// out of their unit for one, the units whose stretches' points left every
-// series there and the fewest and most points so left (-1 before); judged:
-// the units looked at (where the caller counts them).
+// Values without data inside a series (THD_series_no_data: zero-filled or
+// padded volumes, a dropout, exact zeros that stand out of the series) over
+// a worker's units, for the run's warning: the units that held one, the
+// series that held one and their values without data, those series left
+// out of their unit, the units whose points without data left every series
+// there and the fewest and most points so left (-1 before); judged: the
+// units looked at (where the caller counts them).
 struct isc_gap_tally {
-  long long units = 0, series = 0, left_out = 0, dropped_units = 0, judged = 0;
+  long long units = 0, series = 0, values = 0, left_out = 0, dropped_units = 0, judged = 0;
   int drop_lo = -1, drop_hi = -1;
+  // Region series (the region table): the voxel series whose values without
+  // data left a region's mean, and those values.
+  long long voxel_series = 0, voxel_values = 0;
 };
 
 // Scratch of isc_unit_stretches, reused at every unit.
@@ -50,9 +54,14 @@ struct isc_gap_work {
   std::vector<unsigned char> none;  // nser x T flags of points without data
   std::vector<unsigned char> must;  // T: a point that some other series lacks (not finite)
   std::vector<int> cand;            // the series with stretches, in their order of leaving
+  std::vector<int> empty;           // series whose every finite value holds no data (set flat)
   std::vector<size_t> lacks;        // per series: its points without data or not finite
   std::vector<int> count;           // T: the kept series with stretches that lack the point
   std::vector<unsigned char> judge;  // per series of a unit: to be looked at (isc_unit_stretches)
+  // Per series of a unit (or empty): T flags of points known beforehand to
+  // hold no data (a volume all zero inside the mask, a region time point
+  // without a voxel with data), or null.
+  std::vector<const unsigned char *> known;
 };
 
 // The no-data rule at one unit of nser series of T points (block, series
@@ -67,7 +76,10 @@ struct isc_gap_work {
 // block order) for as long as that keeps more values at the unit (series
 // with data times the time points they share); on a tie they stay.
 // judge (nser flags, or null for all): the series to look at, the others
-// finite and without three equal values in a row.  Returns true when
+// finite, without an exact zero and without three equal values in a row
+// (THD_values_may_lack_data false).  w.known (when it holds nser entries):
+// points of a series known to hold no data, judged with the rule's own.
+// Returns true when
 // stretch points were set to NaN (isc_common_points is then needed); tally
 // gains the unit's counts.
 bool isc_unit_stretches(float *block, int nser, int T, bool intact, const unsigned char *judge, isc_gap_work &w,

@@ -130,18 +130,24 @@ void region_series(edge_run &x) {
   } catch (...) {
     ERROR_exit("Dravik: cannot allocate %.2f GiB for ROI series; restrict with -roi_sel", gib);
   }
-  std::vector<unsigned char> ok(static_cast<size_t>(Tr));
+  std::vector<unsigned char> ok(static_cast<size_t>(Tr)), gap(static_cast<size_t>(Tr)), flags(static_cast<size_t>(Tr));
   int bad_roi = -1, bad_s = 0, bad_c = 0, bad_t = 0;
   for (int roi = 0; roi < n; roi++) {
     bool region_counted = false;
     for (int c = 0; c < nc; c++)
       for (int s = 0; s < ns; s++) {
         float *ser = x.series(roi, c, s, Tr);
-        isc_region_means(x.in.store, s * nc + c, x.units[roi], x.in.retained, ser, ok.data());
-        // A stretch without data leaves the subject out of the region (0 throughout, as without data there):
-        // every edge series is formed over one timeline, which a circular shift needs whole.
+        const std::vector<unsigned char> &zv = x.in.zero_volumes[size_t(s * nc + c)];
+        isc_region_means(x.in.store, s * nc + c, x.units[roi], x.in.retained, zv.empty() ? nullptr : zv.data(), ser,
+                         ok.data(), gap.data());
+        // Values without data leave the subject out of the region (0 throughout, as without data there): every
+        // edge series is formed over one timeline, which a circular shift needs whole.
         const bool finite = std::find(ok.begin(), ok.end(), 0) == ok.end();
-        const size_t none = finite || x.cfg.missing == 1 ? THD_series_no_data(size_t(Tr), ser, nullptr) : 0;
+        size_t none = 0;
+        if (finite || x.cfg.missing == 1) {
+          THD_series_no_data(size_t(Tr), ser, flags.data());
+          for (int k = 0; k < Tr; k++) none += flags[size_t(k)] || gap[size_t(k)];
+        }
         if (none > 0 && none < size_t(Tr)) {
           std::fill_n(ser, Tr, 0.0f);
           x.gaps.series++;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/no_data.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
@@ -322,7 +323,10 @@ struct load_status {
   int error = 0;  // 1 unreadable, 2 no store memory, 3 nonfinite ROI input, 4 no 16-bit memory, 5 float16 overflow
   int bad_t = -1, bad_r = -1, overflow = 0;
   int zcount = 0;
-  std::vector<unsigned char> zflag;  // T all-zero flags (with -zcensor)
+  std::vector<unsigned char> zflag;  // T all-zero flags
+  bool zero_data = false;            // the all-zero volumes hold no data (THD_zero_volumes_no_data)
+  std::vector<unsigned char> region_gaps;  // -roi_only: U x T, no voxel of the region held data (or empty)
+  long long voxel_series = 0, voxel_values = 0;  // -roi_only: voxel series and values that left a region's mean
 };
 
 // True when every sub-brick of ds is float without a scale factor, so that
@@ -358,27 +362,53 @@ bool all_zero_in_mask(const isc_inputs &in, const float *vol) {
   return true;
 }
 
-// The ROI means of time points t0..t1-1 (vols[t - t0]) into the unit rows
-// of means (in double, T per ROI); a ROI with a non-finite voxel gets NaN
-// there, and the first one is kept in st_out unless missing values are
-// allowed.
-void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1,
-                     double *means, load_status &st_out) {
+// The ROI sums of time points t0..t1-1 (vols[t - t0]) into the unit rows
+// of sums (in double, T per ROI; means once every volume is in); a ROI with
+// a non-finite voxel gets NaN there, and the first one is kept in st_out
+// unless missing values are allowed.  Outside the volumes all zero inside
+// the mask (zflag), each region voxel's exact zeros are counted in zero
+// (in.roi_vox order, region after region; 255 at most, with 128 added where
+// another voxel of its region is zero at the same volume): a voxel with
+// two, or with one that it shares, is judged by the no-data rule once the
+// dataset is in (roi_means_with_data).  A lone zero of one voxel is left
+// alone, as the rule leaves it unless the voxel's values lie far from 0, so
+// that isolated zeros of float data do not cost the dataset a second read.
+// The zeros are counted in the sum's pass, and looked for voxel by voxel
+// only in a region and volume that hold one.
+void roi_block_sums(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1,
+                    const std::vector<unsigned char> &zflag, double *sums, std::vector<unsigned char> &zero,
+                    load_status &st_out) {
   const int T = in.T, U = in.U;
   for (int t = t0; t < t1; t++) {
     const float *vol = vols[t - t0];
+    size_t first = 0;  // the region's first voxel in zero
     for (int r = 0; r < U; r++) {
       double sum = 0.0;
-      bool ok = true;
+      float least = 1.0f;  // the least size of a value (min, not a compare, keeps the loop as short as the sum)
       for (int64_t v : in.roi_vox[r]) {
-        if (!std::isfinite(vol[v])) ok = false;
-        sum += vol[v];
+        const float x = vol[v];
+        least = std::min(least, std::fabs(x));
+        sum += x;
       }
+      // A double sum of floats is finite exactly when every value is (no float overflows it).
+      const bool ok = std::isfinite(sum);
+      if (least == 0.0f && !zflag[size_t(t)]) {
+        const std::vector<int64_t> &rv = in.roi_vox[r];
+        int here = 0;
+        for (int64_t v : rv) here += vol[v] == 0.0f;
+        for (size_t i = 0; i < rv.size(); i++)
+          if (vol[rv[i]] == 0.0f) {
+            unsigned char &c = zero[first + i];
+            c = (c & 128) | std::min(127, (c & 127) + 1);
+            if (here > 1) c |= 128;
+          }
+      }
+      first += in.roi_vox[r].size();
       if (!ok && cfg.missing == 0 && st_out.bad_t < 0) {
         st_out.bad_t = t;
         st_out.bad_r = r;
       }
-      means[size_t(r) * T + t] = ok ? sum / double(in.roi_vox[r].size()) : std::nan("");
+      sums[size_t(r) * T + t] = ok ? sum : std::nan("");
     }
   }
 }
@@ -391,14 +421,30 @@ bool has_f16c() {
   return yes;
 }
 
+// The binary16 codes of a NaN and of an exact zero: the quiet NaN, and a
+// NaN of another payload that no value is stored as, so that the no-data
+// rule sees a dataset's zeros in binary16 as it sees them in float.
+constexpr uint16_t kNaN16 = 0x7e00, kZero16 = 0x7e01;
+
+inline _Float16 f16_of_bits(uint16_t b) {
+  _Float16 h;
+  std::memcpy(&h, &b, sizeof h);
+  return h;
+}
+
 // The binary16 z-scores of the n values x (mean fm, standard deviation fsd;
-// non-finite values keep their class) into h; the count of finite values
-// whose binary16 value is infinite.
+// non-finite values keep their class, a NaN stored as kNaN16, an exact zero
+// as kZero16) into h; the count of finite values whose binary16 value is
+// infinite.
 [[gnu::always_inline]] inline int z_scores_f16_body(const float *x, int n, float fm, float fsd, _Float16 *h) {
   int overflow = 0;
   for (int t = 0; t < n; t++) {
     if (!std::isfinite(x[t])) {
-      h[t] = _Float16(x[t]);
+      h[t] = std::isnan(x[t]) ? f16_of_bits(kNaN16) : _Float16(x[t]);
+      continue;
+    }
+    if (x[t] == 0.0f) {
+      h[t] = f16_of_bits(kZero16);
       continue;
     }
     const float z = float((double(x[t]) - double(fm)) / double(fsd));
@@ -415,11 +461,25 @@ int z_scores_f16(const float *x, int n, float fm, float fsd, _Float16 *h) {
   return has_f16c() ? z_scores_f16_hw(x, n, fm, fsd, h) : z_scores_f16_body(x, n, fm, fsd, h);
 }
 
+// The code of an exact zero reads as 0.
 [[gnu::always_inline]] inline void f16_series_body(const _Float16 *src, int n, float m, float sd, float *out) {
-  for (int t = 0; t < n; t++) out[t] = float(src[t]) * sd + m;
+  for (int t = 0; t < n; t++) {
+    uint16_t b;
+    std::memcpy(&b, src + t, sizeof b);
+    out[t] = b == kZero16 ? 0.0f : float(src[t]) * sd + m;
+  }
 }
 __attribute__((target("avx2,f16c"))) void f16_series_hw(const _Float16 *src, int n, float m, float sd, float *out) {
-  f16_series_body(src, n, m, sd, out);
+  const __m256 vm = _mm256_set1_ps(m), vs = _mm256_set1_ps(sd);
+  const __m128i zero = _mm_set1_epi16(short(kZero16));
+  int t = 0;
+  for (; t + 8 <= n; t += 8) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + t));
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtph_ps(h), vs), vm);
+    const __m256 z = _mm256_castsi256_ps(_mm256_cvtepi16_epi32(_mm_cmpeq_epi16(h, zero)));
+    _mm256_storeu_ps(out + t, _mm256_andnot_ps(z, v));
+  }
+  f16_series_body(src + t, n - t, m, sd, out + t);
 }
 
 // Z-scores every unit row of rows by its finite values into dataset dd's
@@ -469,6 +529,7 @@ bool store_float16(isc_inputs &in, int dd, const isc_float_rows &rows, load_stat
 // every mask voxel's THD_voxel_value exactly 0.
 void zero_volumes_in_place(const isc_inputs &in, THD_3DIM_DATASET *ds, load_status &st_out) {
   st_out.zflag.assign(size_t(in.T), 0);
+  st_out.zcount = 0;
   for (int t = 0; t < in.T; t++) {
     bool zero = true;
     for (int64_t v = 0; v < in.V && zero; v++)
@@ -500,7 +561,6 @@ void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_fl
     st_out.error = 1;
     return;
   }
-  if (!cfg.zcensor) return;
   st_out.zflag.assign(size_t(T), 0);
   for (int t = 0; t < T; t++)
     if (all_zero_in_mask(in, block + size_t(t) * V)) {
@@ -509,19 +569,171 @@ void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_fl
     }
 }
 
+// Whether the all-zero volumes of a dataset hold no data: the exact zeros
+// of each of its units over the other volumes (series(u, row) gives unit
+// u's T values) judged by THD_zero_volumes_no_data.
+template <class Series>
+void judge_zero_volumes(const isc_inputs &in, load_status &st_out, Series series) {
+  const int T = in.T;
+  std::vector<uint32_t> zeros(size_t(in.U), 0);
+  std::vector<float> row((size_t)T);
+  for (int u = 0; u < in.U; u++) {
+    const float *x = series(u, row.data());
+    uint32_t z = 0;
+    for (int t = 0; t < T; t++) z += !st_out.zflag[size_t(t)] && x[t] == 0.0f;
+    zeros[size_t(u)] = z;
+  }
+  st_out.zero_data =
+      THD_zero_volumes_no_data(size_t(in.U), zeros.data(), size_t(T - st_out.zcount), size_t(T));
+}
+
+void judge_zero_volumes(const isc_inputs &in, const isc_float_rows &st, load_status &st_out) {
+  judge_zero_volumes(in, st_out, [&](int u, float *) { return st.data() + size_t(u) * in.T; });
+}
+
+// A loading thread's working arrays, kept from one dataset to the next so
+// that their memory is had and touched once: the float rows of a dataset
+// before their binary16 z-scores.
+struct loader_buffers {
+  isc_float_rows staging;
+  std::vector<double> region_means;  // -roi_only: U x T sums, then means before they are centred
+  std::vector<unsigned char> region_zero;  // -roi_only: each region voxel's exact zeros (roi_block_sums)
+};
+
+// The T values of the grid voxels vox of dataset ds into out (voxel after
+// voxel), read again once the dataset has streamed: from a new reader of
+// the file, or from its loaded sub-bricks.  False when it cannot be read.
+bool voxel_series(const isc_inputs &in, THD_3DIM_DATASET *ds, bool streamed, const std::vector<int64_t> &vox,
+                  float *out) {
+  const int T = in.T;
+  const size_t V = size_t(std::max<int64_t>(in.V, 1));
+  auto file = [&](int t, const float *vol) {
+    for (size_t j = 0; j < vox.size(); j++) out[j * size_t(T) + size_t(t)] = vol[vox[j]];
+  };
+  if (streamed) {
+    std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(THD_nifti_float_reader_open(ds));
+    if (!reader) return false;
+    const int tb = block_volumes(64, T, int64_t(V));
+    std::vector<float> buffer(V * size_t(tb));
+    for (int t0 = 0; t0 < T; t0 += tb) {
+      const int t1 = std::min(T, t0 + tb);
+      if (!THD_nifti_float_reader_next(reader.get(), t1 - t0, buffer.data())) return false;
+      for (int t = t0; t < t1; t++) file(t, buffer.data() + size_t(t - t0) * V);
+    }
+    return true;
+  }
+  const bool in_place = unscaled_floats(ds);
+  for (int t = 0; t < T; t++) {
+    const float *vol = in_place && DSET_ARRAY(ds, t) != nullptr ? static_cast<const float *>(DSET_ARRAY(ds, t))
+                                                                : THD_extract_to_float_keep_nonfinite(t, ds);
+    if (vol == nullptr) return false;
+    file(t, vol);
+    if (vol != DSET_ARRAY(ds, t)) free(const_cast<float *>(vol));
+  }
+  return true;
+}
+
+// -roi_only: turns the region sums of a dataset into means over the voxels
+// with data (isc_region_means's form, for a dataset that streams).  Each
+// region voxel that held two exact zeros, or one shared with another voxel
+// of its region, outside the volumes all zero inside the mask (roi_block_sums)
+// is read again and judged by THD_series_no_data; those volumes
+// hold no data where THD_zero_volumes_no_data says so, over the region
+// voxels' own zeros.  A region where no value is flagged keeps its plain
+// mean (its points at those volumes aside); one where some are is read
+// again whole, and every voxel enters less its own mean over its points
+// with data.  A time point where no voxel of a region holds data is a gap
+// (st_out.region_gaps).  False (error 1) when the dataset cannot be read
+// again.
+bool roi_means_with_data(const isc_config &cfg, const isc_inputs &in, THD_3DIM_DATASET *ds, bool streamed,
+                         loader_buffers &bufs, load_status &st_out) {
+  const int T = in.T, U = in.U;
+  double *sums = bufs.region_means.data();
+  // The voxels that held a zero, read again and judged.
+  std::vector<size_t> cand;
+  std::vector<int64_t> grid;
+  std::vector<int> region_of;
+  size_t nv = 0;
+  for (int r = 0; r < U; r++)
+    for (int64_t v : in.roi_vox[r]) {
+      if (bufs.region_zero[nv] > 1) cand.push_back(nv), grid.push_back(v), region_of.push_back(r);
+      nv++;
+    }
+  std::vector<float> ser(grid.size() * size_t(T));
+  if (!grid.empty() && !voxel_series(in, ds, streamed, grid, ser.data())) {
+    st_out.error = 1;
+    return false;
+  }
+  bool blank = false;
+  if (st_out.zcount > 0 && !cfg.zcensor) {
+    std::vector<uint32_t> zeros(nv, 0);  // the other voxels hold none
+    for (size_t j = 0; j < cand.size(); j++)
+      for (int t = 0; t < T; t++) zeros[cand[j]] += !st_out.zflag[size_t(t)] && ser[j * size_t(T) + t] == 0.0f;
+    blank = THD_zero_volumes_no_data(nv, zeros.data(), size_t(T - st_out.zcount), size_t(T));
+  }
+  st_out.zero_data = blank;
+  std::vector<unsigned char> judged((size_t)U, 0), f((size_t)T);
+  for (size_t j = 0; j < cand.size(); j++) {
+    size_t n = THD_series_no_data(size_t(T), ser.data() + j * size_t(T), f.data());
+    for (int t = 0; t < T && blank; t++)
+      if (st_out.zflag[size_t(t)]) n -= f[size_t(t)];  // counted with the volumes
+    st_out.voxel_series += n > 0;
+    st_out.voxel_values += (long long)n;
+    if (n > 0) judged[size_t(region_of[j])] = 1;
+  }
+  auto gap_at = [&](int r, int t) {
+    if (st_out.region_gaps.empty()) st_out.region_gaps.assign(size_t(U) * T, 0);
+    st_out.region_gaps[size_t(r) * T + t] = 1;
+  };
+  for (int r = 0; r < U; r++) {
+    double *row = sums + size_t(r) * T;
+    if (!judged[size_t(r)]) {
+      const double nvox = double(in.roi_vox[r].size());
+      for (int t = 0; t < T; t++) {
+        if (blank && st_out.zflag[size_t(t)] && std::isfinite(row[t])) {
+          gap_at(r, t);
+          row[t] = std::nan("");
+          continue;
+        }
+        row[t] /= nvox;  // NaN stays NaN
+      }
+      continue;
+    }
+    // The region's voxels read again, each less its own level over its points with data.
+    const size_t nvox = in.roi_vox[r].size();
+    std::vector<float> all(nvox * size_t(T));
+    if (!voxel_series(in, ds, streamed, in.roi_vox[r], all.data())) {
+      st_out.error = 1;
+      return false;
+    }
+    std::vector<double> tot(size_t(T), 0.0);
+    std::vector<int> cnt(size_t(T), 0);
+    for (size_t i = 0; i < nvox; i++) {
+      const float *x = all.data() + i * size_t(T);
+      THD_series_no_data(size_t(T), x, f.data());
+      for (int t = 0; t < T && blank; t++) f[size_t(t)] |= st_out.zflag[size_t(t)];
+      double s = 0.0;
+      int c = 0;
+      for (int t = 0; t < T; t++)
+        if (!f[size_t(t)] && std::isfinite(x[t])) s += x[t], c++;
+      const double level = c > 0 ? s / c : 0.0;
+      for (int t = 0; t < T; t++)
+        if (!f[size_t(t)]) tot[size_t(t)] += double(x[t]) - level, cnt[size_t(t)]++;
+    }
+    for (int t = 0; t < T; t++) {
+      if (std::isfinite(row[t]) && cnt[size_t(t)] == 0) gap_at(r, t);
+      row[t] = std::isfinite(row[t]) && cnt[size_t(t)] > 0 ? tot[size_t(t)] / cnt[size_t(t)] : std::nan("");
+    }
+  }
+  return true;
+}
+
 // Loads dataset dd into its store (time-major volumes gathered into unit
 // rows a block of time points at a time), z-scores it into binary16 with
 // -float16, and releases its bricks (dataset 0, when loaded first, keeps them
 // until every dataset is in).
 // With stream_only, a dataset that cannot be read a block at a time is left
 // for a later call (error -1) instead of being loaded.
-// A loading thread's working arrays, kept from one dataset to the next so
-// that their memory is had and touched once: the float rows of a dataset
-// before their binary16 z-scores.
-struct loader_buffers {
-  isc_float_rows staging;
-  std::vector<double> region_means;  // -roi_only: U x T means before they are centred
-};
 
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, loader_buffers &bufs,
               bool stream_only = false) {
@@ -550,7 +762,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   }
   if (in.full_grid) {
     // The dataset stays loaded; only its all-zero volumes are looked for.
-    if (cfg.zcensor) zero_volumes_in_place(in, ds, st_out);
+    zero_volumes_in_place(in, ds, st_out);
     return;
   }
   const int64_t V = std::max<int64_t>(in.V, 1);
@@ -559,8 +771,13 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   std::vector<float> buffer;
   try {
     st.resize(size_t(U) * T);  // every entry is written below
-    if (in.roi_mode) bufs.region_means.resize(size_t(U) * T);
-    if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
+    if (in.roi_mode) {
+      bufs.region_means.resize(size_t(U) * T);
+      size_t nv = 0;
+      for (const auto &r : in.roi_vox) nv += r.size();
+      bufs.region_zero.assign(nv, 0);
+    }
+    st_out.zflag.assign(size_t(T), 0);
     if (reader) buffer.resize(size_t(V) * size_t(block_volumes(64, T, V)));
   } catch (...) {
     st_out.error = 2;
@@ -595,25 +812,33 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
         st_out.error = 1;
         return;
       }
-      if (cfg.zcensor && all_zero_in_mask(in, vol)) {
+      if (all_zero_in_mask(in, vol)) {
         st_out.zcount++;
         st_out.zflag[size_t(t)] = 1;
       }
     }
     if (in.roi_mode) {
-      roi_block_means(cfg, in, vols.data(), t0, t1, bufs.region_means.data(), st_out);
+      roi_block_sums(cfg, in, vols.data(), t0, t1, st_out.zflag, bufs.region_means.data(), bufs.region_zero, st_out);
     } else {
       file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }
     release(t0, t1);
   }
-  if (in.roi_mode)  // each region series less its own level, not the means themselves
-    for (int r = 0; r < U; r++)
-      isc_centred_means(bufs.region_means.data() + size_t(r) * T, size_t(T), st.data() + size_t(r) * T);
+  if (in.roi_mode) {
+    if (!roi_means_with_data(cfg, in, ds, reader != nullptr, bufs, st_out)) return;
+    // Each region series less its own level, not the means themselves; 0 where no voxel held data.
+    for (int r = 0; r < U; r++) {
+      float *row = st.data() + size_t(r) * T;
+      isc_centred_means(bufs.region_means.data() + size_t(r) * T, size_t(T), row);
+      for (int t = 0; t < T && !st_out.region_gaps.empty(); t++)
+        if (st_out.region_gaps[size_t(r) * T + t]) row[t] = 0.0f;
+    }
+  }
   if (st_out.bad_t >= 0) {
     st_out.error = 3;
     return;
   }
+  if (!in.roi_mode && st_out.zcount > 0 && !cfg.zcensor) judge_zero_volumes(in, st, st_out);
   if (in.store.f16 && !store_float16(in, dd, staging, st_out)) return;
   if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
 }
@@ -627,45 +852,6 @@ void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const flo
 void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out) {
   if (has_f16c()) f16_series_hw(src, n, m, sd, out);
   else f16_series_body(src, n, m, sd, out);
-}
-
-void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
-                      float *dst, unsigned char *ok) {
-  const size_t Tr = retained.size();
-  const double count = double(units.size());
-  std::vector<double> sum(Tr, 0.0);
-  std::fill(ok, ok + Tr, 1);
-  if (st.grid && st.all_float) {
-    // Each volume read once, across the region's voxels.
-    const float *const *vols = st.vols.data() + size_t(d) * size_t(st.T);
-    for (size_t k = 0; k < Tr; k++) {
-      const float *vol = vols[retained[k]];
-      double s = 0.0;
-      bool fin = true;
-      for (int u : units) {
-        const float x = vol[st.unit_to_grid[u]];
-        if (!std::isfinite(x)) {
-          fin = false;
-          break;
-        }
-        s += x;
-      }
-      ok[k] = fin ? 1 : 0;
-      sum[k] = s;
-    }
-  } else {
-    std::vector<float> full(size_t(st.T));
-    for (int u : units) {
-      st.series(d, u, full.data());
-      for (size_t k = 0; k < Tr; k++) {
-        const float x = full[size_t(retained[k])];
-        if (!std::isfinite(x)) ok[k] = 0;
-        else sum[k] += x;
-      }
-    }
-  }
-  for (size_t k = 0; k < Tr; k++) sum[k] = ok[k] ? sum[k] / count : std::nan("");
-  isc_centred_means(sum.data(), Tr, dst);  // less the series' own level, not the means themselves
 }
 
 void isc_centred_means(const double *means, size_t n, float *dst) {
@@ -779,6 +965,44 @@ void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<lo
   }
 }
 
+// Without -zcensor: the all-zero volumes of each dataset that hold no data
+// (THD_zero_volumes_no_data; on the full grid their units' zeros are
+// counted here, once every dataset is in), kept per dataset and over the
+// retained time points for the unit loop.
+void note_zero_volumes(const isc_config &cfg, const isc_design &d, isc_inputs &in, std::vector<load_status> &status) {
+  in.region_gaps.assign(size_t(d.nd), {});
+  for (int dd = 0; dd < d.nd; dd++) {
+    load_status &ls = status[size_t(dd)];
+    in.region_gaps[size_t(dd)] = std::move(ls.region_gaps);
+    in.region_voxel_series += ls.voxel_series;
+    in.region_voxel_values += ls.voxel_values;
+    in.region_voxel_datasets += ls.voxel_series > 0;
+  }
+  in.zero_volumes.assign(size_t(d.nd), {});
+  in.zero_retained.assign(size_t(d.nd), {});
+  in.zero_volume_count = 0;
+  in.zero_volume_datasets = 0;
+  if (cfg.zcensor) return;
+  for (int dd = 0; dd < d.nd; dd++) {
+    load_status &ls = status[size_t(dd)];
+    if (ls.zcount == 0) continue;
+    if (in.full_grid)
+      judge_zero_volumes(in, ls, [&](int u, float *row) {
+        in.store.series(dd, u, row);
+        return static_cast<const float *>(row);
+      });
+    if (!ls.zero_data) continue;
+    std::vector<unsigned char> ret(in.retained.size(), 0);
+    int kept = 0;
+    for (size_t k = 0; k < in.retained.size(); k++) kept += ret[k] = ls.zflag[size_t(in.retained[k])];
+    if (kept == 0) continue;
+    in.zero_volumes[size_t(dd)] = ls.zflag;
+    in.zero_retained[size_t(dd)] = std::move(ret);
+    in.zero_volume_count += kept;
+    in.zero_volume_datasets++;
+  }
+}
+
 // On the full grid: each dataset's bricks as the store reads them (its
 // converted block, or the dataset's own bricks), and when every brick is
 // unscaled float the volumes themselves.
@@ -846,12 +1070,13 @@ void apply_zcensor(const isc_config &cfg, const isc_design &d, isc_inputs &in, c
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
   ENTRY("isc_load_store");
   prepare_store(cfg, d, in);
-  const std::vector<load_status> status = load_datasets(cfg, d, in);
+  std::vector<load_status> status = load_datasets(cfg, d, in);
   std::vector<int> zcount(size_t(d.nd), 0);
   std::vector<unsigned char> zflag(size_t(in.T), 0);
   check_loads(d, in, status, zcount, zflag);
   if (in.ref && !in.full_grid) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
   if (in.full_grid) file_grid_bricks(d, in);
   if (cfg.zcensor) apply_zcensor(cfg, d, in, zcount, zflag);
+  note_zero_volumes(cfg, d, in, status);
   EXRETURN;
 }

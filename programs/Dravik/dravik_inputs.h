@@ -55,7 +55,8 @@ struct isc_unset_alloc {
 using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 
 // The values of n binary16 z-scores src (unit mean m, standard deviation
-// sd): each converted to float, times sd, plus m, in float.
+// sd): each converted to float, times sd, plus m, in float; the code the
+// store gives an exact 0 reads as 0.
 void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out);
 
 // The subject store: every analysed unit's full series (all T points, not
@@ -93,6 +94,14 @@ struct isc_store {
   std::vector<std::vector<_Float16>> rows16;  // rows16[d]: U rows of T binary16 z-scores
   std::vector<std::vector<float>> scale;     // scale[d]: (mean, SD) per unit
 
+  // The series of unit u of dataset d (all T points): the float store's own
+  // row, or else buf filled by series().
+  const float *row(int d, int u, float *buf) const {
+    if (!grid && !f16) return rows[size_t(d)].data() + size_t(u) * T;
+    series(d, u, buf);
+    return buf;
+  }
+
   // Copies the series of unit u of dataset d (all T points) to out.
   void series(int d, int u, float *out) const {
     if (grid) {
@@ -129,10 +138,20 @@ struct isc_store {
 
 // The mean over the units (in their order, summed in double) of dataset d's
 // values at each retained time point into dst (retained.size() values),
-// less the series' own mean (isc_centred_means); where a unit's value is
-// not finite the mean is NaN and ok[k] is 0.
-void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
-                      float *dst, unsigned char *ok);
+// less the series' own mean (isc_centred_means), formed over the values
+// with data (dravik_region_means.cpp): the retained values of a unit that
+// holds an exact zero that the no-data rule flags (THD_series_no_data over
+// its retained series), and those at known (T flags of the dataset's
+// volumes without data, or null), take no part, and where some do, every
+// unit enters less its own mean over its points with data, so that a voxel
+// leaving the mean at some time points leaves no step in it.  Where a unit's value is not finite the mean is NaN
+// and ok[k] is 0; where no unit holds data at a point, gap[k] is 1 and
+// dst[k] 0.  Returns the units whose values the rule flags, the known
+// volumes aside (0 and no known volume: the plain mean of every unit);
+// values (may be null) gains the count of those values.
+int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
+                     const unsigned char *known, float *dst, unsigned char *ok, unsigned char *gap,
+                     long long *values = nullptr);
 
 // The n double means less the mean of the finite ones, as floats into dst
 // (NaN where a mean is not finite).  A region series is kept so rather than
@@ -171,6 +190,23 @@ struct isc_inputs {
   std::vector<int> roi_label;
   std::vector<std::string> roi_name;
   std::vector<std::vector<int64_t>> roi_vox;  // in-mask voxels of each region
+  // Volumes all zero inside the mask that hold no data (a volume scrubbed
+  // for motion and given as zeros; THD_zero_volumes_no_data): per dataset,
+  // T flags, or empty where it has none.  Not with -zcensor, which drops
+  // such time points from every series instead.
+  std::vector<std::vector<unsigned char>> zero_volumes;
+  std::vector<std::vector<unsigned char>> zero_retained;  // the same over the retained time points
+  // -roi_only: per dataset, U x T flags of the region time points where no
+  // voxel of the region held data (the mean over the voxels with data), or
+  // empty where there are none.
+  std::vector<std::vector<unsigned char>> region_gaps;
+  // -roi_only: the voxel series whose values without data left their
+  // region's mean, those values (the volumes above aside), and the
+  // datasets that held them.
+  long long region_voxel_series = 0, region_voxel_values = 0;
+  int region_voxel_datasets = 0;
+  long long zero_volume_count = 0;  // retained such volumes over all datasets
+  int zero_volume_datasets = 0;     // datasets holding them
 };
 
 // Opens every input (headers only), checks grid and length, reads the

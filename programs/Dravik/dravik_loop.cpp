@@ -365,11 +365,13 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
 
 // Copies the n values of src to dst (the same array is allowed); true when
 // none is infinite or NaN (an exponent of all ones).  pair becomes true
-// where two equal values sit at positions 2i and 2i + 1: every stretch of
-// three equal values holds such a pair, so a series without one holds no
-// stretch without data (the screen costs the copy's own loads).
+// where two equal values sit at positions 2i and 2i + 1, or a value is
+// exactly 0: every stretch of three equal values holds such a pair, so a
+// series without one or a zero holds no value without data that the rule
+// can find from the series (the screen costs the copy's own loads).
 __attribute__((target("avx2"))) bool copy_finite_avx2(const float *src, int n, float *dst, bool &pair) {
   const __m256i expo = _mm256_set1_epi32(0x7f800000);
+  const __m256 zero = _mm256_setzero_ps();
   __m256i bad = _mm256_setzero_si256();
   __m256 eq = _mm256_setzero_ps();
   int k = 0;
@@ -378,7 +380,8 @@ __attribute__((target("avx2"))) bool copy_finite_avx2(const float *src, int n, f
     _mm256_storeu_ps(dst + k, v);
     const __m256i b = _mm256_castps_si256(v);
     bad = _mm256_or_si256(bad, _mm256_cmpeq_epi32(_mm256_and_si256(b, expo), expo));
-    eq = _mm256_or_ps(eq, _mm256_cmp_ps(v, _mm256_permute_ps(v, 0xB1), _CMP_EQ_OQ));
+    eq = _mm256_or_ps(eq, _mm256_or_ps(_mm256_cmp_ps(v, _mm256_permute_ps(v, 0xB1), _CMP_EQ_OQ),
+                                       _mm256_cmp_ps(v, zero, _CMP_EQ_OQ)));
   }
   bool fine = _mm256_testz_si256(bad, bad) != 0;
   pair = pair || _mm256_movemask_ps(eq) != 0;
@@ -386,7 +389,7 @@ __attribute__((target("avx2"))) bool copy_finite_avx2(const float *src, int n, f
     const float v = src[k];
     dst[k] = v;
     fine = fine && std::isfinite(v);
-    pair = pair || ((k & 1) && v == src[k - 1]);
+    pair = pair || ((k & 1) && v == src[k - 1]) || v == 0.0f;
   }
   return fine;
 }
@@ -402,7 +405,26 @@ bool copy_finite(const float *src, int n, float *dst, bool &pair) {
     hit |= uint32_t((b & 0x7f800000u) == 0x7f800000u);
   }
   for (int k = 1; k < n && !pair; k += 2) pair = dst[k] == dst[k - 1];
+  for (int k = 0; k < n && !pair; k++) pair = dst[k] == 0.0f;
   return hit == 0;
+}
+
+// The retained points of dataset dd at unit u known to hold no data (the
+// dataset's volumes without data, and -roi_only the region's time points
+// without a voxel with data; slot: the series' place in the unit), or null.
+const unsigned char *known_points(const isc_inputs &in, worker &w, int dd, int u, size_t slot) {
+  const std::vector<unsigned char> &zv = in.zero_retained[size_t(dd)];
+  const std::vector<unsigned char> &rg = in.region_gaps[size_t(dd)];
+  if (rg.empty()) return zv.empty() ? nullptr : zv.data();
+  const size_t Tr = in.retained.size();
+  const unsigned char *row = rg.data() + size_t(u) * size_t(in.T);
+  bool any = !zv.empty();
+  for (size_t k = 0; k < Tr && !any; k++) any = row[in.retained[k]] != 0;
+  if (!any) return nullptr;
+  w.known_buf.resize(size_t(w.gaps.judge.size()) * Tr);
+  unsigned char *out = w.known_buf.data() + slot * Tr;
+  for (size_t k = 0; k < Tr; k++) out[k] = row[in.retained[k]] | (zv.empty() ? 0 : zv[k]);
+  return out;
 }
 
 // Gathers unit u into unit (nd x T' retained points, condition-major) and
@@ -439,7 +461,11 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
         for (int k = 0; k < Tr; k++) dst[k] = src[ret[k]];
         finite = copy_finite(dst, Tr, dst, pair);
       }
-      const bool judge = !finite || (pair && THD_values_repeat_three(size_t(Tr), dst));
+      // Volumes of the dataset all zero inside the mask that hold no data, and (-roi_only) the region's time
+      // points without a voxel with data.
+      const unsigned char *kn = known_points(in, w, dd, u, size_t(c) * n + s);
+      w.gaps.known[size_t(c) * n + s] = kn;
+      const bool judge = !finite || kn != nullptr || (pair && THD_values_may_lack_data(size_t(Tr), dst));
       w.gaps.judge[size_t(c) * n + s] = judge;
       may_stretch = may_stretch || judge;
       if (x.cfg.missing != 0 || finite) continue;
@@ -463,6 +489,7 @@ int gather_unit(ctx &x, worker &w, int u, float *unit, unsigned char *flat) {
   // no longer empties the unit of common time points.
   if (x.cfg.missing == 1 || gaps) Tv = isc_common_points(unit, d.nd, Tr, w.validt.data());
   if (lay.validtr >= 0) maps[lay.validtr][u] = float(Tv);
+  x.res.points[size_t(u)] = float(Tv);
   if (Tv < 3) {
     w.invalid += (long long)nc * ng;
     return -1;
@@ -509,10 +536,11 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
         int p = 0;
         for (int s1 = 0; s1 < n; s1++)
           for (int s2 = s1 + 1; s2 < n; s2++, p++) {
-            // A series without data correlates 0 (a constant one's rounding would leave a value of noise).
+            // A pair of a subject without data here has no value: NaN, as the maps hold where an
+            // estimate cannot be formed (it read 0, a pair without synchrony).
             const bool none = flat[c1 * n + s1] || flat[c2 * n + s2];
-            const float r = none ? 0.0f : w.bigmat[size_t(c1 * n + s1) * ndd + (c2 * n + s2)];
-            x.res.pairmaps[size_t(c1 * nc + c2) * np + p][u] = isc_fisher_z(r);
+            x.res.pairmaps[size_t(c1 * nc + c2) * np + p][u] =
+                none ? kNaN : isc_fisher_z(w.bigmat[size_t(c1 * n + s1) * ndd + (c2 * n + s2)]);
           }
       }
   } else if (!x.res.pairmaps.empty()) {
@@ -627,7 +655,7 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
     for (int l = 0; l < nl; l++) {
       w.lane_ok[size_t(l) * nc + c] = ok[l];
       bool may = c > 0 && w.lane_stretch[size_t(l)];
-      for (int s = 0; s < n && pairs[l] && !may; s++) may = THD_values_repeat_three(size_t(T), rows[l * n + s]);
+      for (int s = 0; s < n && pairs[l] && !may; s++) may = THD_values_may_lack_data(size_t(T), rows[l * n + s]);
       w.lane_stretch[size_t(l)] = may;
     }
   }
@@ -640,6 +668,7 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
       continue;
     }
     if (x.res.lay.validtr >= 0) x.res.maps[x.res.lay.validtr][u] = float(T);
+    x.res.points[size_t(u)] = float(T);
     note_least(w.used_lo, T);
     w.used_hi = std::max(w.used_hi, T);
     analyse_unit(x, w, u, nullptr, T, w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc,
@@ -848,6 +877,7 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
     w.lane_ok.resize(size_t(kIscLanes) * d.nc);
   }
   w.gaps.judge.assign(size_t(d.nd), 0);
+  w.gaps.known.assign(size_t(d.nd), nullptr);
 }
 
 // Analyses every unit on the workers, 64 units per work item, counting
@@ -895,6 +925,7 @@ long long merge_workers(const std::vector<worker> &workers, isc_results &res, fa
     isc_gap_tally &g = res.gaps;
     g.units += w.gap_tally.units;
     g.series += w.gap_tally.series;
+    g.values += w.gap_tally.values;
     g.left_out += w.gap_tally.left_out;
     g.dropped_units += w.gap_tally.dropped_units;
     if (w.gap_tally.drop_lo >= 0) note_least(g.drop_lo, w.gap_tally.drop_lo);
@@ -984,6 +1015,7 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   res.lay = isc_make_layout(cfg, d);
   if (cfg.want_boot) res.boot_from = THD_interval_size_from(isc_boot_interval(cfg));
   allocate_maps(cfg, d, U, res);
+  res.points.assign(size_t(U), float(Tr));
   family fperm, ftemp, fswap;
   const null_rows rows{sets.perm ? sets.perm->nrow : 0, sets.nnull, sets.swaps ? sets.swaps->nrow : 0};
   const int np = rows.np, N = rows.N, S = rows.S;
@@ -996,7 +1028,8 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (cfg.estimator == 1 && sets.perm != nullptr && d.ng == 2)
     isc_split_rows_make(n, d.gcode.data(), sets.perm->nrow, sets.perm->rows.data(), x.split);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
-                   N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T;
+                   N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T && in.zero_volume_count == 0 &&
+                   !std::any_of(in.region_gaps.begin(), in.region_gaps.end(), [](const auto &g) { return !g.empty(); });
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);
   const int nt = thread_count(cfg, U);
   std::vector<worker> workers(static_cast<size_t>(nt));
@@ -1020,5 +1053,12 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (S > 0)
     finish_family(cfg, fswap, res, E, U, res.lay.condswap, "Dravik: no valid condition-swap cells",
                   "Dravik: condition-swap family contains %d valid effect-by-voxel cells");
+  // Time points the no-data rule dropped at some unit: each unit's count in a ValidTR map, as -missing common
+  // and the censors write it.
+  if (res.lay.validtr < 0 && std::any_of(res.points.begin(), res.points.end(), [&](float v) { return v < float(Tr); })) {
+    res.lay.validtr = res.lay.M++;
+    res.maps.push_back(std::move(res.points));
+  }
+  std::vector<float>().swap(res.points);
   EXRETURN;
 }

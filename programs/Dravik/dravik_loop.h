@@ -60,6 +60,9 @@ struct isc_results {
   // The fewest and most time points an analysed unit used (-1 before any; the closing report
   // then gives the retained count).
   int used_lo = -1, used_hi = -1;
+  // The time points each unit used (the loop's own; becomes the ValidTR map
+  // where the no-data rule dropped some and no other map holds them).
+  std::vector<float> points;
 };
 
 isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d);

@@ -103,6 +103,7 @@ struct worker {
   // points an analysed unit used (-1 before).
   isc_gap_work gaps;
   isc_gap_tally gap_tally;
+  std::vector<unsigned char> known_buf;  // -roi_only: a unit's series' points known to hold no data
   unsigned char lane_stretch[kIscLanes] = {};
   int used_lo = -1, used_hi = -1;
   // -nboot over the subjects with data: each group's count with data at the

@@ -2,6 +2,7 @@
 
 #include "programs/Dravik/dravik_roi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,8 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
   std::vector<float> block(size_t(nc) * n * Tr), mat(size_t(n) * n), pairbuf(size_t(std::max(n, n * (n - 1) / 2))),
       meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
   std::vector<unsigned char> valid(static_cast<size_t>(Tr)), flat(static_cast<size_t>(n), 0);
+  // Per series of a region: the time points where no voxel of the region held data.
+  std::vector<unsigned char> gaps(size_t(nc) * n * Tr);
   std::vector<int> kept;
   isc_gap_work gw;
   const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
@@ -136,10 +139,16 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
       if (in.grid_to_unit[v] >= 0) units.push_back(in.grid_to_unit[v]);
     if (units.empty()) continue;
     const std::string disp = isc_roi_display_name(dom, r);
+    gw.known.assign(size_t(nc) * n, nullptr);
     for (int c = 0; c < nc; c++)
       for (int s = 0; s < n; s++) {
         float *dst = block.data() + (size_t(c) * n + s) * Tr;
-        isc_region_means(in.store, s * nc + c, units, in.retained, dst, valid.data());
+        const int dd = s * nc + c;
+        unsigned char *gap = gaps.data() + (size_t(c) * n + s) * Tr;
+        const std::vector<unsigned char> &zv = in.zero_volumes[size_t(dd)];
+        tally.voxel_series += isc_region_means(in.store, dd, units, in.retained, zv.empty() ? nullptr : zv.data(), dst,
+                                               valid.data(), gap, &tally.voxel_values);
+        if (std::find(gap, gap + Tr, 1) != gap + Tr) gw.known[size_t(c) * n + s] = gap;
         for (int k = 0; k < Tr; k++)
           if (!valid[k] && cfg.missing == 0)
             // The time is said to count from 1 (the message did not say so).
@@ -172,9 +181,11 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
       if (fm && fill_ok)
         for (int s1 = 0; s1 < n; s1++)
           for (int s2 = s1 + 1; s2 < n; s2++)
+            // A pair of a subject without data in the region has no value: NaN (it read 0, no synchrony).
             fprintf(fm.get(), "%s %d %s %s %s %s %s %.9g\n", d.cond[c].c_str(), dom.label[r], disp.c_str(),
                     d.subj[s1].c_str(), d.subj[s2].c_str(), d.group[d.gcode[s1]].c_str(), d.group[d.gcode[s2]].c_str(),
-                    any_flat && (flat[size_t(s1)] || flat[size_t(s2)]) ? 0.0 : double(mat[size_t(s1) * n + s2]));
+                    any_flat && (flat[size_t(s1)] || flat[size_t(s2)]) ? std::nan("")
+                                                                       : double(mat[size_t(s1) * n + s2]));
     }
     written++;
   }

@@ -197,8 +197,11 @@ void isc_check_stationarity(const isc_config &cfg, const isc_design &d, const is
           in.store.series(mem[size_t(i)] * d.nc + c, u, full.data());
           float *r = rows[size_t(mk)].data();
           for (int k = 0; k < T; k++) r[k] = full[size_t(in.retained[size_t(k)])];
-          // A stretch without data leaves the subject out here too, as the temporal nulls leave it.
-          if (THD_series_no_data(size_t(T), r, nullptr) > 0) continue;
+          // Values without data (a stretch, zeros that stand out, a volume zero throughout the mask) leave the
+          // subject out here too, as the temporal nulls leave it.
+          if (!in.zero_retained[size_t(mem[size_t(i)] * d.nc + c)].empty() ||
+              THD_series_no_data(size_t(T), r, nullptr) > 0)
+            continue;
           ptr[size_t(mk++)] = r;
         }
         isc_burst_stat st;

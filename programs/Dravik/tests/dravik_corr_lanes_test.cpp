@@ -32,6 +32,7 @@ std::vector<std::vector<float>> make_blocks(int n, int T, unsigned seed) {
   for (int t = T - 3; t < T; t++) b[6][size_t(n - 1) * T + t] = 1.25f;  // three equal values in a row
   b[7][1] = b[7][2] = 1.25f;                                           // two, not at 2i and 2i + 1
   if (T > 5) b[0][4] = b[0][5] = 1.25f;                               // two at 4 and 5
+  else b[0][size_t(T) + 1] = 0.0f;                                     // a lone exact zero
   return b;
 }
 
@@ -41,7 +42,7 @@ std::vector<std::vector<float>> make_blocks(int n, int T, unsigned seed) {
 // bit for bit, for Pearson and Spearman, any lane count, and series lengths
 // around the eight-point transpose; a lane whose values are valid says
 // whether some series holds equal values at 2i and 2i + 1 (as every three
-// equal values in a row do).
+// equal values in a row do) or an exact zero.
 TEST(DravikCorrLanes, MatchesTheOneUnitRoutineBitForBit) {
   for (int corr : {1, 2})
     for (int n : {2, 3, 13, 20})
@@ -74,17 +75,18 @@ TEST(DravikCorrLanes, MatchesTheOneUnitRoutineBitForBit) {
             std::vector<float> ref(size_t(n) * n);
             const int rc = isc_corr_fill(n, T, blocks[size_t(l)].data(), corr, ref.data());
             SCOPED_TRACE(testing::Message() << "corr " << corr << " n " << n << " T " << T << " lane " << l);
-            bool pair = false, three = false;
+            bool pair = false, may = false;
             for (int s = 0; s < n; s++) {
               const float *x = rows[size_t(l * n + s)];
               for (int t = 1; t < T; t += 2) pair = pair || x[t] == x[t - 1];
-              three = three || THD_values_repeat_three(size_t(T), x);
+              for (int t = 0; t < T; t++) pair = pair || x[t] == 0.0f;
+              may = may || THD_values_may_lack_data(size_t(T), x);
             }
             if (rc == 0) {
-              ASSERT_EQ(rep[l] != 0, pair) << "equal values at 2i and 2i + 1";
+              ASSERT_EQ(rep[l] != 0, pair) << "equal values at 2i and 2i + 1, or a zero";
             }
-            if (three) {
-              ASSERT_TRUE(rep[l] != 0 || rc != 0) << "three equal values in a row hold such a pair";
+            if (may) {
+              ASSERT_TRUE(rep[l] != 0 || rc != 0) << "a zero or three equal values in a row are seen";
             }
             ASSERT_EQ(int(ok[l]), rc == 0 ? 1 : 0);
             if (rc != 0) continue;
