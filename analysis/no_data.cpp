@@ -367,6 +367,11 @@ void judge_stretches(size_t count, const float *x, std::vector<stretch> &runs, s
       const double qv = (double(c.equal - c.in_equal) + 2.0 * q) / double(c.starts - c.in_starts + 2);
       // At the least or greatest value: a bound the data reach, more surely
       // where they hold it elsewhere too.
+      // At the least or greatest value: a bound the data reach, more surely
+      // where they hold it elsewhere too.  (A ceiling reached once, at an
+      // end of the series, cannot be told from a recording padded with its
+      // last value where that is its largest; the ceiling is kept: taken
+      // for padding, it flagged 7e-6 of saturated series.)
       const bool at_bound = (double(v) == least || double(v) == most) &&
                             reached_bound(fin, double(v), step, c.same > len ? 2.0 : 1.5);
       // A plateau of integer or rounded data inside the series that its
@@ -493,8 +498,26 @@ bool THD_zeros_stand_out(size_t count, const float *x) {
   double nearest = INFINITY;
   if (above != v.end()) nearest = *above;
   if (above != v.begin()) nearest = std::min(nearest, -*(above - 1));
-  // Integer or rounded values that reach near 0: 0 is one of their values.
-  if (step > 0.0 && nearest <= 4.0 * s) return false;
+  if (step > 0.0 && nearest <= 4.0 * s) {
+    // Integer or rounded values that reach near 0.  Where their step is
+    // coarse against their spread (fewer than 4 steps a spread: counts,
+    // integer betas, 0/1 data) or 0 bounds them (every other value on one
+    // side: the floor of low-intensity or clipped data), 0 is one of their
+    // common values.
+    if (4.0 * step > s || v.front() > 0.0 || v.back() < 0.0) return false;
+    // On a fine grid the levels beside 0 tell how many zeros it holds by
+    // chance: twice their mean count (seen high by one), over the levels
+    // within a quarter spread of it either side.
+    const double k = std::max(1.0, std::ceil(0.25 * s / step));
+    size_t beside = 0;
+    for (double a : v) {
+      const double level = std::fabs(std::nearbyint(a / step));
+      beside += level >= 1.0 && level <= k;
+    }
+    const double mu = 2.0 * (double(beside) + 1.0) / (2.0 * k);
+    if (mu >= double(zeros)) return false;
+    return log_poisson_tail(zeros, mu) <= std::log(THD_NODATA_CHANCE);
+  }
   const double unit = step > 0.0 ? step : 0x1p-20 * std::max(std::fabs(m), s);
   const double p0 = std::min(1.0, t3_density(m / s) / s * unit);
   const double mu = double(v.size() + zeros) * p0;

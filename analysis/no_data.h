@@ -45,9 +45,15 @@ constexpr double THD_NODATA_CHANCE = 1e-6;
 // ignored) are more than those values' spread and resolution make likely,
 // so that every exact zero there holds no data.  The values other than 0
 // give a centre (their median) and spread (1.4826 times their median
-// absolute deviation); where they all lie on a grid of some step through 0
+// absolute deviation).  Where they all lie on a grid of some step through 0
 // (integers, values rounded to 0.1) and the nearest of them lies within 4
-// spreads of 0, zeros are common values and never stand out.  Otherwise
+// spreads of 0, zeros are common values and never stand out where the step
+// is coarse (more than a quarter spread: counts, integer betas, 0/1 data)
+// or 0 bounds the values (all of them on one side); on a finer grid they
+// stand out where the chance of as many, against twice the mean count of
+// the levels within a quarter spread beside 0, is at most
+// THD_NODATA_CHANCE (a rounded map with zeros outside the subject's mask).
+// Otherwise
 // the chance of an exact 0 at a value is a heavy-tailed density (Student's
 // t of 3 degrees of freedom about the centre, at the spread) at 0 times the
 // step (the grid's, or for float data 2^-20 of the values' scale), and the

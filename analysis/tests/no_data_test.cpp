@@ -95,6 +95,13 @@ TEST(NoData, ZerosStandOutOnlyWhereTheValuesMakeThemUnlikely) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(THD_zeros_stand_out(c.x.size(), c.x.data()), c.want);
   }
+  // A map rounded to 0.01 (a fine grid: zeros as common as its values beside
+  // 0, which they are without gaps) with half its voxels outside the
+  // subject's mask, given as 0.
+  std::vector<float> rounded = series(15, 1000, 0.0, 1.0, 0.0, 0.01);
+  EXPECT_FALSE(THD_zeros_stand_out(rounded.size(), rounded.data()));
+  for (size_t v = 0; v < 500; v++) rounded[v] = 0.0f;
+  EXPECT_TRUE(THD_zeros_stand_out(rounded.size(), rounded.data()));
   // The same counts about 40: two zeros among 2,000 values are chance
   // under the rule's heavy tails, three are not.
   std::vector<float> shifted = counts;

@@ -282,7 +282,8 @@ void pattern_found(const char *what, int K, int p, double sd, double step, doubl
 
 // A map of V voxels: count differences of mean mu (Poisson - Poisson), or
 // float statistics (mu < 0); with `outside` voxels zero (outside the mask).
-void map_cell(const char *what, double mu, int V, int outside, long long n, int threads, uint64_t seed) {
+void map_cell(const char *what, double mu, int V, int outside, long long n, int threads, uint64_t seed,
+              double step = 0.0) {
   tally t;
   over_items(
       n, threads,
@@ -291,6 +292,8 @@ void map_cell(const char *what, double mu, int V, int outside, long long n, int 
         thread_local std::vector<float> x;
         x.resize(size_t(V));
         for (float &v : x) v = mu < 0 ? float(g.normal() + 0.3) : float(g.poisson(mu) - g.poisson(mu));
+        if (step > 0.0)
+          for (float &v : x) v = float(std::nearbyint(double(v) / step) * step);
         for (int j = 0; j < outside; j++) x[size_t(j)] = 0.0f;
         thread_local std::vector<unsigned char> got;
         got.resize(size_t(V));
@@ -362,6 +365,8 @@ void alarms(long long n, int threads, uint64_t seed) {
     std::snprintf(what, sizeof what, "map of count differences, mean %.1f, 5000 voxels", mu);
     map_cell(what, mu, 5000, 0, std::max<long long>(n / 100, 1000), threads, seed);
   }
+  map_cell("map of float statistics rounded to 0.01, 5000 voxels", -1.0, 5000, 0, std::max<long long>(n / 100, 1000),
+           threads, seed, 0.01);
 }
 
 void found(long long n, int threads, uint64_t seed) {
@@ -395,6 +400,8 @@ void found(long long n, int threads, uint64_t seed) {
   }
   map_cell("float map of 5000 voxels, 200 outside the subject's mask (zero)", -1.0, 5000, 200,
            std::max<long long>(n / 100, 1000), threads, seed);
+  map_cell("map rounded to 0.01 of 5000 voxels, 200 outside the subject's mask (zero)", -1.0, 5000, 200,
+           std::max<long long>(n / 100, 1000), threads, seed, 0.01);
 }
 
 }  // namespace
