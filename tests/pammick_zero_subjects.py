@@ -7,9 +7,8 @@ baseline) at the rates the table holds for it, names -unpooled where that
 held and the pooled test did not, says where the run lies beyond the
 measured designs (counts that vary from voxel to voxel, values far from 0),
 and says nothing where zeros are values as common as the values beside
-them (maps rounded to steps of 0.01, even where two of them hold 0 in half
-the voxels; integer maps whose commonest value is 0: differences of
-counts) or too few to stand out from a map's values
+them (maps rounded to steps of 0.01; integer maps whose commonest value is
+0: differences of counts) or too few to stand out from a map's values
 inside the mask (1 of continuous values; 2 do, and 800).  The
 baselines printed are numpy's, in any units.  Where few subjects are left, the
 least p the sign flips can give is that of the run's sidedness.
@@ -115,7 +114,7 @@ def main():
         return subj + normal(n, base), subj + normal(n, base)
 
     # rounded maps, and the same with two subjects at 0 in half the volume
-    # (their own rounded zeros moved off 0)
+    # (their own rounded zeros moved off 0, so that only those count)
     q13 = rounded(rng, 13)
     masked = q13.copy()
     masked[:2][masked[:2] == 0.0] = 0.01
@@ -148,9 +147,8 @@ def main():
     # (case, arguments, texts the log must hold, texts it must not)
     cases = [
         ("rounded maps: their zeros are values", one + [bricks(work, "q.nii", q13)], [], [WARNING]),
-        # (the shared rule takes every 0 of data on a grid whose values reach 0 for a value, however many)
-        ("rounded maps, 2 subjects at 0 in half the volume: zeros of rounded values are values",
-         one + [bricks(work, "qm.nii", masked)], [], [WARNING]),
+        ("rounded maps, 2 subjects at 0 in half the volume", one + [bricks(work, "qm.nii", masked)],
+         ["cond1: at 500 of the 1000 voxels in the mask 2 of the 13 subjects hold exactly 0"], []),
         ("pooled, 12 of the 18 at 0", two(normal(6), zeros_at(normal(18), 12)),
          ["at 500 of the 1000 voxels in the mask 12 of B's 18 subjects hold exactly 0",
           "On null data with groups of 6 and 18 with 12 of the 18 at 0 in half the voxels, 2sided, " +

@@ -477,7 +477,7 @@ def case_help(bindir, work):
                         "patterns"],
             "Oskern": ["A condition whose values hold no data at some features", "takes those features out of that "
                        "subject's patterns there, every condition's"],
-            "Pammick": ["never the zeros of integer or rounded maps whose values reach 0, as differences of counts"]}
+            "Pammick": ["never the zeros of integer maps whose values reach 0, as differences of counts"]}
     bad = 0
     for prog, lines in want.items():
         r = subprocess.run([os.path.join(bindir, prog), "-help"], capture_output=True, text=True, env=ENV)
