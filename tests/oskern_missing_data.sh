@@ -37,5 +37,7 @@ gaps3_subj|-metric cosine -model -model_series_out independent
 gaps3_cond|-metric cosine -model -temporal_null conditions
 gapsf_corr|-metric corr -model -model_series_out independent
 gapsf_euc_nbhd|-metric euclid -model -temporal_null conditions -nbhd
+gapsf_cos_nbhd1|-metric cosine -model -temporal_null conditions -nbhd1
+gapsg_corr|-metric corr -model
 EOT
 exit $fail

@@ -98,7 +98,7 @@ def gap_of(case, s, c, p, m):
     at sample 6, so that the window at sample 5 keeps two subjects and the
     last one s.x alone.  gapsf: g0-g5's condition a holds 0 at features
     F0-F16 (70% of them) from sample 2 on, g7's at all but F20 and F21,
-    as a condition image masked otherwise."""
+    as a condition image masked otherwise; gapsg: g7's alone."""
     if case.startswith("gaps3"):
         end = {"s10": 5, "s2": 6}.get(s)
         if end is not None:
@@ -108,6 +108,10 @@ def gap_of(case, s, c, p, m):
         if c == "a" and s in ("g0", "g1", "g2", "g3", "g4", "g5"):
             m[2:, :17] = 0.0
         elif c == "a" and s == "g7":
+            m[2:, [f for f in range(m.shape[1]) if f not in (20, 21)]] = 0.0
+        return
+    if case.startswith("gapsg"):  # g7's cut alone: subject windows with fewer than 3 such features only
+        if c == "a" and s == "g7":
             m[2:, [f for f in range(m.shape[1]) if f not in (20, 21)]] = 0.0
         return
     if s == "g3":
@@ -470,11 +474,12 @@ def check_gaps(ck, prefix, err, st, wins, prim, nrd, inf, opts):
     ck.equal("warnings of features without data", text.count("held values without data at some features"),
              1 if part or few else 0)
     if part:
-        ck.equal("features warning counts", ("%d subject windows' patterns were formed over the features that hold "
-                                             "every condition (as few as %d of %d)" % (part, worst[0], worst[1]))
-                 in text, True)
+        ck.equal("features warning counts", ("condition): %d subject windows' patterns were formed over the features "
+                                             "that hold every condition (as few as %d of %d)" % (part, worst[0],
+                                                                                              worst[1])) in text, True)
     if few:
-        ck.equal("features warning few", "%d subject windows kept fewer than 3 such features" % few in text, True)
+        ck.equal("features warning few", "%s %d subject windows kept fewer than 3 such features" % (
+            ";" if part else "condition):", few) in text, True)
     warned = text.count("some subjects have no data")
     gaps = [sum(x > 0 for x in left) for left in out]
     ck.equal("warnings without data", warned, 1 if any(gaps) else 0)

@@ -26,6 +26,11 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              subjects and points, nsubj their count, and the run warns once
              with the counts; under -null timeshift every subject with such
              points leaves instead (nsubj 15, 18 and 15)
+  leave_bound  the subjects with values without data leave where that
+             keeps more values, not on a tie: 20 subjects of 43 points, 5
+             padded over their last 11 (15 x 43 = 645 > 20 x 32 = 640):
+             they leave (nsubj 15); 20 of 40 points, 4 padded over their
+             last 8 (16 x 40 = 20 x 32): they stay, the pairs over 32 points
   runs_gaps  repeated runs, 12 subjects of 3 runs of 40 points: in ROI 1
              four subjects' run r1 ends early (its last 10 points 0): r1's
              row is numpy's over the 12 subjects and the 30 points they all
@@ -219,7 +224,7 @@ def gap_subjects(work, n, T, rois, gaps, seed, score):
                 if who == s:
                     a, b = points[0], points[-1] + 1  # (a range of points)
                     data[k, :, 0, a:b] = data[k, :, 0, a - 1][:, None] if value is None else value
-            means[s, lab] = data[k, :, 0, :].mean(axis=0)
+            means[s, lab] = data[k, :, 0, :].astype(np.float32).astype(np.float64).mean(axis=0)  # as stored
         save(os.path.join(work, "s%02d.nii" % s), data)
         rows.append("sub%02d %.6g s%02d.nii" % (s, score[s], s))
     with open(os.path.join(work, "table.txt"), "w") as f:
@@ -287,6 +292,24 @@ def case_isrsa_gaps(bindir, work):
         r = isrsa_r(means, lab, kept, list(range(T)), score)
         if abs(t["age_r"][k] - r) > TOL or t["nsubj"][k] != count:
             print("FAILED -null timeshift ROI %d: r %g (numpy %g), nsubj %g" % (lab, t["age_r"][k], r, t["nsubj"][k]))
+            bad += 1
+    return bad
+
+
+def case_leave_bound(bindir, work):
+    n = 20
+    rng = np.random.default_rng(109)
+    score = rng.permutation(n) + 20.0  # (integers: the model's ties are the same in single precision)
+    bad = 0
+    for T, F, g, kept, points in ((43, 5, 11, range(5, n), range(43)), (40, 4, 8, range(n), range(32))):
+        means = gap_subjects(work, n, T, [1], {1: [(s, list(range(T - g, T)), 0.0) for s in range(F)]}, 113 + T, score)
+        _, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "age",
+                                      "score:absdiff", "-nperm", "100", "-seed", "3", "-no_dset"], "bound%d" % T)
+        r = isrsa_r(means, 1, list(kept), list(points), score)
+        print("leave_bound T=%d, %d padded over %d: r %.6f (numpy over %d subjects, %d points %.6f), nsubj %g"
+              % (T, F, g, t["age_r"][0], len(kept), len(points), r, t["nsubj"][0]))
+        if t["nsubj"][0] != len(kept) or abs(t["age_r"][0] - r) > TOL:
+            print("FAILED T=%d: the subjects with gaps %s" % (T, "should leave" if len(kept) < n else "should stay"))
             bad += 1
     return bad
 
@@ -495,7 +518,7 @@ if __name__ == "__main__":
     bindir, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.makedirs(work, exist_ok=True)
     cases = {"run_ranks": case_run_ranks, "run_no_test": case_run_no_test, "isrsa_gaps": case_isrsa_gaps,
-             "runs_gaps": case_runs_gaps, "classic_partial": case_classic_partial,
+             "runs_gaps": case_runs_gaps, "leave_bound": case_leave_bound, "classic_partial": case_classic_partial,
              "classic_integer": case_classic_integer, "rdm_triangle": case_rdm_triangle, "help": case_help}
     bad = cases[case](bindir, work)
     if bad:

@@ -7,6 +7,6 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")
 W=$(mktemp -d)
 trap 'rm -rf "$W"' EXIT
-for c in run_ranks run_no_test isrsa_gaps runs_gaps classic_partial classic_integer rdm_triangle help; do
+for c in run_ranks run_no_test isrsa_gaps leave_bound runs_gaps classic_partial classic_integer rdm_triangle help; do
   "$PY" "$HERE/quorrel_values_without_data.py" "$ORNU_BIN" "$W/$c" "$c"
 done

@@ -244,14 +244,15 @@ void trdm_warn_feature_gaps(const trdm_observations &ob, const trdm_neighborhood
   scan(gaps, kept, false);
   if (K > 0) scan(nb_gaps, nb_kept, true);
   if (cells == 0 && few == 0) return;
-  std::string said;
+  std::vector<std::string> parts;
   if (cells > 0)
-    said.append(":\n       ").append(std::to_string(cells))
-        .append(" subject windows' patterns were formed over the features that hold every condition (as few as ")
-        .append(std::to_string(fewest)).append(" of ").append(std::to_string(of)).append(")");
+    parts.push_back(std::to_string(cells) +
+                    " subject windows' patterns were formed over the features that hold every condition (as few as " +
+                    std::to_string(fewest) + " of " + std::to_string(of) + ")");
   if (few > 0)
-    said.append(cells > 0 ? ";\n       " : ":\n       ").append(std::to_string(few))
-        .append(" subject windows kept fewer than 3 such features and took no part there");
+    parts.push_back(std::to_string(few) + " subject windows kept fewer than 3 such features and took no part there");
+  std::string said;
+  for (const std::string &p : parts) said.append(said.empty() ? ":\n       " : ";\n       ").append(p);
   WARNING_message("Oskern: some subjects' observations held values without data at some features (a\n"
                   "       condition's exact zeros where the subject's other conditions hold values: a dropout, a\n"
                   "       channel masked in one condition)%s\n"

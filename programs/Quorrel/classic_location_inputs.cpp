@@ -247,17 +247,18 @@ void rsa_classic_warn_pattern_gaps(const rsa_run &run) {
     if (kept >= 0 && (fewest < 0 || kept < fewest)) fewest = kept, of = run.gap_width[(size_t)l];
   }
   if (where == 0) return;
-  std::string out;
+  std::vector<std::string> parts;
   if (subjects > 0)
-    out.append("\n       ").append(std::to_string(subjects)).append(subjects == 1 ? " subject's" : " subjects'")
-        .append(" patterns there were formed over the voxels that hold every condition\n       (")
-        .append(std::to_string(values)).append(" values left out; as few as ").append(std::to_string(fewest))
-        .append(" of ").append(std::to_string(of)).append(" voxels kept)");
+    parts.push_back(std::to_string(subjects) + (subjects == 1 ? " subject's" : " subjects'") +
+                    " patterns there were formed over the voxels that hold every condition\n       (" +
+                    std::to_string(values) + " values left out; as few as " + std::to_string(fewest) + " of " +
+                    std::to_string(of) + " voxels kept)");
   if (left > 0)
-    out.append(subjects > 0 ? ";" : "").append("\n       ").append(std::to_string(left))
-        .append(left == 1 ? " subject" : " subjects")
-        .append(" kept fewer than 3 such voxels and took no part there (at ").append(std::to_string(left_where))
-        .append(" of them)");
+    parts.push_back(std::to_string(left) + (left == 1 ? " subject" : " subjects") +
+                    " kept fewer than 3 such voxels and took no part there (at " + std::to_string(left_where) +
+                    " of them)");
+  std::string out;
+  for (const std::string &p : parts) out.append(out.empty() ? "\n       " : ";\n       ").append(p);
   WARNING_message("Quorrel: at %d of %d %s some condition patterns held values without data\n"
                   "       (a condition's exact zeros at part of the location where the subject's own values\n"
                   "       make an exact 0 unlikely: a condition image masked otherwise, a dropout):%s\n"
