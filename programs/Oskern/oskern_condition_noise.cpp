@@ -178,7 +178,7 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
       // as its patterns were formed.
       if (state == TRDM_WINDOW_FEATURES)
         (void)trdm_window_features(ob, lists[(size_t)s], win.start[(size_t)w], o.window_width, fx.n, feat, nsel,
-                                   with, nullptr);
+                                   with);
       const bool part = state == TRDM_WINDOW_FEATURES;
       subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, part ? with.data() : feat,
                     part ? int(with.size()) : nsel, noise.data() + (size_t)s * C,

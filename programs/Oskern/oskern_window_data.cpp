@@ -107,10 +107,9 @@ bool trdm_window_may_lack(const trdm_zero_cells &z, int s, int start, int width,
 }
 
 int trdm_window_features(const trdm_observations &ob, const std::vector<int> &list, int start, int width, int nfeat,
-                         const int *feat, int nsel, std::vector<int> &kept, long long *values) {
+                         const int *feat, int nsel, std::vector<int> &kept) {
   const int C = ob.ncond();
   kept.clear();
-  if (values != nullptr) *values = 0;
   for (int k = 0; k < nsel; k++) kept.push_back(feat != nullptr ? feat[k] : k);
   // The mean pattern of each condition that has observations here, rows in condition order.
   thread_local std::vector<double> sum;
@@ -138,14 +137,11 @@ int trdm_window_features(const trdm_observations &ob, const std::vector<int> &li
   // A condition mean of one value whose observations vary (trdm_window_data judged them) is data: its pattern
   // correlates at 0, and its flags take no feature out.
   std::vector<int> with;
-  long long out = 0;
   for (int k = 0; k < nsel; k++) {
     bool all = true;
-    for (size_t r = 0; r < R; r++)
-      if (flags[r * nsel + k] != 0 && (flags[r * nsel] & THD_NODATA_FLAT) == 0) all = false, out++;
+    for (size_t r = 0; r < R && all; r++) all = flags[r * nsel + k] == 0 || (flags[r * nsel] & THD_NODATA_FLAT) != 0;
     if (all) with.push_back(kept[(size_t)k]);
   }
-  if (values != nullptr) *values = out;
   kept.swap(with);
   if ((int)kept.size() == nsel) return TRDM_WINDOW_DATA;
   return (int)kept.size() < std::min(nsel, 3) ? TRDM_WINDOW_FEW_FEATURES : TRDM_WINDOW_FEATURES;

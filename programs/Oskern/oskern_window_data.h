@@ -65,14 +65,14 @@ bool trdm_window_may_lack(const trdm_zero_cells &z, int s, int start, int width,
 // observations there (the nsel selected features, feat or the first nsel),
 // an exact zero of a condition where the subject's values make one
 // unlikely taking its feature out of every condition.  kept receives the
-// features kept, as indices of the observations' feature axis; values (may
-// be null) the values left out.  Returns TRDM_WINDOW_DATA where every
+// features kept, as indices of the observations' feature axis.  Returns
+// TRDM_WINDOW_DATA where every
 // feature holds data (kept all of them), TRDM_WINDOW_FEATURES where some
 // do not, TRDM_WINDOW_FEW_FEATURES where fewer than 3 (of 3 or more) hold
 // every condition.  (A condition without data is trdm_window_data's to
 // find; a condition mean of one value whose observations vary is data.)
 int trdm_window_features(const trdm_observations &ob, const std::vector<int> &list, int start, int width, int nfeat,
-                         const int *feat, int nsel, std::vector<int> &kept, long long *values);
+                         const int *feat, int nsel, std::vector<int> &kept);
 
 // Marks a record as holding no data: every entry off the diagonal becomes
 // not a number, the diagonal 0.

@@ -328,7 +328,7 @@ bool fill_cell(const trdm_options &o, const trdm_observations &ob, const std::ve
   kept = nsel;
   thread_local std::vector<int> with;
   if (gap == TRDM_WINDOW_DATA && trdm_window_may_lack(zeros, subj, start, o.window_width, feat, nsel)) {
-    gap = (unsigned char)trdm_window_features(ob, list, start, o.window_width, nfeat, feat, nsel, with, nullptr);
+    gap = (unsigned char)trdm_window_features(ob, list, start, o.window_width, nfeat, feat, nsel, with);
     kept = (int)with.size();
   }
   if (!trdm_window_used(gap)) {
