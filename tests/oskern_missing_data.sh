@@ -4,7 +4,7 @@
 # a recording that ends early (zeros after it), a condition without trials
 # (one value throughout), a condition whose one partition ends early (lost
 # to crossnobis only), zeros in one neighbourhood's features only and a
-# condition zero at 70% of the features (gapsf: those features leave that
+# condition zero at 70% of the features (gapsf: F1-F17; those features leave that
 # subject's patterns, every condition's; with 2 left the subject leaves).  Each
 # window's RDMs, fits, statistics, family-wise p, model series, dynamics
 # and cross-time crossnobis are over the subjects with data, the others'

@@ -97,7 +97,7 @@ def gap_of(case, s, c, p, m):
     samples 0 and 1.  gaps3 (three subjects): s10 ends at sample 5 and s2
     at sample 6, so that the window at sample 5 keeps two subjects and the
     last one s.x alone.  gapsf: g0-g5's condition a holds 0 at features
-    F0-F16 (70% of them) from sample 2 on, g7's at all but F20 and F21,
+    F1-F17 (70% of them) from sample 2 on, g7's at all but F20 and F21,
     as a condition image masked otherwise; gapsg: g7's alone."""
     if case.startswith("gaps3"):
         end = {"s10": 5, "s2": 6}.get(s)
@@ -106,7 +106,7 @@ def gap_of(case, s, c, p, m):
         return
     if case.startswith("gapsf"):
         if c == "a" and s in ("g0", "g1", "g2", "g3", "g4", "g5"):
-            m[2:, :17] = 0.0
+            m[2:, 1:18] = 0.0
         elif c == "a" and s == "g7":
             m[2:, [f for f in range(m.shape[1]) if f not in (20, 21)]] = 0.0
         return
