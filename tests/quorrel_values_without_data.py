@@ -27,7 +27,9 @@ Usage: quorrel_values_without_data.py BINDIR WORKDIR CASE
              with the counts; under -null timeshift every subject with such
              points leaves instead (nsubj 15, 18 and 15)
   leave_bound  the subjects with values without data leave where that
-             keeps more values, not on a tie: 20 subjects of 43 points, 5
+             keeps more values, never below 6 subjects, not on a tie: 6
+             subjects, one holding 3 values with data of 20 (the pairs
+             over those 3 points; with 2 it has no data, NaN); 20 subjects of 43 points, 5
              padded over their last 11 (15 x 43 = 645 > 20 x 32 = 640):
              they leave (nsubj 15); 20 of 40 points, 4 padded over their
              last 8 (16 x 40 = 20 x 32): they stay, the pairs over 32 points
@@ -210,7 +212,8 @@ def gap_subjects(work, n, T, rois, gaps, seed, score):
     """n subjects of T points at a baseline of 50 in len(rois) ROIs (rows of a
     grid); gaps: ROI label -> list of (subject, points, value) where value
     None repeats the point before the first.  Writes the data table of score
-    and returns each subject's ROI mean series per label."""
+    and returns each subject's ROI mean series per label (and its voxels'
+    series under (subject, label, "voxels"))."""
     rng = np.random.default_rng(seed)
     R, V = len(rois), 6
     atlas = np.repeat(np.array(rois, np.int16), V).reshape(R, V, 1)
@@ -225,6 +228,7 @@ def gap_subjects(work, n, T, rois, gaps, seed, score):
                     a, b = points[0], points[-1] + 1  # (a range of points)
                     data[k, :, 0, a:b] = data[k, :, 0, a - 1][:, None] if value is None else value
             means[s, lab] = data[k, :, 0, :].astype(np.float32).astype(np.float64).mean(axis=0)  # as stored
+            means[s, lab, "voxels"] = data[k, :, 0, :].astype(np.float32).astype(np.float64)
         save(os.path.join(work, "s%02d.nii" % s), data)
         rows.append("sub%02d %.6g s%02d.nii" % (s, score[s], s))
     with open(os.path.join(work, "table.txt"), "w") as f:
@@ -285,6 +289,18 @@ def case_isrsa_gaps(bindir, work):
     if abs(t["age_r"][0] - r) > TOL or t["nsubj"][0] != n:
         print("FAILED -polort 1 ROI 1: r %g, numpy over the detrended values with data %g" % (t["age_r"][0], r))
         bad += 1
+    # -featuretype pattern: each voxel's series judged alone, the pairs over the (voxel, time point) values every
+    # kept subject holds (here every voxel of a subject shares its gaps).
+    _, t = quorrel(bindir, work, base + ["-nperm", "100", "-featuretype", "pattern"], "pattern")
+    for k, lab in enumerate((1, 2, 3)):
+        kept, points = want[lab]
+        iu = np.triu_indices(len(kept), 1)
+        nv = np.corrcoef([means[s, lab, "voxels"][:, points].reshape(-1) for s in kept])[iu]
+        r = stats.spearmanr(nv, np.abs(score[kept][:, None] - score[kept][None, :])[iu])[0]
+        if abs(t["age_r"][k] - r) > TOL or t["nsubj"][k] != len(kept):
+            print("FAILED -featuretype pattern ROI %d: r %g (numpy %g), nsubj %g" % (lab, t["age_r"][k], r,
+                                                                                      t["nsubj"][k]))
+            bad += 1
     # A time shift needs the whole timeline: every subject with such points leaves.
     _, t = quorrel(bindir, work, base + ["-nperm", "100", "-null", "timeshift"], "shift")
     for k, (lab, count) in enumerate(((1, 15), (2, 18), (3, 15))):
@@ -297,10 +313,25 @@ def case_isrsa_gaps(bindir, work):
 
 
 def case_leave_bound(bindir, work):
+    # 6 subjects, one holding 3 values with data of 20: no subject may leave below 6, so its 3 points are the
+    # pairs' points; with 2 it has no data there and the location no test.
+    bad = 0
+    score6 = np.arange(6) + 20.0
+    for keep in (3, 2):
+        means = gap_subjects(work, 6, 20, [1], {1: [(0, list(range(1, 21 - keep)), 0.0)]}, 127, score6)
+        _, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "age",
+                                      "score:absdiff", "-nperm", "100", "-seed", "3", "-no_dset"], "six%d" % keep)
+        points = [0] + list(range(21 - keep, 20))
+        r = isrsa_r(means, 1, list(range(6)), points, score6) if keep == 3 else np.nan
+        print("leave_bound 6 subjects, one with %d values with data: r %g (numpy %g), nsubj %g" % (
+            keep, t["age_r"][0], r, t["nsubj"][0]))
+        if (keep == 3 and (t["nsubj"][0] != 6 or abs(t["age_r"][0] - r) > TOL)) or (
+                keep == 2 and (t["nsubj"][0] != 5 or np.isfinite(t["age_r"][0]))):
+            print("FAILED the subject with %d values with data" % keep)
+            bad += 1
     n = 20
     rng = np.random.default_rng(109)
     score = rng.permutation(n) + 20.0  # (integers: the model's ties are the same in single precision)
-    bad = 0
     for T, F, g, kept, points in ((43, 5, 11, range(5, n), range(43)), (40, 4, 8, range(n), range(32))):
         means = gap_subjects(work, n, T, [1], {1: [(s, list(range(T - g, T)), 0.0) for s in range(F)]}, 113 + T, score)
         _, t = quorrel(bindir, work, ["-dataTableFile", "table.txt", "-mask", "atlas.nii", "-model", "age",
