@@ -3,7 +3,9 @@
 # program against the numpy reading of oskern_oracle.py (the gaps cases):
 # a recording that ends early (zeros after it), a condition without trials
 # (one value throughout), a condition whose one partition ends early (lost
-# to crossnobis only) and zeros in one neighbourhood's features only.  Each
+# to crossnobis only), zeros in one neighbourhood's features only and a
+# condition zero at 70% of the features (gapsf: F1-F17; those features leave that
+# subject's patterns, every condition's; with 2 left the subject leaves).  Each
 # window's RDMs, fits, statistics, family-wise p, model series, dynamics
 # and cross-time crossnobis are over the subjects with data, the others'
 # not a number; the count tables hold each window's subjects and one
@@ -33,5 +35,9 @@ gaps_xn_subj_nbhd|-metric crossnobis -model -nbhd -cross_time_crossnobis
 gaps_cos_nbhd1|-metric cosine -model -temporal_null conditions -nbhd1
 gaps3_subj|-metric cosine -model -model_series_out independent
 gaps3_cond|-metric cosine -model -temporal_null conditions
+gapsf_corr|-metric corr -model -model_series_out independent
+gapsf_euc_nbhd|-metric euclid -model -temporal_null conditions -nbhd
+gapsf_cos_nbhd1|-metric cosine -model -temporal_null conditions -nbhd1
+gapsg_corr|-metric corr -model
 EOT
 exit $fail

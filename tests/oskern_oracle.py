@@ -98,11 +98,23 @@ def gap_of(case, s, c, p, m):
     it), g1's features F0, F2 and F3 (the 'ant' neighbourhood) hold 0 at
     samples 0 and 1.  gaps3 (three subjects): s10 ends at sample 5 and s2
     at sample 6, so that the window at sample 5 keeps two subjects and the
-    last one s.x alone."""
+    last one s.x alone.  gapsf: g0-g5's condition a holds 0 at features
+    F1-F17 (70% of them) from sample 2 on, g7's at all but F20 and F21,
+    as a condition image masked otherwise; gapsg: g7's alone."""
     if case.startswith("gaps3"):
         end = {"s10": 5, "s2": 6}.get(s)
         if end is not None:
             m[end:] = 0.0
+        return
+    if case.startswith("gapsf"):
+        if c == "a" and s in ("g0", "g1", "g2", "g3", "g4", "g5"):
+            m[2:, 1:18] = 0.0
+        elif c == "a" and s == "g7":
+            m[2:, [f for f in range(m.shape[1]) if f not in (20, 21)]] = 0.0
+        return
+    if case.startswith("gapsg"):  # g7's cut alone: subject windows with fewer than 3 such features only
+        if c == "a" and s == "g7":
+            m[2:, [f for f in range(m.shape[1]) if f not in (20, 21)]] = 0.0
         return
     if s == "g3":
         m[3:] = 0.0
@@ -247,9 +259,30 @@ def no_data(C):
     return out
 
 
+def features_with_data(st, s, start, opts, feats):
+    """The features of feats where every condition's mean pattern over the
+    window (reduce mean, pooled over partitions) holds data: in these float
+    data an exact 0 of a condition mean is no data, and takes its feature
+    out of every condition."""
+    C = len(st["conds"])
+    sums, cnt = np.zeros((C, len(feats))), np.zeros(C)
+    for o in st["obs"]:
+        if o["subj"] == s:
+            sums[o["cond"]] += window_vector(o["mat"], start, opts["width"], "mean", feats)
+            cnt[o["cond"]] += 1
+    means = sums[cnt > 0] / cnt[cnt > 0][:, None]
+    return [f for k, f in enumerate(feats) if not np.any(means[:, k] == 0.0)]
+
+
 def cell_rdm(st, s, start, opts, feats):
-    """The window RDM, or the no-data mark."""
-    return rdm(st, s, start, opts, feats) if has_data(st, s, start, opts, feats) else no_data(len(st["conds"]))
+    """The window RDM over the features that hold every condition, or the
+    no-data mark (fewer than 3 of them too)."""
+    if not has_data(st, s, start, opts, feats):
+        return no_data(len(st["conds"]))
+    kept = features_with_data(st, s, start, opts, feats)
+    if len(kept) < min(len(feats), 3):
+        return no_data(len(st["conds"]))
+    return rdm(st, s, start, opts, kept)
 
 
 def present(M):
@@ -419,8 +452,36 @@ def check_gaps(ck, prefix, err, st, wins, prim, nrd, inf, opts):
                 start = wins[i % W]["start"]
                 every = all(np.all(o["mat"][start:start + opts["width"]][:, feats_of(i)] ==
                                    o["mat"][start, feats_of(i)[0]]) for o in st["obs"] if o["subj"] == s)
+                # (fewer than 3 features that hold every condition: no data there either)
+                every = every or has_data(st, s, start, opts, feats_of(i))
                 none, lack = none + every, lack + (not every)
     text = " ".join(err.split())
+    # Subject windows whose patterns were formed over the features that hold every condition, and those that kept
+    # fewer than 3 of them: one warning of their own.
+    part, few, worst = 0, 0, None
+    for s in range(S):
+        for cellset, feats_of in ((prim[s], lambda i: list(range(len(st["flab"])))),) + (
+                ((sum(nrd[s], []), lambda i: st["nb"][i // W][1]),) if nrd is not None else ()):
+            for i, m in enumerate(cellset):
+                feats, start = feats_of(i), wins[i % W]["start"]
+                if not has_data(st, s, start, opts, feats):
+                    continue
+                kept = features_with_data(st, s, start, opts, feats)
+                if len(kept) < min(len(feats), 3):
+                    few += 1
+                elif len(kept) < len(feats):
+                    part += 1
+                    if worst is None or len(kept) * worst[1] < worst[0] * len(feats):
+                        worst = (len(kept), len(feats))
+    ck.equal("warnings of features without data", text.count("held values without data at some features"),
+             1 if part or few else 0)
+    if part:
+        ck.equal("features warning counts", ("condition): %d subject windows' patterns were formed over the features "
+                                             "that hold every condition (as few as %d of %d)" % (part, worst[0],
+                                                                                              worst[1])) in text, True)
+    if few:
+        ck.equal("features warning few", "%s %d subject windows kept fewer than 3 such features" % (
+            ";" if part else "condition):", few) in text, True)
     warned = text.count("some subjects have no data")
     gaps = [sum(x > 0 for x in left) for left in out]
     ck.equal("warnings without data", warned, 1 if any(gaps) else 0)
@@ -640,6 +701,8 @@ def main():
                 ck.close("series matrix", np.nanmax(np.abs(m - want)), 0, 0, 1e-5)
 
     check_gaps(ck, prefix, res.stderr, st, wins, prim, nrd, inf, opts)
+    if case.startswith("gapsf"):  # zeros of one condition are no noise of the others
+        ck.equal("no warning of unequal noise", "the conditions' noise differs" in res.stderr, False)
     print(f"{case}: {ck.n} values checked, {ck.bad} mismatches")
     return 1 if ck.bad else 0
 

@@ -7,8 +7,9 @@ baseline) at the rates the table holds for it, names -unpooled where that
 held and the pooled test did not, says where the run lies beyond the
 measured designs (counts that vary from voxel to voxel, values far from 0),
 and says nothing where zeros are values as common as the values beside
-them (maps rounded to steps of 0.01) or too few to stand out from a map's
-values inside the mask (9 of continuous values; 10 do, and 800).  The
+them (maps rounded to steps of 0.01; integer maps whose commonest value is
+0: differences of counts) or too few to stand out from a map's values
+inside the mask (1 of continuous values; 2 do, and 800).  The
 baselines printed are numpy's, in any units.  Where few subjects are left, the
 least p the sign flips can give is that of the run's sidedness.
 
@@ -128,16 +129,18 @@ def main():
     pre2, post2 = pairs(12, 1.0)
     # two groups centred 5 times their spread from 0, in small units (0.01)
     far6, far18 = 0.01 * normal(6, 5.0), zeros_at(0.01 * normal(18, 5.0), 12)
-    # one subject at 0 in 9 or in 10 voxels of continuous maps (about as
-    # few as stand out from its values); 9 inside a mask of z >= 5 beside
-    # its zeros outside it
+    # one subject at 0 in 1 or in 2 voxels of continuous maps (an exact 0
+    # of float values comes once by chance, twice not); 1 inside a mask of
+    # z >= 5 beside its zeros outside it
     c13 = normal(13)
     few = [c13.copy() for _ in range(4)]
-    few[0][0].reshape(-1)[:9] = 0.0
-    few[1][0].reshape(-1)[:10] = 0.0
+    few[0][0].reshape(-1)[:1] = 0.0
+    few[1][0].reshape(-1)[:2] = 0.0
     few[3][0].reshape(-1)[:800] = 0.0
     few[2][0, :, :, :5] = 0.0
-    few[2][0, 5:8, 5:8, 5] = 0.0
+    few[2][0, 5, 5, 5] = 0.0
+    # differences of counts: integer maps whose commonest value is 0
+    counts = (rng.poisson(2.0, (13,) + SHAPE) - rng.poisson(2.0, (13,) + SHAPE)).astype(np.float32)
     upper = np.zeros(SHAPE, np.float32)
     upper[:, :, 5:] = 1
     save(os.path.join(work, "upper.nii"), upper)
@@ -181,13 +184,14 @@ def main():
          ["12 subjects with 3 at 0 in the first condition only in half the voxels, the values centred 0.71 times "
           "the differences' spread from 0, 1sided, " + rates("paired 12 3 base:1 zeros:first sided:1sided")],
          ["lie beyond"]),
-        ("continuous maps, one subject at 0 in 9 voxels: too few to stand out", one + [own(few[0])], [],
+        ("continuous maps, one subject at 0 in 1 voxel: too few to stand out", one + [own(few[0])], [],
          [WARNING]),
-        ("continuous maps, one subject at 0 in 10 voxels", one + [own(few[1])],
-         ["at 10 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"], []),
+        ("continuous maps, one subject at 0 in 2 voxels", one + [own(few[1])],
+         ["at 2 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"], []),
+        ("differences of counts: their zeros are values", one + [own(counts)], [], [WARNING]),
         ("continuous maps, one subject at 0 in 800 voxels", one + [own(few[3])],
          ["at 800 of the 1000 voxels in the mask 1 of the 13 subjects hold exactly 0"], []),
-        ("9 zeros inside the mask, the rest outside it: judged inside", one + [own(few[2]), "-mask", "upper.nii"],
+        ("1 zero inside the mask, the rest outside it: judged inside", one + [own(few[2]), "-mask", "upper.nii"],
          [], [WARNING]),
         ("8 of 12 at 0, 2sided", one + [bricks(work, "e12.nii", zeros_at(normal(12), 8))],
          ["Where only 4 subjects have data there, no p falls much below 0.125 (2/2^4)."], []),

@@ -269,12 +269,10 @@ def case_runs(bindir, work):
         if [got[1, summary][c] for c in (5, 6, 9, 11)] != [mean_only[1, summary][c] for c in (5, 6, 9, 11)]:
             print("FAILED -run_analysis mean's %s row differs:" % summary, mean_only[1, summary], got[1, summary])
             bad += 1
-    # ROI 2: run r1 keeps 5 subjects, too few: it, MEAN and the contrast have no test there (NaN, p 1, z 0).
-    # (MEAN's p, as every untested location's of a family, is NaN.)
+    # ROI 2: run r1 keeps 5 subjects, too few: it, MEAN and the contrast have no test there (NaN throughout).
     for summary, count, none in (("r0", 8, 0), ("r1", 5, 1), ("r2", 8, 0), ("MEAN", 5, 1), ("ab", 5, 1)):
         v = got[2, summary]
-        p_none = np.isnan(float(v[6])) if summary == "MEAN" else float(v[6]) == 1
-        if v[-1] != str(count) or none != (np.isnan(float(v[5])) and p_none and float(v[9]) == 0):
+        if v[-1] != str(count) or none != all(np.isnan(float(v[c])) for c in (5, 6, 7, 8, 9, 10)):
             print("FAILED ROI 2 %s:" % summary, v)
             bad += 1
     said = ["run r0: at 1 of 2 ROIs, 1 subject left out\n", "run r2: at 1 of 2 ROIs, 1 subject left out\n",

@@ -315,8 +315,10 @@ def check_reliability(d, prefix):
 
 
 def check_zcensor(d, prefix):
-    """Pairwise correlations over the frames both subjects keep (a frame
-    whose ROI voxels are all zero is missing), then Spearman with absdiff."""
+    """Correlations over the frames every subject keeps (a frame whose ROI
+    voxels are all zero is missing; IS-RSA compares the pairs with one
+    another, so all of them are formed over one set of frames), then
+    Spearman with absdiff."""
     rows = read_table(d)
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
@@ -331,11 +333,7 @@ def check_zcensor(d, prefix):
         m = atlas == lab
         x = np.array([s[m].mean(axis=0) for s in series])
         ok = np.array([np.any(s[m] != 0, axis=0) for s in series])
-        neural = np.ones((n, n))
-        for i in range(n):
-            for j in range(n):
-                keep = ok[i] & ok[j]
-                neural[i, j] = np.corrcoef(x[i, keep], x[j, keep])[0, 1]
+        neural = np.corrcoef(x[:, np.all(ok, axis=0)])
         want = stats.spearmanr(neural[iu], model)[0]
         if abs(float(row[3]) - want) > 2e-5:
             print("FAIL zcensor r ROI %d: got %s expected %.6f" % (lab, row[3], want))

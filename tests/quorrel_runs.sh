@@ -56,8 +56,9 @@ for norm in zscore demean none; do
   "$PY" "$ORACLE" concat "$W" cat_$norm.nii $norm || fail=1
 done
 
-# A run that is constant in every voxel becomes zeros under zscore and
-# demean (not NaN), and stays as it is without normalisation.
+# A run that is constant in every voxel holds no data: under every
+# normalisation its time points leave the pairs of every subject, which are
+# formed over the time points they all hold.
 mkdir cst && cp atlas.nii table.txt s*_r*.nii cst/ && "$PY" -c "
 import nibabel as nib, numpy as np
 im = nib.Nifti1Image(np.full((6, 5, 4, 10), 5.0, np.float32), np.eye(4)); im.header.set_slope_inter(1, 0)

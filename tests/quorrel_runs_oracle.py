@@ -105,6 +105,9 @@ def series(d, normalize="zscore", locs=None):
         a = np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64)
         for lab in labels:
             x = a[locs[lab]].mean(axis=0)
+            if np.all(x == x[0]):  # a run without data: its time points hold none
+                out[lab][s, start[k]:start[k + 1]] = np.nan
+                continue
             if normalize in ("zscore", "demean"):
                 x = x - x.mean()
             if normalize == "zscore":
@@ -286,8 +289,11 @@ def check_resolved(d, prefix, separate, radius=None):
 
 def check_concat(d, prefix, norm="zscore"):
     """Ordinary report: Mantel r of the whole concatenated series with ag,
-    each run segment normalised by norm (zscore, demean or none)."""
+    each run segment normalised by norm (zscore, demean or none), over the
+    time points every subject holds (a run whose series holds one value has
+    no data)."""
     labels, ser, start, nvox = series(d, norm)
+    ser = {lab: x[:, np.all(np.isfinite(x), axis=0)] for lab, x in ser.items()}
     iu = np.triu_indices(NSUBJ, 1)
     ag = models(d)[0][1][0]
     perms = np.array(list(itertools.permutations(range(NSUBJ))))

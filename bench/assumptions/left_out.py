@@ -30,14 +30,17 @@ in the -seed_mask region, one more region of V voxels, and have data in
 every target region; every region is scored, each against the subject's
 own seed matrix, and standard errors are taken over the runs).  kind=region: every voxel of those regions is 0 in
 them (the program leaves them out there); kind=partial: 30% of those
-regions' voxels are 0 in them and the rest hold data (their patterns are
-data: the program keeps them, and the line says what the zeros do, against
-the value of the same subjects with their whole data); kind=condition:
+regions' voxels are 0 in them and the rest hold data (classic RSA: those
+voxels hold no data and leave each such subject's patterns, which are
+formed over the others; IS-RSA: its region means take the zeros as values,
+and the line says what they do, against the value of the same subjects
+with their whole data); kind=condition:
 region r's condition r mod K is 0 in them (classic RSA; isrsa: the
 -featuretype rdm design below), their other conditions hold data (the
 program leaves them out there).  The value is the
-estimate numpy forms over the subjects with data there (kind=partial: with
-the zeroed voxels' data in place), and the truth of the limits is the mean
+estimate numpy forms over the subjects with data there (kind=partial:
+classic RSA over each subject's voxels that hold data, IS-RSA with the
+zeroed voxels' data in place), and the truth of the limits is the mean
 of that value over the cell's regions (the value of a group of that size:
 run the cell with N-F subjects and F=0 for the control the account's
 interval table gives).
@@ -114,6 +117,12 @@ def classic_run(work, rng, n, F, R, eff, kind):
         x = d - d.mean(1, keepdims=True)  # each condition pattern centred over the voxels (Pearson)
         x = x / np.sqrt((x * x).sum(1, keepdims=True))
         sim = np.einsum("rvi,rvj->rij", x, x)[:, iu[0], iu[1]]
+        if s < F and kind == "partial":  # over the voxels that hold data: the program leaves the zeroed ones out
+            for r in range(R // 2):
+                y = d[r][~gone[s, r]]
+                y = y - y.mean(0, keepdims=True)
+                y = y / np.sqrt((y * y).sum(0, keepdims=True))
+                sim[r] = (y.T @ y)[iu]
         z[s] = np.arctanh(np.clip(spearman_rows(sim, model[iu]), -0.99932897, 0.99932897))
         if s < F and kind == "condition":  # one condition without data: region r's condition r mod K
             for r in range(R // 2):

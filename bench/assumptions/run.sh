@@ -129,6 +129,13 @@
 #                 without them, and without an effect the sign flips'
 #                 rates: 30 runs of 40 regions a cell, 200 runs without an
 #                 effect; seeds 9101 on whatever parts run with it
+#   values_without_data  Quorrel, Oskern and Pammick where values inside a
+#                 subject's data hold none (values_without_data.py): IS-RSA
+#                 series padded with zeros or their last value, a dropout,
+#                 a run that ended early; a condition zero at 70% of a
+#                 region's voxels (classic RSA) or of the features (Oskern);
+#                 and repeated values that are data (integer betas at 3-5
+#                 voxels, steps of 0.1, differences of counts); seeds 9501 on
 # Each line gives the design, the rate or coverage with its standard error,
 # the studies and the seed; lines starting '#' are the programs' warnings
 # or the bench's checks.  Every cell has a seed of its own (printed), so a
@@ -426,6 +433,35 @@ for part in $PARTS; do
     cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 4 T=40 span=20 where=half
     cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 40 8 T=40 span=20
     cell dravik_stretches.py perm "\$BIN" "\$WORK/c@" @ "$S" 20 2 T=300 span=10
+    seed=$saved
+    ;;
+  values_without_data)
+    saved=$seed seed=9500
+    V=values_without_data.py
+    # IS-RSA: the 5 oldest of 20 padded with zeros over the last 40 of 200 int16 volumes at 800 (and with their
+    # last value; and under -zcensor), no age effect; a dropout of 15 of 40 points at a baseline of 50 in 4 of 20,
+    # with an effect and -bootstrap limits; repeated runs, the 5 oldest's run r1 ending 15 of 60 points early.
+    cell $V isrsa "\$BIN" "\$WORK/c@" @ 20 5 runs=$(n 400)
+    cell $V isrsa "\$BIN" "\$WORK/c@" @ 20 5 runs=$(n 400) kind=last
+    cell $V isrsa "\$BIN" "\$WORK/c@" @ 20 5 runs=$(n 400) zc=1
+    cell $V isrsa "\$BIN" "\$WORK/c@" @ 20 0 runs=$(n 400)
+    cell $V isrsa "\$BIN" "\$WORK/c@" @ 20 4 runs=$(n 30) kind=stretch span=15 T=40 base=50 sd=1 eff=1 nboot=200
+    cell $V isrsa "\$BIN" "\$WORK/c@" @ 16 0 runs=$(n 30) T=40 base=50 sd=1 eff=1 nboot=200
+    cell $V runs "\$BIN" "\$WORK/c@" @ 20 5 runs=$(n 400)
+    # Classic RSA and Oskern: a condition zero at 70% of a region's voxels (features) in 8 of 12, 16 of 24; the
+    # design without gaps, and with every pattern of the 6 voxels those subjects keep.
+    cell $V classic "\$BIN" "\$WORK/c@" @ 12 8 runs=$(n 1000)
+    cell $V classic "\$BIN" "\$WORK/c@" @ 24 16 runs=$(n 500)
+    cell $V classic "\$BIN" "\$WORK/c@" @ 12 0 runs=$(n 1000)
+    cell $V classic "\$BIN" "\$WORK/c@" @ 12 0 runs=$(n 1000) voxels=6
+    cell $V oskern "\$BIN" "\$WORK/c@" @ 12 8 runs=$(n 300)
+    cell $V oskern "\$BIN" "\$WORK/c@" @ 12 0 runs=$(n 300)
+    # Repeated values that are data: integer betas at 3 and 5 voxels, steps of 0.1; differences of counts.
+    cell $V integer "\$BIN" "\$WORK/c@" @ 10 runs=$(n 100) voxels=3
+    cell $V integer "\$BIN" "\$WORK/c@" @ 10 runs=$(n 100) voxels=5
+    cell $V integer "\$BIN" "\$WORK/c@" @ 10 runs=$(n 100) voxels=5 step=0.1
+    cell $V pammick "\$BIN" "\$WORK/c@" @ 13 runs=$(n 300)
+    cell $V pammick "\$BIN" "\$WORK/c@" @ 13 runs=$(n 300) lam=0.5
     seed=$saved
     ;;
   *) echo "run.sh: no part $part" >&2; exit 1 ;;

@@ -89,6 +89,7 @@ int main(int argc, char **argv) {
   // subjects without data at some windows: one warning, with its counts
   trdm_warn_without_data(ob, opts.prefix, win.n, nb ? nb->n : 0, st.sw_gaps, st.snw_gaps, opts.crossnobis,
                          inf ? inf->untested : 0, inf ? inf->unreached : 0);
+  trdm_warn_feature_gaps(ob, nb, win.n, st.sw_gaps, st.snw_gaps, st.sw_kept, st.snw_kept, fx.n);
   // 9. refuse existing outputs once more, and write
   run.dyn = opts.dynamics ? &dyn : nullptr;
   run.ndyn = (nb && opts.dynamics) ? &ndyn : nullptr;

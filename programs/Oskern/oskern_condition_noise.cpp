@@ -170,10 +170,20 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
     const int nsel = nb != nullptr ? int(nb->members[(size_t)k].size()) : fx.n;
     std::vector<float> noise((size_t)S * C, kNaN), signal((size_t)S * C, kNaN);
     const std::vector<unsigned char> &gaps = nb != nullptr ? st.snw_gaps : st.sw_gaps;
-    for (int s = 0; s < S; s++)
-      if (gaps[(size_t)s * cells + cell] == TRDM_WINDOW_DATA)
-        subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data() + (size_t)s * C,
-                      o.ordinary ? signal.data() + (size_t)s * C : nullptr);
+    std::vector<int> with;
+    for (int s = 0; s < S; s++) {
+      const unsigned char state = gaps[(size_t)s * cells + cell];
+      if (!trdm_window_used(state)) continue;
+      // A subject with data at some features only: its noise and signal over those that hold every condition,
+      // as its patterns were formed.
+      if (state == TRDM_WINDOW_FEATURES)
+        (void)trdm_window_features(ob, lists[(size_t)s], win.start[(size_t)w], o.window_width, fx.n, feat, nsel,
+                                   with);
+      const bool part = state == TRDM_WINDOW_FEATURES;
+      subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, part ? with.data() : feat,
+                    part ? int(with.size()) : nsel, noise.data() + (size_t)s * C,
+                    o.ordinary ? signal.data() + (size_t)s * C : nullptr);
+    }
     tests[(size_t)cell] = THD_condition_noise_check(S, C, noise.data());
     if (o.ordinary) signal_tests[(size_t)cell] = THD_condition_noise_check(S, C, signal.data());
   });

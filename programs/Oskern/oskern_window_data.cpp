@@ -5,8 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "analysis/no_data.h"
 #include "analysis/rdm.h"
 #include "analysis/subject_subsets.h"
+#include "programs/Oskern/oskern_windows.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -52,6 +54,99 @@ int trdm_window_data(const trdm_observations &ob, const std::vector<int> &list, 
   return !some_data ? TRDM_WINDOW_NO_DATA : some_flat ? TRDM_WINDOW_CONDITION_FLAT : TRDM_WINDOW_DATA;
 }
 
+trdm_zero_cells trdm_find_zero_cells(const trdm_observations &ob, int nfeat) {
+  trdm_zero_cells z;
+  const int S = ob.nsubj(), C = ob.ncond(), F = nfeat;
+  z.F = F;
+  z.runs.resize((size_t)S);
+  std::vector<std::vector<const trdm_observation *>> of((size_t)S * C);
+  for (const trdm_observation &o : ob.obs) of[(size_t)o.subject * C + o.condition].push_back(&o);
+  std::vector<unsigned char> zero;
+  for (int s = 0; s < S; s++)
+    for (int c = 0; c < C; c++) {
+      const std::vector<const trdm_observation *> &list = of[(size_t)s * C + c];
+      if (list.empty() || F < 1) continue;
+      const size_t T = list[0]->mat.size() / (size_t)F;
+      // Every observation of the condition 0 at (t, f); the first one's zeros first, the others' anded in.
+      zero.assign(T * F, 0);
+      bool any = false;
+      for (size_t k = 0; k < T * F; k++) any |= (zero[k] = list[0]->mat[k] == 0.0f) != 0;
+      for (size_t i = 1; i < list.size() && any; i++) {
+        any = false;
+        const float *x = list[i]->mat.data();
+        for (size_t k = 0; k < T * F && k < list[i]->mat.size(); k++) any |= (zero[k] &= x[k] == 0.0f) != 0;
+      }
+      if (!any) continue;
+      if (z.runs[(size_t)s].empty()) z.runs[(size_t)s].resize((size_t)C * F);
+      for (int f = 0; f < F; f++)
+        for (size_t t = 0; t < T;) {
+          if (!zero[t * F + f]) {
+            t++;
+            continue;
+          }
+          size_t e = t;
+          while (e < T && zero[e * F + f]) e++;
+          z.runs[(size_t)s][(size_t)c * F + f].emplace_back((int)t, (int)e);
+          t = e;
+        }
+    }
+  return z;
+}
+
+bool trdm_window_may_lack(const trdm_zero_cells &z, int s, int start, int width, const int *feat, int nsel) {
+  if ((size_t)s >= z.runs.size() || z.runs[(size_t)s].empty()) return false;
+  const auto &runs = z.runs[(size_t)s];
+  const int C = (int)(runs.size() / (size_t)std::max(z.F, 1));
+  for (int k = 0; k < nsel; k++) {
+    const int f = feat != nullptr ? feat[k] : k;
+    for (int c = 0; c < C; c++)
+      for (const auto &r : runs[(size_t)c * z.F + f])
+        if (r.first <= start && start + width <= r.second) return true;
+  }
+  return false;
+}
+
+int trdm_window_features(const trdm_observations &ob, const std::vector<int> &list, int start, int width, int nfeat,
+                         const int *feat, int nsel, std::vector<int> &kept) {
+  const int C = ob.ncond();
+  kept.clear();
+  for (int k = 0; k < nsel; k++) kept.push_back(feat != nullptr ? feat[k] : k);
+  // The mean pattern of each condition that has observations here, rows in condition order.
+  thread_local std::vector<double> sum;
+  thread_local std::vector<float> vec, rows;
+  thread_local std::vector<int> count;
+  thread_local std::vector<unsigned char> flags;
+  sum.assign((size_t)C * nsel, 0.0);
+  count.assign((size_t)C, 0);
+  vec.resize((size_t)nsel);
+  for (int i : list) {
+    const trdm_observation &o = ob.obs[(size_t)i];
+    trdm_window_vector(o.mat.data(), nfeat, start, width, TRDM_REDUCE_MEAN, feat, nsel, vec.data());
+    double *row = sum.data() + (size_t)o.condition * nsel;
+    for (int k = 0; k < nsel; k++) row[k] += vec[(size_t)k];
+    count[(size_t)o.condition]++;
+  }
+  rows.clear();
+  for (int c = 0; c < C; c++)
+    if (count[(size_t)c] > 0)
+      for (int k = 0; k < nsel; k++) rows.push_back(float(sum[(size_t)c * nsel + k] / count[(size_t)c]));
+  const size_t R = rows.size() / (size_t)std::max(nsel, 1);
+  if (R < 2 || nsel < 2) return TRDM_WINDOW_DATA;
+  flags.resize(rows.size());
+  if (THD_patterns_no_data(R, (size_t)nsel, rows.data(), flags.data()) == 0) return TRDM_WINDOW_DATA;
+  // A condition mean of one value whose observations vary (trdm_window_data judged them) is data: its pattern
+  // correlates at 0, and its flags take no feature out.
+  std::vector<int> with;
+  for (int k = 0; k < nsel; k++) {
+    bool all = true;
+    for (size_t r = 0; r < R && all; r++) all = flags[r * nsel + k] == 0 || (flags[r * nsel] & THD_NODATA_FLAT) != 0;
+    if (all) with.push_back(kept[(size_t)k]);
+  }
+  kept.swap(with);
+  if ((int)kept.size() == nsel) return TRDM_WINDOW_DATA;
+  return (int)kept.size() < std::min(nsel, 3) ? TRDM_WINDOW_FEW_FEATURES : TRDM_WINDOW_FEATURES;
+}
+
 void trdm_mark_no_data(THD_rdm *r) {
   const int n = r->n;
   for (int a = 0; a < n; a++)
@@ -77,8 +172,8 @@ gap_count count_gaps(const std::vector<unsigned char> &gaps, int S, int cells) {
     int out = 0;
     for (int s = 0; s < S; s++) {
       const unsigned char v = gaps[(size_t)s * cells + c];
-      out += v != TRDM_WINDOW_DATA;
-      g.none += v == TRDM_WINDOW_NO_DATA;
+      out += !trdm_window_used(v);
+      g.none += v == TRDM_WINDOW_NO_DATA || v == TRDM_WINDOW_FEW_FEATURES;
       g.condition += v == TRDM_WINDOW_CONDITION_FLAT;
     }
     if (out == 0) continue;
@@ -126,4 +221,38 @@ void trdm_warn_without_data(const trdm_observations &ob, const std::string &pref
                   w.none + n.none, w.condition + n.condition, prefix.c_str(),
                   nneighborhoods > 0 ? (" and " + prefix + ".trdm.neighborhood_nsubj.1D give").c_str() : " gives",
                   tests.c_str());
+}
+
+void trdm_warn_feature_gaps(const trdm_observations &ob, const trdm_neighborhoods *nb, int nwindows,
+                            const std::vector<unsigned char> &gaps, const std::vector<unsigned char> &nb_gaps,
+                            const std::vector<int> &kept, const std::vector<int> &nb_kept, int nfeatures) {
+  int cells = 0, fewest = -1, of = 0, few = 0;
+  const int K = nb != nullptr ? nb->n : 0;
+  const auto scan = [&](const std::vector<unsigned char> &g, const std::vector<int> &k, bool hood) {
+    for (size_t i = 0; i < g.size() && i < k.size(); i++) {
+      few += g[i] == TRDM_WINDOW_FEW_FEATURES;
+      if (g[i] != TRDM_WINDOW_FEATURES) continue;
+      cells++;
+      const int width = hood ? int(nb->members[(i / (size_t)nwindows) % (size_t)K].size()) : nfeatures;
+      if (fewest < 0 || k[i] * of < fewest * width) fewest = k[i], of = width;
+    }
+  };
+  scan(gaps, kept, false);
+  if (K > 0) scan(nb_gaps, nb_kept, true);
+  if (cells == 0 && few == 0) return;
+  std::vector<std::string> parts;
+  if (cells > 0)
+    parts.push_back(std::to_string(cells) +
+                    " subject windows' patterns were formed over the features that hold every condition (as few as " +
+                    std::to_string(fewest) + " of " + std::to_string(of) + ")");
+  if (few > 0)
+    parts.push_back(std::to_string(few) + " subject windows kept fewer than 3 such features and took no part there");
+  std::string said;
+  for (const std::string &p : parts) said.append(said.empty() ? ":\n       " : ";\n       ").append(p);
+  WARNING_message("Oskern: some subjects' observations held values without data at some features (a\n"
+                  "       condition's exact zeros where the subject's other conditions hold values: a dropout, a\n"
+                  "       channel masked in one condition)%s\n"
+                  "       (docs/methods.md, section 'Where each subject has data')",
+                  said.c_str());
+  (void)ob;
 }

@@ -22,6 +22,7 @@ void free_subject_store(trdm_stores &st) {
   st.sw.clear();
   st.sw_records.clear();
   st.sw_gaps.clear();
+  st.sw_kept.clear();
   ORNU_large_buffer_free(st.sw_mats);
   st.sw_mats = nullptr;
 }
@@ -30,6 +31,7 @@ void free_neighborhood_store(trdm_stores &st) {
   st.snw.clear();
   st.snw_records.clear();
   st.snw_gaps.clear();
+  st.snw_kept.clear();
   ORNU_large_buffer_free(st.snw_mats);
   st.snw_mats = nullptr;
 }
@@ -316,15 +318,28 @@ bool fill_window_rdm(const trdm_observations &ob, const std::vector<int> &list, 
 }
 
 // One store entry: the subject's state at the window (into gap) and, where
-// it has data, its window RDM; without data, the no-data mark.  False on a
-// failed RDM.
+// it has data, its window RDM; without data, the no-data mark.  Where a
+// condition of the subject holds 0 throughout the window at some feature
+// (zeros: trdm_find_zero_cells), its patterns are formed over the features
+// that hold every condition (their count into kept).  False on a failed
+// RDM.
 bool fill_cell(const trdm_options &o, const trdm_observations &ob, const std::vector<int> &list, int subj, int start,
-               int nfeat, const int *feat, int nsel, THD_rdm *dst, unsigned char &gap) {
+               int nfeat, const int *feat, int nsel, const trdm_zero_cells &zeros, THD_rdm *dst, unsigned char &gap,
+               int &kept) {
   gap = (unsigned char)trdm_window_data(ob, list, o.crossnobis, start, o.window_width, nfeat, feat, nsel);
-  if (gap != TRDM_WINDOW_DATA) {
+  kept = nsel;
+  thread_local std::vector<int> with;
+  if (gap == TRDM_WINDOW_DATA && trdm_window_may_lack(zeros, subj, start, o.window_width, feat, nsel)) {
+    gap = (unsigned char)trdm_window_features(ob, list, start, o.window_width, nfeat, feat, nsel, with);
+    kept = (int)with.size();
+  }
+  if (!trdm_window_used(gap)) {
     trdm_mark_no_data(dst);
     return true;
   }
+  if (gap == TRDM_WINDOW_FEATURES)
+    return fill_window_rdm(ob, list, subj, start, o.window_width, o.reduce, o.metric, o.centering, nfeat, with.data(),
+                           kept, dst);
   return fill_window_rdm(ob, list, subj, start, o.window_width, o.reduce, o.metric, o.centering, nfeat, feat, nsel,
                          dst);
 }
@@ -384,8 +399,10 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++) st.sw[s][w] = &st.sw_records[(size_t)s * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
+  const trdm_zero_cells zeros = trdm_find_zero_cells(ob, fx.n);
   std::vector<unsigned char> ok((size_t)S * W, 0);
   st.sw_gaps.assign((size_t)S * W, TRDM_WINDOW_DATA);
+  st.sw_kept.assign((size_t)S * W, fx.n);
   // Each worker item is a run of consecutive windows of one subject, so that
   // a worker reads each observation matrix forward, sample after sample.
   const int run = 8, runs = (W + run - 1) / run;
@@ -395,7 +412,8 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
         const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
         for (int w = w0; w < w1; w++) {
           const size_t i = (size_t)s * W + w;
-          ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, st.sw[s][w], st.sw_gaps[i]);
+          ok[i] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, nullptr, fx.n, zeros, st.sw[s][w], st.sw_gaps[i],
+                            st.sw_kept[i]);
         }
       },
       o.quiet ? nullptr : "subject window RDMs (runs of 8 windows)");
@@ -418,15 +436,17 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
     for (int k = 0; k < K; k++)
       for (int w = 0; w < W; w++) st.snw[s][k][w] = &st.snw_records[((size_t)s * K + k) * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
+  const trdm_zero_cells zeros = trdm_find_zero_cells(ob, fx.n);
   std::vector<unsigned char> ok((size_t)S * K * W, 0);
   st.snw_gaps.assign((size_t)S * K * W, TRDM_WINDOW_DATA);
+  st.snw_kept.assign((size_t)S * K * W, 0);
   trdm_for_cells(
       o.jobs, S * K * W,
       [&](int cell) {
         const int s = cell / (K * W), k = cell / W % K, w = cell % W;
         const std::vector<int> &m = nb.members[k];
-        ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), st.snw[s][k][w],
-                                     st.snw_gaps[(size_t)cell]);
+        ok[(size_t)cell] = fill_cell(o, ob, lists[s], s, win.start[w], fx.n, m.data(), int(m.size()), zeros,
+                                     st.snw[s][k][w], st.snw_gaps[(size_t)cell], st.snw_kept[(size_t)cell]);
       },
       o.quiet ? nullptr : "neighborhood window RDMs");
   for (int s = 0; s < S; s++)

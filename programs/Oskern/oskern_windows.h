@@ -29,6 +29,8 @@ struct trdm_stores {
   // Each entry's TRDM_WINDOW_* state (oskern_window_data.h), in the order of
   // the records; an entry without data holds the no-data mark.
   std::vector<unsigned char> sw_gaps, snw_gaps;
+  // Each entry's features that hold every condition (its count of them).
+  std::vector<int> sw_kept, snw_kept;
 };
 // Releases both stores' entries and empties the store (it may be built again).
 void trdm_free_stores(trdm_stores &st);

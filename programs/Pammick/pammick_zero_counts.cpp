@@ -5,12 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "numeric/stat_convert.h"
+#include "analysis/no_data.h"
 
 namespace {
-
-// The level at which a test's maps are judged, shared among them.
-constexpr double kStandOutLevel = 0.01;
 
 int64_t masked_zeros(const float *x, const uint8_t *mask, int64_t nvox) {
   int64_t z = 0;
@@ -80,36 +77,18 @@ double paired_baseline(const float *const *A, const float *const *B, const uint8
 
 }  // namespace
 
-bool pammick_zeros_stand_out(const float *x, const uint8_t *mask, int64_t nvox, double alpha) {
-  int64_t zeros = 0, above = 0, below = 0;
-  float up = std::numeric_limits<float>::max(), down = -up;
-  for (int64_t v = 0; v < nvox; v++) {
-    const float f = x[v];
-    if (!mask[v] || !std::isfinite(f)) continue;
-    if (f == 0.0f) {
-      zeros++;
-    } else if (f > 0.0f) {
-      if (f < up) {
-        up = f;
-        above = 0;
-      }
-      above += int64_t(f == up);
-    } else {
-      if (f > down) {
-        down = f;
-        below = 0;
-      }
-      below += int64_t(f == down);
-    }
-  }
-  if (zeros == 0) return false;
-  const int sides = int(above > 0) + int(below > 0);
-  if (sides == 0) return true;
-  // P(X >= zeros) for X binomial over the zeros and their neighbours, each
-  // value as likely as the others
-  const double k = double(zeros), rest = double(above + below) + 1.0, p = 1.0 / (1.0 + sides);
-  const double tail = incomplete_beta_ratio(p, k, rest, log_beta(k, rest));
-  return tail >= 0.0 && tail < alpha;
+bool pammick_zeros_stand_out(const float *x, const uint8_t *mask, int64_t nvox) {
+  thread_local std::vector<float> vals;
+  thread_local std::vector<unsigned char> flags;
+  vals.clear();
+  for (int64_t v = 0; v < nvox; v++)
+    if (mask[v] && std::isfinite(x[v])) vals.push_back(x[v]);
+  flags.resize(vals.size());
+  if (THD_map_no_data(vals.size(), vals.data(), flags.data()) == 0) return false;
+  // The zeros hold no data where they stand out of the map's values, or where the map holds nothing but 0.
+  for (size_t k = 0; k < vals.size(); k++)
+    if (vals[k] == 0.0f) return (flags[k] & (THD_NODATA_ZERO | THD_NODATA_FLAT)) != 0;
+  return false;
 }
 
 pammick_zero_count pammick_count_zero_subjects(const float *const *A, int na, const float *const *B, int nb,
@@ -123,7 +102,7 @@ pammick_zero_count pammick_count_zero_subjects(const float *const *A, int na, co
   std::vector<uint8_t> holds(static_cast<size_t>(nmaps), 0);
   for (int i = 0; i < nmaps; i++) {
     const float *x = maps[static_cast<size_t>(i)];
-    if (masked_zeros(x, mask, nvox) > 0 && pammick_zeros_stand_out(x, mask, nvox, kStandOutLevel / nmaps)) {
+    if (masked_zeros(x, mask, nvox) > 0 && pammick_zeros_stand_out(x, mask, nvox)) {
       holds[static_cast<size_t>(i)] = 1;
       z.maps++;
     }

@@ -7,13 +7,12 @@
 
 #include <cstdint>
 
-// Whether the map x's zeros inside the mask stand out from its values:
-// more of them than its nonzero values nearest to 0 (the smallest positive
-// and the largest negative, each with its count) would make come, at the
-// one-sided level alpha of the binomial share of 0 among those values
-// (0 as common as each neighbour).  Zeros with no nonzero value beside them
-// stand out; a map without zeros does not.
-bool pammick_zeros_stand_out(const float *x, const uint8_t *mask, int64_t nvox, double alpha);
+// Whether the map x's zeros inside the mask hold no data by the shared rule
+// (THD_map_no_data, analysis/no_data.h): more exact zeros than the map's
+// spread and resolution make likely (never the zeros of an integer or
+// rounded map whose values reach 0, as differences of counts), or a map
+// that holds nothing but 0.  A map without zeros does not.
+bool pammick_zeros_stand_out(const float *x, const uint8_t *mask, int64_t nvox);
 
 // A test's maps in parts: one-sample, the subjects (part 0); two-sample, the
 // groups A (part 0) and B (part 1); paired, the subjects at 0 in the first

@@ -179,21 +179,22 @@ void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask) {
   THD_roi_domain_free(dom);
 }
 
-void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, float *out) {
+void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, int polort, float *out) {
   THD_roi_vlist vl;
   vl.nvox = (int)run.vox[l].size();
   vl.ijk = const_cast<int *>(run.vox[l].data());
   if (pattern)
     (void)THD_roi_patterns(dset, &vl, out);
   else
-    THD_roi_mean_series(dset, &vl, run.opts->polort, out);
+    THD_roi_mean_series(dset, &vl, polort, out);
 }
 
-void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, float *out, unsigned char *valid) {
+void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, int polort, float *out,
+                               unsigned char *valid) {
   THD_roi_vlist vl;
   vl.nvox = (int)run.vox[l].size();
   vl.ijk = const_cast<int *>(run.vox[l].data());
-  THD_roi_mean_series_valid(dset, &vl, run.opts->polort, out, valid);
+  THD_roi_mean_series_valid(dset, &vl, polort, out, valid);
 }
 
 void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {

@@ -24,11 +24,12 @@ void rsa_searchlight_checks(rsa_opts &o);
 bool rsa_clamp_searchlight(const char *text, double dx, double dy, double dz, int nx, int ny, int nz,
                            std::string &clamped);
 // Writes the features of location l of a loaded dataset into out: the
-// ROI-mean series (detrended by -polort), or with pattern the voxel values
-// of every sub-brick.
-void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, float *out);
+// ROI-mean series (detrended by polort: -polort, or -1 where the values
+// are judged first), or with pattern the voxel values of every sub-brick.
+void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, int polort, float *out);
 // The ROI-mean series of location l with per-sub-brick validity (-zcensor).
-void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, float *out, unsigned char *valid);
+void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, int polort, float *out,
+                               unsigned char *valid);
 
 // The seed ROI of -seed_mask/-seed_roi, and the removal of every target
 // location that shares a voxel with it.

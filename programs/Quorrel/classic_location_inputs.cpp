@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/group_tests.h"
@@ -207,6 +208,18 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
       cs.kept.push_back(s);
     else if (cw.flat_condition && !rsa_seed_left_out(run, s))
       condition_out++;
+    // A condition without data at some voxels: the subject's patterns there were formed over the voxels that hold
+    // every condition, or it left for too few of them.
+    if (cw.voxels_kept < cw.voxels && !cw.flat_condition && !rsa_seed_left_out(run, s)) {
+      if (cw.flat) {
+        run.gap_left[(size_t)l]++;
+      } else {
+        run.gap_series[(size_t)l]++, run.gap_values[(size_t)l] += cw.values_out;
+        int &fewest = run.gap_columns[(size_t)l];
+        fewest = fewest < 0 ? cw.voxels_kept : std::min(fewest, cw.voxels_kept);
+      }
+      run.gap_width[(size_t)l] = cw.voxels;
+    }
     THD_rdm_free(r);
     if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
   }
@@ -231,6 +244,37 @@ bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
   bool finite = true;
   for (size_t q = 0; q < (size_t)cs.nloc * P && finite; q++) finite = std::isfinite(cs.tri[q]);
   return finite;
+}
+
+void rsa_classic_warn_pattern_gaps(const rsa_run &run) {
+  const int L = (int)run.loc.size();
+  int where = 0, subjects = 0, left = 0, left_where = 0, fewest = -1, of = 0;
+  long long values = 0;
+  for (int l = 0; l < L && (size_t)l < run.gap_series.size(); l++) {
+    if (run.gap_series[(size_t)l] == 0 && run.gap_left[(size_t)l] == 0) continue;
+    where++, subjects += run.gap_series[(size_t)l], values += run.gap_values[(size_t)l];
+    left += run.gap_left[(size_t)l], left_where += run.gap_left[(size_t)l] > 0;
+    const int kept = run.gap_columns[(size_t)l];
+    if (kept >= 0 && (fewest < 0 || kept < fewest)) fewest = kept, of = run.gap_width[(size_t)l];
+  }
+  if (where == 0) return;
+  std::vector<std::string> parts;
+  if (subjects > 0)
+    parts.push_back(std::to_string(subjects) + (subjects == 1 ? " subject's" : " subjects'") +
+                    " patterns there were formed over the voxels that hold every condition\n       (" +
+                    std::to_string(values) + " values left out; as few as " + std::to_string(fewest) + " of " +
+                    std::to_string(of) + " voxels kept)");
+  if (left > 0)
+    parts.push_back(std::to_string(left) + (left == 1 ? " subject" : " subjects") +
+                    " kept fewer than 3 such voxels and took no part there (at " + std::to_string(left_where) +
+                    " of them)");
+  std::string out;
+  for (const std::string &p : parts) out.append(out.empty() ? "\n       " : ";\n       ").append(p);
+  WARNING_message("Quorrel: at %d of %d %s some condition patterns held values without data\n"
+                  "       (a condition's exact zeros at part of the location where the subject's own values\n"
+                  "       make an exact 0 unlikely: a condition image masked otherwise, a dropout):%s\n"
+                  "       (docs/methods.md, section 'Where each subject has data')",
+                  where, L, run.searchlight ? "searchlight centres" : "ROIs", out.c_str());
 }
 
 rsa_classic_kept_sets::rsa_classic_kept_sets(rsa_run &run, rsa_loop &lp) : cs_(*run.classic), lp_(lp) {

@@ -41,6 +41,12 @@ int rsa_classic_min_subjects(const rsa_opts &o);
 // Returns true when every row read is finite.
 bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw);
 
+// One warning per run where some subjects' condition patterns held values
+// without data at some locations (run.gap_* counts of the location loop):
+// how many locations, subjects and values, the fewest voxels a pattern was
+// then formed over, and how many subjects kept too few.
+void rsa_classic_warn_pattern_gaps(const rsa_run &run);
+
 // While it lives, at a location where some subjects have no data, the
 // classic state's sign flips are the run's read on the subjects with data,
 // its -bootstrap draws are drawn over them, the models given per subject

@@ -12,6 +12,7 @@
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/condition_signal_check.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/location_points.h"
 #include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_summary.h"
@@ -24,6 +25,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   lp.L = (int)run.loc.size(), lp.M = (int)run.models.size();
   run.nused.assign(run.loc.size(), run.nsubj);
   run.ncondition_out.assign(run.loc.size(), 0);
+  rsa_points_tally_start(run);
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
   rsa_classic_loop_null(run);
   for (auto &f : fs.steps) f->draw(run, lp);
@@ -56,6 +58,7 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   rsa_classic_noise_warn(run);
   rsa_classic_signal_warn(run);
   rsa_classic_region_size_warn(run);
+  rsa_classic_warn_pattern_gaps(run);
   rsa_warn_left_out(run, rsa_classic_min_subjects(*run.opts));
   if (cs.nbelow_level > 0) {
     const std::string count = cs.below_most > cs.below_fewest

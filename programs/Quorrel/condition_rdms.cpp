@@ -2,11 +2,15 @@
 // matrix built from them.
 #include "programs/Quorrel/condition_rdms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "analysis/rdm_vector.h"
 #include "analysis/roi_series.h"
+#include "analysis/no_data.h"
 #include "analysis/subject_subsets.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/condition_signal_check.h"
@@ -33,18 +37,75 @@ THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *pat, int metric, i
   return THD_rdm_from_patterns(K, p, pat, metric);
 }
 
-bool rsa_patterns_without_data(int K, int p, const float *patterns, bool *condition_only) {
-  if (condition_only != nullptr) *condition_only = false;
-  if (K < 1 || p < 1 || patterns == nullptr) return false;
-  if (THD_values_flat((size_t)K * p, patterns)) return true;
-  if (p < 2) return false;
-  for (int k = 0; k < K; k++)
-    if (THD_values_flat((size_t)p, patterns + (size_t)k * p)) {
-      if (condition_only != nullptr) *condition_only = true;
-      return true;
-    }
-  return false;
+int rsa_patterns_with_data(int K, int p, float *pat, rsa_pattern_state &st) {
+  st = rsa_pattern_state();
+  st.voxels = st.kept = p;
+  if (K < 1 || p < 1 || pat == nullptr) return st.kept;
+  const size_t n = (size_t)K * p;
+  if (THD_values_flat(n, pat)) {
+    st.flat = true;
+    return st.kept;
+  }
+  // One voxel: one value per condition whatever the data; the values of clean data need no judging.
+  if (p < 2 || (p >= 3 && !THD_values_may_lack_data(n, pat))) return st.kept;
+  thread_local std::vector<unsigned char> flags;
+  flags.resize(n);
+  if (THD_patterns_no_data((size_t)K, (size_t)p, pat, flags.data()) == 0) return st.kept;
+  for (int k = 0; k < K && !st.flat_condition; k++) st.flat_condition = (flags[(size_t)k * p] & THD_NODATA_FLAT) != 0;
+  if (st.flat_condition) {
+    st.flat = true;
+    return st.kept;
+  }
+  // The voxels where every condition holds data, each condition's pattern compacted to them.
+  thread_local std::vector<int> keep;
+  keep.clear();
+  for (int v = 0; v < p; v++) {
+    bool all = true;
+    for (int k = 0; k < K; k++)
+      if (flags[(size_t)k * p + v] != 0) all = false, st.values++;
+    if (all) keep.push_back(v);
+  }
+  st.kept = (int)keep.size();
+  if (st.kept < std::min(p, 3)) {
+    st.flat = true;
+    return st.kept;
+  }
+  for (int k = 0; k < K; k++) {
+    float *row = pat + (size_t)k * p;
+    for (int j = 0; j < st.kept; j++) pat[(size_t)k * st.kept + j] = row[keep[(size_t)j]];
+  }
+  return st.kept;
 }
+
+bool rsa_patterns_without_data(int K, int p, const float *patterns, bool *condition_only, rsa_pattern_state *st) {
+  thread_local std::vector<float> copy;
+  rsa_pattern_state mine;
+  if (K >= 1 && p >= 1 && patterns != nullptr) {
+    copy.assign(patterns, patterns + (size_t)K * p);
+    rsa_patterns_with_data(K, p, copy.data(), mine);
+  }
+  if (condition_only != nullptr) *condition_only = mine.flat_condition;
+  if (st != nullptr) *st = mine;
+  return mine.flat;
+}
+
+namespace {
+
+// The condition RDM of the K x p patterns in w.pattern over the voxels that
+// hold every condition (rsa_patterns_with_data), with w's state; where the
+// subject has no data there (it takes no part), over the patterns as they
+// are, which the judgement leaves unchanged then.
+THD_rdm *judged_condition_rdm(int K, int p, int metric, int center, const std::vector<int> *map, rsa_cond_work &w) {
+  rsa_pattern_state st;
+  const int kept = rsa_patterns_with_data(K, p, w.pattern.data(), st);
+  w.flat = st.flat, w.flat_condition = st.flat_condition;
+  w.voxels = p, w.voxels_kept = kept, w.values_out = st.values;
+  const int used = st.flat ? p : kept;
+  if (w.cond_power != nullptr) rsa_pattern_log_power(K, used, w.pattern.data(), metric, map, w.cond_power, w.cond_share);
+  return rsa_condition_rdm_from_patterns(K, used, w.pattern.data(), metric, center);
+}
+
+}  // namespace
 
 THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int metric, rsa_cond_work &w) {
   const rsa_opts &o = *run.opts;
@@ -65,11 +126,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
       // A subject whose sub-bricks are in another condition order: its RDM
       // is taken into the run's order by the subject's own labels.
       if ((size_t)s < cs->input_brick.size() && !cs->input_brick[(size_t)s].empty()) {
-        w.flat = rsa_patterns_without_data(K, p, w.pattern.data(), &w.flat_condition);
-        if (w.cond_power != nullptr)
-          rsa_pattern_log_power(K, p, w.pattern.data(), metric, &cs->input_brick[(size_t)s], w.cond_power,
-                                w.cond_share);
-        THD_rdm *r = rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
+        THD_rdm *r = judged_condition_rdm(K, p, metric, o.center_subject, &cs->input_brick[(size_t)s], w);
         rsa_series_reorder(r, cs->input_brick[(size_t)s]);
         return r;
       }
@@ -84,10 +141,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
     if (x.size() < (size_t)(s + 1) * nf) return nullptr;
     std::memcpy(w.pattern.data(), x.data() + (size_t)s * nf, nf * sizeof(float));
   }
-  w.flat = rsa_patterns_without_data(K, p, w.pattern.data(), &w.flat_condition);
-  if (w.cond_power != nullptr)
-    rsa_pattern_log_power(K, p, w.pattern.data(), metric, nullptr, w.cond_power, w.cond_share);
-  return rsa_condition_rdm_from_patterns(K, p, w.pattern.data(), metric, o.center_subject);
+  return judged_condition_rdm(K, p, metric, o.center_subject, nullptr, w);
 }
 
 namespace {
@@ -120,9 +174,13 @@ THD_rdm *rsa_second_order_from_patterns(int n, int K, int p, const float *data, 
   const int P = K * (K - 1) / 2;
   tri.resize((size_t)n * P);
   std::vector<float> pat((size_t)K * p);
+  rsa_pattern_state st;
   for (int s = 0; s < n; s++) {
     std::memcpy(pat.data(), data + (size_t)s * K * p, pat.size() * sizeof(float));
-    THD_rdm *r = rsa_condition_rdm_from_patterns(K, p, pat.data(), cmetric, center);
+    // Each subject's conditions over its voxels that hold every condition (a subject without data there, which
+    // takes no part, as they are).
+    const int kept = rsa_patterns_with_data(K, p, pat.data(), st);
+    THD_rdm *r = rsa_condition_rdm_from_patterns(K, st.flat ? p : kept, pat.data(), cmetric, center);
     if (r == nullptr) return nullptr;
     put_triangle(r, tri.data() + (size_t)s * P, P);
     THD_rdm_free(r);

@@ -36,15 +36,40 @@ struct rsa_cond_work {
   float *cond_share = nullptr;                   // with cond_power: the patterns' mean pairwise similarity out
   bool flat = false;                             // out: the subject has no data here (see rsa_patterns_without_data)
   bool flat_condition = false;                   // out: flat only for a condition's pattern, not for the whole
+  int voxels = 0, voxels_kept = 0;               // out: the pattern's voxels, those holding every condition
+  long long values_out = 0;                      // out: values without data of the conditions with data
 };
 
-// True when a subject's K x p condition patterns (condition-major) hold no
-// data: some condition's p values are all the same (a condition without
-// trials, a condition image masked otherwise), which correlates with no
-// other condition and would read as distance 1 from each.  A pattern of one
-// voxel is one value whatever it holds: there only the whole block is judged.
-// *condition_only (may be null): some condition is flat but not every value.
-bool rsa_patterns_without_data(int K, int p, const float *patterns, bool *condition_only);
+// What a subject's condition patterns at a location hold, by the shared
+// no-data rule (analysis/no_data.h).
+struct rsa_pattern_state {
+  bool flat = false;            // no data there: every value the same, a condition without data, or too few voxels
+  bool flat_condition = false;  // a condition without data (its pattern one value where the others vary)
+  int voxels = 0, kept = 0;     // the voxels (features), and those that hold every condition
+  long long values = 0;         // the values without data of the conditions that have data
+};
+
+// Judges a subject's K x p condition patterns (condition-major) and
+// compacts them in place to the voxels that hold every condition (rows of
+// st.kept values): a condition whose pattern holds one value where the
+// subject's other conditions make that unlikely (a condition without
+// trials, a condition image masked otherwise) is one without data, which
+// correlates with no other condition and would read as distance 1 from
+// each; an exact zero of a condition at a voxel where the subject's values
+// make one unlikely (a condition image zero at part of the region) takes
+// that voxel out of every condition's pattern, so that the subject's
+// conditions are compared over the voxels where all of them hold data.
+// The subject has no data there (st.flat) when every value is the same,
+// when a condition has none, or when fewer than 3 voxels (of 3 or more)
+// hold every condition.  A pattern of one voxel is one value whatever it
+// holds: there only the whole block is judged.  Returns st.kept.
+int rsa_patterns_with_data(int K, int p, float *patterns, rsa_pattern_state &st);
+
+// True when a subject's K x p condition patterns hold no data
+// (rsa_patterns_with_data, on a copy).  *condition_only (may be null): a
+// condition without data, not every value; *st (may be null) the state.
+bool rsa_patterns_without_data(int K, int p, const float *patterns, bool *condition_only,
+                               rsa_pattern_state *st = nullptr);
 
 // What the classic run keeps between stages.  Stage 2 fills the inputs;
 // stage 3 the sets; stage 4 overwrites the location block at every location
@@ -152,7 +177,9 @@ THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *patterns, int metr
 // Null when any subject's RDM fails.
 THD_rdm *rsa_second_order_rdm(const rsa_run &run, int l, int K, int cmetric, int nmetric, std::vector<float> &tri,
                               rsa_cond_work &w);
-// The same from pre-extracted patterns: n subjects x (K x p) floats.
+// The same from pre-extracted patterns: n subjects x (K x p) floats, each
+// subject's condition RDM over its voxels that hold every condition
+// (rsa_patterns_with_data).
 THD_rdm *rsa_second_order_from_patterns(int n, int K, int p, const float *data, int cmetric, int nmetric,
                                         int center, std::vector<float> &tri);
 

@@ -17,6 +17,7 @@
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/location_inputs.h"
 #include "programs/Quorrel/location_subjects.h"
+#include "programs/Quorrel/location_points.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_summary.h"
@@ -61,15 +62,19 @@ void run_location(rsa_run &run, rsa_features &fs, rsa_loop &lp, rsa_neural_scrat
     fs.runs->location(run, lp, l);
     return;
   }
-  lp.neural = rsa_location_neural(run, l, scr);
+  // Where some values hold no data the whole group's matrix is not formed: its pairs would not share one set of
+  // time points (-save_rdm writes the kept subjects' instead).
+  const bool gaps = (size_t)l < run.gaps.size() && run.gaps[(size_t)l];
+  lp.neural = gaps ? nullptr : rsa_location_neural(run, l, scr);
   rsa_location_subjects ls;
-  if (rsa_location_find_kept(run, l, scr, lp.neural != nullptr, ls.kept)) {
+  if (rsa_location_find_kept(run, l, scr, lp.neural != nullptr, ls)) {
     // Some subjects have no data here: the location's statistics are made over the others (the whole group's
     // matrix, with the flat subjects' pairs at r 0, is only what -save_rdm stores).
     THD_rdm_free(lp.neural);
     lp.neural = nullptr;
     run.nused[(size_t)l] = (int)ls.kept.size();
     if ((int)ls.kept.size() < kRsaLocationMinSubjects) {  // too few for a subject matrix: no test here
+      if (gaps) rsa_location_save_kept(run, l, ls, nullptr);
       if (run.opts->noise_ceiling) run.reliability[(size_t)l] = std::numeric_limits<float>::quiet_NaN();
       for (auto &f : fs.steps) f->neural(run, lp, l);
       for (auto &f : fs.steps) f->location(run, lp, l);
@@ -77,6 +82,7 @@ void run_location(rsa_run &run, rsa_features &fs, rsa_loop &lp, rsa_neural_scrat
     }
     rsa_loop sub;
     rsa_location_kept_loop(run, lp, l, scr, ls, sub);
+    if (gaps) rsa_location_save_kept(run, l, ls, sub.neural);
     for (auto &f : fs.steps) f->neural(run, sub, l);
     if (!rsa_location_kept_models(run, l, ls, sub)) {
       THD_rdm_free(sub.neural);
@@ -147,6 +153,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   rsa_loop_start(run, lp);
   run.nused.assign(run.loc.size(), run.nsubj);
   run.ncondition_out.assign(run.loc.size(), 0);
+  rsa_points_tally_start(run);
   rsa_loop_blocks(run, lp);
   for (auto &f : fs.steps) f->draw(run, lp);
   rsa_loop_null(run, lp);
@@ -203,6 +210,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   }
   rsa_loop_report_kept(run, scr);
   rsa_loop_report_flat(run);
+  rsa_warn_values_without_data(run);
   rsa_warn_left_out(run, kRsaLocationMinSubjects);
   rsa_loop_release(run, lp);
 }

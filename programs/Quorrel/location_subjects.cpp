@@ -11,7 +11,9 @@
 #include "analysis/temporal_null.h"
 #include "programs/Quorrel/bootstrap_sets.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/location_points.h"
 #include "programs/Quorrel/models.h"
+#include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/seed_subjects.h"
 #include "runtime/messages.h"
 
@@ -59,7 +61,8 @@ THD_rdm *kept_neural(rsa_run &run, int l, rsa_neural_scratch &scr, rsa_location_
     return THD_rdm_from_patterns(nk, (int)(tri.size() / (size_t)nk), tri.data(), o.neural_metric);
   }
   const int nfeat = (int)(ls.series.size() / (size_t)nk);
-  if (o.zcensor) {
+  if (o.zcensor && !ls.common.empty()) scr.min_kept[(size_t)l] = nfeat;  // every kept pair's points
+  if (o.zcensor && ls.common.empty()) {
     THD_rdm *r = THD_rdm_pairs_censored(nk, nfeat, ls.series.data(), ls.valid.data(), o.neural_metric,
                                         &scr.min_kept[(size_t)l]);
     if (r == nullptr)
@@ -79,9 +82,13 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
   const rsa_model &mod = run.models[(size_t)m];
   const int nk = (int)kept.size();
   if (rdm == nullptr) return nullptr;
-  if (mod.kind == RSA_MODEL_COLUMN && mod.rank_values.size() == (size_t)run.nsubj && rdm == mod.rdm) {
+  // The values a rank model's matrix rdm was formed from: the model's own, or one labelled run's.
+  const std::vector<float> *values = rdm == mod.rdm ? &mod.rank_values : nullptr;
+  for (size_t k = 0; k < mod.run_rdms.size() && k < mod.run_rank_values.size() && values == nullptr; k++)
+    if (rdm == mod.run_rdms[k]) values = &mod.run_rank_values[k];
+  if (values != nullptr && values->size() == (size_t)run.nsubj) {
     std::vector<float> v((size_t)nk);
-    for (int a = 0; a < nk; a++) v[(size_t)a] = mod.rank_values[(size_t)kept[(size_t)a]];
+    for (int a = 0; a < nk; a++) v[(size_t)a] = (*values)[(size_t)kept[(size_t)a]];
     THD_rdm *r = THD_rdm_from_column(nk, v.data(), mod.rule);
     if (r != nullptr) {
       r->is_dist = rdm->is_dist;
@@ -94,10 +101,12 @@ THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, 
 }
 
 bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
-                            std::vector<int> &kept) {
+                            rsa_location_subjects &ls) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj;
+  std::vector<int> &kept = ls.kept;
   kept.clear();
+  ls.common.clear();
   const std::vector<float> &x = run.series[(size_t)l];
   const size_t nf = n > 0 ? x.size() / (size_t)n : 0;
   // Second-order features: each subject's condition triangle (P values).
@@ -139,9 +148,24 @@ bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, 
       if (gone[(size_t)s]) out[(size_t)s] = 1;
     if ((size_t)l < mod.partial.size()) mod.partial[(size_t)l] = 1;  // each location is one worker's
   }
+  // Values without data inside some series: the subjects whose gaps cost the others more than they bring leave
+  // (under a temporal null every such subject: a shift or phase draw needs the whole timeline), and the others'
+  // pairs are formed over the columns they all hold.
+  bool columns = false;
+  if ((size_t)l < run.gaps.size() && run.gaps[(size_t)l] && nf > 0) {
+    rsa_points_choice pc;
+    const bool intact = o.nperm > 0 && o.null_kind != RSA_NULL_LABELS;
+    rsa_choose_points(n, (int)nf, x.data(), intact, kRsaLocationMinSubjects, out, pc);
+    // each location is one worker's
+    run.gap_series[(size_t)l] = pc.with_gaps, run.gap_values[(size_t)l] = pc.marked, run.gap_left[(size_t)l] = pc.left;
+    run.gap_width[(size_t)l] = (int)nf;
+    run.gap_columns[(size_t)l] = (int)pc.common.size();
+    columns = pc.common.size() < nf;
+    if (columns) ls.common = std::move(pc.common);
+  }
   for (int s = 0; s < n; s++)
     if (!out[(size_t)s]) kept.push_back(s);
-  return (int)kept.size() < n;
+  return (int)kept.size() < n || columns;
 }
 
 void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_scratch &scr,
@@ -152,8 +176,13 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   sub = lp;
   sub.n = nk;
   sub.kept = kept;
-  ls.series = kept_rows(run.series[(size_t)l], n, ls.kept);
-  if (o.zcensor && (size_t)l < run.valid.size()) ls.valid = kept_rows(run.valid[(size_t)l], n, ls.kept);
+  if (ls.common.empty()) {
+    ls.series = kept_rows(run.series[(size_t)l], n, ls.kept);
+    if (o.zcensor && (size_t)l < run.valid.size()) ls.valid = kept_rows(run.valid[(size_t)l], n, ls.kept);
+  } else {  // every value there holds data (-zcensor's flags need not be read)
+    const std::vector<float> &x = run.series[(size_t)l];
+    rsa_rows_at_columns(x.data(), (int)(x.size() / (size_t)n), ls.kept, ls.common, ls.series);
+  }
   sub.series = ls.series.empty() ? nullptr : ls.series.data();
   sub.neural = kept_neural(run, l, scr, ls);
   if (o.noise_ceiling && !ls.series.empty())
@@ -222,6 +251,23 @@ void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_
   sub.work = ls.work = rsa_loop_new_work(run, sub);
 }
 
+void rsa_location_save_kept(const rsa_run &run, int l, const rsa_location_subjects &ls, const THD_rdm *neural) {
+  const rsa_opts &o = *run.opts;
+  if (o.save_rdm == nullptr) return;
+  const int n = run.nsubj, nk = (int)ls.kept.size();
+  THD_rdm *r = THD_rdm_new(n);
+  if (r == nullptr) out_of_memory();
+  r->is_dist = neural != nullptr ? neural->is_dist : o.neural_metric == RDM_NEURAL_EUCLID;
+  for (int a = 0; a < n; a++) r->mat[(size_t)a * n + a] = r->is_dist ? 0.0f : 1.0f;
+  for (int a = 0; neural != nullptr && a < nk; a++)
+    for (int b = 0; b < nk; b++)
+      r->mat[(size_t)ls.kept[(size_t)a] * n + ls.kept[(size_t)b]] = neural->mat[(size_t)a * nk + b];
+  char name[4096];
+  snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[(size_t)l].label);
+  rsa_save_matrix(name, r);
+  THD_rdm_free(r);
+}
+
 bool rsa_location_kept_models(rsa_run &run, int l, rsa_location_subjects &ls, rsa_loop &sub) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, nk = (int)ls.kept.size();
@@ -269,7 +315,8 @@ void rsa_warn_left_out(const rsa_run &run, int need) {
   const int nsubj = run.nsubj - rsa_seed_left_out_count(run);
   int where = 0, fewest = nsubj, most = 0, few = 0, by_condition = 0;
   for (size_t l = 0; l < run.nused.size(); l++) {
-    const int out = nsubj - run.nused[l];
+    // (those left out for values without data inside their series have a warning of their own)
+    const int out = nsubj - run.nused[l] - (l < run.gap_left.size() ? run.gap_left[l] : 0);
     if (out <= 0) continue;
     where++, fewest = std::min(fewest, out), most = std::max(most, out);
     if (run.nused[l] < need) few++;

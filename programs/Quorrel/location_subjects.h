@@ -27,7 +27,8 @@ constexpr int kRsaLocationMinSubjects = 6;
 // What the record of a location with subjects left out owns.
 struct rsa_location_subjects {
   std::vector<int> kept;             // the subjects with data here, increasing
-  std::vector<float> series;         // their rows of the location's series (nk x nfeat)
+  std::vector<int> common;           // the series' columns every kept subject holds (empty: every one)
+  std::vector<float> series;         // their rows of the location's series at those columns (nk x nfeat)
   std::vector<unsigned char> valid;  // -zcensor: their rows of the valid flags
   std::vector<THD_rdm *> owned;      // the restricted model and nuisance matrices
   THD_perm_set *set = nullptr;       // the run's relabellings read on them
@@ -48,19 +49,23 @@ struct rsa_location_subjects {
 // rdm's kept rows and columns.
 THD_rdm *rsa_location_kept_model(const rsa_run &run, int m, const THD_rdm *rdm, const std::vector<int> &kept);
 
-// The subjects with data at location l of an IS-RSA run into kept; true
-// when some subject has none there.  Reads the location's series (each
-// subject's row flat or not) and, for second-order features when
-// triangles is set (the whole group's neural matrix was built), the
-// subject triangles that building it left in scr (a triangle without
-// spread holds no data either).  A subject without seed data, or without
-// data in a dataset model's series here while others have some (the
-// model's partial map marks the location), is left out too.
+// The subjects with data at location l of an IS-RSA run into ls.kept;
+// true when some subject has none there, or when some values there hold no
+// data (ls.common then names the columns every kept subject holds).  Reads
+// the location's series (each subject's row flat or not; where the
+// location has values without data, rsa_choose_points decides which
+// subjects leave for them) and, for second-order features when triangles
+// is set (the whole group's neural matrix was built), the subject
+// triangles that building it left in scr (a triangle without spread holds
+// no data either).  A subject without seed data, or without data in a
+// dataset model's series here while others have some (the model's partial
+// map marks the location), is left out too.
 bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, bool triangles,
-                            std::vector<int> &kept);
+                            rsa_location_subjects &ls);
 
 // The loop record sub of location l over ls.kept (at least
-// kRsaLocationMinSubjects): a copy of lp whose neural matrix, model and
+// kRsaLocationMinSubjects) and their series at ls.common: a copy of lp
+// whose neural matrix, model and
 // nuisance matrices, relabelling set, time shifts and bootstrap draws are
 // those of the kept subjects (owned by ls), without the shared Mantel
 // cache.  sub.neural (the caller frees it) is null when the kept subjects'
@@ -68,6 +73,14 @@ bool rsa_location_find_kept(rsa_run &run, int l, const rsa_neural_scratch &scr, 
 // is theirs too.  Fatal when memory runs out.
 void rsa_location_kept_loop(rsa_run &run, const rsa_loop &lp, int l, rsa_neural_scratch &scr,
                             rsa_location_subjects &ls, rsa_loop &sub);
+
+// -save_rdm at a location where some values hold no data: the matrix its
+// statistics use, the kept subjects' pairs over the columns they all hold
+// (neural, null when there is none), in the whole group's n x n file; the
+// pairs of a subject left out hold r 0 (distance 0 off the diagonal under
+// euclid), as a flat subject's do where the whole group's matrix is
+// written.  Nothing without -save_rdm.
+void rsa_location_save_kept(const rsa_run &run, int l, const rsa_location_subjects &ls, const THD_rdm *neural);
 
 // The dataset models of sub rebuilt over the kept subjects (owned by ls),
 // as rsa_location_dataset_models does for the whole group: one without

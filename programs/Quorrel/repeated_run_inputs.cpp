@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/model_rdm.h"
 #include "analysis/roi_series.h"
+#include "analysis/subject_subsets.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/analysis_domain.h"
 #include "programs/Quorrel/dataset_checks.h"
+#include "programs/Quorrel/location_points.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/repeated_runs.h"
@@ -119,15 +122,29 @@ void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in, rsa_progre
     if (ISVALID_DSET(ds) && THD_count_databricks(ds->dblk) != DSET_NVALS(ds))
       ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(ds));
     const int s = d.row_subj[r], k = d.row_run[r];
-    for (int l = 0; l < L; l++) {
-      float *dst = run.series[l].data() + (size_t)s * T + d.run_start[k];
-      rsa_location_features(run, ds, l, false, dst);
-      rsa_runs_normalize(dst, d.run_len[k], o.run_normalize);
-    }
+    for (int l = 0; l < L; l++)  // as read: judged before -polort and the normalisation
+      rsa_location_features(run, ds, l, false, -1, run.series[l].data() + (size_t)s * T + d.run_start[k]);
     DSET_delete(ds);
     in[r] = nullptr;
     rsa_progress_step(&prog);
   }
+  // Each run's segment of every series judged value by value (location_points.h): its values without data, or the
+  // whole segment where it holds one value (a run cut short, a field of view that missed the location), become not
+  // a number; then the segment is detrended and normalised over its values with data.
+  run.gaps.assign((size_t)L, 0);
+  for (int l = 0; l < L; l++)
+    for (int s = 0; s < d.nsubj; s++)
+      for (int k = 0; k < d.nrun; k++) {
+        float *x = run.series[l].data() + (size_t)s * T + d.run_start[k];
+        const int len = d.run_len[k];
+        if (THD_values_flat((size_t)len, x)) {
+          std::fill_n(x, len, std::numeric_limits<float>::quiet_NaN());
+          run.gaps[(size_t)l] = 1;
+          continue;
+        }
+        if (rsa_mark_values_without_data(x, len, 1, nullptr, o.polort) > 0) run.gaps[(size_t)l] = 1;
+        rsa_normalize_values_with_data(x, len, o.run_normalize);
+      }
 }
 
 void rsa_runs_build_models(rsa_run &run) {
@@ -178,6 +195,7 @@ void rsa_runs_build_models(rsa_run &run) {
           ERROR_exit("Quorrel: centered -run_model '%s' could not form a finite state RDM for run %s", col_c,
                      d.run_label[k].c_str());
         st.run_rdms.push_back(m);
+        st.run_rank_values.push_back(x);
       }
       run.models.push_back(std::move(st));
       rsa_model tr;
@@ -187,6 +205,7 @@ void rsa_runs_build_models(rsa_run &run) {
       tr.rule = rule;
       tr.rdm = THD_rdm_from_column(n, trait.data(), rule);
       if (tr.rdm == nullptr) ERROR_exit("Quorrel: centered -run_model '%s' could not form a finite trait RDM", col_c);
+      tr.rank_values = trait;
       run.models.push_back(std::move(tr));
       continue;
     }
@@ -201,6 +220,7 @@ void rsa_runs_build_models(rsa_run &run) {
       if (rd == nullptr)
         ERROR_exit("Quorrel: -run_model '%s' could not form a finite RDM for run %s", arg, d.run_label[k].c_str());
       m.run_rdms.push_back(rd);
+      m.run_rank_values.push_back(x);
     }
     run.models.push_back(std::move(m));
   }

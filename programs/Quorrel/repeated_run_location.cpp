@@ -23,6 +23,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/subject_subsets.h"
+#include "programs/Quorrel/location_points.h"
 #include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/repeated_run_values.h"
 #include "programs/Quorrel/repeated_runs.h"
@@ -93,14 +94,24 @@ void group_inputs(const rsa_run &run, int l, const THD_perm_set *set, run_group 
     if (g.own_set == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
     g.set = g.own_set;
   }
-  // One neural RDM per served run from that run's stretch of every kept subject's series.
+  // One neural RDM per served run from that run's stretch of every kept subject's series, at the time points of
+  // the stretch every one of them holds (values without data are not a number there).
+  std::vector<int> cols;
   for (int k = 0; k < g.R && g.ok; k++) {
     if (!g.serves[(size_t)k]) continue;
     const int len = d.run_len[k];
-    std::vector<float> buf((size_t)nk * len);
+    const float *seg = run.series[l].data() + d.run_start[k];
+    cols.clear();
+    for (int t = 0; t < len; t++) {
+      bool all = true;
+      for (int a = 0; a < nk && all; a++) all = std::isfinite(seg[(size_t)g.kept[a] * T + t]);
+      if (all) cols.push_back(t);
+    }
+    const int C = (int)cols.size();
+    std::vector<float> buf((size_t)nk * C);
     for (int a = 0; a < nk; a++)
-      std::copy_n(run.series[l].data() + (size_t)g.kept[a] * T + d.run_start[k], len, buf.data() + (size_t)a * len);
-    g.nrdm[(size_t)k] = THD_rdm_from_patterns(nk, len, buf.data(), o.neural_metric);
+      for (int c = 0; c < C; c++) buf[(size_t)a * C + c] = seg[(size_t)g.kept[a] * T + cols[(size_t)c]];
+    g.nrdm[(size_t)k] = C >= 3 ? THD_rdm_from_patterns(nk, C, buf.data(), o.neural_metric) : nullptr;
     g.ok = g.nrdm[(size_t)k] != nullptr;
   }
 }
@@ -190,16 +201,37 @@ int group_of(location_groups &lg, const std::vector<int> &kept, int R, int M, in
   return (int)lg.groups.size() - 1;
 }
 
-void find_groups(const rsa_run &run, int l, const THD_perm_set *set, location_groups &lg) {
+void find_groups(rsa_run &run, int l, const THD_perm_set *set, location_groups &lg) {
+  const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int n = run.nsubj, R = d.nrun, C = (int)d.contrasts.size(), T = d.total, M = (int)run.models.size();
   const int D = set != nullptr ? set->nperm : 0;
-  // A subject whose series holds one value in a run has no data in it.
+  // A subject whose series holds one value in a run (not a number there once read) has no data in it; where some
+  // values of a run's series hold no data, the subjects whose gaps cost the others more than they bring leave the
+  // run too (rsa_choose_points).
   std::vector<std::vector<int>> with(R);
-  for (int k = 0; k < R; k++)
+  const bool gaps = (size_t)l < run.gaps.size() && run.gaps[(size_t)l];
+  const bool intact = o.nperm > 0 && o.null_kind != RSA_NULL_LABELS;
+  std::vector<float> seg;
+  std::vector<unsigned char> out;
+  rsa_points_choice pc;
+  for (int k = 0; k < R; k++) {
+    const int len = d.run_len[k];
+    out.assign((size_t)n, 0);
+    if (gaps) {
+      seg.resize((size_t)n * len);
+      for (int s = 0; s < n; s++)
+        std::copy_n(run.series[l].data() + (size_t)s * T + d.run_start[k], len, seg.data() + (size_t)s * len);
+      rsa_choose_points(n, len, seg.data(), intact, kRsaLocationMinSubjects, out, pc);
+      run.gap_series[(size_t)l] += pc.with_gaps, run.gap_values[(size_t)l] += pc.marked;
+      run.gap_left[(size_t)l] += pc.left, run.gap_width[(size_t)l] += len;
+      run.gap_columns[(size_t)l] = std::max(run.gap_columns[(size_t)l], 0) + (int)pc.common.size();
+    }
     for (int s = 0; s < n; s++)
-      if (!THD_values_flat((size_t)d.run_len[k], run.series[l].data() + (size_t)s * T + d.run_start[k]))
+      if (!out[(size_t)s] &&
+          (gaps || !THD_values_flat((size_t)len, run.series[l].data() + (size_t)s * T + d.run_start[k])))
         with[k].push_back(s);
+  }
   lg.of_run.resize(R), lg.of_contrast.resize(C);
   for (int k = 0; k < R; k++) {
     lg.of_run[k] = group_of(lg, with[k], R, M, D);

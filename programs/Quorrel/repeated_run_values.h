@@ -22,12 +22,13 @@ inline float rsa_runs_fisher(float r) {
   return (float)atanh(r);
 }
 
-// Writes one value of a location; a value that is not finite is never
-// extreme (p 1 with a set, -1 without; z 0).
+// Writes one value of a location.  A value that is not finite is no test
+// there: its p (with a set; -1, no inference, without one) and z are NaN,
+// as its q and family-wise p become in the reduction.
 inline void rsa_runs_put_value(rsa_family &f, int l, float v, float v2, float p, float z, bool have_set) {
   f.effect[l] = v, f.second[l] = v2;
   if (!std::isfinite(v)) {
-    f.p[l] = have_set ? 1.0f : -1.0f, f.z[l] = 0.0f;
+    f.p[l] = have_set ? kRsaRunsNaN : -1.0f, f.z[l] = kRsaRunsNaN;
     return;
   }
   f.p[l] = p, f.z[l] = z;

@@ -146,6 +146,10 @@ void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
   const int D = run.nrelabel;
   const bool separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   for (int m = 0; m < M; m++) {
+    // MEAN, reduced with the models' family: where it has no test every value is NaN, as in the run rows.
+    rsa_family &mean = run.families.mfam[(size_t)m];
+    for (int l = 0; l < L && D > 0; l++)
+      if (!std::isfinite(mean.effect[l])) mean.zfwe[l] = kRsaRunsNaN;
     std::vector<rsa_family *> fam;  // the run/contrast family of this model
     if (C == 0 || separate)
       for (int k = 0; k < R; k++) fam.push_back(&rm.rfam[(size_t)m * R + k]);
@@ -157,9 +161,14 @@ void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
         std::fill(rm.rcfam[(size_t)m * C + c].q.begin(), rm.rcfam[(size_t)m * C + c].q.end(), -1.0f);
       continue;
     }
-    std::vector<float *> ps, qs;
-    for (rsa_family *f : fam) ps.push_back(f->p.data()), qs.push_back(f->q.data());
-    rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
+    // One family over the tested rows: a row without a test (NaN) takes no part in the others' q.
+    std::vector<float> pb, qb((size_t)fam.size() * L);
+    std::vector<unsigned char> tested;
+    for (rsa_family *f : fam)
+      for (int l = 0; l < L; l++) pb.push_back(f->p[l]), tested.push_back(std::isfinite(f->effect[l]) ? 1 : 0);
+    THD_fdr_qvalues_mask((int)pb.size(), pb.data(), tested.data(), qb.data());
+    for (size_t j = 0; j < fam.size(); j++)
+      for (int l = 0; l < L; l++) fam[j]->q[l] = tested[j * L + l] ? qb[j * L + l] : kRsaRunsNaN;
     // One maximum row per model, shared by its runs and contrasts.
     std::vector<float> row = rm.rmax[m];
     for (float &v : row)
@@ -172,6 +181,10 @@ void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
     for (rsa_family *f : fwe)
       for (int l = 0; l < L; l++) {
         const float s = f->pivot.empty() ? f->effect[l] : f->pivot[l];
+        if (!std::isfinite(f->effect[l])) {  // no test
+          f->pfwe[l] = f->zfwe[l] = kRsaRunsNaN;
+          continue;
+        }
         if (!std::isfinite(s)) {
           f->pfwe[l] = 1.0f, f->zfwe[l] = 0.0f;
           continue;

@@ -23,6 +23,7 @@
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/leave_one_subject_out.h"
 #include "programs/Quorrel/location_inputs.h"
+#include "programs/Quorrel/location_points.h"
 #include "programs/Quorrel/location_subjects.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
@@ -44,6 +45,8 @@ struct subject_inputs {
   bool rdmfeat = false;                // second-order IS-RSA (condition-pattern RDMs)
   bool pattern = false;                // voxel patterns rather than ROI means
   bool one_pass = false;               // ROI means formed while the data are checked
+  bool judged = false;                 // each location series judged value by value once read (location_points.h)
+  int read_polort = -1;                // the detrending the readers apply (-1 where the marking detrends)
   std::vector<int> feat;               // per location the features per subject
   std::vector<THD_roi_vlist> lists;    // per location its voxel list (read only by the workers)
   int seed_nf = 0;                     // features per subject at the seed ROI
@@ -402,14 +405,14 @@ void validate_reducing(rsa_run &run, subject_inputs &si) {
         for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * si.feat[l];
         // A float NIfTI subject is swept as it is read, a few bricks at a
         // time; others are loaded whole first.
-        const int streamed = THD_roi_mean_series_lists_stream(in[r], L, si.lists.data(), o.polort, dst.data());
+        const int streamed = THD_roi_mean_series_lists_stream(in[r], L, si.lists.data(), si.read_polort, dst.data());
         if (streamed == 0) THD_load_datablock(in[r]->dblk);
         if (streamed < 0 ||
             (streamed == 0 && ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r]))) {
           bad[(size_t)r] = std::string("Can't load dataset '") + DSET_BRIKNAME(in[r]) + "': is it complete?";
           return false;
         }
-        if (streamed == 0) THD_roi_mean_series_lists(in[r], L, si.lists.data(), o.polort, dst.data());
+        if (streamed == 0) THD_roi_mean_series_lists(in[r], L, si.lists.data(), si.read_polort, dst.data());
         bool finite = true;
         for (int l = 0; l < L && finite; l++)
           for (int t = 0; t < si.feat[l]; t++) finite = finite && std::isfinite(dst[(size_t)l][t]);
@@ -533,14 +536,14 @@ void load_features(rsa_run &run, subject_inputs &si, rsa_progress &prog) {
     if (!o.zcensor && !si.pattern) {  // every location's mean series in one pass
       std::vector<float *> dst((size_t)L);
       for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * si.feat[l];
-      THD_roi_mean_series_lists(in[r], L, si.lists.data(), o.polort, dst.data());
+      THD_roi_mean_series_lists(in[r], L, si.lists.data(), si.read_polort, dst.data());
     }
     for (int l = 0; l < L && (o.zcensor || si.pattern); l++) {
       float *dst = run.series[l].data() + (size_t)r * si.feat[l];
       if (o.zcensor)
-        rsa_location_series_valid(run, in[r], l, dst, run.valid[l].data() + (size_t)r * si.nvals);
+        rsa_location_series_valid(run, in[r], l, si.read_polort, dst, run.valid[l].data() + (size_t)r * si.nvals);
       else
-        rsa_location_features(run, in[r], l, si.pattern, dst);
+        rsa_location_features(run, in[r], l, si.pattern, si.read_polort, dst);
     }
     if (run.have_seed) read_seed_features(run, si, r);
     DSET_delete(in[r]);
@@ -551,6 +554,25 @@ void load_features(rsa_run &run, subject_inputs &si, rsa_progress &prog) {
     if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
     rsa_progress_step(&prog);
   });
+}
+
+// Each subject's series at every location judged value by value: the
+// values without data become not a number (location_points.h), and the
+// location is marked; then the -polort detrending the readers left out.
+void mark_values_without_data(rsa_run &run, const subject_inputs &si) {
+  const rsa_opts &o = *run.opts;
+  const int n = run.nsubj, L = (int)run.loc.size(), T = si.nvals;
+  run.gaps.assign((size_t)L, 0);
+  for (int l = 0; l < L; l++) {
+    const int nvox = si.pattern ? run.loc[l].nvox : 1;
+    bool some = false;
+    for (int s = 0; s < n; s++) {
+      const unsigned char *valid = o.zcensor ? run.valid[l].data() + (size_t)s * T : nullptr;
+      some |= rsa_mark_values_without_data(run.series[l].data() + (size_t)s * si.feat[l], T, nvox, valid,
+                                           si.pattern ? -1 : o.polort) > 0;
+    }
+    run.gaps[(size_t)l] = some;
+  }
 }
 
 // Dataset models: the same features from their own datasets, one step of
@@ -573,7 +595,7 @@ void load_dataset_model_features(rsa_run &run, bool pattern, rsa_progress &prog)
           }
           for (int l = 0; l < L; l++) {
             const size_t nf = m.loc_series[l].size() / (size_t)n;
-            rsa_location_features(run, m.dsets[r], l, pattern, m.loc_series[l].data() + (size_t)r * nf);
+            rsa_location_features(run, m.dsets[r], l, pattern, run.opts->polort, m.loc_series[l].data() + (size_t)r * nf);
           }
           DSET_delete(m.dsets[r]);
           m.dsets[r] = nullptr;
@@ -652,6 +674,8 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
   // are formed as they are checked.
   si.one_pass =
       run.runs.design == nullptr && !run.searchlight && !si.pattern && !o.zcensor && !run.have_seed && ndm0 == 0;
+  si.judged = run.runs.design == nullptr && !si.rdmfeat;
+  si.read_polort = si.judged ? -1 : o.polort;
   if (run.runs.design != nullptr)
     rsa_runs_validate(run, si.in);
   else if (si.one_pass)
@@ -683,6 +707,7 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
   } else {
     load_features(run, si, prog);
   }
+  if (si.judged) mark_values_without_data(run, si);
   load_dataset_model_features(run, si.pattern, prog);
   check_dataset_model_variance(run);
   if (si.pattern) run.T = -1;

@@ -34,12 +34,13 @@ struct rsa_model {
   int kind = RSA_MODEL_COLUMN;
   int rule = 0;          // column models: 1 annak 2 nn 3 euclid 4 absdiff 5 match; 0 profile
   THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
-  std::vector<float> rank_values;                 // annak and nn column models: the column the ranks come from
+  std::vector<float> rank_values;                 // annak and nn column (and run trait) models: the values ranked
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
   std::vector<unsigned char> flat;                // dataset model: per location 1 where it has no variance
   std::vector<unsigned char> partial;             // dataset model: per location 1 where some subjects lack data
   std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
+  std::vector<std::vector<float>> run_rank_values;  // annak and nn run model: per labelled run the values ranked
 };
 
 // A commonality request: two or three models and its component names.
@@ -84,6 +85,14 @@ struct rsa_run {
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
   std::vector<int> nused;                 // per location the subjects with data there, which its statistics use
   std::vector<int> ncondition_out;        // per location those left out for a condition's pattern alone
+  // Values without data inside the subjects' series (location_points.h):
+  // per location 1 where some subject's series there holds some (not a
+  // number in series), and what the location made of them.
+  std::vector<unsigned char> gaps;
+  std::vector<int> gap_series;            // the subjects with data whose series hold gaps
+  std::vector<long long> gap_values;      // their values without data
+  std::vector<int> gap_left;              // of them, those left out there
+  std::vector<int> gap_columns, gap_width;  // the columns every kept subject holds (-1: no choice made), of how many
   std::vector<rsa_commonality> comm;
   rsa_effect_families families;                   // the shared location maps
   std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags

@@ -117,7 +117,14 @@ const char intro_text[] =
     "  and mean); the nsubj column counts the others and the run warns; a\n"
     "  location whose sign flips cannot then reach p 0.05 leaves the\n"
     "  family-wise maxima, and the others are read against the maxima of\n"
-    "  their own count.\n";
+    "  their own count.  Values without data inside a series (zero-filled\n"
+    "  or padded volumes, a dropout, a run cut short; judged value by value)\n"
+    "  leave every subject's pairs there (IS-RSA), which are formed over the\n"
+    "  time points every kept subject holds, or their subject where that keeps\n"
+    "  more values (under -null timeshift and phase, their subject); a\n"
+    "  condition's values without data at some voxels take those voxels out\n"
+    "  of that subject's patterns (fewer than 3 left: no data); the run says\n"
+    "  so once.\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
