@@ -5,7 +5,8 @@
 # (one value throughout), a condition whose one partition ends early (lost
 # to crossnobis only), zeros in one neighbourhood's features only and a
 # condition zero at 70% of the features (gapsf: F1-F17; those features leave that
-# subject's patterns, every condition's; with 2 left the subject leaves).  Each
+# subject's patterns, every condition's; with 2 left the subject leaves; gapsz:
+# a condition whose observations cancel to a mean of 0 there keeps them).  Each
 # window's RDMs, fits, statistics, family-wise p, model series, dynamics
 # and cross-time crossnobis are over the subjects with data, the others'
 # not a number; the count tables hold each window's subjects and one
@@ -39,5 +40,6 @@ gapsf_corr|-metric corr -model -model_series_out independent
 gapsf_euc_nbhd|-metric euclid -model -temporal_null conditions -nbhd
 gapsf_cos_nbhd1|-metric cosine -model -temporal_null conditions -nbhd1
 gapsg_corr|-metric corr -model
+gapsz_corr|-metric corr -model -temporal_null conditions -nbhd
 EOT
 exit $fail

@@ -57,6 +57,7 @@ def make_fixture(d, case):
     os.makedirs(f"{d}/obs", exist_ok=True)
     base = {c: rng.normal(size=(T, F)) for c in conds}
     rows = []
+    first = {}  # gapsz: each subject's first observation of a, which its second cancels
     for si, s in enumerate(subjects):
         own = {c: base[conds[(ci + si % 4) % 4]] for ci, c in enumerate(conds)} if ties else base
         for p in range(nparts):
@@ -67,7 +68,7 @@ def make_fixture(d, case):
                         noise[oid] = rng.normal(size=(T, F))
                     m = own[c] + (0.02 if ties else 0.8) * noise[oid]
                     if gaps:
-                        gap_of(case, s, c, p, m)
+                        gap_of(case, s, c, p, m, rep, first)
                     fn = f"obs/{s.replace('.', '_')}_{oid}.1D"
                     np.savetxt(f"{d}/{fn}", m * scale, fmt="%.6f" if scale == 1.0 else "%.7e")
                     rows.append((s, oid, c, f"run{p}", fn))
@@ -89,9 +90,9 @@ def make_fixture(d, case):
     np.savetxt(f"{d}/model.1D", M, fmt="%.4f")
 
 
-def gap_of(case, s, c, p, m):
+def gap_of(case, s, c, p, m, rep, first):
     """The gaps of the missing-data cases, written into observation m of
-    subject s, condition c, partition p (0 or 1).  gaps: g3's recording
+    subject s, condition c, partition p (0 or 1), repetition rep.  gaps: g3's recording
     ends at sample 3 (zeros after it), g5's condition b holds 0 throughout
     (a condition without trials), g6's condition c holds 1.5 in partition
     run1 from sample 5 (crossnobis loses it there, the other metrics keep
@@ -100,7 +101,18 @@ def gap_of(case, s, c, p, m):
     at sample 6, so that the window at sample 5 keeps two subjects and the
     last one s.x alone.  gapsf: g0-g5's condition a holds 0 at features
     F1-F17 (70% of them) from sample 2 on, g7's at all but F20 and F21,
-    as a condition image masked otherwise; gapsg: g7's alone."""
+    as a condition image masked otherwise; gapsg: g7's alone.  gapsz:
+    g0-g5's condition a at F1-F17 from sample 2 on holds the negated
+    values of its first observation in its second and 0 in its third, so
+    that its mean is 0 there though every value is data (first: the
+    first observations)."""
+    if case.startswith("gapsz"):
+        if c == "a" and s in ("g0", "g1", "g2", "g3", "g4", "g5"):
+            if p == 0 and rep == 0:
+                first[s] = m[2:, 1:18].copy()
+            else:
+                m[2:, 1:18] = -first[s] if p == 0 else 0.0
+        return
     if case.startswith("gaps3"):
         end = {"s10": 5, "s2": 6}.get(s)
         if end is not None:
@@ -262,16 +274,19 @@ def no_data(C):
 def features_with_data(st, s, start, opts, feats):
     """The features of feats where every condition's mean pattern over the
     window (reduce mean, pooled over partitions) holds data: in these float
-    data an exact 0 of a condition mean is no data, and takes its feature
-    out of every condition."""
+    data an exact 0 of a condition mean whose every observation holds 0
+    over the window there is no data, and takes its feature out of every
+    condition; a mean that cancels to 0 is a value."""
     C = len(st["conds"])
     sums, cnt = np.zeros((C, len(feats))), np.zeros(C)
+    zero = np.ones((C, len(feats)), bool)
     for o in st["obs"]:
         if o["subj"] == s:
             sums[o["cond"]] += window_vector(o["mat"], start, opts["width"], "mean", feats)
             cnt[o["cond"]] += 1
-    means = sums[cnt > 0] / cnt[cnt > 0][:, None]
-    return [f for k, f in enumerate(feats) if not np.any(means[:, k] == 0.0)]
+            zero[o["cond"]] &= np.all(o["mat"][start:start + opts["width"]][:, feats] == 0.0, axis=0)
+    means, zero = sums[cnt > 0] / cnt[cnt > 0][:, None], zero[cnt > 0]
+    return [f for k, f in enumerate(feats) if not np.any((means[:, k] == 0.0) & zero[:, k])]
 
 
 def cell_rdm(st, s, start, opts, feats):
