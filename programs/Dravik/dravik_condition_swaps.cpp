@@ -1,10 +1,15 @@
 #include "programs/Dravik/dravik_condition_swaps.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <numeric>
 
 #include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_loo_jackknife.h"
 #include "programs/Dravik/dravik_studentised.h"
 
 namespace {
@@ -78,52 +83,106 @@ double restored(const std::vector<double> &rho, int m, std::vector<double> &add)
   return kappa;
 }
 
-// A list's median parts from its P pair values v: the median (as
-// isc_summary forms it), its Fisher z, and the Fisher z spacing of the
-// order statistics at plo and phi; sel: scratch of P.
-void list_median(const float *v, int P, int plo, int phi, float *sel, float *med, double *zmed, double *dz) {
-  std::copy(v, v + P, sel);
-  const int mid = P / 2;
-  std::nth_element(sel, sel + mid, sel + P);
-  const float upper = sel[mid];
-  *med = upper;
-  if (P % 2 == 0) *med = (*std::max_element(sel, sel + mid) + upper) * 0.5f;
-  std::nth_element(sel, sel + plo, sel + mid);
-  const float lo = sel[plo];
-  float hi = upper;
-  if (phi > mid) {
-    std::nth_element(sel + mid + 1, sel + phi, sel + P);
-    hi = sel[phi];
+// The place (0-based) of the k-th set bit of the nw words w (k below their
+// count), with the processor's bit count where it has one.
+template <bool kPopcnt>
+int select_in(const uint64_t *w, int nw, int k) {
+  for (int i = 0; i < nw; i++) {
+    const int c = __builtin_popcountll(w[i]);
+    if (k < c) {
+      uint64_t x = w[i];
+      for (int j = 0; j < k; j++) x &= x - 1;
+      return i * 64 + __builtin_ctzll(x);
+    }
+    k -= c;
   }
-  *zmed = fisher(*med);
-  *dz = fisher(hi) - fisher(lo);
+  return -1;
+}
+__attribute__((target("popcnt"))) int select_popcnt(const uint64_t *w, int nw, int k) {
+  return select_in<true>(w, nw, k);
+}
+int select_set(const uint64_t *w, int nw, int k) {
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  return popcnt ? select_popcnt(w, nw, k) : select_in<false>(w, nw, k);
 }
 
+// A list's median parts from the bit set of its P values' places among the
+// unit's ranked values: the median (as isc_summary forms it), its Fisher z
+// and the Fisher z spacing of the order statistics at plo and phi.
+void list_median(const isc_swap_unit &u, const uint64_t *bits, int nw, int P, int plo, int phi, float *med,
+                 double *zmed, double *dz) {
+  const float upper = u.sorted[size_t(select_set(bits, nw, P / 2))];
+  *med = upper;
+  if (P % 2 == 0) *med = (u.sorted[size_t(select_set(bits, nw, P / 2 - 1))] + upper) * 0.5f;
+  *zmed = fisher(*med);
+  *dz = fisher(u.sorted[size_t(select_set(bits, nw, phi))]) - fisher(u.sorted[size_t(select_set(bits, nw, plo))]);
+}
+
+// A value's share below the median med (a tie a half).
 double below(float v, float med) { return v < med ? 1.0 : (v == med ? 0.5 : 0.0); }
+
+// d[p] = below(va[p], ma) fa - below(vb[p], mb) fb over the P pairs, eight
+// at a time (the same operations as one at a time).
+__attribute__((target("avx2"))) void pair_shares_avx2(const float *va, const float *vb, int P, float ma, float mb,
+                                                      double fa, double fb, double *d) {
+  const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+  const __m256 a = _mm256_set1_ps(ma), b = _mm256_set1_ps(mb);
+  const __m256d ca = _mm256_set1_pd(fa), cb = _mm256_set1_pd(fb);
+  int p = 0;
+  for (; p + 8 <= P; p += 8) {
+    const __m256 x = _mm256_loadu_ps(va + p), y = _mm256_loadu_ps(vb + p);
+    const __m256 sx = _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(x, a, _CMP_LT_OQ), one),
+                                   _mm256_and_ps(_mm256_cmp_ps(x, a, _CMP_EQ_OQ), half));
+    const __m256 sy = _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(y, b, _CMP_LT_OQ), one),
+                                   _mm256_and_ps(_mm256_cmp_ps(y, b, _CMP_EQ_OQ), half));
+    for (int h = 0; h < 2; h++) {
+      const __m256d dx = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(sx) : _mm256_extractf128_ps(sx, 1));
+      const __m256d dy = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(sy) : _mm256_extractf128_ps(sy, 1));
+      _mm256_storeu_pd(d + p + 4 * h, _mm256_sub_pd(_mm256_mul_pd(dx, ca), _mm256_mul_pd(dy, cb)));
+    }
+  }
+  for (; p < P; p++) d[p] = below(va[p], ma) * fa - below(vb[p], mb) * fb;
+}
+
+void pair_shares(const float *va, const float *vb, int P, float ma, float mb, double fa, double fb, double *d,
+                 bool lanes) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && lanes) return pair_shares_avx2(va, vb, P, ma, mb, fa, fb, d);
+  for (int p = 0; p < P; p++) d[p] = below(va[p], ma) * fa - below(vb[p], mb) * fb;
+}
 
 void median_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
                  isc_stat_var *out) {
-  const int m = u.m, P = m * (m - 1) / 2;
+  const int m = u.m, P = m * (m - 1) / 2, nw = (4 * P + 63) / 64;
   int plo = 0, phi = 0;
   isc_stud_spacing(P, &plo, &phi);
   const double share = double(phi - plo) / P;
   w.va.resize(size_t(P));
   w.vb.resize(size_t(P));
-  w.sel.resize(size_t(P));
   w.acc.resize(size_t(m));
+  w.sg.resize(size_t(P));
   w.list.resize(size_t(m));
+  w.bits.resize(size_t(2) * nw);
+  uint64_t *ba = w.bits.data(), *bb = ba + nw;
+  const uint32_t *rank = u.rank.data();
   for (int r = 0; r < nrow; r++) {
     for (int q = 0; q < m; q++) w.list[size_t(q)] = swap[size_t(r) * stride + u.subj[size_t(q)]] ? 1 : 0;
-    for (int q = 0, p = 0; q < m; q++)
+    std::fill(ba, ba + 2 * nw, uint64_t(0));
+    for (int q = 0, p = 0; q < m; q++) {
+      const int xq = 2 * w.list[size_t(q)];
       for (int l = q + 1; l < m; l++, p++) {
-        const int c = 2 * w.list[size_t(q)] + w.list[size_t(l)];
-        w.va[size_t(p)] = u.quad[size_t(4 * p + c)];
-        w.vb[size_t(p)] = u.quad[size_t(4 * p + 3 - c)];
+        const size_t ia = size_t(4 * p + xq + w.list[size_t(l)]), ib = size_t(4 * p + 3) - (ia - size_t(4 * p));
+        const uint32_t ra = rank[ia], rb = rank[ib];
+        ba[ra >> 6] |= uint64_t(1) << (ra & 63);
+        bb[rb >> 6] |= uint64_t(1) << (rb & 63);
+        w.va[size_t(p)] = u.quad[ia];
+        w.vb[size_t(p)] = u.quad[ib];
       }
+    }
     float ma = 0.0f, mb = 0.0f;
     double za = 0.0, zb = 0.0, da = 0.0, db = 0.0;
-    list_median(w.va.data(), P, plo, phi, w.sel.data(), &ma, &za, &da);
-    list_median(w.vb.data(), P, plo, phi, w.sel.data(), &mb, &zb, &db);
+    list_median(u, ba, nw, P, plo, phi, &ma, &za, &da);
+    list_median(u, bb, nw, P, plo, phi, &mb, &zb, &db);
     isc_stat_var &o = out[r];
     o.stat = za - zb;
     o.df = m - 1.0;
@@ -134,16 +193,23 @@ void median_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, in
     // Each pair's share below its list's median over the density there
     // (share / spacing), the C1 list's less the C2 list's.
     const double fa = da / share, fb = db / share;
-    std::fill(w.acc.begin(), w.acc.end(), 0.0);
+    double *d = w.sg.data(), *acc = w.acc.data();
+    pair_shares(w.va.data(), w.vb.data(), P, ma, mb, fa, fb, d, w.lanes);
+    std::fill(acc, acc + m, 0.0);
     double S = 0.0, Q = 0.0;
-    for (int q = 0, p = 0; q < m; q++)
-      for (int l = q + 1; l < m; l++, p++) {
-        const double d = below(w.va[size_t(p)], ma) * fa - below(w.vb[size_t(p)], mb) * fb;
-        S += d, Q += d * d;
-        w.acc[size_t(q)] += d, w.acc[size_t(l)] += d;
-      }
+    for (int q = 0, p = 0; q < m; q++) {
+      // Member q's pairs (q, l > q) lie side by side.
+      const double *dq = d + p;
+      const int nq = m - 1 - q;
+      double own = 0.0, sq = 0.0;
+      for (int l = 0; l < nq; l++) own += dq[l], sq += dq[l] * dq[l];
+      for (int l = 0; l < nq; l++) acc[q + 1 + l] += dq[l];
+      acc[q] += own;
+      S += own, Q += sq;
+      p += nq;
+    }
     double R2 = 0.0;
-    for (double v : w.acc) R2 += v * v;
+    for (int q = 0; q < m; q++) R2 += acc[q] * acc[q];
     o.var = isc_stud_pair_mean_var(m, S, Q, R2);
   }
 }
@@ -191,118 +257,120 @@ void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int 
   }
 }
 
-// One list's leave-one-out values from its m x m inner products gl: each
-// subject's z (z), and its z with each other subject j left out to first
-// order (zk[j * m + i]).  False when a correlation cannot be formed.
-bool loo_list(const double *gl, int m, isc_swap_work &w) {
-  w.vals.resize(size_t(m) * 3);
-  double *R = w.vals.data(), *r = R + m, *slope = r + m;
-  double tot = 0.0;
-  for (int i = 0; i < m; i++) {
-    double s = 0.0;
-    for (int j = 0; j < m; j++) s += gl[size_t(i) * m + j];
-    R[i] = s;
-    tot += s;
+// A list's statistic from its m x m inner products gt (rows padded to mp,
+// zero past m), with its leave-one-out means (lin, m values) of the terms:
+// the z themselves (Fisher mean), or each subject's share above the list's
+// median z, its indicator with its leave-out move weighted by the kernel
+// density there (median; *dens the density at the median).  Each subject's
+// leave-out z to first order from the products, as isc_loo_jackknife_lanes
+// forms them (which runs where the processor has its lanes).  False when
+// a correlation cannot be formed.
+bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, double *stat, double *lin,
+              double *dens) {
+  w.vals.assign(size_t(mp) * 8, 0.0);
+  double *gii = w.vals.data(), *R = gii + mp, *z = R + mp, *r = z + mp;
+  double *slope = r + mp, *ind = slope + mp, *kw = ind + mp, *terms = kw + mp;
+  const bool lanes = w.lanes && isc_loo_jackknife_ok();
+  for (int i = 0; i < mp; i++) gii[i] = 1.0;
+  for (int i = 0; i < m; i++) gii[i] = gt[size_t(i) * mp + i];
+  if (lanes) {
+    isc_loo_row_sums_lanes(m, mp, gt, R);
+  } else {
+    for (int i = 0; i < m; i++) {
+      double v = 0.0;
+      for (int j = 0; j < m; j++) v += gt[size_t(j) * mp + i];
+      R[i] = v;
+    }
   }
-  w.z.resize(size_t(m));
-  w.zk.resize(size_t(m) * m);
+  double total = 0.0;
+  for (int i = 0; i < m; i++) total += R[i];
   for (int i = 0; i < m; i++) {
-    const double gii = gl[size_t(i) * m + i];
-    const double den2 = gii * (tot - 2.0 * R[i] + gii);
+    const double den2 = gii[i] * (total - 2.0 * R[i] + gii[i]);
     if (!(den2 > 0.0)) return false;
-    r[i] = std::clamp((R[i] - gii) / std::sqrt(den2), -1.0, 1.0);
-    w.z[size_t(i)] = fisher(r[i]);
+    r[i] = std::clamp((R[i] - gii[i]) / std::sqrt(den2), -1.0, 1.0);
+    z[i] = fisher(r[i]);
     slope[i] = 1.0 / (1.0 - std::min(r[i] * r[i], kFish * kFish));
   }
-  for (int j = 0; j < m; j++) {
-    const double totj = tot - 2.0 * R[j] + gl[size_t(j) * m + j];
-    for (int i = 0; i < m; i++) {
-      if (i == j) continue;
-      const double gii = gl[size_t(i) * m + i], Ri = R[i] - gl[size_t(i) * m + j];
-      const double den2 = gii * (totj - 2.0 * Ri + gii);
-      if (!(den2 > 0.0)) return false;
-      w.zk[size_t(j) * m + i] = w.z[size_t(i)] + ((Ri - gii) / std::sqrt(den2) - r[i]) * slope[i];
-    }
-  }
-  return true;
-}
-
-// A list's statistic with its leave-one-out means (lin, m values) of the
-// terms: the z themselves (Fisher mean), or each subject's share above the
-// list's median z, its indicator with its leave-out move weighted by the
-// kernel density there (median; *dens the density at the median).
-bool loo_side(const double *gl, int m, int summary, isc_swap_work &w, double *stat, double *lin, double *dens) {
-  if (!loo_list(gl, m, w)) return false;
-  const double *z = w.z.data();
   *dens = 1.0;
+  double med = 0.0, bw = 1.0;
   if (summary == 2) {
-    double s = 0.0;
-    for (int i = 0; i < m; i++) s += z[i];
-    *stat = s / m;
-    for (int j = 0; j < m; j++) {
-      double a = 0.0;
-      for (int i = 0; i < m; i++)
-        if (i != j) a += w.zk[size_t(j) * m + i];
-      lin[j] = a / (m - 1);
-    }
-    return true;
-  }
-  std::vector<double> &v = w.lin;
-  v.assign(z, z + m);
-  std::sort(v.begin(), v.end());
-  const double med = m % 2 == 1 ? v[size_t(m / 2)] : 0.5 * (v[size_t(m / 2 - 1)] + v[size_t(m / 2)]);
-  double s = 0.0, q = 0.0;
-  for (int i = 0; i < m; i++) s += z[i], q += z[i] * z[i];
-  const double mean = s / m;
-  const double bw = 2.34 * std::sqrt(std::max(0.0, q / m - mean * mean)) * std::pow(double(m), -0.2);
-  if (!(bw > 0.0)) return false;
-  double d = 0.0;
-  for (int i = 0; i < m; i++) d += kernel((med - z[i]) / bw);
-  *dens = d / (m * bw);
-  if (!(*dens > 0.0)) return false;
-  *stat = med;
-  for (int j = 0; j < m; j++) {
-    double a = 0.0;
+    double v = 0.0;
+    for (int i = 0; i < m; i++) v += z[i];
+    *stat = v / m;
+  } else {
+    std::vector<double> &v = w.z;
+    v.assign(z, z + m);
+    std::sort(v.begin(), v.end());
+    med = m % 2 == 1 ? v[size_t(m / 2)] : 0.5 * (v[size_t(m / 2 - 1)] + v[size_t(m / 2)]);
+    double sum = 0.0, sq = 0.0;
+    for (int i = 0; i < m; i++) sum += z[i], sq += z[i] * z[i];
+    const double mean = sum / m;
+    bw = 2.34 * std::sqrt(std::max(0.0, sq / m - mean * mean)) * std::pow(double(m), -0.2);
+    if (!(bw > 0.0)) return false;
+    double d = 0.0;
+    for (int i = 0; i < m; i++) d += kernel((med - z[i]) / bw);
+    *dens = d / (m * bw);
+    if (!(*dens > 0.0)) return false;
+    *stat = med;
     for (int i = 0; i < m; i++) {
-      if (i == j) continue;
-      const double ind = z[i] > med ? 1.0 : (z[i] == med ? 0.5 : 0.0);
-      a += ind + kernel((z[i] - med) / bw) / bw * (w.zk[size_t(j) * m + i] - z[i]);
+      ind[i] = z[i] > med ? 1.0 : (z[i] == med ? 0.5 : 0.0);
+      kw[i] = kernel((z[i] - med) / bw) / bw;
     }
-    lin[j] = a / (m - 1);
+  }
+  if (lanes) return isc_loo_jackknife_lanes(m, mp, gt, gii, R, total, z, r, slope, summary, ind, kw, terms, lin);
+  for (int k = 0; k < m; k++) {
+    // The list's total less k's row twice and its own product, then per
+    // subject i its row less its product with k.
+    const double tot = total - (2.0 * R[k] - gt[size_t(k) * mp + k]);
+    double acc = 0.0;
+    for (int i = 0; i < m; i++) {
+      if (i == k) continue;
+      const double Ri = R[i] - gt[size_t(k) * mp + i];
+      const double den2 = gii[i] * ((tot - 2.0 * Ri) + gii[i]);
+      const double zl = z[i] + ((Ri - gii[i]) / std::sqrt(den2) - r[i]) * slope[i];
+      if (!(den2 > 0.0) || !std::isfinite(zl)) return false;
+      acc += summary != 2 ? ind[i] + kw[i] * (zl - z[i]) : zl;
+    }
+    lin[k] = acc / (m - 1);
   }
   return true;
 }
 
 void loo_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
               isc_stat_var *out) {
-  const int m = u.m, M = 2 * m;
-  std::vector<double> ga(size_t(m) * m), gb(size_t(m) * m), la(static_cast<size_t>(m)), lb(static_cast<size_t>(m));
+  const int m = u.m, M = 2 * m, mp = (m + 3) / 4 * 4;
+  w.ga.assign(size_t(m) * mp, 0.0);
+  w.gb.assign(size_t(m) * mp, 0.0);
+  w.la.resize(size_t(m));
+  w.lb.resize(size_t(m));
   w.list.resize(size_t(m));
   for (int r = 0; r < nrow; r++) {
     // Member k's series in the C1 list (ia) and in the C2 list (its other one).
     int *ia = w.list.data();
     for (int q = 0; q < m; q++) ia[q] = swap[size_t(r) * stride + u.subj[size_t(q)]] ? m + q : q;
-    for (int q = 0; q < m; q++)
+    for (int q = 0; q < m; q++) {
+      const double *gq = u.g.data() + size_t(ia[q]) * M, *hq = u.g.data() + size_t(ia[q] < m ? ia[q] + m : ia[q] - m) * M;
       for (int l = 0; l < m; l++) {
-        const int aq = ia[q], al = ia[l], bq = aq < m ? aq + m : aq - m, bl = al < m ? al + m : al - m;
-        ga[size_t(q) * m + l] = u.g[size_t(aq) * M + al];
-        gb[size_t(q) * m + l] = u.g[size_t(bq) * M + bl];
+        const int al = ia[l];
+        w.ga[size_t(q) * mp + l] = gq[al];
+        w.gb[size_t(q) * mp + l] = hq[al < m ? al + m : al - m];
       }
+    }
     isc_stat_var &o = out[r];
     o.df = m - 1.0;
     double sa = 0.0, sb = 0.0, da = 1.0, db = 1.0;
-    if (!loo_side(ga.data(), m, u.summary, w, &sa, la.data(), &da) ||
-        !loo_side(gb.data(), m, u.summary, w, &sb, lb.data(), &db)) {
+    if (!loo_side(w.ga.data(), m, mp, u.summary, w, &sa, w.la.data(), &da) ||
+        !loo_side(w.gb.data(), m, mp, u.summary, w, &sb, w.lb.data(), &db)) {
       o.stat = o.var = kNaN;
       continue;
     }
     o.stat = sa - sb;
     double mean = 0.0;
-    for (int j = 0; j < m; j++) mean += la[size_t(j)] / da - lb[size_t(j)] / db;
+    for (int j = 0; j < m; j++) mean += w.la[size_t(j)] / da - w.lb[size_t(j)] / db;
     mean /= m;
     double ss = 0.0;
     for (int j = 0; j < m; j++) {
-      const double v = la[size_t(j)] / da - lb[size_t(j)] / db - mean;
+      const double v = w.la[size_t(j)] / da - w.lb[size_t(j)] / db - mean;
       ss += v * v;
     }
     o.var = (m - 1.0) / m * ss;
@@ -338,7 +406,16 @@ bool isc_swap_prepare_pairs(isc_swap_unit &u, int n, const float *mat, int nmem,
       u.quad[size_t(4 * p + 2)] = at(m + k, l);
       u.quad[size_t(4 * p + 3)] = at(m + k, m + l);
     }
-  if (summary != 2) return true;
+  if (summary != 2) {
+    // The 4 P values ranked once: a row's list is then a bit set over the ranks.
+    std::vector<uint32_t> order(u.quad.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return u.quad[a] < u.quad[b]; });
+    u.rank.resize(order.size());
+    u.sorted.resize(order.size());
+    for (size_t k = 0; k < order.size(); k++) u.rank[order[k]] = uint32_t(k), u.sorted[k] = u.quad[order[k]];
+    return true;
+  }
   u.hmat.assign(size_t(m) * m, 0.0);
   u.wmat.assign(size_t(m) * m, 0.0);
   u.half.assign(size_t(m), 0.0);

@@ -37,6 +37,7 @@
 // null studies under sign flips of its pair values' parts).  Local to Dravik.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "programs/Dravik/dravik_stud_terms.h"
@@ -51,6 +52,8 @@ struct isc_swap_unit {
   // by the pair's swap states, quad[4 p + 2 x_k + x_l] (x 1 for swapped);
   // the C2 list's is quad[4 p + 3 - (2 x_k + x_l)].
   std::vector<float> quad;
+  std::vector<uint32_t> rank;  // median: each of quad's values' place among them, ascending
+  std::vector<float> sorted;   // median: quad's values ascending
   // Pairwise Fisher mean: with D the pairs' z differences unswapped and E
   // those of the C1 list taking l's C2 series, a row of signs s (-1
   // swapped) has pair values (s_k + s_l) D / 2 + (s_k - s_l) F / 2 (F the
@@ -64,10 +67,14 @@ struct isc_swap_unit {
   std::vector<double> g;
 };
 
-// Scratch of one caller, reused for every unit.
+// Scratch of one caller, reused for every unit.  lanes: the processor's
+// vector forms where it has them (off, the one-value forms, which give the
+// same bits).
 struct isc_swap_work {
-  std::vector<double> sg, acc, vals, lin, z, zk;
+  bool lanes = true;
+  std::vector<double> sg, acc, vals, z, ga, gb, la, lb;
   std::vector<float> va, vb, sel;
+  std::vector<uint64_t> bits;
   std::vector<int> list;
 };
 
