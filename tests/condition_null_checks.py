@@ -8,7 +8,9 @@ conditions and the number of distinct relabellings of a model.
                  conditions with 4 times the noise variance), equal.txt;
                  kbrick.txt, one 8-brick dataset a subject (no noise to
                  see), the same unequal patterns; six.txt, 6 conditions,
-                 with the 3-v-3 model half.1D and the graded model grad.1D
+                 with the 3-v-3 model half.1D and the graded model grad.1D;
+                 gap.txt over atlas3.nii, the unequal design's two ROIs
+                 and a third whose runs repeat one estimate (not tested)
   oskern DIR     observation tables of 10 subjects, 8 conditions, 3 windows
                  of 6 features: xn_unequal.txt, xn_equal.txt (crossnobis, 3
                  partitions), xn_one.txt (c2 alone 6 times as noisy), tr_unequal.txt (3 trials a condition), one.txt
@@ -23,7 +25,7 @@ conditions and the number of distinct relabellings of a model.
                  tests of equal noise lie so near the run's cut that a test
                  with n in place of n - 1 subjects in its residual degrees
                  of freedom rejects at another number of windows
-  noise DIR TABLE ERR quorrel|oskern METRIC NULL [NEIGHBORHOODS]
+  noise DIR TABLE ERR quorrel|oskern METRIC NULL [NEIGHBORHOODS|ATLAS]
                  compares the warning in ERR (stderr of a run with METRIC
                  and NULL, subjects or conditions) with this reading of the
                  data: the locations that reject (at 0.001 over those
@@ -94,6 +96,24 @@ def quorrel(d):
             f.write("\n".join(rows) + "\n")
     with open(os.path.join(d, "kbrick.txt"), "w") as f:
         f.write("\n".join(kbrick) + "\n")
+    # gap.txt over atlas3.nii: the unequal design's two ROIs and a third
+    # whose runs are one and the same estimate in every subject (no noise
+    # between runs: its test of equal noise cannot be made).
+    save(os.path.join(d, "atlas3.nii"), np.repeat(np.arange(1, 4, dtype=np.int16)[:, None], VOX, axis=1)[:, :, None])
+    gap = ["Subj Run InputFile"]
+    for s in range(12):
+        sd = np.ones(8)
+        sd[4:] = 2.0
+        truth = rng.standard_normal((3, VOX, 8)) * 0.5
+        still = truth[2] + rng.standard_normal((VOX, 8))
+        for r in range(RUNS):
+            x = truth + rng.standard_normal((3, VOX, 8)) * sd
+            x[2] = still
+            f = "gap_s%02d_r%d.nii" % (s, r)
+            save(os.path.join(d, f), x[:, :, None, :])
+            gap.append("s%02d r%d %s" % (s, r, f))
+    with open(os.path.join(d, "gap.txt"), "w") as f:
+        f.write("\n".join(gap) + "\n")
 
 
 def write_1d(path, m):
@@ -184,18 +204,27 @@ def two_way(y, wrong_df=False):
     return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min())), col - col.mean()
 
 
-def quorrel_noise(d, table):
+def quorrel_noise(d, table, atlas_name=None):
+    """The tests of equal noise at the ROIs that can be tested: those where
+    at least 2 subjects have a run-to-run variance above 0 in every
+    condition (an ROI whose runs repeat one estimate holds no noise)."""
     import nibabel as nib
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
-    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    atlas = np.asarray(nib.load(os.path.join(d, atlas_name or "atlas.nii")).dataobj)
     subs = sorted(set(r[0] for r in rows), key=[r[0] for r in rows].index)
     labels = [lab for lab in np.unique(atlas) if lab > 0]
     y = []
     for s in subs:
         x = np.array([np.asarray(nib.load(os.path.join(d, r[2])).dataobj, np.float64) for r in rows if r[0] == s])
-        y.append([np.log(x[:, atlas == lab, :].var(0, ddof=1).mean(0)) for lab in labels])
+        with np.errstate(divide="ignore"):
+            y.append([np.log(x[:, atlas == lab, :].var(0, ddof=1).mean(0)) for lab in labels])
     y = np.array(y)  # subjects x locations x conditions
-    return [two_way(y[:, k, :]) for k in range(y.shape[1])]
+    res = []
+    for k in range(y.shape[1]):
+        full = np.isfinite(y[:, k, :]).all(1)
+        if full.sum() >= 2:
+            res.append(two_way(y[full, k, :]))
+    return res
 
 
 def oskern_noise(d, table, nbfile=None, wrong_df=False):
@@ -378,7 +407,7 @@ def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
 
 
 def noise(d, table, err, prog, metric, null, nbfile=None):
-    res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table, nbfile)
+    res = quorrel_noise(d, table, nbfile) if prog == "quorrel" else oskern_noise(d, table, nbfile)
     cut = 0.001 / len(res)
     hit = [r for p, r, _ in res if p <= cut]
     # The noisier conditions: those whose mean level over the locations
