@@ -21,7 +21,9 @@ conditions and the number of distinct relabellings of a model.
                  features (feat24.txt); sig_unequal.txt, sig_equal.txt,
                  every condition one pattern shape, the second half's signal
                  0.3 of the rest's or equal, 4 equally noisy trials a
-                 condition, 24 features; cut.txt (3 trials a condition), whose
+                 condition, 24 features; sig_category.txt, each half's
+                 conditions one pattern of its own (unrelated, every
+                 subject's alike), the second's at 0.75 of the first's; cut.txt (3 trials a condition), whose
                  tests of equal noise lie so near the run's cut that a test
                  with n in place of n - 1 subjects in its residual degrees
                  of freedom rejects at another number of windows
@@ -38,7 +40,8 @@ conditions and the number of distinct relabellings of a model.
   signal DIR TABLE ERR METRIC NULL [center]
                  the same for the warning that the conditions'
                  signal-to-noise differs (corr, cosine, euclid; center:
-                 the run centres the conditions)
+                 the run centres the conditions), where the conditions
+                 whose strength differs share a shape
   distance DIR SUBJECTS CONDITIONS NULL ERR
                  the note of Quorrel's -neural_metric euclid on one
                  estimate a condition: the rows at twice the variance that
@@ -152,6 +155,10 @@ def oskern(d):
     # of the first's, or equal; 24 features.
     for name, amp in (("sig_unequal", 0.3), ("sig_equal", 1.0)):
         oskern_table(d, name, rng, S, 8, T, 24, 1.0, 4, False, amplitude=amp)
+    # Equal noise, a category effect: each half's conditions share a pattern
+    # of their own, unrelated to the other half's, the second's at 0.75 of
+    # the first's strength (two patterns' own norms differ so by chance).
+    oskern_table(d, "sig_category", rng, S, 8, T, 24, 1.0, 4, False, category=0.75)
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
@@ -168,21 +175,30 @@ def oskern(d):
         raise SystemExit("FAIL no table near the cut in 1000 draws")
 
 
-def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None):
+def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None, category=None):
     """One observation table: the second half of K conditions (or those of
     noisy) with ratio times the trial noise variance; reps trials a
     condition, or (first half, second half); with part, one partition a
     trial.  With amplitude, every condition's true pattern is one shape (sd
-    1), the second half's scaled by amplitude."""
+    1), the second half's scaled by amplitude.  With category, each half's
+    conditions share a pattern of its own (two unrelated patterns of sd 1,
+    every subject's alike: a category effect of the group), the second
+    half's scaled by category."""
     sd = np.ones(K)
     sd[noisy if noisy is not None else slice(K // 2, K)] = np.sqrt(ratio)
     count = [reps[c >= K // 2] for c in range(K)] if isinstance(reps, tuple) else [reps] * K
     rows = ["Subj Observation Condition Partition InputFile"]
+    cats = None
+    if category is not None:
+        cats = rng.standard_normal((2, T, F))
+        cats[1] *= category
     for s in range(S):
         truth = rng.standard_normal((K, T, F)) * 0.5
         if amplitude is not None:
             truth = np.repeat(rng.standard_normal((1, T, F)), K, axis=0)
             truth[K // 2:] *= amplitude
+        if cats is not None:
+            truth = cats[(np.arange(K) >= K // 2).astype(int)]
         for c in range(K):
             for r in range(count[c]):
                 f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
@@ -257,6 +273,42 @@ def oskern_noise(d, table, nbfile=None, wrong_df=False):
     return out
 
 
+def shape_share(d, table, metric, res, center=False):
+    """Whether the conditions whose signal-to-noise differs share a shape at
+    the windows whose test rejects: per subject and window each two
+    conditions' means' correlation (corr; else their cosine) over the root
+    of the product of their reliabilities (1 less the trials' noise variance
+    over the mean's variance or mean square), within -1 .. 1, weighted by
+    the squared difference of their mean levels over those windows; the
+    weighted mean above 0.5."""
+    cut = 0.001 / len(res)
+    hit = [t for t, (p, _, _) in enumerate(res) if p <= cut]
+    level = np.mean([res[t][2] for t in hit], axis=0)
+    rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    subs = sorted(set(r[0] for r in rows))
+    conds = sorted(set(r[2] for r in rows))
+    mats = {r[4]: np.loadtxt(os.path.join(d, r[4]), ndmin=2) for r in rows}
+    num = den = 0.0
+    for t in hit:
+        for s in subs:
+            v = [np.array([mats[r[4]][t] for r in rows if r[0] == s and r[2] == c]) for c in conds]
+            means = np.array([x.mean(0) for x in v])
+            if center:
+                means = means - means.mean(0)
+            power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
+            rel = 1 - np.array([x.var(0, ddof=1).mean() / len(x) for x in v]) / power
+            for a, b in itertools.combinations(range(len(conds)), 2):
+                if rel[a] <= 0.1 or rel[b] <= 0.1:
+                    continue
+                x, y = means[a], means[b]
+                if metric == "corr":
+                    x, y = x - x.mean(), y - y.mean()
+                r = np.clip((x @ y) / np.sqrt((x @ x) * (y @ y)) / np.sqrt(rel[a] * rel[b]), -1, 1)
+                w = (level[a] - level[b]) ** 2
+                num, den = num + w * r, den + w
+    return den == 0 or num / den > 0.5
+
+
 def oskern_signal(d, table, metric, center=False):
     """Per window: the test of equal signal-to-noise (the log of each
     condition mean's variance over its values (corr) or mean square (cosine,
@@ -289,6 +341,9 @@ def signal(d, table, err, metric, null, center=None):
     res = oskern_signal(d, table, metric, center == "center")
     cut = 0.001 / len(res)
     hit = [r for p, r, _ in res if p <= cut]
+    # Conditions of unrelated shapes (a category effect) are not warned of.
+    if hit and not shape_share(d, table, metric, res, center == "center"):
+        hit = []
     text = open(err).read()
     flat = " ".join(text.split())
     found = re.findall(r"the conditions' signal-to-noise differs at (\d+) of (\d+) windows tested \(the clearest "

@@ -56,9 +56,12 @@ void pattern_signal(const trdm_options &o, int C, int m, std::vector<double> &me
 
 // Subject s's C log noise variances in one cell, and with the ordinary
 // metrics (signal not null) the C log signal-to-noise ratios of its
-// condition patterns.
+// condition patterns; means (where given) receives those patterns, C x m
+// values as the signal reads them (centred across the conditions where the
+// run centres them), and *mlen their m.
 void subject_noise(const trdm_options &o, const trdm_observations &ob, const std::vector<int> &list, int s,
-                   int start, int nfeat, const int *feat, int nsel, float *out, float *signal) {
+                   int start, int nfeat, const int *feat, int nsel, float *out, float *signal,
+                   std::vector<double> *means = nullptr, int *mlen = nullptr) {
   const int C = ob.ncond();
   for (int c = 0; c < C; c++) out[c] = kNaN;
   if (o.crossnobis) {
@@ -104,6 +107,91 @@ void subject_noise(const trdm_options &o, const trdm_observations &ob, const std
     out[c] = log_or_nan(ss / (double(n - 1) * m) / double(n));
   }
   if (signal != nullptr) pattern_signal(o, C, m, mean, out, signal);
+  if (means != nullptr) *means = mean, *mlen = m;
+}
+
+// The similarity of two patterns of m values as the metric reads their
+// shape: their correlation (corr), else their cosine; NaN without spread.
+double shape_similarity(const trdm_options &o, const double *x, const double *y, int m) {
+  double mx = 0.0, my = 0.0;
+  if (o.metric == TRDM_CORR) {
+    for (int k = 0; k < m; k++) mx += x[k], my += y[k];
+    mx /= m, my /= m;
+  }
+  double sxy = 0.0, sxx = 0.0, syy = 0.0;
+  for (int k = 0; k < m; k++) {
+    const double a = x[k] - mx, b = y[k] - my;
+    sxy += a * b, sxx += a * a, syy += b * b;
+  }
+  return sxx > 0.0 && syy > 0.0 ? sxy / std::sqrt(sxx * syy) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Whether the conditions whose signal-to-noise differs share a shape, at
+// the cells whose test of equal signal-to-noise rejects: per subject and
+// cell each two conditions' patterns' correlation (as the metric reads a
+// shape) over the root of the product of their reliabilities (what the
+// trials' noise leaves of each pattern; within -1 .. 1), weighted by the
+// squared difference of the two conditions' mean levels over those cells,
+// so that the pairs whose strength differs speak; their weighted mean
+// above 0.5.  Patterns
+// of unrelated shape (a true effect whose patterns' own norms differ, as
+// two categories' of equal expected strength) correlate by chance alone,
+// about 1 / sqrt(m) for m values: their distances hold a difference of
+// shape, not of strength alone.
+bool strengths_share_a_shape(const trdm_options &o, const trdm_observations &ob,
+                             const std::vector<std::vector<int>> &lists, const trdm_feature_axis &fx,
+                             const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st,
+                             const std::vector<THD_condition_noise_test> &tests) {
+  const int S = ob.nsubj(), C = ob.ncond(), W = win.n, NB = nb != nullptr ? nb->n : 1, cells = NB * W;
+  int tested = 0;
+  for (const THD_condition_noise_test &t : tests) tested += t.nsubj > 0;
+  const double cut = THD_CONDITION_NOISE_LEVEL / std::max(1, tested);
+  auto rejects = [&](int cell) {
+    const THD_condition_noise_test &t = tests[(size_t)cell];
+    return t.nsubj > 0 && t.p <= cut && (int)t.level.size() == C;
+  };
+  // The conditions' mean levels over the rejecting cells, and each pair's weight.
+  std::vector<double> level((size_t)C, 0.0);
+  for (int cell = 0; cell < cells; cell++)
+    if (rejects(cell))
+      for (int c = 0; c < C; c++) level[(size_t)c] += tests[(size_t)cell].level[(size_t)c];
+  std::vector<double> weight((size_t)C * C, 0.0);
+  for (int c = 0; c < C; c++)
+    for (int d = c + 1; d < C; d++) weight[(size_t)c * C + d] = (level[(size_t)c] - level[(size_t)d]) * (level[(size_t)c] - level[(size_t)d]);
+  const std::vector<unsigned char> &gaps = nb != nullptr ? st.snw_gaps : st.sw_gaps;
+  std::vector<double> means;
+  std::vector<float> noise((size_t)C), signal((size_t)C);
+  double rw = 0.0, wsum = 0.0;
+  for (int cell = 0; cell < cells; cell++) {
+    if (!rejects(cell)) continue;
+    const int k = cell / W, w = cell % W;
+    const int *feat = nb != nullptr ? nb->members[(size_t)k].data() : nullptr;
+    const int nsel = nb != nullptr ? int(nb->members[(size_t)k].size()) : fx.n;
+    for (int s = 0; s < S; s++) {
+      if (gaps[(size_t)s * cells + cell] != TRDM_WINDOW_DATA) continue;
+      int m = 0;
+      subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data(), signal.data(),
+                    &means, &m);
+      if (m < 3) continue;
+      // Each condition's reliability: the share of its pattern's variance
+      // (or mean square) that is not the noise of its trials' mean.
+      std::vector<double> rel((size_t)C);
+      for (int c = 0; c < C; c++) rel[(size_t)c] = std::isfinite(signal[(size_t)c]) ? 1.0 - std::exp(-double(signal[(size_t)c])) : 0.0;
+      for (int c = 0; c < C; c++)
+        for (int d = c + 1; d < C; d++) {
+          // A pair too noisy to tell its shapes apart says nothing.
+          if (!(rel[(size_t)c] > 0.1 && rel[(size_t)d] > 0.1)) continue;
+          const double r = shape_similarity(o, means.data() + (size_t)c * m, means.data() + (size_t)d * m, m) /
+                           std::sqrt(rel[(size_t)c] * rel[(size_t)d]);
+          const double wt = weight[(size_t)c * C + d];
+          if (!std::isfinite(r) || !(wt > 0.0)) continue;
+          rw += wt * std::clamp(r, -1.0, 1.0);
+          wsum += wt;
+        }
+    }
+  }
+  if (!(wsum > 0.0)) return true;  // nothing to tell them apart: the warning stands
+  return rw / wsum > 0.5;
 }
 
 // Where the subjects' trial counts differ across their conditions: the
@@ -205,7 +293,13 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
                                           "       conditions equal noise where you can",
                                           trial_counts_clause(ob, lists), S, C, ob.conditions, tally))
       return;
-    signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally);
+    // A true effect whose patterns' own strengths differ (categories of
+    // unrelated patterns, of equal expected strength) reads as unequal
+    // signal as well: the warning is for conditions whose patterns share a
+    // shape.
+    if (THD_condition_noise_rejected(signal_tally) > 0 &&
+        strengths_share_a_shape(o, ob, lists, fx, nb, win, st, signal_tests))
+      signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally);
     return;
   }
   // crossnobis, under the condition null: its sign flips take patterns of
