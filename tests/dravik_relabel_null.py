@@ -102,10 +102,12 @@ WARNINGS = {
     "group": ("family-wise p was <= 0.05 in up to 0.085 of studies",
               "in up to 0.13 with 40 time points and 0.09 with 100-400 of studies"),
     # 60 time points: the rates measured at 45, the nearest row, for the Fisher mean.
-    "condition": ("(300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was <= 0.05 "
-                  "in up to 0.065 of studies (p <= 0.05 in at most 0.056 of tests) under -isc_method pairwise",
-                  "(300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was <= 0.05 "
-                  "in up to 0.055 of studies (p <= 0.05 in at most 0.062 of tests) under -isc_method loo"),
+    "condition": ("(10-20 subjects, a stimulus of their own or one for both, gains alike or drawn afresh per "
+                  "condition; 300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was "
+                  "<= 0.05 in up to 0.060 of studies (p <= 0.05 in at most 0.053 of tests) under -isc_method pairwise",
+                  "(10-20 subjects, a stimulus of their own or one for both, gains alike or drawn afresh per "
+                  "condition; 300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was "
+                  "<= 0.05 in up to 0.065 of studies (p <= 0.05 in at most 0.049 of tests) under -isc_method loo"),
 }
 
 
@@ -129,10 +131,10 @@ def condition_rows(bindir, work):
     np.savetxt(os.path.join(d, "censor.1D"), keep, fmt="%d")
     args = ["-condition_contrast", "C1", "C2", "-ncondperm", "20", "-summary", "fisher_mean"]
     bad = 0
-    for extra, text in (([], "(300 voxels, 200 time points; this run keeps 200), the condition test's family-wise p "
-                              "was <= 0.05 in up to 0.100 of studies"),
-                        (["-censor", "censor.1D"], "(300 voxels, 180 of 200 time points retained; this run keeps 180),"
-                                                   " the condition test's family-wise p was <= 0.05 in up to 0.100")):
+    for extra, text in (([], "300 voxels, 200 time points; this run keeps 200), the condition test's family-wise p "
+                              "was <= 0.05 in up to 0.090 of studies"),
+                        (["-censor", "censor.1D"], "300 voxels, 180 of 200 time points retained; this run keeps 180),"
+                                                   " the condition test's family-wise p was <= 0.05 in up to 0.050")):
         said = " ".join(run(bindir, d, args + extra, 3).stderr.split())
         if text not in said:
             print("FAIL condition rows: no warning '%s' in: %s" % (text, said))

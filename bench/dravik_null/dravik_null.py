@@ -44,7 +44,8 @@ KEYs (defaults in brackets):
              study) [none]
   blen       points a burst lasts [5]
   censor     FRAC: that share of the time points censored (-censor; the
-             same points for every subject, new ones each study) [0]
+             same points for every subject, new ones each study; each
+             stimulus of unit variance over the points kept) [0]
   frac       events: the share of each subject's frames taken as events [0.1]
   extra      more Dravik options, '+' for a blank
 
@@ -201,6 +202,11 @@ def make_study(rng, work, c, summary):
         keep = np.ones(T, int)
         keep[rng.choice(T, size=int(round(float(c["censor"]) * T)), replace=False)] = 0
         np.savetxt(os.path.join(work, "censor.1D"), keep, fmt="%d")
+        # Each stimulus of unit variance over the retained points: else the
+        # two conditions' stimuli keep unequal shares of their variance, and
+        # their population ISC differs.
+        k = keep.astype(bool)
+        stim = (stim - stim[..., k].mean(-1, keepdims=True)) / stim[..., k].std(-1, keepdims=True)
     rows = ["Subj Group Condition InputFile" if two else "Subj Group InputFile"]
     series = {}
     for s in range(n):
