@@ -61,8 +61,8 @@
 #            subjects, Oskern corr, cosine and euclid and Quorrel's
 #            one estimate a condition: where the warning must not fire;
 #   signal_mild  the signal part's Oskern designs with the second half's
-#            patterns at 0.8 and 0.6 of the first's strength, at every size
-#            (the rows of milder ratios);
+#            patterns at 0.8 of the first's strength, at every size (the
+#            rows of milder ratios);
 #   category  a true category effect at equal signal (--category 0.5 and 1:
 #            each half's conditions share a pattern of the study's own, of
 #            equal expected strength), Oskern corr, cosine and euclid at 12
@@ -315,11 +315,11 @@ for sz in 12 60; do
       --signal 1 --shared 1 --amplitude 1 --models half,split,three --nperm 500
   done
 done
-# Milder unequal signal (the second half's patterns at 0.8 and 0.6 of the
-# first's strength, patterns of one shape), the rows the warning quotes for
-# runs whose ratio lies below 3.33's, at every size.
+# Milder unequal signal (the second half's patterns at 0.8 of the first's
+# strength, patterns of one shape), the rows the warning quotes for runs
+# whose ratio lies below 3.33's, at every size.
 n=4400
-for amp in 0.8 0.6; do
+for amp in 0.8; do
   for sz in $SIGNAL_SIZES; do
     few=""
     [ "$sz" -ge 30 ] && few="--studies 100"
