@@ -23,7 +23,8 @@ conditions and the number of distinct relabellings of a model.
                  0.3 of the rest's or equal, 4 equally noisy trials a
                  condition, 24 features; sig_category.txt, each half's
                  conditions one pattern of its own (unrelated, every
-                 subject's alike), the second's at 0.75 of the first's; cut.txt (3 trials a condition), whose
+                 subject's alike), the second's at 0.75 of the first's;
+                 sig_faint_half.txt, one shape, the second half at 0.1; cut.txt (3 trials a condition), whose
                  tests of equal noise lie so near the run's cut that a test
                  with n in place of n - 1 subjects in its residual degrees
                  of freedom rejects at another number of windows
@@ -159,6 +160,10 @@ def oskern(d):
     # of their own, unrelated to the other half's, the second's at 0.75 of
     # the first's strength (two patterns' own norms differ so by chance).
     oskern_table(d, "sig_category", rng, S, 8, T, 24, 1.0, 4, False, category=0.75)
+    # One shape, the second half's at 0.1 of the first's: what its trials'
+    # noise leaves of a faint pattern is a few hundredths, and some of its
+    # estimates are of noise alone (those pairs say nothing of a shape).
+    oskern_table(d, "sig_faint_half", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.1)
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
@@ -276,11 +281,13 @@ def oskern_noise(d, table, nbfile=None, wrong_df=False):
 def shape_share(d, table, metric, res, center=False):
     """Whether the conditions whose signal-to-noise differs share a shape at
     the windows whose test rejects: per subject and window each two
-    conditions' means' correlation (corr; else their cosine) over the root
-    of the product of their reliabilities (1 less the trials' noise variance
-    over the mean's variance or mean square), within -1 .. 1, weighted by
-    the squared difference of their mean levels over those windows; the
-    weighted mean above 0.5."""
+    conditions' means' correlation (corr; else their cosine) and the root of
+    the product of their reliabilities (1 less the trials' noise variance
+    over the mean's variance or mean square), both summed with the weight
+    of the squared difference of their mean levels over those windows, the
+    pairs with a pattern of noise alone left out: (some pair left, the
+    ratio of the sums); they share one where it is above 0.5, or where no
+    pair is left."""
     cut = 0.001 / len(res)
     hit = [t for t, (p, _, _) in enumerate(res) if p <= cut]
     level = np.mean([res[t][2] for t in hit], axis=0)
@@ -298,15 +305,16 @@ def shape_share(d, table, metric, res, center=False):
             power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
             rel = 1 - np.array([x.var(0, ddof=1).mean() / len(x) for x in v]) / power
             for a, b in itertools.combinations(range(len(conds)), 2):
-                if rel[a] <= 0.1 or rel[b] <= 0.1:
+                if rel[a] <= 0 or rel[b] <= 0:
                     continue
                 x, y = means[a], means[b]
                 if metric == "corr":
                     x, y = x - x.mean(), y - y.mean()
-                r = np.clip((x @ y) / np.sqrt((x @ x) * (y @ y)) / np.sqrt(rel[a] * rel[b]), -1, 1)
+                r = (x @ y) / np.sqrt((x @ x) * (y @ y))
                 w = (level[a] - level[b]) ** 2
-                num, den = num + w * r, den + w
-    return den == 0 or num / den > 0.5
+                num, den = num + w * r, den + w * np.sqrt(rel[a] * rel[b])
+    # (some pair left, the ratio of the sums)
+    return den > 0, num / den if den > 0 else None
 
 
 def oskern_signal(d, table, metric, center=False):
@@ -342,7 +350,8 @@ def signal(d, table, err, metric, null, center=None):
     cut = 0.001 / len(res)
     hit = [r for p, r, _ in res if p <= cut]
     # Conditions of unrelated shapes (a category effect) are not warned of.
-    if hit and not shape_share(d, table, metric, res, center == "center"):
+    told, share = shape_share(d, table, metric, res, center == "center") if hit else (False, None)
+    if hit and told and not share > 0.5:
         hit = []
     text = open(err).read()
     flat = " ".join(text.split())
@@ -364,6 +373,14 @@ def signal(d, table, err, metric, null, center=None):
     names = "The clearer conditions there: %s." % ", ".join("c%d" % c for c in range(len(level)) if level[c] > mid)
     if names not in flat:
         raise SystemExit("FAIL %s: want %r (levels %s):\n%s" % (table, names, np.round(level, 3), text))
+    if told:
+        said = re.search(r"The patterns of conditions whose strength differs correlate at ([0-9.-]+) of what one "
+                         r"shape would give them \(weighted by their difference of strength\): above 0.5, one shape\.",
+                         flat)
+        if said is None or abs(float(said.group(1)) - share) > 0.006:
+            raise SystemExit("FAIL %s: want the shape's correlation %.4f:\n%s" % (table, share, text))
+    elif "No two conditions' patterns hold more than noise: whether they share a shape is not known." not in flat:
+        raise SystemExit("FAIL %s: want the patterns too noisy to tell a shape:\n%s" % (table, text))
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
     S, K = len(set(r[0] for r in rows)), len(set(r[2] for r in rows))
     check_rates(flat, text, table, {"corr": 10, "cosine": 11, "euclid": 12}[metric], S, K, ratio,

@@ -129,23 +129,29 @@ double shape_similarity(const trdm_options &o, const double *x, const double *y,
 // Whether the conditions whose signal-to-noise differs share a shape, at
 // the cells whose test of equal signal-to-noise rejects: per subject and
 // cell each two conditions' patterns' correlation (as the metric reads a
-// shape) over the root of the product of their reliabilities (what the
-// trials' noise leaves of each pattern; within -1 .. 1), weighted by the
-// squared difference of the two conditions' mean levels over those cells,
-// so that the pairs whose strength differs speak; their weighted mean
-// above 0.5.  Patterns
-// of unrelated shape (a true effect whose patterns' own norms differ, as
-// two categories' of equal expected strength) correlate by chance alone,
+// shape), against what one shape would give them, the root of the product
+// of their reliabilities (what the trials' noise leaves of each pattern),
+// both summed with the weight of the squared difference of the two
+// conditions' mean levels over those cells, so that the pairs whose
+// strength differs speak; they share one where the ratio of the sums is
+// above 0.5, or where no pair holds more than noise.  Patterns of
+// unrelated shape (a true effect whose patterns' own norms differ, as two
+// categories' of equal expected strength) correlate by chance alone,
 // about 1 / sqrt(m) for m values: their distances hold a difference of
 // shape, not of strength alone.
-bool strengths_share_a_shape(const trdm_options &o, const trdm_observations &ob,
-                             const std::vector<std::vector<int>> &lists, const trdm_feature_axis &fx,
-                             const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st,
-                             const std::vector<THD_condition_noise_test> &tests) {
+struct shape_share {
+  bool told = false;  // some pair held more than noise
+  double r = 0.0;     // the ratio of the sums
+  bool shared() const { return !told || r > 0.5; }
+};
+shape_share strengths_share_a_shape(const trdm_options &o, const trdm_observations &ob,
+                                    const std::vector<std::vector<int>> &lists, const trdm_feature_axis &fx,
+                                    const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st,
+                                    const std::vector<THD_condition_noise_test> &tests,
+                                    const THD_condition_noise_tally &tally) {
   const int S = ob.nsubj(), C = ob.ncond(), W = win.n, NB = nb != nullptr ? nb->n : 1, cells = NB * W;
-  int tested = 0;
-  for (const THD_condition_noise_test &t : tests) tested += t.nsubj > 0;
-  const double cut = THD_CONDITION_NOISE_LEVEL / std::max(1, tested);
+  // The cells the tally counts as rejecting, at its cut.
+  const double cut = THD_CONDITION_NOISE_LEVEL / std::max<size_t>(1, tally.p.size());
   auto rejects = [&](int cell) {
     const THD_condition_noise_test &t = tests[(size_t)cell];
     return t.nsubj > 0 && t.p <= cut && (int)t.level.size() == C;
@@ -179,19 +185,20 @@ bool strengths_share_a_shape(const trdm_options &o, const trdm_observations &ob,
       for (int c = 0; c < C; c++) rel[(size_t)c] = std::isfinite(signal[(size_t)c]) ? 1.0 - std::exp(-double(signal[(size_t)c])) : 0.0;
       for (int c = 0; c < C; c++)
         for (int d = c + 1; d < C; d++) {
-          // A pair too noisy to tell its shapes apart says nothing.
-          if (!(rel[(size_t)c] > 0.1 && rel[(size_t)d] > 0.1)) continue;
-          const double r = shape_similarity(o, means.data() + (size_t)c * m, means.data() + (size_t)d * m, m) /
-                           std::sqrt(rel[(size_t)c] * rel[(size_t)d]);
+          // A pair with a pattern of noise alone says nothing of a shape.
+          if (!(rel[(size_t)c] > 0.0 && rel[(size_t)d] > 0.0)) continue;
+          const double r = shape_similarity(o, means.data() + (size_t)c * m, means.data() + (size_t)d * m, m);
           const double wt = weight[(size_t)c * C + d];
           if (!std::isfinite(r) || !(wt > 0.0)) continue;
-          rw += wt * std::clamp(r, -1.0, 1.0);
-          wsum += wt;
+          rw += wt * r;
+          wsum += wt * std::sqrt(rel[(size_t)c] * rel[(size_t)d]);
         }
     }
   }
-  if (!(wsum > 0.0)) return true;  // nothing to tell them apart: the warning stands
-  return rw / wsum > 0.5;
+  shape_share out;
+  out.told = wsum > 0.0;  // no pair holds more than noise: the warning stands
+  if (out.told) out.r = rw / wsum;
+  return out;
 }
 
 // Where the subjects' trial counts differ across their conditions: the
@@ -218,7 +225,8 @@ std::string trial_counts_clause(const trdm_observations &ob, const std::vector<s
 // signal): what the metric's distances do with it, the rates of the
 // metric's designs of unequal signal, and crossnobis.
 void signal_warn(const trdm_options &o, const char *what, const char *null, bool relabels, int S, int C,
-                 const std::vector<std::string> &names, const THD_condition_noise_tally &tally) {
+                 const std::vector<std::string> &names, const THD_condition_noise_tally &tally,
+                 const shape_share &shape) {
   const int kind = o.metric == TRDM_EUCLID    ? THD_CONDNULL_OSKERN_SIGNAL_EUCLID
                    : o.metric == TRDM_COSINE ? THD_CONDNULL_OSKERN_SIGNAL_COSINE
                                              : THD_CONDNULL_OSKERN_SIGNAL_CORR;
@@ -233,6 +241,16 @@ void signal_warn(const trdm_options &o, const char *what, const char *null, bool
                "\n       noise of each condition mean weakens its correlations), so a model that parts clear"
                "\n       conditions from faint ones fits their signal-to-noise under either null, even where the"
                "\n       true patterns have one shape.";
+  char buf[320];
+  if (shape.told)
+    snprintf(buf, sizeof buf,
+             "\n       The patterns of conditions whose strength differs correlate at %.2f of what one shape would"
+             "\n       give them (weighted by their difference of strength): above 0.5, one shape.",
+             shape.r);
+  else
+    snprintf(buf, sizeof buf,
+             "\n       No two conditions' patterns hold more than noise: whether they share a shape is not known.");
+  carries += buf;
   THD_condition_signal_distance_warn(kind, "Oskern", what, carries.c_str(), null, relabels,
                                      "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
                                      "       whose cross-validated distances carry no noise, and read a model that parts\n"
@@ -297,9 +315,10 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
     // unrelated patterns, of equal expected strength) reads as unequal
     // signal as well: the warning is for conditions whose patterns share a
     // shape.
-    if (THD_condition_noise_rejected(signal_tally) > 0 &&
-        strengths_share_a_shape(o, ob, lists, fx, nb, win, st, signal_tests))
-      signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally);
+    if (THD_condition_noise_rejected(signal_tally) > 0) {
+      const shape_share shape = strengths_share_a_shape(o, ob, lists, fx, nb, win, st, signal_tests, signal_tally);
+      if (shape.shared()) signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally, shape);
+    }
     return;
   }
   // crossnobis, under the condition null: its sign flips take patterns of
