@@ -24,7 +24,8 @@ conditions and the number of distinct relabellings of a model.
                  condition, 24 features; sig_category.txt, each half's
                  conditions one pattern of its own (unrelated, every
                  subject's alike), the second's at 0.75 of the first's;
-                 sig_faint_half.txt, one shape, the second half at 0.1; cut.txt (3 trials a condition), whose
+                 sig_faint_half.txt, one shape, the second half at 0.1;
+                 sig_mild.txt, the second half at 0.8; cut.txt (3 trials a condition), whose
                  tests of equal noise lie so near the run's cut that a test
                  with n in place of n - 1 subjects in its residual degrees
                  of freedom rejects at another number of windows
@@ -164,6 +165,9 @@ def oskern(d):
     # noise leaves of a faint pattern is a few hundredths, and some of its
     # estimates are of noise alone (those pairs say nothing of a shape).
     oskern_table(d, "sig_faint_half", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.1)
+    # One shape, the second half's at 0.8 of the first's: a milder ratio,
+    # whose own measured row the warning quotes.
+    oskern_table(d, "sig_mild", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.8)
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
