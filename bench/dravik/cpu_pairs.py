@@ -46,6 +46,7 @@ import subprocess
 import sys
 import time
 
+import nibabel as nib
 import numpy as np
 
 from dravik_bench import make as make_grid20
