@@ -32,7 +32,8 @@
 #   PART alphas1: the same, 1sided;
 #   PART alphas_masked: the same, 2sided and 1sided, on the 2,562- and
 #        10,242-node spheres masked to a 60-degree cap and to all but a
-#        medial wall.
+#        medial wall (DEPTHS_MASKED=4 for the 2,562-node sphere alone, some
+#        minutes; with 10,242 nodes about an hour).
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
 # depend on it.
@@ -69,7 +70,7 @@ case "${3:-default}" in
   alphas_masked)
     for sided in 2sided 1sided; do
       "$PY" "$HERE/node_variance.py" alphas "$BIN" "$WORK" "${NSIM_ALPHAS:-10000}" "${NMAPS_ALPHAS:-50000}" \
-        "${TABLES:-10}" 4,5 "${SEEDS_ALPHAS:-0}" $sided cap,cortex
+        "${TABLES:-10}" "${DEPTHS_MASKED:-4,5}" "${SEEDS_ALPHAS:-0}" $sided cap,cortex
     done ;;
   fresh) designs 3 1 crowded@30,cstrips@100,jittered@30,strips@300,ellipsoid@100
          designs 4 1 even@30,cap@30,jittered@30,cortex@30,smooth@200,strips@30,strips@5,strips@100,crowded@100,crowded@10,cstrips@100,cstrips@300,ellipsoid@30,strips@blur8
