@@ -168,6 +168,11 @@ def oskern(d):
     # One shape, the second half's at 0.8 of the first's: a milder ratio,
     # whose own measured row the warning quotes.
     oskern_table(d, "sig_mild", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.8)
+    # sig_unequal's design with three subjects holding one trial of c7: no
+    # noise to set its pattern's reliability against, so their pairs with c7
+    # say nothing of a shape (and those subjects sit out the tests).
+    oskern_table(d, "sig_one_trial", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.3, single=[0, 1, 2])
+    faint_noise_table(d, "sig_noise_half", rng, S, 8, T, 24)
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
@@ -184,7 +189,33 @@ def oskern(d):
         raise SystemExit("FAIL no table near the cut in 1000 draws")
 
 
-def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None, category=None):
+def faint_noise_table(d, name, rng, S, K, T, F, reps=4):
+    """Equal trial noise; the first half's conditions one and the same
+    trials (a pattern of sd 0.5 plus noise), the second half's trials noise
+    whose mean is a pattern of half the noise of a mean: every pair of
+    unequal strength joins a pattern that holds less than its noise, and the
+    pairs of the first half, of equal strength, weigh nothing."""
+    rows = ["Subj Observation Condition Partition InputFile"]
+    for s in range(S):
+        clear = rng.standard_normal((T, F)) * 0.5 + rng.standard_normal((reps, T, F))
+        for c in range(K):
+            x = clear
+            if c >= K // 2:
+                z = rng.standard_normal((reps, T, F))
+                z -= z.mean(0)
+                e = rng.standard_normal((T, F))
+                nm = z.var(0, ddof=1).mean(1) / reps
+                x = z + e * np.sqrt(0.5 * nm / e.var(1))[:, None]
+            for r in range(reps):
+                f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
+                write_1d(os.path.join(d, f), x[r])
+                rows.append("s%02d o%d_%d c%d p0 %s" % (s, c, r, c, f))
+    with open(os.path.join(d, name + ".txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None, category=None,
+                 single=None):
     """One observation table: the second half of K conditions (or those of
     noisy) with ratio times the trial noise variance; reps trials a
     condition, or (first half, second half); with part, one partition a
@@ -192,7 +223,8 @@ def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplit
     1), the second half's scaled by amplitude.  With category, each half's
     conditions share a pattern of its own (two unrelated patterns of sd 1,
     every subject's alike: a category effect of the group), the second
-    half's scaled by category."""
+    half's scaled by category.  The subjects in single hold one trial of
+    the last condition."""
     sd = np.ones(K)
     sd[noisy if noisy is not None else slice(K // 2, K)] = np.sqrt(ratio)
     count = [reps[c >= K // 2] for c in range(K)] if isinstance(reps, tuple) else [reps] * K
@@ -209,7 +241,7 @@ def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplit
         if cats is not None:
             truth = cats[(np.arange(K) >= K // 2).astype(int)]
         for c in range(K):
-            for r in range(count[c]):
+            for r in range(1 if single is not None and s in single and c == K - 1 else count[c]):
                 f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
                 write_1d(os.path.join(d, f), truth[c] + rng.standard_normal((T, F)) * sd[c])
                 rows.append("s%02d o%d_%d c%d %s %s" % (s, c, r, c, "p%d" % r if part else "p0", f))
@@ -307,9 +339,11 @@ def shape_share(d, table, metric, res, center=False):
             if center:
                 means = means - means.mean(0)
             power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
-            rel = 1 - np.array([x.var(0, ddof=1).mean() / len(x) for x in v]) / power
+            with np.errstate(divide="ignore", invalid="ignore"):
+                rel = 1 - np.array([x.var(0, ddof=1).mean() / len(x) if len(x) > 1 else np.nan for x in v]) / power
             for a, b in itertools.combinations(range(len(conds)), 2):
-                if rel[a] <= 0 or rel[b] <= 0:
+                # one trial: no noise to set a reliability by
+                if not (rel[a] > 0 and rel[b] > 0):
                     continue
                 x, y = means[a], means[b]
                 if metric == "corr":
@@ -340,6 +374,8 @@ def oskern_signal(d, table, metric, center=False):
             if center:
                 means = means - means.mean(0)
             power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
+            if min(len(x) for x in v) < 2:
+                continue  # a condition of one trial: no noise, the subject sits out
             y.append([np.log(power[c] / (x.var(0, ddof=1).mean() / len(x))) for c, x in enumerate(v)])
         out.append(two_way(np.array(y)))
     return out

@@ -92,6 +92,8 @@ sig_category.txt corr subjects 0
 sig_category.txt euclid conditions 0
 sig_faint_half.txt corr subjects 1
 sig_mild.txt cosine subjects 1
+sig_one_trial.txt corr subjects 1
+sig_noise_half.txt corr subjects 1
 TABLE
 
 # The 720 relabellings of 6 conditions give a 3-v-3 model back 10 ways.
