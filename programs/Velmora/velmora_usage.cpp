@@ -97,7 +97,7 @@ const char kAfterOutput[] =
     "  its own standard deviation over the domain first (this holds at every\n"
     "  alpha), or read the alpha 0.02 column for a test at 0.05 and the 0.002\n"
     "  column for one at 0.01.  With a mask, so divided, maps still exceeded\n"
-    "  the entries of 0.01 in up to 0.016 and of 0.001 in up to 0.0020.\n"
+    "  the entries of 0.01 in up to 0.017 and of 0.001 in up to 0.0022.\n"
     "  Enough simulations for the smallest p thresholds (-niter 10000).\n"
     "\n"
     "REPRODUCIBILITY AND PERFORMANCE\n"

@@ -32,8 +32,8 @@
 #   PART alphas1: the same, 1sided;
 #   PART alphas_masked: the same, 2sided and 1sided, on the 2,562- and
 #        10,242-node spheres masked to a 60-degree cap and to all but a
-#        medial wall (DEPTHS_MASKED=4 for the 2,562-node sphere alone, some
-#        minutes; with 10,242 nodes about an hour).
+#        medial wall (about 25 minutes; DEPTHS_MASKED=4 for the 2,562-node
+#        sphere alone, about 5).
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
 # depend on it.
