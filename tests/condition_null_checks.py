@@ -8,7 +8,9 @@ conditions and the number of distinct relabellings of a model.
                  conditions with 4 times the noise variance), equal.txt;
                  kbrick.txt, one 8-brick dataset a subject (no noise to
                  see), the same unequal patterns; six.txt, 6 conditions,
-                 with the 3-v-3 model half.1D and the graded model grad.1D
+                 with the 3-v-3 model half.1D and the graded model grad.1D;
+                 gap.txt over atlas3.nii, the unequal design's two ROIs
+                 and a third whose runs repeat one estimate (not tested)
   oskern DIR     observation tables of 10 subjects, 8 conditions, 3 windows
                  of 6 features: xn_unequal.txt, xn_equal.txt (crossnobis, 3
                  partitions), xn_one.txt (c2 alone 6 times as noisy), tr_unequal.txt (3 trials a condition), one.txt
@@ -19,11 +21,15 @@ conditions and the number of distinct relabellings of a model.
                  features (feat24.txt); sig_unequal.txt, sig_equal.txt,
                  every condition one pattern shape, the second half's signal
                  0.3 of the rest's or equal, 4 equally noisy trials a
-                 condition, 24 features; cut.txt (3 trials a condition), whose
+                 condition, 24 features; sig_category.txt, each half's
+                 conditions one pattern of its own (unrelated, every
+                 subject's alike), the second's at 0.75 of the first's;
+                 sig_faint_half.txt, one shape, the second half at 0.1;
+                 sig_mild.txt, the second half at 0.8; cut.txt (3 trials a condition), whose
                  tests of equal noise lie so near the run's cut that a test
                  with n in place of n - 1 subjects in its residual degrees
                  of freedom rejects at another number of windows
-  noise DIR TABLE ERR quorrel|oskern METRIC NULL [NEIGHBORHOODS]
+  noise DIR TABLE ERR quorrel|oskern METRIC NULL [NEIGHBORHOODS|ATLAS]
                  compares the warning in ERR (stderr of a run with METRIC
                  and NULL, subjects or conditions) with this reading of the
                  data: the locations that reject (at 0.001 over those
@@ -36,7 +42,8 @@ conditions and the number of distinct relabellings of a model.
   signal DIR TABLE ERR METRIC NULL [center]
                  the same for the warning that the conditions'
                  signal-to-noise differs (corr, cosine, euclid; center:
-                 the run centres the conditions)
+                 the run centres the conditions), where the conditions
+                 whose strength differs share a shape
   distance DIR SUBJECTS CONDITIONS NULL ERR
                  the note of Quorrel's -neural_metric euclid on one
                  estimate a condition: the rows at twice the variance that
@@ -94,6 +101,24 @@ def quorrel(d):
             f.write("\n".join(rows) + "\n")
     with open(os.path.join(d, "kbrick.txt"), "w") as f:
         f.write("\n".join(kbrick) + "\n")
+    # gap.txt over atlas3.nii: the unequal design's two ROIs and a third
+    # whose runs are one and the same estimate in every subject (no noise
+    # between runs: its test of equal noise cannot be made).
+    save(os.path.join(d, "atlas3.nii"), np.repeat(np.arange(1, 4, dtype=np.int16)[:, None], VOX, axis=1)[:, :, None])
+    gap = ["Subj Run InputFile"]
+    for s in range(12):
+        sd = np.ones(8)
+        sd[4:] = 2.0
+        truth = rng.standard_normal((3, VOX, 8)) * 0.5
+        still = truth[2] + rng.standard_normal((VOX, 8))
+        for r in range(RUNS):
+            x = truth + rng.standard_normal((3, VOX, 8)) * sd
+            x[2] = still
+            f = "gap_s%02d_r%d.nii" % (s, r)
+            save(os.path.join(d, f), x[:, :, None, :])
+            gap.append("s%02d r%d %s" % (s, r, f))
+    with open(os.path.join(d, "gap.txt"), "w") as f:
+        f.write("\n".join(gap) + "\n")
 
 
 def write_1d(path, m):
@@ -132,6 +157,22 @@ def oskern(d):
     # of the first's, or equal; 24 features.
     for name, amp in (("sig_unequal", 0.3), ("sig_equal", 1.0)):
         oskern_table(d, name, rng, S, 8, T, 24, 1.0, 4, False, amplitude=amp)
+    # Equal noise, a category effect: each half's conditions share a pattern
+    # of their own, unrelated to the other half's, the second's at 0.75 of
+    # the first's strength (two patterns' own norms differ so by chance).
+    oskern_table(d, "sig_category", rng, S, 8, T, 24, 1.0, 4, False, category=0.75)
+    # One shape, the second half's at 0.1 of the first's: what its trials'
+    # noise leaves of a faint pattern is a few hundredths, and some of its
+    # estimates are of noise alone (those pairs say nothing of a shape).
+    oskern_table(d, "sig_faint_half", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.1)
+    # One shape, the second half's at 0.8 of the first's: a milder ratio,
+    # whose own measured row the warning quotes.
+    oskern_table(d, "sig_mild", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.8)
+    # sig_unequal's design with three subjects holding one trial of c7: no
+    # noise to set its pattern's reliability against, so their pairs with c7
+    # say nothing of a shape (and those subjects sit out the tests).
+    oskern_table(d, "sig_one_trial", rng, S, 8, T, 24, 1.0, 4, False, amplitude=0.3, single=[0, 1, 2])
+    faint_noise_table(d, "sig_noise_half", rng, S, 8, T, 24)
     # Near the cut: tables of equal trial counts and a small noise ratio,
     # drawn until numpy's tests reject at another number of windows when
     # the residual degrees of freedom count n subjects for n - 1.
@@ -148,23 +189,59 @@ def oskern(d):
         raise SystemExit("FAIL no table near the cut in 1000 draws")
 
 
-def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None):
+def faint_noise_table(d, name, rng, S, K, T, F, reps=4):
+    """Equal trial noise; the first half's conditions one and the same
+    trials (a pattern of sd 0.5 plus noise), the second half's trials noise
+    whose mean is a pattern of half the noise of a mean: every pair of
+    unequal strength joins a pattern that holds less than its noise, and the
+    pairs of the first half, of equal strength, weigh nothing."""
+    rows = ["Subj Observation Condition Partition InputFile"]
+    for s in range(S):
+        clear = rng.standard_normal((T, F)) * 0.5 + rng.standard_normal((reps, T, F))
+        for c in range(K):
+            x = clear
+            if c >= K // 2:
+                z = rng.standard_normal((reps, T, F))
+                z -= z.mean(0)
+                e = rng.standard_normal((T, F))
+                nm = z.var(0, ddof=1).mean(1) / reps
+                x = z + e * np.sqrt(0.5 * nm / e.var(1))[:, None]
+            for r in range(reps):
+                f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
+                write_1d(os.path.join(d, f), x[r])
+                rows.append("s%02d o%d_%d c%d p0 %s" % (s, c, r, c, f))
+    with open(os.path.join(d, name + ".txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def oskern_table(d, name, rng, S, K, T, F, ratio, reps, part, noisy=None, amplitude=None, category=None,
+                 single=None):
     """One observation table: the second half of K conditions (or those of
     noisy) with ratio times the trial noise variance; reps trials a
     condition, or (first half, second half); with part, one partition a
     trial.  With amplitude, every condition's true pattern is one shape (sd
-    1), the second half's scaled by amplitude."""
+    1), the second half's scaled by amplitude.  With category, each half's
+    conditions share a pattern of its own (two unrelated patterns of sd 1,
+    every subject's alike: a category effect of the group), the second
+    half's scaled by category.  The subjects in single hold one trial of
+    the last condition."""
     sd = np.ones(K)
     sd[noisy if noisy is not None else slice(K // 2, K)] = np.sqrt(ratio)
     count = [reps[c >= K // 2] for c in range(K)] if isinstance(reps, tuple) else [reps] * K
     rows = ["Subj Observation Condition Partition InputFile"]
+    cats = None
+    if category is not None:
+        cats = rng.standard_normal((2, T, F))
+        cats[1] *= category
     for s in range(S):
         truth = rng.standard_normal((K, T, F)) * 0.5
         if amplitude is not None:
             truth = np.repeat(rng.standard_normal((1, T, F)), K, axis=0)
             truth[K // 2:] *= amplitude
+        if cats is not None:
+            truth = cats[(np.arange(K) >= K // 2).astype(int)]
         for c in range(K):
-            for r in range(count[c]):
+            for r in range(1 if single is not None and s in single and c == K - 1 else count[c]):
                 f = "obs/%s_s%02d_c%d_%d.1D" % (name, s, c, r)
                 write_1d(os.path.join(d, f), truth[c] + rng.standard_normal((T, F)) * sd[c])
                 rows.append("s%02d o%d_%d c%d %s %s" % (s, c, r, c, "p%d" % r if part else "p0", f))
@@ -184,18 +261,27 @@ def two_way(y, wrong_df=False):
     return stats.f.sf(F, K - 1, df2), float(np.exp(col.max() - col.min())), col - col.mean()
 
 
-def quorrel_noise(d, table):
+def quorrel_noise(d, table, atlas_name=None):
+    """The tests of equal noise at the ROIs that can be tested: those where
+    at least 2 subjects have a run-to-run variance above 0 in every
+    condition (an ROI whose runs repeat one estimate holds no noise)."""
     import nibabel as nib
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
-    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    atlas = np.asarray(nib.load(os.path.join(d, atlas_name or "atlas.nii")).dataobj)
     subs = sorted(set(r[0] for r in rows), key=[r[0] for r in rows].index)
     labels = [lab for lab in np.unique(atlas) if lab > 0]
     y = []
     for s in subs:
         x = np.array([np.asarray(nib.load(os.path.join(d, r[2])).dataobj, np.float64) for r in rows if r[0] == s])
-        y.append([np.log(x[:, atlas == lab, :].var(0, ddof=1).mean(0)) for lab in labels])
+        with np.errstate(divide="ignore"):
+            y.append([np.log(x[:, atlas == lab, :].var(0, ddof=1).mean(0)) for lab in labels])
     y = np.array(y)  # subjects x locations x conditions
-    return [two_way(y[:, k, :]) for k in range(y.shape[1])]
+    res = []
+    for k in range(y.shape[1]):
+        full = np.isfinite(y[:, k, :]).all(1)
+        if full.sum() >= 2:
+            res.append(two_way(y[full, k, :]))
+    return res
 
 
 def oskern_noise(d, table, nbfile=None, wrong_df=False):
@@ -228,6 +314,47 @@ def oskern_noise(d, table, nbfile=None, wrong_df=False):
     return out
 
 
+def shape_share(d, table, metric, res, center=False):
+    """Whether the conditions whose signal-to-noise differs share a shape at
+    the windows whose test rejects: per subject and window each two
+    conditions' means' correlation (corr; else their cosine) and the root of
+    the product of their reliabilities (1 less the trials' noise variance
+    over the mean's variance or mean square), both summed with the weight
+    of the squared difference of their mean levels over those windows, the
+    pairs with a pattern of noise alone left out: (some pair left, the
+    ratio of the sums); they share one where it is above 0.5, or where no
+    pair is left."""
+    cut = 0.001 / len(res)
+    hit = [t for t, (p, _, _) in enumerate(res) if p <= cut]
+    level = np.mean([res[t][2] for t in hit], axis=0)
+    rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
+    subs = sorted(set(r[0] for r in rows))
+    conds = sorted(set(r[2] for r in rows))
+    mats = {r[4]: np.loadtxt(os.path.join(d, r[4]), ndmin=2) for r in rows}
+    num = den = 0.0
+    for t in hit:
+        for s in subs:
+            v = [np.array([mats[r[4]][t] for r in rows if r[0] == s and r[2] == c]) for c in conds]
+            means = np.array([x.mean(0) for x in v])
+            if center:
+                means = means - means.mean(0)
+            power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
+            with np.errstate(divide="ignore", invalid="ignore"):
+                rel = 1 - np.array([x.var(0, ddof=1).mean() / len(x) if len(x) > 1 else np.nan for x in v]) / power
+            for a, b in itertools.combinations(range(len(conds)), 2):
+                # one trial: no noise to set a reliability by
+                if not (rel[a] > 0 and rel[b] > 0):
+                    continue
+                x, y = means[a], means[b]
+                if metric == "corr":
+                    x, y = x - x.mean(), y - y.mean()
+                r = (x @ y) / np.sqrt((x @ x) * (y @ y))
+                w = (level[a] - level[b]) ** 2
+                num, den = num + w * r, den + w * np.sqrt(rel[a] * rel[b])
+    # (some pair left, the ratio of the sums)
+    return den > 0, num / den if den > 0 else None
+
+
 def oskern_signal(d, table, metric, center=False):
     """Per window: the test of equal signal-to-noise (the log of each
     condition mean's variance over its values (corr) or mean square (cosine,
@@ -247,6 +374,8 @@ def oskern_signal(d, table, metric, center=False):
             if center:
                 means = means - means.mean(0)
             power = means.var(1) if metric == "corr" else (means ** 2).mean(1)
+            if min(len(x) for x in v) < 2:
+                continue  # a condition of one trial: no noise, the subject sits out
             y.append([np.log(power[c] / (x.var(0, ddof=1).mean() / len(x))) for c, x in enumerate(v)])
         out.append(two_way(np.array(y)))
     return out
@@ -260,6 +389,10 @@ def signal(d, table, err, metric, null, center=None):
     res = oskern_signal(d, table, metric, center == "center")
     cut = 0.001 / len(res)
     hit = [r for p, r, _ in res if p <= cut]
+    # Conditions of unrelated shapes (a category effect) are not warned of.
+    told, share = shape_share(d, table, metric, res, center == "center") if hit else (False, None)
+    if hit and told and not share > 0.5:
+        hit = []
     text = open(err).read()
     flat = " ".join(text.split())
     found = re.findall(r"the conditions' signal-to-noise differs at (\d+) of (\d+) windows tested \(the clearest "
@@ -280,6 +413,14 @@ def signal(d, table, err, metric, null, center=None):
     names = "The clearer conditions there: %s." % ", ".join("c%d" % c for c in range(len(level)) if level[c] > mid)
     if names not in flat:
         raise SystemExit("FAIL %s: want %r (levels %s):\n%s" % (table, names, np.round(level, 3), text))
+    if told:
+        said = re.search(r"The patterns of conditions whose strength differs correlate at ([0-9.-]+) of what one "
+                         r"shape would give them \(weighted by their difference of strength\): above 0.5, one shape\.",
+                         flat)
+        if said is None or abs(float(said.group(1)) - share) > 0.006:
+            raise SystemExit("FAIL %s: want the shape's correlation %.4f:\n%s" % (table, share, text))
+    elif "No two conditions' patterns hold more than noise: whether they share a shape is not known." not in flat:
+        raise SystemExit("FAIL %s: want the patterns too noisy to tell a shape:\n%s" % (table, text))
     rows = [ln.split() for ln in open(os.path.join(d, table)).read().splitlines()[1:] if ln.strip()]
     S, K = len(set(r[0] for r in rows)), len(set(r[2] for r in rows))
     check_rates(flat, text, table, {"corr": 10, "cosine": 11, "euclid": 12}[metric], S, K, ratio,
@@ -378,7 +519,7 @@ def check_rates(flat, text, what, program, S, K, ratio, relabels, seen=True):
 
 
 def noise(d, table, err, prog, metric, null, nbfile=None):
-    res = quorrel_noise(d, table) if prog == "quorrel" else oskern_noise(d, table, nbfile)
+    res = quorrel_noise(d, table, nbfile) if prog == "quorrel" else oskern_noise(d, table, nbfile)
     cut = 0.001 / len(res)
     hit = [r for p, r, _ in res if p <= cut]
     # The noisier conditions: those whose mean level over the locations

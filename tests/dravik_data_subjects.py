@@ -351,7 +351,7 @@ def check_boot_size(bin_dir, work):
 def check_contrast(bin_dir, work):
     """-condition_contrast with the exact sign flips, one group of 7, where
     subject 0 has no data in one condition at one voxel: each condition's
-    ISC over its subjects with data, the contrast and its flips over the
+    ISC over its subjects with data, the contrast and its swaps over the
     subjects with data in both (dravik_studentised_oracle.py)."""
     rng = np.random.default_rng(81)
     n, conds, shape, T = 7, ["movie", "rest"], (2, 1, 1), 20
@@ -391,10 +391,10 @@ def check_contrast(bin_dir, work):
             print("contrast", idx, out[idx + (4,)], "want", want)
             bad += 1
         with np.errstate(invalid="ignore"):  # the flat series' row of the oracle's matrix, not used
-            parts = so.contrast_parts(s1, s2, both, "pairwise", "median")
+            parts = so.swap_parts(s1, s2, both, "pairwise", "median")
         row = []
         for sw in patterns:
-            st, var, df = so.flip_stat(parts, sw, False)
+            st, var, df = so.swap_stat(parts, sw)
             row.append(so.wallace(st / np.sqrt(var), df))
         stats.append(row[0])
         nulls.append(row)

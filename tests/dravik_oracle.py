@@ -486,8 +486,8 @@ def check_sampled(bin_dir, work):
 
 def check_contrast(bin_dir, work, method, summary, tail, stimuli=2):
     """Condition contrast per group and the interaction (4 + 3 subjects,
-    the two conditions with different stimuli), and the exact sign-flip
-    test over all 2^7 patterns, against dravik_studentised_oracle.py."""
+    the two conditions with different stimuli), and the exact swap test
+    over all 2^7 patterns, against dravik_studentised_oracle.py."""
     rng = np.random.default_rng(31)
     n, conds, shape, T = 7, ["movie", "rest"], (2, 2, 1), 14
     groups = ["pat"] * 4 + ["ctl"] * 3
@@ -506,7 +506,7 @@ def check_contrast(bin_dir, work, method, summary, tail, stimuli=2):
                 nib.save(nib.Nifti1Image(d, np.eye(4)), name)
                 data[(s, c)] = d
                 f.write("sub%d %s %s %s\n" % (s, groups[s], c, name))
-    prefix = os.path.join(work, "cond_%s_%s_%s.nii" % (method, summary, tail))
+    prefix = os.path.join(work, "cond_%s_%s_%s_%d.nii" % (method, summary, tail, stimuli))
     run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-summary", summary,
                   "-condition_contrast", "movie", "rest", "-condition_exact", "-condition_tail", tail, "-quiet"])
     out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
@@ -533,13 +533,12 @@ def check_contrast(bin_dir, work, method, summary, tail, stimuli=2):
             if out[idx + (28 + g,)] != count:
                 print("contrast N", g, idx, out[idx + (28 + g,)], "want", count)
                 bad += 1
-        parts = [so.contrast_parts(s1, s2, members[g], method, summary) for g in range(2)]
+        parts = [so.swap_parts(s1, s2, members[g], method, summary) for g in range(2)]
         for r, sw in enumerate(patterns):
+            rows = [so.swap_stat(parts[g], sw) for g in range(2)]
             for g in range(2):
-                st, var, df = so.flip_stat(parts[g], sw, False)
-                nulls[g, v, r] = so.wallace(st / np.sqrt(var), df)
-            nulls[2, v, r] = so.welch_z(so.flip_stat(parts[0], sw, True), so.flip_stat(parts[1], sw, True))
-        nulls[2, v, 0] = so.welch_z(so.flip_stat(parts[0], set(), False), so.flip_stat(parts[1], set(), False))
+                nulls[g, v, r] = so.wallace(rows[g][0] / np.sqrt(rows[g][1]), rows[g][2])
+            nulls[2, v, r] = so.welch_z(rows[0], rows[1])
         stats[:, v] = nulls[:, v, 0]
     expect = family_expect(stats.reshape(-1), nulls.reshape(-1, len(patterns)), "2sided" if tail == "two" else "1sided")
     for e in range(3):
@@ -1560,10 +1559,12 @@ def main():
         for method in ("pairwise", "loo"):
             for summary in ("median", "fisher_mean"):
                 for tail in ("two", "one"):
-                    b = check_contrast(bin_dir, work, method, summary, tail)
-                    if b:
-                        print("FAILED", method, summary, tail)
-                    bad += b
+                    # Stimuli of their own (the rows restore the cross-condition pairs) and one for both.
+                    for stimuli in (2, 1):
+                        b = check_contrast(bin_dir, work, method, summary, tail, stimuli)
+                        if b:
+                            print("FAILED", method, summary, tail, "stimuli", stimuli)
+                        bad += b
     elif case == "temporal":
         for method in ("pairwise", "loo"):
             for null in ("timeshift", "phase"):

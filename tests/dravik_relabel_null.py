@@ -7,7 +7,11 @@ differ, counted over small null studies at fixed seeds:
   difference of the two ISCs rejected in 15-19% of such tests;
 - condition: -condition_contrast -ncondperm, 20 subjects whose two
   conditions have different stimuli of equal ISC: swapping a subject's two
-  series rejected in about 9-10%.
+  series rejected in about 9-10%;
+- fresh: the same contrast at 10 subjects of one stimulus whose gains are
+  drawn afresh per condition, counted family-wise as well (sign flips of
+  the pair values' parts: a family-wise p <= 0.05 in about 0.20 of such
+  studies).
 
 Each case counts the tests with p <= 0.05 over its studies and fails when
 the count passes the level by more than 2.5 binomial standard errors; the
@@ -71,15 +75,39 @@ def condition_study(rng, work):
         "CP_C1-C2_All", VOX
 
 
-CASES = {"group": (group_study, 700), "condition": (condition_study, 800)}
+def fresh_gain_study(rng, work):
+    """One stimulus for both conditions, each subject's gain at a voxel drawn
+    afresh per condition (nothing differs between the conditions in the
+    population, and a subject's two conditions are exchangeable): sign
+    flips of the pair values' parts gave a family-wise p <= 0.05 in 0.20 of
+    such studies under the pairwise median."""
+    n, T, VOX = 10, 100, 32
+    stim = unit(rng.standard_normal((VOX, T)))
+    rows = ["Subj Condition InputFile"]
+    for s in range(n):
+        for c in range(2):
+            gain = 0.6 * np.exp(0.5 * rng.standard_normal(VOX))
+            d = gain[:, None] * stim + rng.standard_normal((VOX, T))
+            save(os.path.join(work, "s%02d_c%d.nii" % (s, c)), d.reshape(VOX, 1, 1, T))
+            rows.append("sub%02d C%d s%02d_c%d.nii" % (s, c + 1, s, c))
+    return rows, ["-condition_contrast", "C1", "C2", "-ncondperm", str(DRAWS), "-summary", "median"], \
+        "CP_C1-C2_All", VOX
+
+
+CASES = {"group": (group_study, 700), "condition": (condition_study, 800), "fresh": (fresh_gain_study, 900)}
+# Cases whose studies' family-wise rejections are counted too (the family's
+# p at 0.05 over its voxels), with their own number of studies.
+FAMILY = {"fresh": 80}
 WARNINGS = {
     "group": ("family-wise p was <= 0.05 in up to 0.085 of studies",
               "in up to 0.13 with 40 time points and 0.09 with 100-400 of studies"),
     # 60 time points: the rates measured at 45, the nearest row, for the Fisher mean.
-    "condition": ("(300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was <= 0.05 "
-                  "in up to 0.065 of studies (p <= 0.05 in at most 0.056 of tests) under -isc_method pairwise",
-                  "(300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was <= 0.05 "
-                  "in up to 0.055 of studies (p <= 0.05 in at most 0.062 of tests) under -isc_method loo"),
+    "condition": ("(10-20 subjects, a stimulus of their own or one for both, gains alike or drawn afresh per "
+                  "condition; 300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was "
+                  "<= 0.05 in up to 0.060 of studies (p <= 0.05 in at most 0.053 of tests) under -isc_method pairwise",
+                  "(10-20 subjects, a stimulus of their own or one for both, gains alike or drawn afresh per "
+                  "condition; 300 voxels, 45 time points; this run keeps 60), the condition test's family-wise p was "
+                  "<= 0.05 in up to 0.065 of studies (p <= 0.05 in at most 0.049 of tests) under -isc_method loo"),
 }
 
 
@@ -103,10 +131,10 @@ def condition_rows(bindir, work):
     np.savetxt(os.path.join(d, "censor.1D"), keep, fmt="%d")
     args = ["-condition_contrast", "C1", "C2", "-ncondperm", "20", "-summary", "fisher_mean"]
     bad = 0
-    for extra, text in (([], "(300 voxels, 200 time points; this run keeps 200), the condition test's family-wise p "
-                              "was <= 0.05 in up to 0.100 of studies"),
-                        (["-censor", "censor.1D"], "(300 voxels, 180 of 200 time points retained; this run keeps 180),"
-                                                   " the condition test's family-wise p was <= 0.05 in up to 0.100")):
+    for extra, text in (([], "300 voxels, 200 time points; this run keeps 200), the condition test's family-wise p "
+                              "was <= 0.05 in up to 0.090 of studies"),
+                        (["-censor", "censor.1D"], "300 voxels, 180 of 200 time points retained; this run keeps 180),"
+                                                   " the condition test's family-wise p was <= 0.05 in up to 0.050")):
         said = " ".join(run(bindir, d, args + extra, 3).stderr.split())
         if text not in said:
             print("FAIL condition rows: no warning '%s' in: %s" % (text, said))
@@ -136,9 +164,10 @@ def run(bindir, d, args, seed):
 
 def count(bindir, work, name):
     make, seed = CASES[name]
-    hits = tests = 0
+    hits = tests = families = 0
     bad = 0
-    for k in range(STUDIES):
+    studies = FAMILY.get(name, STUDIES)
+    for k in range(studies):
         d = os.path.join(work, "%s%02d" % (name, k))
         os.makedirs(d, exist_ok=True)
         rows, args, label, vox = make(np.random.default_rng(seed + k), d)
@@ -146,7 +175,10 @@ def count(bindir, work, name):
             f.write("\n".join(rows) + "\n")
         r = run(bindir, d, args, seed + k)
         p = brick(os.path.join(d, "out.nii"), label, vox)
-        if k == 0:
+        if name in FAMILY:
+            families += int(brick(os.path.join(d, "out.nii"), label.replace("CP_", "CPFWE_"), vox).min() <=
+                            0.05 * (1 + 1e-6))
+        if k == 0 and name in WARNINGS:
             # the measured rates, said under each estimator
             for method, text in zip(("pairwise", "loo"), WARNINGS[name]):
                 said = run(bindir, d, args + ["-isc_method", method], seed).stderr if method == "loo" else r.stderr
@@ -161,6 +193,12 @@ def count(bindir, work, name):
     ok = hits <= most
     print("%s %s: p <= 0.05 in %d of %d null tests (%.3f; at most %d)" %
           ("ok" if ok else "FAIL", name, hits, tests, hits / tests, int(most)))
+    if name in FAMILY:
+        fmost = studies * 0.05 + 2.5 * np.sqrt(studies * 0.05 * 0.95)
+        fok = families <= fmost
+        print("%s %s: a family-wise p <= 0.05 in %d of %d null studies (%.3f; at most %d)" %
+              ("ok" if fok else "FAIL", name, families, studies, families / studies, int(fmost)))
+        ok = ok and fok
     return (not ok) or bad > 0
 
 

@@ -379,10 +379,10 @@ def check_contrast(bin_dir, work, method):
             print(method, "contrast, N", idx, out[idx + (4,)], out[idx + (10,)], "want", want, count)
             bad += 1
         with np.errstate(invalid="ignore"):  # the left-out series' row of the oracle's matrix, not used
-            parts = so.contrast_parts(s1, s2, both, method, "median")
+            parts = so.swap_parts(s1, s2, both, method, "median")
         row = []
         for sw in patterns:
-            st, var, df = so.flip_stat(parts, sw, False)
+            st, var, df = so.swap_stat(parts, sw)
             row.append(so.wallace(st / np.sqrt(var), df))
         stats.append(row[0])
         nulls.append(row)

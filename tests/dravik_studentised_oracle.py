@@ -1,7 +1,7 @@
 """Independent numpy forms of Dravik's studentised relabelling statistics:
 the group difference of -nperm (a Welch z of two groups' Fisher z ISC over
-their standard errors from the subjects) and the sign flips of a condition
-contrast's subject and pair parts (-condition_contrast -ncondperm).
+their standard errors from the subjects) and the swaps of each subject's two
+conditions of a condition contrast (-condition_contrast -ncondperm).
 
 The pair statistic's variance is formed here from the pairs of pairs
 themselves (those sharing one subject and those sharing none), the
@@ -206,64 +206,148 @@ def group_z(series, a, b, method, summary, correlation="pearson", exact_isc=None
     return welch_z(sa, sb)
 
 
-# ------------------------------------------------------------ condition flips
+# ------------------------------------------------------------ condition swaps
 
-def contrast_parts(s1, s2, lst, method, summary):
-    """(d, a, e, kept, floor) of a group's contrast C1 - C2: iota_ij = d +
-    a_i + a_j + e_ij over the kept members; floor: the least variance of a
-    flipped contrast."""
+def similarity(rho, m):
+    """The conditions' stimulus similarity from the 2m x 2m correlations
+    (member k's C1 series at k, its C2 series at m + k): the mean
+    cross-condition correlation of two members over the geometric mean of
+    the two conditions' mean pair correlations, within 0 .. 1 (1 where
+    either mean is not positive)."""
+    w = [np.mean([rho[c * m + k, c * m + l] for k, l in pairs_of(range(m))]) for c in (0, 1)]
+    cross = np.mean([rho[k, m + l] for k in range(m) for l in range(m) if k != l])
+    if not (w[0] > 0 and w[1] > 0):
+        return 1.0
+    return float(np.clip(cross / np.sqrt(w[0] * w[1]), 0.0, 1.0))
+
+
+def loadings(rho, m, c):
+    """Each member's loading on condition c's signal: lambda_k^2 from the
+    products of k's pair correlations over twice the sum of the pairs
+    without k (the rank-one form), within 0 .. 1, signed as k's pair sum."""
+    r = np.array([[rho[c * m + k, c * m + l] for l in range(m)] for k in range(m)], np.float64)
+    np.fill_diagonal(r, 0.0)
+    lam = np.zeros(m)
+    tot = r.sum() / 2
+    for k in range(m):
+        R = r[k].sum()
+        cross = sum(r[k, j] * r[k, l] for j in range(m) for l in range(m) if j != l)
+        den = 2 * (tot - R)
+        l2 = float(np.clip(cross / den, 0.0, 1.0)) if den > 0 else 0.0
+        lam[k] = np.sign(R) * np.sqrt(l2)
+    return lam
+
+
+def swap_parts(s1, s2, lst, method, summary, correlation="pearson"):
+    """A group's two conditions prepared for swap rows: (kept members, the
+    2m x 2m matrix of their C1 then C2 series -- pairwise: correlations in
+    single precision; leave-one-out: inner products of the centred series
+    -- with each cross-condition pair of two members given back (1 - kappa)
+    times the product of their loadings (on the correlation scale), method,
+    summary)."""
     if method == "pairwise":
         kept = list(lst)
-        m = len(kept)
-        pairs = list(itertools.combinations(range(m), 2))
-        R1, R2 = corr_matrix(s1), corr_matrix(s2)
-        at = [(kept[i], kept[j]) for i, j in pairs]
-        if summary == "fisher_mean":
-            iota = {p: fisher(float(R1[q])) - fisher(float(R2[q])) for p, q in zip(pairs, at)}
-            floor = 0.0
-        else:
-            thr = pooled_pair_median([R1, R2], [kept, kept])
-            iota = {p: above(np.float32(R1[q]), thr) - above(np.float32(R2[q]), thr) for p, q in zip(pairs, at)}
-            floor = share_floor(len(pairs))
-        d = np.mean(list(iota.values()))
     else:
         kept = [s for s in lst if np.ptp(s1[s]) > 0 and np.ptp(s2[s]) > 0]
-        m = len(kept)
-        pairs = list(itertools.combinations(range(m), 2))
-        bases = [loo_base(s, kept) for s in (s1, s2)]
-        med, bw = (0.0, 1.0) if summary == "fisher_mean" else pooled_loo_median([bases[0][2], bases[1][2]])
-        floor = 0.0 if summary == "fisher_mean" else share_floor(m)
-
-        def T(out):
-            t = 0.0
-            for c, (s, base) in enumerate(zip((s1, s2), bases)):
-                z0 = dict(zip(base[0], base[2]))
-                zl = loo_out(s, *base, out) if out else z0
-                t += (1 if c == 0 else -1) * np.mean([loo_term(summary, z0[i], v, med, bw) for i, v in zl.items()])
-            return t
-
-        full = T(set())
-        one = {k: T({kept[k]}) for k in range(m)}
-        P, P1, P2 = m * (m - 1) / 2, (m - 1) * (m - 2) / 2, (m - 2) * (m - 3) / 2
-        iota = {p: P * full - P1 * (one[p[0]] + one[p[1]]) + (P2 * T({kept[p[0]], kept[p[1]]}) if m > 3 else 0.0)
-                for p in pairs}
-        d = full
-        shift = d - np.mean(list(iota.values()))
-        iota = {p: v + shift for p, v in iota.items()}
-    a = np.zeros(m)
-    for (i, j), v in iota.items():
-        a[i] += v
-        a[j] += v
-    a = (m - 1) / (m - 2) * (a / (m - 1) - d)
-    e = {(i, j): v - d - a[i] - a[j] for (i, j), v in iota.items()}
-    return d, a, e, kept, floor
-
-
-def flip_stat(parts, swapped, centred):
-    """(stat, var, df) of a contrast flipped by the subjects in swapped."""
-    d, a, e, kept, floor = parts
     m = len(kept)
-    s = np.array([-1.0 if k in swapped else 1.0 for k in kept])
-    off = 0.0 if centred else d / 2
-    vals = {(i, j): s[i] * (a[i] + off) + s[j] * (a[j] + off) + s[i] * s[j] * e[(i, j)] for (i, j) in e}
-    return np.mean(list(vals.values())), max(pair_var(vals, m), floor), m - 1
+    series = np.concatenate([np.asarray(s1, np.float64)[kept], np.asarray(s2, np.float64)[kept]])
+    if correlation == "spearman":
+        series = np.array([rankdata(v) for v in series])
+    x = series - series.mean(1, keepdims=True)
+    g = x @ x.T
+    if method == "pairwise":
+        M = corr_matrix(series).astype(np.float64)
+        rho = M
+    else:
+        M = g
+        sd = np.sqrt(np.diag(g))
+        rho = g / np.outer(sd, sd)
+    kappa = similarity(rho, m)
+    if kappa < 1:
+        lam = np.concatenate([loadings(rho, m, 0), loadings(rho, m, 1)])
+        M = M.copy()
+        for k in range(m):
+            for l in range(m):
+                if k == l:
+                    continue
+                for a, b in ((k, m + l), (m + l, k)):
+                    add = (1 - kappa) * lam[k] * lam[m + l]
+                    if add == 0:
+                        continue
+                    if method == "pairwise":
+                        M[a, b] = np.float32(np.clip(M[a, b] + add, -1, 1))
+                    else:
+                        M[a, b] += add * sd[a] * sd[b]
+    return kept, M, method, summary
+
+
+def swap_lists(parts, swapped):
+    """The indices of the C1 list's and the C2 list's series: a swapped
+    member gives its C2 series to the first and its C1 series to the second."""
+    kept, M, _, _ = parts
+    m = len(kept)
+    a = [m + k if s in swapped else k for k, s in enumerate(kept)]
+    return a, [i + m if i < m else i - m for i in a]
+
+
+def loo_values(g, lst, out=()):
+    """Each subject of lst (indices into the inner products g) but those in
+    out: its correlation with the sum of the list's others but out."""
+    keep = [i for i in lst if i not in out]
+    res = {}
+    for i in keep:
+        others = [j for j in keep if j != i]
+        num = sum(g[i, j] for j in others)
+        res[i] = num / np.sqrt(g[i, i] * sum(g[j, l] for j in others for l in others))
+    return res
+
+
+def loo_side(g, lst, summary):
+    """(stat, per left-out subject its list term, density) of one list."""
+    m = len(lst)
+    r = loo_values(g, lst)
+    z = {i: fisher(np.clip(v, -1, 1)) for i, v in r.items()}
+    slope = {i: 1 / (1 - min(r[i] ** 2, FISH * FISH)) for i in lst}
+    zk = {k: {i: z[i] + (v - r[i]) * slope[i] for i, v in loo_values(g, lst, {k}).items()} for k in lst}
+    zs = np.array([z[i] for i in lst])
+    if summary == "fisher_mean":
+        return zs.mean(), np.array([np.mean(list(zk[k].values())) for k in lst]), 1.0
+    med = float(np.median(zs))
+    bw = bandwidth(zs)
+    dens = epan((med - zs) / bw).sum() / (m * bw)
+    lin = np.array([np.mean([(1.0 if z[i] > med else (0.5 if z[i] == med else 0.0)) +
+                             epan((z[i] - med) / bw) / bw * (v - z[i]) for i, v in zk[k].items()]) for k in lst])
+    return med, lin, dens
+
+
+def swap_stat(parts, swapped):
+    """(stat, var, df) of the contrast C1 - C2 where the subjects in swapped
+    trade their two series: the pairwise Fisher mean of the pairs' z
+    differences, or the difference of the lists' median z with the pairs'
+    differences of their shares below each median over the density there,
+    each with the pair statistic's variance (pair_var); leave-one-out, the
+    paired jackknife of the lists' terms."""
+    kept, M, method, summary = parts
+    m = len(kept)
+    a, b = swap_lists(parts, swapped)
+    if method == "pairwise":
+        pa = {(k, l): np.float32(M[a[k], a[l]]) for k, l in pairs_of(range(m))}
+        pb = {(k, l): np.float32(M[b[k], b[l]]) for k, l in pairs_of(range(m))}
+        if summary == "fisher_mean":
+            d = {p: fisher(float(pa[p])) - fisher(float(pb[p])) for p in pa}
+            return np.mean(list(d.values())), pair_var(d, m), m - 1
+        sides = []
+        for pv in (pa, pb):
+            v = np.sort(np.array(list(pv.values()), np.float32))
+            med = f32_median(v)
+            lo, hi = spacing(len(v))
+            dens = (hi - lo) / len(v) / (fisher(float(v[hi])) - fisher(float(v[lo])))
+            sides.append((fisher(float(med)), {p: (1.0 - above(x, med)) / dens for p, x in pv.items()}))
+        d = {p: sides[0][1][p] - sides[1][1][p] for p in pa}
+        return sides[0][0] - sides[1][0], pair_var(d, m), m - 1
+    (sa, la, da), (sb, lb, db) = loo_side(M, a, summary), loo_side(M, b, summary)
+    lin = la / da - lb / db
+    var = (m - 1) / m * ((lin - lin.mean()) ** 2).sum()
+    if summary != "fisher_mean":
+        var = max(var, share_floor(m) * (1 / da ** 2 + 1 / db ** 2))
+    return sa - sb, var, m - 1

@@ -64,7 +64,9 @@ TABLE
 # Equal noise, unequal signal (patterns of one shape): the metrics that are
 # not cross-validated warn once that the signal-to-noise differs, as numpy
 # reads the trials, and not where the signal is equal or the distances are
-# cross-validated; where the noise differs the noise warning alone speaks.
+# cross-validated, nor where the conditions whose strength differs have
+# patterns of unrelated shapes (a category effect, whose two patterns' own
+# norms differ); where the noise differs the noise warning alone speaks.
 SIG="the conditions' signal-to-noise differs"
 # Centred conditions (-center_conditions subject) are judged as the run's
 # RDMs see them: clear and faint patterns of one shape lie equally far from
@@ -86,6 +88,12 @@ sig_equal.txt corr subjects 0
 sig_equal.txt euclid conditions 0
 sig_unequal.txt cosine subjects 0 center
 tc.txt corr subjects 0
+sig_category.txt corr subjects 0
+sig_category.txt euclid conditions 0
+sig_faint_half.txt corr subjects 1
+sig_mild.txt cosine subjects 1
+sig_one_trial.txt corr subjects 1
+sig_noise_half.txt corr subjects 1
 TABLE
 
 # The 720 relabellings of 6 conditions give a 3-v-3 model back 10 ways.

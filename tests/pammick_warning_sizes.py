@@ -6,7 +6,8 @@ with the range of their figures, or they say that the run lies beyond the
 measured sizes; and a run whose own rows hold its level draws no warning.
 Cases: sign flips of skewed values at 4, 8, 31 and 70 subjects, the pooled
 test at 7 and 22, 5 and 30, 4 and 21 and 7 and 7 of spreads 2 and 1, and at 7 and 9
-and 13 and 13 with the first group the quieter, and beyond 60 a group: 20
+and 13 and 13 with the first group the quieter, 145 and 150 (beyond the pairs
+whose second sizes bracket the run's), and beyond 60 a group: 20
 and 100 of spreads 1.5 and 1, 20 and 120 of spreads 2 and 1, and 60 and 170
 whose more spread group reads as some outlying subjects.
 
@@ -151,6 +152,20 @@ def main():
         check("pooled, 20 and %d, spreads %g and 1: the rows of %s" % (nb, sd, want),
               m is not None and m.group(1, 2) == (want, "%g" % sd) and m.group(3, 4, 5) == figures(rows, names) and
               "lie beyond" not in log, log)
+    # groups of 145 and 150: every first size whose second sizes bracket 150
+    # lies at or below 140 (200 was measured beside 140 at most), so the run
+    # lies beyond the measured pairs, though its corner's second sizes
+    # bracket its own
+    own = np.random.default_rng(37)
+    log = pammick(bindir, work, two + [bricks(work, "w145.nii", 2.0 * own.standard_normal((145,) + SHAPE)), "-input",
+                                       bricks(work, "n150.nii", own.standard_normal((150,) + SHAPE))])
+    m = re.search(r"On null data with (groups of [^(]*?) whose spreads were (\S+) and 1 \(([^)]*)\), (\S+) of the "
+                  r"voxels had p < 0.05 and (\S+) of (\S+) studies", log)
+    check("pooled, 145 and 150, spreads 2 and 1: the rows of 140 and 100 to 200, the run beyond them",
+          m is not None and m.group(1, 2) == ("groups of 140 and 100 to 200", "2") and
+          re.fullmatch(r"the nearest measured design: this run's groups of 145 and 150 at a ratio of 2\.0\d lie beyond "
+                       r"the measured ones", m.group(3)) is not None and
+          m.group(4, 5, 6) == figures(rows, ["pooled 140 200 2 normal", "pooled 100 140 0.5 normal"]), log)
     # groups of 60 and 170, 25 of the 60 at 2.2 times the other group's
     # spread and the rest at 1.85: those 25 read as outlying subjects, whose
     # rows (at 60 and 60) hold; the spreads are judged still

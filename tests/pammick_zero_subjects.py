@@ -198,6 +198,21 @@ def main():
         ("8 of 12 at 0, 1sided", one + ["e12.nii", "-sided", "1sided"],
          ["Where only 4 subjects have data there, no p falls much below 0.0625 (1/2^4)."], []),
     ]
+    # centred on 10, between the baselines 3 and 100: the row measured there
+    # (an earlier build quoted baseline 3's 16.0% and 28.8% where 10 gives
+    # about 19.8% and 40.0%, as 100 does), each from draws of its own
+    far = np.random.default_rng(41)
+    for sided, extra, row in (("2sided", [], "paired 12 3 base:10"),
+                              ("1sided", ["-sided", "1sided"], "paired 12 3 base:10 sided:1sided")):
+        subj = far.standard_normal((12,) + SHAPE)
+        pre10 = subj + far.standard_normal((12,) + SHAPE) + 10.0
+        post10 = zeros_at(subj + far.standard_normal((12,) + SHAPE) + 10.0, 3)
+        cases.append(("paired %s, 3 of 12 at 0 in the second condition, centred on 10" % sided,
+                      paired(pre10, post10, extra),
+                      ["On null data with 12 subjects with 3 at 0 in %s only in half the voxels, the values centred "
+                       "7.07 times the differences' spread from 0, %s, " % (
+                           "one condition" if sided == "2sided" else "the second condition", sided) + rates(row)],
+                      ["lie beyond"]))
     for name, args, want, unwanted in cases:
         log = run_pammick(bindir, work, args, 199)
         ok = all((w.search(log) is not None) if hasattr(w, "search") else (w in log) for w in want) and \

@@ -21,7 +21,7 @@ TABLE = {
     "Dravik": [("Independent subjects (-nboot, -nperm, the condition test)", "Independent subjects (`-nboot`, `-nperm`, the condition test)"),
                ("-nboot: at least 6 subjects a group", "`-nboot`: groups of at least 6 subjects"),
                ("-nperm: subjects exchangeable between the groups", "`-nperm`: subjects exchangeable between the groups"),
-               ("The condition test: each subject's part symmetric about 0", "The condition test: each subject's part symmetric about 0"),
+               ("The condition test: each subject's two conditions exchangeable where nothing differs between them", "The condition test: each subject's two conditions exchangeable where nothing differs between them"),
                ("-temporal_null, -edges_nnull: noise stationary in time", "`-temporal_null`, `-edges_nnull`: noise stationary in time"),
                ("The region table of -atlas is descriptive", "The region table of `-atlas`: descriptive"),
                ("Data for every subject at every voxel", "A subject whose series at a voxel is flat")],

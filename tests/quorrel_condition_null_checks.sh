@@ -5,7 +5,8 @@
 # reads the runs, the nearest measured design's rates and the sign flips to
 # use (or equal noise, where the measured sign flips left their level too);
 # equal noise, the sign flips themselves and input without runs (one
-# dataset a subject) say nothing.  -neural_metric euclid on one estimate a
+# dataset a subject) say nothing; an ROI that holds no noise between runs is
+# not counted among those tested.  -neural_metric euclid on one estimate a
 # condition, which cannot show the noise its distances carry, says so in
 # every run with the rates measured where the noise differs; corr and
 # run-wise input do not.  A 3-v-3 model of 6 conditions names its
@@ -49,6 +50,14 @@ equal.txt conditions 0
 unequal.txt subjects 0
 kbrick.txt conditions 0
 TABLE
+
+# An ROI whose runs repeat one estimate holds no noise: its test cannot be
+# made, and the warning counts the two ROIs tested (at 0.001 over two).
+# shellcheck disable=SC2086
+"$BIN" -mode RSA -mask atlas3.nii -nperm 200 -seed 3 -no_dset -runwiseTable gap.txt -model_mat split split.1D \
+  -classic_null conditions -prefix n_gap > out.txt 2> n_gap.err || { echo "FAIL gap: status $?"; cat n_gap.err; fail=1; }
+[ "$(grep -c "$WARN" n_gap.err)" = 1 ] || { echo "FAIL gap: want one noise warning"; cat n_gap.err; fail=1; }
+"$PY" "$ORACLE" noise "$W" gap.txt n_gap.err quorrel crossnobis conditions atlas3.nii || fail=1
 
 # Euclidean distances of one estimate a condition carry the noise the run
 # cannot see: every such run says so once, with the rates of the rows the

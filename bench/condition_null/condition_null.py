@@ -19,7 +19,9 @@ A,B (Oskern) every trial is equally noisy and the first half of the
 conditions has A trials, the second half B (crossnobis deals them to the
 partitions in turn), so a condition mean's noise variance differs by B / A.  With --amplitude A
 the second half's true patterns are scaled by A (with --shared 1, patterns of one shape): their
-signal-to-noise differs where the noise does not.  Two models, neither of
+signal-to-noise differs where the noise does not.  With --category F a share F of each condition's
+true pattern variance lies in a pattern of its half's category (one each for the study, every
+subject's alike, of equal expected strength): a real effect that parts the halves, at equal signal.  Two models, neither of
 which the data hold:
   split  two groups whose boundary runs through the noisy category (the
          quiet half and the first half of the noisy one against the rest:
@@ -38,7 +40,7 @@ Usage:
                     [--metric crossnobis|corr|cosine|euclid] [--trials A,B]
                     [--studies N] [--windows T]
                     [--features F] [--runs R] [--compare spearman|pearson] [--signal SD]
-                    [--shared F] [--amplitude A] [--center subject|partition] [--nperm P]
+                    [--shared F] [--amplitude A] [--category F] [--center subject|partition] [--nperm P]
                     [--jobs J] [--seed X]
 Each prints one line per null and model: the design, the share of tests
 with p <= 0.05 and its standard error (over the studies, whose tests can be
@@ -84,14 +86,29 @@ def noise_sd(K, ratio):
     return sd
 
 
-def true_patterns(rng, a, shape, axis):
+def category_patterns(rng, a, shape, axis):
+    """The study's two category patterns (one for each half of the
+    conditions, along axis), every subject's alike: a true effect of the
+    group; None without --category."""
+    if a.category <= 0:
+        return None
+    return rng.standard_normal(tuple(2 if i == axis else n for i, n in enumerate(shape))) * a.signal
+
+
+def true_patterns(rng, a, shape, axis, cats=None):
     """A subject's true condition patterns (conditions along axis): each
     condition its own, or with --shared a share of their variance in one
-    pattern common to every condition (a mean response)."""
+    pattern common to every condition (a mean response); with cats (the
+    study's category patterns) a share --category of each condition's
+    variance in its half's."""
     x = rng.standard_normal(shape) * a.signal
     if a.shared > 0:
         common = rng.standard_normal(tuple(1 if i == axis else n for i, n in enumerate(shape))) * a.signal
         x = np.sqrt(1.0 - a.shared) * x + np.sqrt(a.shared) * common
+    if cats is not None:  # a category effect: each half's conditions share a pattern of their own, of equal strength
+        K = shape[axis]
+        x = np.sqrt(1.0 - a.category) * x + np.sqrt(a.category) * np.take(cats, (np.arange(K) >= K // 2).astype(int),
+                                                                          axis=axis)
     if a.amplitude is not None:  # the second half's signal scaled: conditions of unequal signal-to-noise
         K = shape[axis]
         scale = np.ones(K)
@@ -225,8 +242,9 @@ def oskern_study(a, models, i):
         if a.trials:
             count[:K // 2], count[K // 2:] = a.trials
         rows = ["Subj Observation Condition Partition InputFile"]
+        cats = category_patterns(rng, a, (K, T, F), 0)
         for s in range(a.subjects):
-            truth = true_patterns(rng, a, (K, T, F), 0)
+            truth = true_patterns(rng, a, (K, T, F), 0, cats)
             for c in range(K):
                 for r in range(count[c]):
                     x = truth[c] + rng.standard_normal((T, F)) * sd[c]
@@ -294,10 +312,11 @@ def rate_se(per_study):
 
 def summarise(a, res, models, what):
     print("# %s: %d studies, %d subjects, %d conditions, noise variance ratio %g (second half of the conditions), "
-          "%strue patterns' sd %g%s%s, %scompare %s, nperm %d, seed %d" % (
+          "%strue patterns' sd %g%s%s%s, %scompare %s, nperm %d, seed %d" % (
               what, len(res), a.subjects, a.conditions, a.ratio,
               "trials %d and %d, " % tuple(a.trials) if a.trials else "", a.signal,
               " (%g of their variance shared by the conditions)" % a.shared if a.shared else "",
+              " (%g of their variance in a pattern of their half's category)" % a.category if a.category else "",
               ", the second half's signal scaled by %g" % a.amplitude if a.amplitude is not None else "",
               "-center_conditions %s, " % a.center if getattr(a, "center", None) else "", a.compare, a.nperm,
               a.seed))
@@ -444,6 +463,11 @@ def main():
     # The second half's true patterns scaled by A (with --shared 1, patterns of
     # one shape): signal-to-noise unequal where the noise is equal.
     ap.add_argument("--amplitude", type=float, default=None)
+    # A share F of each condition's true pattern variance in a pattern of its
+    # category (the first half of the conditions one, the second another;
+    # one pair for the study), both of one expected strength: a real effect
+    # that parts the halves.
+    ap.add_argument("--category", type=float, default=0.0)
     ap.add_argument("--center", choices=("subject", "partition"), default=None)  # Oskern's -center_conditions
     ap.add_argument("--nperm", type=int, default=2000)
     ap.add_argument("--jobs", type=int, default=4)

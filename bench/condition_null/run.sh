@@ -60,6 +60,13 @@
 #   signal_equal  the same at equal signal (scaled by 1), 12 and 60
 #            subjects, Oskern corr, cosine and euclid and Quorrel's
 #            one estimate a condition: where the warning must not fire;
+#   signal_mild  the signal part's Oskern designs with the second half's
+#            patterns at 0.8 of the first's strength, at every size (the
+#            rows of milder ratios);
+#   category  a true category effect at equal signal (--category 0.5 and 1:
+#            each half's conditions share a pattern of the study's own, of
+#            equal expected strength), Oskern corr, cosine and euclid at 12
+#            and 24 subjects: where the signal warning must not fire;
 #   shared_sizes  the shared part's designs (-nperm 500) at 20, 30, 40
 #            and 60 subjects;
 #   fresh_classic, fresh_xn, fresh_corr, fresh_cosine, fresh_euclid
@@ -306,6 +313,34 @@ for sz in 12 60; do
       --shared 1 --amplitude 1 --models half,split,three --nperm 500
     design signal_equal classic norow --subjects "$sz" --conditions 8 --ratio 1 --input betas --neural $m \
       --signal 1 --shared 1 --amplitude 1 --models half,split,three --nperm 500
+  done
+done
+# Milder unequal signal (the second half's patterns at 0.8 of the first's
+# strength, patterns of one shape), the rows the warning quotes for runs
+# whose ratio lies below 3.33's, at every size.
+n=4400
+for amp in 0.8; do
+  for sz in $SIGNAL_SIZES; do
+    few=""
+    [ "$sz" -ge 30 ] && few="--studies 100"
+    for m in corr cosine euclid; do
+      # shellcheck disable=SC2086
+      design signal_mild oskern row --subjects "$sz" --conditions 12 --ratio 1 --metric $m --features 36 --signal 1 \
+        --shared 1 --amplitude $amp --models half,split,three --nperm 500 $few
+    done
+  done
+done
+# A true category effect at equal signal: each half's conditions share a
+# pattern of their own (one pair for the study, every subject's alike), of
+# equal expected strength, whose realized norms differ by chance: where the
+# warning must not fire.
+n=4500
+for cat in 0.5 1; do
+  for sz in 12 24; do
+    for m in corr cosine euclid; do
+      design category oskern norow --subjects "$sz" --conditions 12 --ratio 1 --metric $m --features 36 --signal 1 \
+        --category $cat --models half,split,three --nperm 500
+    done
   done
 done
 # The designs of the shared part at every size from 20 subjects to 60.

@@ -31,7 +31,11 @@ dravik_bench.write_subjects, a shared signal plus noise each; fixed seeds):
   perm26  26 subjects x 200 time points x 2,000 voxels (20 x 20 x 5), two
           groups of 13, seed 2 (perm_paths.py's table26);
   small   20 subjects x 150 time points x 3,200 voxels (20 x 20 x 8), two
-          groups of 10, seed 5.
+          groups of 10, seed 5;
+  cond10, cond40  10 (seed 6) or 40 (seed 7) subjects x 100 time points x
+          2,000 voxels (20 x 20 x 5) in two conditions of a stimulus each,
+          every subject's gain drawn afresh per condition (the condition
+          test's cases).
 """
 import os
 import re
@@ -42,6 +46,7 @@ import subprocess
 import sys
 import time
 
+import nibabel as nib
 import numpy as np
 
 from dravik_bench import make as make_grid20
@@ -49,6 +54,22 @@ from dravik_bench import write_subjects
 from store_paths import make as make_store
 
 GROUPS10 = ["A" if s < 10 else "B" for s in range(20)]
+
+def write_conditions(rng, d, ns, shape, t):
+    """ns float32 subjects of shape x t in two conditions C1 and C2 (a
+    stimulus each, every subject's gain drawn afresh per condition, plus
+    noise), and their data table."""
+    stim = rng.standard_normal((2,) + shape + (t,)).astype(np.float32)
+    with open(os.path.join(d, "table.txt"), "w") as f:
+        f.write("Subj Condition InputFile\n")
+        for s in range(ns):
+            for c in range(2):
+                gain = np.float32(0.6 * np.exp(0.5 * rng.standard_normal()))
+                x = (gain * stim[c] + rng.standard_normal(shape + (t,), dtype=np.float32)).astype(np.float32)
+                name = os.path.join(d, "c%02d_%d.nii" % (s, c + 1))
+                nib.save(nib.Nifti1Image(x, np.eye(4)), name)
+                f.write("s%02d C%d %s\n" % (s, c + 1, name))
+
 
 FIXTURES = {
     "store": lambda d: make_store(d),
@@ -60,6 +81,8 @@ FIXTURES = {
                                        ["A" if s < 13 else "B" for s in range(26)]),
     "small": lambda d: write_subjects(np.random.default_rng(5), os.path.join(d, "table.txt"),
                                       os.path.join(d, "s%02d.nii"), 20, (20, 20, 8), 150, GROUPS10),
+    "cond10": lambda d: write_conditions(np.random.default_rng(6), d, 10, (20, 20, 5), 100),
+    "cond40": lambda d: write_conditions(np.random.default_rng(7), d, 40, (20, 20, 5), 100),
 }
 
 # name: (fixture, arguments; FIX stands for the fixture's folder)
@@ -96,6 +119,17 @@ CASES = {
     "boot_loo": ("small", "-dataTable @FIX/table.txt -isc_method loo -nboot 1000"),
     "shift1000": ("grid20", "-dataTable @FIX/temporal.txt -temporal_null timeshift -nnull 1000"),
     "phase1000": ("grid20", "-dataTable @FIX/temporal.txt -mask FIX/mask480.nii -temporal_null phase -nnull 1000"),
+    # The condition test (a changed test: run with DIFFER_OK).
+    "cond10_median": ("cond10", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000"),
+    "cond10_mean": ("cond10", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000 -summary fisher_mean"),
+    "cond10_loo_median": ("cond10", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000 -isc_method loo"),
+    "cond10_loo_mean": ("cond10", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000 -isc_method loo "
+                        "-summary fisher_mean"),
+    "cond40_median": ("cond40", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000"),
+    "cond40_mean": ("cond40", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000 -summary fisher_mean"),
+    "cond40_loo_median": ("cond40", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000 -isc_method loo"),
+    "cond40_loo_mean": ("cond40", "-dataTable @FIX/table.txt -condition_contrast C1 C2 -ncondperm 1000 -isc_method loo "
+                        "-summary fisher_mean"),
 }
 
 RUN_STAMPS = [

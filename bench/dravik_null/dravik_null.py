@@ -25,6 +25,8 @@ KEYs (defaults in brackets):
   gsd1, gsd2 log-normal spread of each group's gains per subject and voxel;
              group B's scale is set so that both groups have the same
              population ISC for the summary measured [0, 0]
+  fresh      cond: 1 draws each subject's gain at a voxel afresh in each
+             condition (else one gain for both conditions) [0]
   noise      normal, t3 (Student t with 3 degrees of freedom) or skew
              (chi-square with 2 degrees of freedom, skewness 2), scaled to
              unit variance [normal]
@@ -42,7 +44,8 @@ KEYs (defaults in brackets):
              study) [none]
   blen       points a burst lasts [5]
   censor     FRAC: that share of the time points censored (-censor; the
-             same points for every subject, new ones each study) [0]
+             same points for every subject, new ones each study; each
+             stimulus of unit variance over the points kept) [0]
   frac       events: the share of each subject's frames taken as events [0.1]
   extra      more Dravik options, '+' for a blank
 
@@ -72,7 +75,7 @@ import numpy as np
 LEVEL = 0.05 * (1 + 1e-6)  # 0.05 and its single-precision form
 ENV = dict(os.environ, ORNU_DONT_LOGFILE="YES", ORNU_NO_OPTION_HINT="YES", ORNU_MESSAGE_COLORIZE="NO")
 DEFAULTS = dict(test="perm", n1="6", n2="20", T="100", ar1="0,0", ar2="0,0", gain="0", gsd1="0", gsd2="0",
-                noise="normal", outlier="0", stim="", nperm="500", vox="32", extra="", null="phase",
+                noise="normal", outlier="0", stim="", fresh="0", nperm="500", vox="32", extra="", null="phase",
                 burst="", blen="5", censor="0", frac="0.1",
                 methods="pairwise/median,pairwise/fisher_mean,loo/median,loo/fisher_mean")
 
@@ -186,6 +189,11 @@ def make_study(rng, work, c, summary):
     phi = np.concatenate([uniform(rng, c["ar1"], (n1, V)), uniform(rng, c["ar2"], (n2, V))])
     g = np.concatenate([gain * np.exp(gsd1 * rng.standard_normal((n1, V))),
                         scale2 * np.exp(gsd2 * rng.standard_normal((n2, V)))])
+    # Gains drawn afresh per condition: a subject's two conditions are
+    # exchangeable, yet its gain differs between them.
+    gk = [g] + [np.concatenate([gain * np.exp(gsd1 * rng.standard_normal((n1, V))),
+                                scale2 * np.exp(gsd2 * rng.standard_normal((n2, V)))])
+                for _ in range(nc - 1) if c["fresh"] == "1"]
     shape = (V, 1, 1)
     if c["test"] in ("edges", "events"):
         save(os.path.join(work, "atlas.nii"), np.arange(1, V + 1).reshape(shape))
@@ -194,6 +202,11 @@ def make_study(rng, work, c, summary):
         keep = np.ones(T, int)
         keep[rng.choice(T, size=int(round(float(c["censor"]) * T)), replace=False)] = 0
         np.savetxt(os.path.join(work, "censor.1D"), keep, fmt="%d")
+        # Each stimulus of unit variance over the retained points: else the
+        # two conditions' stimuli keep unequal shares of their variance, and
+        # their population ISC differs.
+        k = keep.astype(bool)
+        stim = (stim - stim[..., k].mean(-1, keepdims=True)) / stim[..., k].std(-1, keepdims=True)
     rows = ["Subj Group Condition InputFile" if two else "Subj Group InputFile"]
     series = {}
     for s in range(n):
@@ -202,7 +215,8 @@ def make_study(rng, work, c, summary):
             noise = ar_noise(rng, c["noise"], phi[s], T) * sd
             if c["outlier"] == "1" and s == 0:
                 noise *= 5.0
-            data = (g[s][:, None] * stim[int(s >= n1) if own else k] + noise).reshape(shape + (T,))
+            gs = gk[k if len(gk) > 1 else 0][s]
+            data = (gs[:, None] * stim[int(s >= n1) if own else k] + noise).reshape(shape + (T,))
             name = "s%02d_c%d.nii" % (s, k + 1)
             save(os.path.join(work, name), data)
             if k == 0:
@@ -360,7 +374,7 @@ def cell(bindir, work, seed, studies, kv):
                 t[2] += int(pf.min() <= LEVEL)
                 shares.setdefault((method, summary, name), []).append((p <= LEVEL).mean())
     head = " ".join("%s=%s" % (k, c[k]) for k in ("test", "n1", "n2", "T", "ar1", "ar2", "gain", "gsd1", "gsd2",
-                                                   "noise", "outlier", "stim", "null", "nperm", "vox", "burst",
+                                                   "noise", "outlier", "stim", "fresh", "null", "nperm", "vox", "burst",
                                                    "blen", "censor", "frac", "extra")
                     if c[k] != DEFAULTS[k] or k in ("test", "n1", "n2", "T") or (k == "frac" and c["test"] == "events"))
     for (method, summary, name), (rej, tests, fw) in sorted(tally.items()):

@@ -18,8 +18,12 @@
 # subjects, and -nperm on such data; with the share of studies the run warned
 # of it), stationary (the share of stationary null studies, autocorrelated,
 # heavy-tailed and skewed noise and real ISC among them, that the run warns
-# of bursts) and cond300 (the condition test over families of 300 voxels, 45,
-# 100 and 200 time points and with censoring) and events (-edges_events:
+# of bursts), cond300 (the condition test over families of 300 voxels, 45,
+# 100 and 200 time points and with censoring), condfresh (the condition
+# test where each subject's gain at a voxel is drawn afresh per condition:
+# one group of 10, 20 and 40 subjects, AR 0, 0.5 and 0.7-0.9, one stimulus
+# for both conditions or one of its own each, and -condition_exact, 50
+# voxels) and events (-edges_events:
 # the frames' event counts against shifting each subject alone, 10 subjects
 # and 40 time points as for edges, 20 subjects and 100 time points, two
 # groups, a fifth, a tenth or a twentieth of the frames, autocorrelated and
@@ -73,6 +77,17 @@ for part in $PARTS; do
     cell test=cond n1=10 n2=0 gain=0.6 gsd1=0.5 gsd2=0.5 outlier=1
     cell test=cond n1=10 n2=0 gain=0.6 gsd1=0.5 gsd2=0.5 noise=t3
     cell test=cond n1=10 n2=0 gain=0.6 gsd1=0.5 gsd2=0.5 noise=skew
+    ;;
+  condfresh)
+    # Nothing differs between the conditions in the population, yet each
+    # subject's gain at a voxel differs between them (drawn afresh).
+    CF="test=cond n2=0 vox=50 gain=0.6 gsd1=0.5 gsd2=0.5 fresh=1"
+    for n in 10 20 40; do
+      for ar in 0,0 0.5,0.5 0.7,0.9; do
+        for st in stim=1 stim=2; do cell $CF n1=$n ar1=$ar $st; done
+      done
+    done
+    for st in stim=1 stim=2; do cell $CF n1=10 $st extra=-condition_exact; done
     ;;
   temporal)
     for null in phase timeshift; do
@@ -135,6 +150,12 @@ for part in $PARTS; do
         cell $C3 n1=10 T=$T censor=$cen gsd1=0.5 gsd2=0.5
       done
       cell test=cond n1=20 n2=0 vox=300 gain=0.4 T=$T
+    done
+    # Gains drawn afresh per condition, with one stimulus for both and with one of its own each.
+    for T in 45 100 200; do
+      for cen in 0 0.1; do
+        for st in stim=1 stim=2; do cell $C3 n1=10 T=$T censor=$cen gsd1=0.5 gsd2=0.5 fresh=1 $st; done
+      done
     done
     cell $C3 n1=10 T=45 noise=t3
     cell $C3 n1=10 T=45 ar1=0.6,0.9

@@ -10,11 +10,11 @@
 #   or 20 of the 30);
 #   the paired test with 1, 3 or 6 of 12 or 20 subjects at 0 in the second
 #   condition only (1sided also in the first), the values centred on 0, 1,
-#   3 or 100;
+#   3, 10 or 100;
 # PART fresh: other seeds, the designs of the warning's checks (check with
 # zero_subjects.py check): the two-sample ones above at 6 and 18, 18 and 6
 # and 10 and 30, every subject of the 18 at 0 in a ball of its own, paired
-# 3 of 12 centred on 1 and on 100, 1sided sign flips, 13 subjects (no
+# 3 of 12 centred on 1, 10 and 100, 6 of 20 on 30, 1sided sign flips, 13 subjects (no
 # measured size), and maps rounded to steps of 0.01 (no zeros but values:
 # how often the run warns, 300 studies each).
 # Each line: the shares of voxels at p <= 0.05 and of studies with a
@@ -103,6 +103,15 @@ if [ "$PART" = table ]; then
       done
     done
   done
+  # a baseline between 3 and 100, where the rates already reach 100's
+  for n in 12 20; do
+    for sided in "" sided:1sided; do
+      for k in 1 3 6; do
+        cell "$STUDIES" paired $n $k base:10 $sided
+        [ -n "$sided" ] && cell "$STUDIES" paired $n $k base:10 zeros:first $sided
+      done
+    done
+  done
 fi
 if [ "$PART" = fresh ]; then
   for test in pooled unpooled; do
@@ -122,6 +131,9 @@ if [ "$PART" = fresh ]; then
   cell 300 signflip 13 0 step:0.01
   cell 300 pooled 12 12 0 step:0.01
   cell 300 paired 12 0 step:0.01
+  cell "$STUDIES" paired 12 3 base:10
+  cell "$STUDIES" paired 12 3 base:10 sided:1sided
+  cell "$STUDIES" paired 20 6 base:30
 fi
 xargs -P "${JOBS:-4}" -L 1 sh -c 'py=$0 zs=$1 bin=$2 work=$3; seed=$4; shift 4; exec nice -n 10 "$py" "$zs" cell "$bin" "$work/w$seed" "$seed" "$@"' \
   "$PY" "$HERE/zero_subjects.py" "$BIN" "$WORK" < "$CELLS" | tee "$WORK/results.txt"

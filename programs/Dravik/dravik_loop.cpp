@@ -16,6 +16,7 @@
 #include "analysis/resample_sets.h"
 #include "analysis/subject_subsets.h"
 #include "dataset/series/fft.h"
+#include "programs/Dravik/dravik_condition_swaps.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_estimators.h"
@@ -222,54 +223,43 @@ void group_permutation_data(ctx &x, worker &w, int u, int c, const float *mat, c
   record_test(f, w, FAM_PERM, test, zobs, w.nulls.data());
 }
 
-// The within-subject condition test of unit u: every group's contrast
-// effect (and, with two groups, their difference) flipped by the swap
-// rows' signs through its subject and pair parts.  A swap of a subject's two
-// series is not made: when the conditions' stimuli differ, a swapped
-// subject's series is out of step with the others' in its slot, and every
-// null difference shrinks towards 0 (10-20 subjects, two stimuli of equal
-// ISC: p < 0.05 in 8-10% of null tests).  eff: the observed effects; gm:
-// each group's members taking part.
 // Every condition effect of unit u marked as a test without a statistic.
 void no_condition_tests(ctx &x, int u) {
   family &f = *x.fam[FAM_SWAP];
   for (int e = 0; e < x.res.lay.E; e++) f.none[size_t(e) * size_t(x.in.U) + size_t(u)] = 1;
 }
 
-void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> &eff,
+// The within-subject condition test of unit u: every group's contrast
+// effect (and, with two groups, their difference) over the swap rows, each
+// row's contrast studentised (dravik_condition_swaps.h).  eff: the observed
+// effects; gm: each group's members taking part.
+void condition_swaps(ctx &x, worker &w, int u, int Tv, const std::vector<float> &eff,
                      const std::vector<std::vector<int>> &gm) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, E = x.res.lay.E, S = x.sets.swaps->nrow;
   family &f = *x.fam[FAM_SWAP];
   const size_t U = size_t(x.in.U);
+  const unsigned char *rows = x.sets.swaps->rows.data();
   // An effect without an estimate, or whose observed z cannot be formed, has no test.
   for (int e = 0; e < E; e++)
     if (!std::isfinite(eff[size_t(e)])) f.none[size_t(e) * U + size_t(u)] = 1;
-  if (x.cfg.estimator == 1) {
-    w.cm1.resize(size_t(n) * n);
-    w.cm2.resize(size_t(n) * n);
-    for (int i = 0; i < n; i++)
-      for (int j = 0; j < n; j++) {
-        w.cm1[size_t(i) * n + j] = w.cmat[size_t(i) * 2 * n + j];
-        w.cm2[size_t(i) * n + j] = w.cmat[size_t(i + n) * 2 * n + (j + n)];
-      }
-    isc_stud_prepare_pairs(w.su1, n, w.cm1.data(), x.cfg.summary);
-    isc_stud_prepare_pairs(w.su2, n, w.cm2.data(), x.cfg.summary);
-  } else if (!isc_stud_prepare_loo(w.su1, n, Tv, w.cblock.data(), x.cfg.correlation, x.cfg.summary, w.sw) ||
-             !isc_stud_prepare_loo(w.su2, n, Tv, w.cblock.data() + size_t(n) * Tv, x.cfg.correlation,
-                                   x.cfg.summary, w.sw)) {
-    return no_condition_tests(x, u);
-  }
-  w.fparts.resize(size_t(ng));
-  for (int g = 0; g < ng; g++)
-    if (!isc_flip_parts_make(w.su1, w.su2, int(gm[size_t(g)].size()), gm[size_t(g)].data(), w.sw, w.fparts[size_t(g)]))
-      return no_condition_tests(x, u);
-  std::vector<float> &cn = w.cnulls;  // E x S
-  w.rowvar.resize(size_t(S));
+  w.swapu.resize(size_t(ng));
   for (int g = 0; g < ng; g++) {
-    isc_flip_rows(w.fparts[size_t(g)], false, S, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
+    const std::vector<int> &mem = gm[size_t(g)];
+    const bool ok = x.cfg.estimator == 1
+                        ? isc_swap_prepare_pairs(w.swapu[size_t(g)], n, w.cmat.data(), int(mem.size()), mem.data(),
+                                                 x.cfg.summary)
+                        : isc_swap_prepare_loo(w.swapu[size_t(g)], n, Tv, w.cblock.data(), x.cfg.correlation,
+                                               int(mem.size()), mem.data(), x.cfg.summary, w.swapw);
+    if (!ok) return no_condition_tests(x, u);
+  }
+  std::vector<float> &cn = w.cnulls;  // E x S
+  w.rowvar.resize(size_t(S) * ng);
+  for (int g = 0; g < ng; g++) {
+    isc_stat_var *rv = w.rowvar.data() + size_t(g) * S;
+    isc_swap_scores(w.swapu[size_t(g)], S, rows, n, w.swapw, rv);
     for (int r = 0; r < S; r++) {
-      const isc_stat_var &v = w.rowvar[size_t(r)];
+      const isc_stat_var &v = rv[r];
       const float z = v.var > 0.0 ? float(isc_stud_t_to_z(v.stat / std::sqrt(v.var), v.df)) : NAN;
       if (!std::isfinite(z)) {
         if (r == 0) f.none[size_t(g) * U + size_t(u)] = 1;  // row 0: the observed signs
@@ -279,19 +269,15 @@ void condition_flips(ctx &x, worker &w, int u, int Tv, const std::vector<float> 
     }
   }
   if (ng == 2) {
-    // The difference of the two contrasts: each group's parts spread about
-    // its own contrast (its rows centred), the observed difference in row 0.
-    w.rowvar2.resize(size_t(S));
-    isc_flip_rows(w.fparts[0], true, S, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
-    isc_flip_rows(w.fparts[1], true, S, x.sets.swaps->rows.data(), n, w.sw, w.rowvar2.data());
+    // The difference of the two contrasts: the Welch z of the two groups'
+    // rows, the observed difference in row 0.
     for (int r = 0; r < S; r++) {
-      cn[size_t(2) * S + r] = isc_stud_welch_z(w.rowvar[size_t(r)], w.rowvar2[size_t(r)]);
-      if (!std::isfinite(cn[size_t(2) * S + r])) return;
+      cn[size_t(2) * S + r] = isc_stud_welch_z(w.rowvar[size_t(r)], w.rowvar[size_t(S + r)]);
+      if (!std::isfinite(cn[size_t(2) * S + r])) {
+        if (r == 0) f.none[2 * U + size_t(u)] = 1;
+        return;
+      }
     }
-    isc_flip_rows(w.fparts[0], false, 1, x.sets.swaps->rows.data(), n, w.sw, w.rowvar.data());
-    isc_flip_rows(w.fparts[1], false, 1, x.sets.swaps->rows.data(), n, w.sw, w.rowvar2.data());
-    cn[size_t(2) * S] = isc_stud_welch_z(w.rowvar[0], w.rowvar2[0]);
-    if (!std::isfinite(cn[size_t(2) * S])) return void(f.none[2 * U + size_t(u)] = 1);
   }
   for (int e = 0; e < E; e++)
     if (std::isfinite(eff[size_t(e)]))
@@ -345,7 +331,7 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv, const unsigne
     if (std::isfinite(eff[2])) maps[x.res.lay.contrast + 2][u] = eff[2];
   }
   if (x.sets.swaps == nullptr) return;
-  condition_flips(x, w, u, Tv, eff, *gm);
+  condition_swaps(x, w, u, Tv, eff, *gm);
 }
 
 // Full grid with float inputs: the series of unit u of dataset dd, from the

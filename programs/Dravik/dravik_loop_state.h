@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/series/fft.h"
+#include "programs/Dravik/dravik_condition_swaps.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_data_subjects.h"
 #include "programs/Dravik/dravik_estimators.h"
@@ -78,13 +79,13 @@ struct worker {
   isc_split_work splitw;  // the group relabellings' rows (pairwise)
   std::vector<float> cut;  // per relabelling row: the least z the unit's test can see
   // The studentised relabelling tests: the unit's prepared subject values
-  // (su; the contrast's two conditions in su1, su2, their pairwise matrices
-  // in cm1, cm2), scratch, each group's contrast parts and the rows' values.
-  isc_stud_unit su, su1, su2;
+  // (su) and scratch; the condition test's prepared groups (swapu), its
+  // scratch and the rows' values (each group's S rows in turn).
+  isc_stud_unit su;
   isc_stud_work sw;
-  std::vector<float> cm1, cm2;
-  std::vector<isc_flip_parts> fparts;
-  std::vector<isc_stat_var> rowvar, rowvar2;
+  std::vector<isc_swap_unit> swapu;
+  isc_swap_work swapw;
+  std::vector<isc_stat_var> rowvar;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0, flat_boot = 0;
   // Subjects without data: the flags of the series of up to kIscLanes + 1
   // units (nd each, condition-major), each group's members with data at

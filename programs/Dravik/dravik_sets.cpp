@@ -49,26 +49,28 @@ void isc_draw_subject_sets(const isc_config &cfg, const isc_design &d, isc_draws
 
 namespace {
 
-// The condition test's null rates where the two conditions have stimuli of
-// their own and equal ISC (bench/dravik_null/run.sh, part cond300: 300
-// voxels a study, 500 sign patterns, 200 studies a cell; subjects alike or
-// whose gains spread, 10 or 20 subjects, t3 and autocorrelated noise, two
-// groups whose noise and gains differ): at each number of retained time
-// points, the largest share of studies with a family-wise p <= 0.05 and of
-// tests with p <= 0.05 over those designs, for the pairwise median, the
-// pairwise Fisher mean, the leave-one-out median and its Fisher mean.
+// The condition test's null rates (bench/dravik_null/run.sh, part cond300:
+// 300 voxels a study, 500 swap rows, 200 studies a cell; 10 subjects whose
+// gains are alike in both conditions or drawn afresh per condition, with a
+// stimulus of its own per condition or one for both, with and without a
+// tenth of the time points censored, 20 subjects, t3 and autocorrelated
+// noise, two groups of 13 whose noise and gains differ): at each number of
+// retained time points, the largest share of studies with a family-wise p
+// <= 0.05 and of tests with p <= 0.05 over those designs, for the pairwise
+// median, the pairwise Fisher mean, the leave-one-out median and its Fisher
+// mean.
 struct swap_row {
   int T;           // retained time points
   const char *as;  // how the bench had them
   float fwe[4], p05[4];
 };
 const swap_row kSwapRows[] = {
-    {41, "41 of 45 time points retained", {0.040f, 0.085f, 0.105f, 0.025f}, {0.058f, 0.065f, 0.069f, 0.069f}},
-    {45, "45 time points", {0.095f, 0.065f, 0.175f, 0.055f}, {0.058f, 0.056f, 0.072f, 0.062f}},
-    {90, "90 of 100 time points retained", {0.030f, 0.070f, 0.095f, 0.060f}, {0.062f, 0.064f, 0.069f, 0.070f}},
-    {100, "100 time points", {0.055f, 0.080f, 0.100f, 0.085f}, {0.054f, 0.057f, 0.059f, 0.060f}},
-    {180, "180 of 200 time points retained", {0.060f, 0.100f, 0.150f, 0.075f}, {0.060f, 0.065f, 0.061f, 0.072f}},
-    {200, "200 time points", {0.060f, 0.100f, 0.105f, 0.120f}, {0.054f, 0.055f, 0.056f, 0.058f}},
+    {41, "41 of 45 time points retained", {0.050f, 0.040f, 0.065f, 0.050f}, {0.049f, 0.049f, 0.053f, 0.049f}},
+    {45, "45 time points", {0.070f, 0.060f, 0.075f, 0.065f}, {0.051f, 0.053f, 0.056f, 0.049f}},
+    {90, "90 of 100 time points retained", {0.060f, 0.045f, 0.075f, 0.055f}, {0.050f, 0.051f, 0.051f, 0.051f}},
+    {100, "100 time points", {0.050f, 0.070f, 0.040f, 0.050f}, {0.050f, 0.051f, 0.053f, 0.051f}},
+    {180, "180 of 200 time points retained", {0.055f, 0.050f, 0.070f, 0.060f}, {0.049f, 0.048f, 0.050f, 0.049f}},
+    {200, "200 time points", {0.065f, 0.090f, 0.065f, 0.070f}, {0.050f, 0.050f, 0.051f, 0.050f}},
 };
 
 }  // namespace
@@ -80,10 +82,10 @@ void isc_warn_condition_swaps(const isc_config &cfg, int T) {
     if (std::abs(row.T - T) < std::abs(r->T - T)) r = &row;
   const int k = (cfg.estimator == 1 ? 0 : 2) + (cfg.summary == 1 ? 0 : 1);
   WARNING_message(
-      "Dravik: on null data of two conditions with different stimuli (300 voxels, %s; this run\n"
-      "       keeps %d), the condition test's family-wise p was <= 0.05 in up to %.3f of studies (p <= 0.05\n"
-      "       in at most %.3f of tests) under -isc_method %s -summary %s; families of more voxels were not\n"
-      "       measured",
+      "Dravik: on null data of two conditions (10-20 subjects, a stimulus of their own or one for both,\n"
+      "       gains alike or drawn afresh per condition; 300 voxels, %s; this run keeps %d),\n"
+      "       the condition test's family-wise p was <= 0.05 in up to %.3f of studies (p <= 0.05 in at most\n"
+      "       %.3f of tests) under -isc_method %s -summary %s; families of more voxels were not measured",
       r->as, T, double(r->fwe[k]), double(r->p05[k]), cfg.estimator == 1 ? "pairwise" : "loo",
       cfg.summary == 1 ? "median" : "fisher_mean");
 }

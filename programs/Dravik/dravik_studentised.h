@@ -22,17 +22,8 @@
 //   (a share of indicators alone would not see them, a smoothed share
 //   would understate the spread of a median of a few values).
 // A group difference is a Welch t brought to the normal scale by its
-// Satterthwaite degrees of freedom.
-//
-// A condition contrast is tested by sign flips of the subjects' parts of
-// its pair values (and of the products of two subjects' signs for the pair
-// parts), never by exchanging a subject's two series, which puts a subject
-// out of step with the others' stimulus when the conditions' stimuli
-// differ.  The flips keep the observed contrast's own terms, so a median's
-// contrast is taken as the shares of the pairs (or subjects) above the
-// median of both conditions together (the median test), which needs no
-// density: with a few subjects a density at the median is too uncertain to
-// divide a fixed contrast by.  Local to Dravik.
+// Satterthwaite degrees of freedom.  (The condition test's statistics are
+// dravik_condition_swaps.h's.)  Local to Dravik.
 #pragma once
 
 #include <cstdint>
@@ -99,39 +90,3 @@ float isc_stud_welch_z(const isc_stat_var &a, const isc_stat_var &b);
 // approximation: within 0.1 of the exact quantile for df >= 2 and |t| <= 15,
 // and exact in the limit), monotone in t.
 double isc_stud_t_to_z(double t, double df);
-
-// A group's condition contrast, split for sign flips: the contrast d of the
-// kept members' pair values iota (their mean), iota_ij = d + a_i + a_j +
-// e_ij with subject parts a (centred) and pair residuals e.
-struct isc_flip_parts {
-  int m = 0;
-  double d = 0.0;
-  std::vector<int> subj;  // m: the kept members' subjects
-  std::vector<double> a;  // m
-  std::vector<double> e;  // m x m, zero diagonal
-  double sum_e2 = 0.0;    // the residuals' squares over the pairs
-  double var_floor = 0.0;  // the least variance of a flipped contrast (a median's: of half a value's share)
-};
-
-// The parts of the contrast C1 - C2 of the nmem members mem from the two
-// conditions' units (both pairwise or both leave-one-out, one summary):
-// pairwise, the pairs' z differences (median: each pair's share above the
-// median of both conditions' pairs in C1 less in C2); leave-one-out, the
-// pair values of the jackknife of the contrast of the two conditions' mean
-// terms (z, or shares above the median of both conditions' z)
-// from its leave-one-out and leave-two-out values (a member whose series
-// is flat in either condition is left out).  False when fewer than 3
-// members remain or a part cannot be formed.
-bool isc_flip_parts_make(const isc_stud_unit &c1, const isc_stud_unit &c2, int nmem, const int *mem,
-                         isc_stud_work &w, isc_flip_parts &p);
-
-// Sign flips of nrow rows of a group's contrast: row r flips kept member k
-// when swap[r * stride + p.subj[k]] is 1.  Each flipped set of
-// pair values is s_i a_i + s_j a_j + s_i s_j e_ij plus, when centred is
-// false, d; out[r] receives its mean, variance (the pair statistic's
-// decomposition) and nmem - 1 degrees of freedom.  Uncentred rows test a
-// contrast of 0 (the identity row gives the observed contrast); centred rows
-// spread a contrast about its own value (for a difference of two groups'
-// contrasts).
-void isc_flip_rows(const isc_flip_parts &p, bool centred, int nrow, const unsigned char *swap, int stride,
-                   isc_stud_work &w, isc_stat_var *out);

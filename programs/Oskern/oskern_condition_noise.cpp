@@ -56,9 +56,12 @@ void pattern_signal(const trdm_options &o, int C, int m, std::vector<double> &me
 
 // Subject s's C log noise variances in one cell, and with the ordinary
 // metrics (signal not null) the C log signal-to-noise ratios of its
-// condition patterns.
+// condition patterns; means (where given) receives those patterns, C x m
+// values as the signal reads them (centred across the conditions where the
+// run centres them), and *mlen their m.
 void subject_noise(const trdm_options &o, const trdm_observations &ob, const std::vector<int> &list, int s,
-                   int start, int nfeat, const int *feat, int nsel, float *out, float *signal) {
+                   int start, int nfeat, const int *feat, int nsel, float *out, float *signal,
+                   std::vector<double> *means = nullptr, int *mlen = nullptr) {
   const int C = ob.ncond();
   for (int c = 0; c < C; c++) out[c] = kNaN;
   if (o.crossnobis) {
@@ -104,6 +107,98 @@ void subject_noise(const trdm_options &o, const trdm_observations &ob, const std
     out[c] = log_or_nan(ss / (double(n - 1) * m) / double(n));
   }
   if (signal != nullptr) pattern_signal(o, C, m, mean, out, signal);
+  if (means != nullptr) *means = mean, *mlen = m;
+}
+
+// The similarity of two patterns of m values as the metric reads their
+// shape: their correlation (corr), else their cosine; NaN without spread.
+double shape_similarity(const trdm_options &o, const double *x, const double *y, int m) {
+  double mx = 0.0, my = 0.0;
+  if (o.metric == TRDM_CORR) {
+    for (int k = 0; k < m; k++) mx += x[k], my += y[k];
+    mx /= m, my /= m;
+  }
+  double sxy = 0.0, sxx = 0.0, syy = 0.0;
+  for (int k = 0; k < m; k++) {
+    const double a = x[k] - mx, b = y[k] - my;
+    sxy += a * b, sxx += a * a, syy += b * b;
+  }
+  return sxx > 0.0 && syy > 0.0 ? sxy / std::sqrt(sxx * syy) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Whether the conditions whose signal-to-noise differs share a shape, at
+// the cells whose test of equal signal-to-noise rejects: per subject and
+// cell each two conditions' patterns' correlation (as the metric reads a
+// shape), against what one shape would give them, the root of the product
+// of their reliabilities (what the trials' noise leaves of each pattern),
+// both summed with the weight of the squared difference of the two
+// conditions' mean levels over those cells, so that the pairs whose
+// strength differs speak; they share one where the ratio of the sums is
+// above 0.5, or where no pair holds more than noise.  Patterns of
+// unrelated shape (a true effect whose patterns' own norms differ, as two
+// categories' of equal expected strength) correlate by chance alone,
+// about 1 / sqrt(m) for m values: their distances hold a difference of
+// shape, not of strength alone.
+struct shape_share {
+  bool told = false;  // some pair held more than noise
+  double r = 0.0;     // the ratio of the sums
+  bool shared() const { return !told || r > 0.5; }
+};
+shape_share strengths_share_a_shape(const trdm_options &o, const trdm_observations &ob,
+                                    const std::vector<std::vector<int>> &lists, const trdm_feature_axis &fx,
+                                    const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st,
+                                    const std::vector<THD_condition_noise_test> &tests,
+                                    const THD_condition_noise_tally &tally) {
+  const int S = ob.nsubj(), C = ob.ncond(), W = win.n, NB = nb != nullptr ? nb->n : 1, cells = NB * W;
+  // The cells the tally counts as rejecting, at its cut.
+  const double cut = THD_CONDITION_NOISE_LEVEL / std::max<size_t>(1, tally.p.size());
+  auto rejects = [&](int cell) {
+    const THD_condition_noise_test &t = tests[(size_t)cell];
+    return t.nsubj > 0 && t.p <= cut && (int)t.level.size() == C;
+  };
+  // The conditions' mean levels over the rejecting cells, and each pair's weight.
+  std::vector<double> level((size_t)C, 0.0);
+  for (int cell = 0; cell < cells; cell++)
+    if (rejects(cell))
+      for (int c = 0; c < C; c++) level[(size_t)c] += tests[(size_t)cell].level[(size_t)c];
+  std::vector<double> weight((size_t)C * C, 0.0);
+  for (int c = 0; c < C; c++)
+    for (int d = c + 1; d < C; d++) weight[(size_t)c * C + d] = (level[(size_t)c] - level[(size_t)d]) * (level[(size_t)c] - level[(size_t)d]);
+  const std::vector<unsigned char> &gaps = nb != nullptr ? st.snw_gaps : st.sw_gaps;
+  std::vector<double> means;
+  std::vector<float> noise((size_t)C), signal((size_t)C);
+  double rw = 0.0, wsum = 0.0;
+  for (int cell = 0; cell < cells; cell++) {
+    if (!rejects(cell)) continue;
+    const int k = cell / W, w = cell % W;
+    const int *feat = nb != nullptr ? nb->members[(size_t)k].data() : nullptr;
+    const int nsel = nb != nullptr ? int(nb->members[(size_t)k].size()) : fx.n;
+    for (int s = 0; s < S; s++) {
+      if (gaps[(size_t)s * cells + cell] != TRDM_WINDOW_DATA) continue;
+      int m = 0;
+      subject_noise(o, ob, lists[(size_t)s], s, win.start[(size_t)w], fx.n, feat, nsel, noise.data(), signal.data(),
+                    &means, &m);
+      if (m < 3) continue;
+      // Each condition's reliability: the share of its pattern's variance
+      // (or mean square) that is not the noise of its trials' mean.
+      std::vector<double> rel((size_t)C);
+      for (int c = 0; c < C; c++) rel[(size_t)c] = std::isfinite(signal[(size_t)c]) ? 1.0 - std::exp(-double(signal[(size_t)c])) : 0.0;
+      for (int c = 0; c < C; c++)
+        for (int d = c + 1; d < C; d++) {
+          // A pair with a pattern of noise alone says nothing of a shape.
+          if (!(rel[(size_t)c] > 0.0 && rel[(size_t)d] > 0.0)) continue;
+          const double r = shape_similarity(o, means.data() + (size_t)c * m, means.data() + (size_t)d * m, m);
+          const double wt = weight[(size_t)c * C + d];
+          if (!std::isfinite(r) || !(wt > 0.0)) continue;
+          rw += wt * r;
+          wsum += wt * std::sqrt(rel[(size_t)c] * rel[(size_t)d]);
+        }
+    }
+  }
+  shape_share out;
+  out.told = wsum > 0.0;  // no pair holds more than noise: the warning stands
+  if (out.told) out.r = rw / wsum;
+  return out;
 }
 
 // Where the subjects' trial counts differ across their conditions: the
@@ -130,7 +225,8 @@ std::string trial_counts_clause(const trdm_observations &ob, const std::vector<s
 // signal): what the metric's distances do with it, the rates of the
 // metric's designs of unequal signal, and crossnobis.
 void signal_warn(const trdm_options &o, const char *what, const char *null, bool relabels, int S, int C,
-                 const std::vector<std::string> &names, const THD_condition_noise_tally &tally) {
+                 const std::vector<std::string> &names, const THD_condition_noise_tally &tally,
+                 const shape_share &shape) {
   const int kind = o.metric == TRDM_EUCLID    ? THD_CONDNULL_OSKERN_SIGNAL_EUCLID
                    : o.metric == TRDM_COSINE ? THD_CONDNULL_OSKERN_SIGNAL_COSINE
                                              : THD_CONDNULL_OSKERN_SIGNAL_CORR;
@@ -145,6 +241,16 @@ void signal_warn(const trdm_options &o, const char *what, const char *null, bool
                "\n       noise of each condition mean weakens its correlations), so a model that parts clear"
                "\n       conditions from faint ones fits their signal-to-noise under either null, even where the"
                "\n       true patterns have one shape.";
+  char buf[320];
+  if (shape.told)
+    snprintf(buf, sizeof buf,
+             "\n       The patterns of conditions whose strength differs correlate at %.2f of what one shape would"
+             "\n       give them (weighted by their difference of strength): above 0.5, one shape.",
+             shape.r);
+  else
+    snprintf(buf, sizeof buf,
+             "\n       No two conditions' patterns hold more than noise: whether they share a shape is not known.");
+  carries += buf;
   THD_condition_signal_distance_warn(kind, "Oskern", what, carries.c_str(), null, relabels,
                                      "-metric crossnobis (a Partition column, 2 or more partitions a subject),\n"
                                      "       whose cross-validated distances carry no noise, and read a model that parts\n"
@@ -215,7 +321,14 @@ void trdm_condition_noise_warn(const trdm_options &o, const trdm_observations &o
                                           "       conditions equal noise where you can",
                                           trial_counts_clause(ob, lists), S, C, ob.conditions, tally))
       return;
-    signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally);
+    // A true effect whose patterns' own strengths differ (categories of
+    // unrelated patterns, of equal expected strength) reads as unequal
+    // signal as well: the warning is for conditions whose patterns share a
+    // shape.
+    if (THD_condition_noise_rejected(signal_tally) > 0) {
+      const shape_share shape = strengths_share_a_shape(o, ob, lists, fx, nb, win, st, signal_tests, signal_tally);
+      if (shape.shared()) signal_warn(o, what, null, relabels, S, C, ob.conditions, signal_tally, shape);
+    }
     return;
   }
   // crossnobis, under the condition null: its sign flips take patterns of

@@ -78,8 +78,10 @@ const char kUsage[] =
     "  every test from 12 to 60 subjects, under either null and with every\n"
     "  metric: corr and cosine distances follow the signal-to-noise (the shapes\n"
     "  were alike), euclid and crossnobis the difference of strength itself.\n"
-    "  The run warns where the trials show the signal-to-noise differ, with the\n"
-    "  rates measured there: read such a model as one of signal strength.\n"
+    "  The run warns where the trials show the signal-to-noise differ and the\n"
+    "  conditions of unequal strength share a shape (not where their patterns\n"
+    "  are unrelated, as a category effect's), with the rates measured there:\n"
+    "  read such a model as one of signal strength.\n"
     "\n"
     "OPTIONS\n";
 

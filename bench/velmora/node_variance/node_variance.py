@@ -344,11 +344,12 @@ def read_columns(path):
     return rows[:, 0], np.array(alphas), rows[:, 1:]
 
 
-def largest_2sided(area, edges, k, passes, sd, nmaps, seed):
-    """Per map kind ('unit', 'map sd'; 'own sd' without sd), each map's largest 2sided cluster at every p
-    of MTHRESH_P: arrays [map, p]."""
+def largest_clusters(area, edges, k, passes, sd, nmaps, seed, sided='2sided'):
+    """Per map kind ('unit', 'map sd'; 'own sd' without sd), each map's largest cluster at every p of
+    MTHRESH_P, of |map| (2sided) or of the map itself (1sided): arrays [map, p]."""
     rng = np.random.default_rng(seed)
-    z = stats.norm.isf(np.array(MTHRESH_P) / 2)
+    two = sided == '2sided'
+    z = stats.norm.isf(np.array(MTHRESH_P) / (2 if two else 1))
     kinds = ('unit', 'map sd') if sd is not None else ('own sd',)
     out = {kind: [] for kind in kinds}
     for b in range(0, nmaps, 100):
@@ -359,7 +360,7 @@ def largest_2sided(area, edges, k, passes, sd, nmaps, seed):
         else:
             maps = {'own sd': f / f.std(axis=0, ddof=1)[None, :]}
         for kind, g in maps.items():
-            on = (np.abs(g)[:, :, None] > z[None, None, :]).reshape(g.shape[0], -1)
+            on = ((np.abs(g) if two else g)[:, :, None] > z[None, None, :]).reshape(g.shape[0], -1)
             out[kind].append(largest_many(edges, area, on).reshape(g.shape[1], len(z)))
     return {kind: np.concatenate(v) for kind, v in out.items()}
 
@@ -379,32 +380,37 @@ def largest_many(edges, area, on):
     return best
 
 
-def alphas(binary, work, nsim, nmaps, ntables, depths, seeds=0):
+def alphas(binary, work, nsim, nmaps, ntables, depths, seeds=0, sided='2sided', masks=('none',)):
     vs, ms, os_ = 20270200 + 100 * seeds, 20270301 + 100 * seeds, 20270302 + 100 * seeds
-    print('== even spheres of radius %g, no mask, 30 passes of -sigma 2, -2sided: %d tables of %d simulations '
+    print('== even spheres of radius %g, masks %s, 30 passes of -sigma 2, -%s: %d tables of %d simulations '
           '(Velmora seeds %d..%d) scored on %d maps (numpy seeds %d, unit variance and map sd, and %d, own sd)'
-          % (RADIUS, ntables, nsim, vs + 1, vs + ntables, nmaps, ms, os_))
+          % (RADIUS, ', '.join(masks), sided, ntables, nsim, vs + 1, vs + ntables, nmaps, ms, os_))
     print('   rate: the mean over the tables of the share of maps above the entries, (se): the tables\' spread '
           'over the root of their number and the maps\' binomial part')
-    print('%-7s %-22s %-7s ' % ('nodes', 'table', 'maps') + ' '.join('%15s' % ('alpha %g' % a) for a in ALPHAS))
-    for depth in depths:
+    print('%-7s %-7s %-22s %-7s ' % ('nodes', 'mask', 'table', 'maps') +
+          ' '.join('%15s' % ('alpha %g' % a) for a in ALPHAS))
+    for depth, mk in ((d, m) for d in depths for m in masks):
         xyz, tri = mesh('even', depth)
-        mask = mask_of(xyz, 'none')
+        mask = mask_of(xyz, mk)
         tag = 'even_alphas_%d' % depth
         write_mesh(os.path.join(work, tag + '.asc'), xyz, tri)
+        if mk != 'none':
+            np.savetxt(os.path.join(work, '%s_%s.mask.1D' % (tag, mk)), mask.astype(int), fmt='%d')
         rates = {}  # (table kind, map kind) -> [table][alpha]
         area, edges, k = operators(xyz, tri, mask, 2.0)
         sd, _ = node_sd(k, 30, ms + 5)
-        maxima = largest_2sided(area, edges, k, 30, sd, nmaps, ms)
-        maxima.update(largest_2sided(area, edges, k, 30, None, nmaps, os_))
+        maxima = largest_clusters(area, edges, k, 30, sd, nmaps, ms, sided)
+        maxima.update(largest_clusters(area, edges, k, 30, None, nmaps, os_, sided))
         for t in range(1, ntables + 1):
-            prefix = '%s_t%d' % (tag, t)
+            prefix = '%s_%s_%s_t%d' % (tag, mk, sided, t)
             args = ['-i_fs', tag + '.asc', '-sigma', '2', '-fixed', '-Niter', '30', '-niter', str(nsim), '-seed',
-                    str(vs + t), '-2sided', '-pthr'] + ['%g' % p for p in MTHRESH_P] + ['-athr'] + [
+                    str(vs + t), '-' + sided, '-pthr'] + ['%g' % p for p in MTHRESH_P] + ['-athr'] + [
                     '%g' % a for a in ALPHAS] + ['-mthresh', '-prefix', prefix]
+            if mk != 'none':
+                args += ['-surf_mask', '%s_%s.mask.1D' % (tag, mk)]
             velmora(binary, args, work)
-            pth, cols, single = read_columns(os.path.join(work, prefix + '.2sided.1D'))
-            mpth, mcols, multi = read_columns(os.path.join(work, prefix + '.2sided.mthresh.1D'))
+            pth, cols, single = read_columns(os.path.join(work, '%s.%s.1D' % (prefix, sided)))
+            mpth, mcols, multi = read_columns(os.path.join(work, '%s.%s.mthresh.1D' % (prefix, sided)))
             assert list(cols) == list(ALPHAS) and list(mcols) == list(ALPHAS) and list(mpth) == list(MTHRESH_P)
             for kind, mx in maxima.items():
                 for p in (0.05, 0.01):
@@ -417,7 +423,7 @@ def alphas(binary, work, nsim, nmaps, ntables, depths, seeds=0):
             r = np.array(r)
             mean = r.mean(axis=0)
             se = np.sqrt(r.var(axis=0, ddof=1) / len(r) + mean * (1 - mean) / nmaps)
-            print('%-7d %-22s %-7s ' % (mask.sum(), table, kind) + ' '.join(
+            print('%-7d %-7s %-22s %-7s ' % (mask.sum(), mk, table, kind) + ' '.join(
                 '%7.4f (%.4f)' % (m, e) for m, e in zip(mean, se)), flush=True)
 
 
@@ -450,6 +456,7 @@ if __name__ == '__main__':
                 [s for s in arg(8, '').split(',') if s])
     elif cmd == 'alphas':
         alphas(binary, work, int(arg(4, 10000)), int(arg(5, 50000)), int(arg(6, 10)),
-               [int(d) for d in arg(7, '3,4,5').split(',')], int(arg(8, 0)))
+               [int(d) for d in arg(7, '3,4,5').split(',')], int(arg(8, 0)), arg(9, '2sided'),
+               arg(10, 'none').split(','))
     else:
         uniform(binary, work, int(arg(4, 1000)), int(arg(5, 5)))

@@ -28,7 +28,12 @@
 #        at every node, the same maps divided by their own standard
 #        deviation, and fields rescaled as Velmora's; numpy's seeds 20270301
 #        and 20270302; about 10 minutes; NSIM_ALPHAS, NMAPS_ALPHAS and TABLES
-#        change the counts, SEEDS_ALPHAS=1 adds 100 to every seed).
+#        change the counts, SEEDS_ALPHAS=1 adds 100 to every seed);
+#   PART alphas1: the same, 1sided;
+#   PART alphas_masked: the same, 2sided and 1sided, on the 2,562- and
+#        10,242-node spheres masked to a 60-degree cap and to all but a
+#        medial wall (about 25 minutes; DEPTHS_MASKED=4 for the 2,562-node
+#        sphere alone, about 5).
 #        NSIM=1000 NMAPS=2000 SEEDS=5 bench/velmora/node_variance/run.sh ...
 # Velmora runs with ORNU_NUM_THREADS (4 when unset); its results do not
 # depend on it.
@@ -60,11 +65,18 @@ case "${3:-default}" in
   sizes7) designs 7 0 "$LARGE" ;;
   alphas) "$PY" "$HERE/node_variance.py" alphas "$BIN" "$WORK" "${NSIM_ALPHAS:-10000}" "${NMAPS_ALPHAS:-50000}" \
             "${TABLES:-10}" 3,4,5 "${SEEDS_ALPHAS:-0}" ;;
+  alphas1) "$PY" "$HERE/node_variance.py" alphas "$BIN" "$WORK" "${NSIM_ALPHAS:-10000}" "${NMAPS_ALPHAS:-50000}" \
+             "${TABLES:-10}" 3,4,5 "${SEEDS_ALPHAS:-0}" 1sided ;;
+  alphas_masked)
+    for sided in 2sided 1sided; do
+      "$PY" "$HERE/node_variance.py" alphas "$BIN" "$WORK" "${NSIM_ALPHAS:-10000}" "${NMAPS_ALPHAS:-50000}" \
+        "${TABLES:-10}" "${DEPTHS_MASKED:-4,5}" "${SEEDS_ALPHAS:-0}" $sided cap,cortex
+    done ;;
   fresh) designs 3 1 crowded@30,cstrips@100,jittered@30,strips@300,ellipsoid@100
          designs 4 1 even@30,cap@30,jittered@30,cortex@30,smooth@200,strips@30,strips@5,strips@100,crowded@100,crowded@10,cstrips@100,cstrips@300,ellipsoid@30,strips@blur8
          designs 5 1 strips@30,strips@5,cstrips@30,ellipsoid@30,even@30,cortex@30
          designs 6 1 strips@30,cstrips@100,ellipsoid@30,even@30,cortex@30
          designs 7 1 strips@30,cstrips@100,ellipsoid@30 ;;
-  *) echo "run.sh: unknown PART '$3' (designs, uniform, sizes, sizes3, sizes5, sizes6, sizes7, fresh or alphas)" >&2
+  *) echo "run.sh: unknown PART '$3' (designs, uniform, sizes, sizes3, sizes5, sizes6, sizes7, fresh, alphas, alphas1 or alphas_masked)" >&2
      exit 2 ;;
 esac
