@@ -42,17 +42,17 @@ int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, 
     const float *const *vols = st.vols.data() + size_t(d) * size_t(st.T);
     for (size_t k = 0; k < Tr; k++) {
       const float *vol = vols[retained[k]];
+      // A double sum of floats is finite exactly when every value is, so the loop holds no test of its own
+      // beside the least size of a value (a min), which tells whether some voxel holds an exact zero.
       double s = 0.0;
-      bool fin = true;
-      float least = 1.0f;  // the least size of a value (min keeps the loop as short as the sum)
+      float least = 1.0f;
       for (size_t i = 0; i < nu; i++) {
         const float x = vol[st.unit_to_grid[units[i]]];
         least = std::min(least, std::fabs(x));
-        if (!std::isfinite(x)) fin = false;
-        else s += x;
+        s += x;
       }
       for (size_t i = 0; i < nu && least == 0.0f; i++) look[i] |= vol[st.unit_to_grid[units[i]]] == 0.0f;
-      ok[k] = fin ? 1 : 0;
+      ok[k] = std::isfinite(s) ? 1 : 0;
       sum[k] = s;
     }
   } else {
