@@ -7,6 +7,8 @@
 // its region's mean (the region's own series is still judged as a voxel's).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analysis/no_data.h"
@@ -42,17 +44,20 @@ int isc_region_means(const isc_store &st, int d, const std::vector<int> &units, 
     const float *const *vols = st.vols.data() + size_t(d) * size_t(st.T);
     for (size_t k = 0; k < Tr; k++) {
       const float *vol = vols[retained[k]];
+      // A double sum of floats is finite exactly when every value is, so the loop holds no test of its own
+      // beside whether some voxel holds an exact zero, told from the value's bits (an integer or: a min of
+      // the sizes would hold a second chain as long as the sum's).
       double s = 0.0;
-      bool fin = true;
-      float least = 1.0f;  // the least size of a value (min keeps the loop as short as the sum)
+      uint32_t zero = 0;
       for (size_t i = 0; i < nu; i++) {
         const float x = vol[st.unit_to_grid[units[i]]];
-        least = std::min(least, std::fabs(x));
-        if (!std::isfinite(x)) fin = false;
-        else s += x;
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        zero |= uint32_t((b & 0x7fffffffu) == 0);
+        s += x;
       }
-      for (size_t i = 0; i < nu && least == 0.0f; i++) look[i] |= vol[st.unit_to_grid[units[i]]] == 0.0f;
-      ok[k] = fin ? 1 : 0;
+      for (size_t i = 0; i < nu && zero != 0; i++) look[i] |= vol[st.unit_to_grid[units[i]]] == 0.0f;
+      ok[k] = std::isfinite(s) ? 1 : 0;
       sum[k] = s;
     }
   } else {
