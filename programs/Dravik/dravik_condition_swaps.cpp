@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loo_jackknife.h"
@@ -489,13 +490,82 @@ bool isc_swap_prepare_loo(isc_swap_unit &u, int n, int T, const float *block, in
   return true;
 }
 
+namespace {
+
+void score_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
+                isc_stat_var *out) {
+  if (u.loo) return loo_rows(u, nrow, swap, stride, w, out);
+  if (u.summary == 2) return mean_rows(u, nrow, swap, stride, w, out);
+  median_rows(u, nrow, swap, stride, w, out);
+}
+
+// Finds, for each row, the first row whose members are swapped alike or
+// in mirror (every member's state the other), from the rows' patterns
+// over the members (up to 64); keeps the last unit's finding while the
+// patterns stay the same.  False with more members.
+bool find_first_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w) {
+  const int m = u.m;
+  if (m > 64) return false;
+  const uint64_t all = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+  bool same = w.keys.size() == size_t(nrow) && w.first.size() == size_t(nrow);
+  w.keys.resize(size_t(nrow));
+  for (int r = 0; r < nrow; r++) {
+    const unsigned char *row = swap + size_t(r) * stride;
+    uint64_t key = 0;
+    for (int q = 0; q < m; q++) key |= uint64_t(row[u.subj[size_t(q)]] != 0) << q;
+    if (w.keys[size_t(r)] != key) same = false, w.keys[size_t(r)] = key;
+  }
+  if (same) return true;
+  // Each row's pattern with member 0 unswapped, sorted with its row.
+  std::vector<std::pair<uint64_t, int>> byk(static_cast<size_t>(nrow));
+  for (int r = 0; r < nrow; r++) {
+    const uint64_t key = w.keys[size_t(r)];
+    byk[size_t(r)] = {(key & 1) != 0 ? ~key & all : key, r};
+  }
+  std::sort(byk.begin(), byk.end());
+  w.first.resize(size_t(nrow));
+  for (size_t k = 0; k < byk.size();) {
+    size_t e = k;
+    while (e < byk.size() && byk[e].first == byk[k].first) e++;
+    const int r0 = byk[k].second;  // the lowest row of the pattern
+    for (size_t j = k; j < e; j++) {
+      const int r = byk[j].second;
+      w.first[size_t(r)] = 2 * r0 + (w.keys[size_t(r)] != w.keys[size_t(r0)] ? 1 : 0);
+    }
+    k = e;
+  }
+  w.nfirst = 0;
+  for (int r = 0; r < nrow; r++)
+    if (w.first[size_t(r)] == 2 * r) w.nfirst++;
+  return true;
+}
+
+}  // namespace
+
 void isc_swap_scores(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
                    isc_stat_var *out) {
   if (u.m < 3) {
     for (int r = 0; r < nrow; r++) out[r] = {kNaN, kNaN, 0.0};
     return;
   }
-  if (u.loo) return loo_rows(u, nrow, swap, stride, w, out);
-  if (u.summary == 2) return mean_rows(u, nrow, swap, stride, w, out);
-  median_rows(u, nrow, swap, stride, w, out);
+  if (!find_first_rows(u, nrow, swap, stride, w) || w.nfirst == nrow) return score_rows(u, nrow, swap, stride, w, out);
+  // Rows alike score alike; a mirrored row has its lists exchanged, so the
+  // same variance and the contrast's sign turned (each of its sums is the
+  // first row's with every term's sign turned, so to the bit).
+  const int nf = w.nfirst;
+  w.rows.resize(size_t(nf) * stride);
+  w.scores.resize(size_t(nf));
+  std::vector<int> &place = w.list2;
+  place.resize(size_t(nrow));
+  for (int r = 0, k = 0; r < nrow; r++)
+    if (w.first[size_t(r)] == 2 * r) {
+      std::copy(swap + size_t(r) * stride, swap + size_t(r + 1) * stride, w.rows.begin() + long(k) * stride);
+      place[size_t(r)] = k++;
+    }
+  score_rows(u, nf, w.rows.data(), stride, w, w.scores.data());
+  for (int r = 0; r < nrow; r++) {
+    const int f = w.first[size_t(r)];
+    out[r] = w.scores[size_t(place[size_t(f >> 1)])];
+    if ((f & 1) != 0) out[r].stat = 0.0 - out[r].stat;
+  }
 }
