@@ -215,8 +215,47 @@ void median_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, in
   }
 }
 
+// The products of the m x m matrices h and v with eight rows' signs sg
+// (m x 8): hs and ws (m x 8), each lane's sum over j in order as the
+// one-value form adds it, two matrix rows at a time.
+__attribute__((target("avx2"))) void sign_products_avx2(const double *h, const double *v, int m, const double *sg,
+                                                        double *hs, double *ws) {
+  int k = 0;
+  for (; k + 2 <= m; k += 2) {
+    const double *h0 = h + size_t(k) * m, *h1 = h0 + m, *v0 = v + size_t(k) * m, *v1 = v0 + m;
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
+    for (int j = 0; j < m; j++) {
+      const __m256d s0 = _mm256_loadu_pd(sg + size_t(j) * 8), s1 = _mm256_loadu_pd(sg + size_t(j) * 8 + 4);
+      const __m256d x0 = _mm256_set1_pd(h0[j]), y0 = _mm256_set1_pd(v0[j]);
+      const __m256d x1 = _mm256_set1_pd(h1[j]), y1 = _mm256_set1_pd(v1[j]);
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(x0, s0)), a1 = _mm256_add_pd(a1, _mm256_mul_pd(x0, s1));
+      b0 = _mm256_add_pd(b0, _mm256_mul_pd(y0, s0)), b1 = _mm256_add_pd(b1, _mm256_mul_pd(y0, s1));
+      c0 = _mm256_add_pd(c0, _mm256_mul_pd(x1, s0)), c1 = _mm256_add_pd(c1, _mm256_mul_pd(x1, s1));
+      d0 = _mm256_add_pd(d0, _mm256_mul_pd(y1, s0)), d1 = _mm256_add_pd(d1, _mm256_mul_pd(y1, s1));
+    }
+    _mm256_storeu_pd(hs + size_t(k) * 8, a0), _mm256_storeu_pd(hs + size_t(k) * 8 + 4, a1);
+    _mm256_storeu_pd(ws + size_t(k) * 8, b0), _mm256_storeu_pd(ws + size_t(k) * 8 + 4, b1);
+    _mm256_storeu_pd(hs + size_t(k + 1) * 8, c0), _mm256_storeu_pd(hs + size_t(k + 1) * 8 + 4, c1);
+    _mm256_storeu_pd(ws + size_t(k + 1) * 8, d0), _mm256_storeu_pd(ws + size_t(k + 1) * 8 + 4, d1);
+  }
+  for (; k < m; k++) {
+    const double *h0 = h + size_t(k) * m, *v0 = v + size_t(k) * m;
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, b0 = a0, b1 = a0;
+    for (int j = 0; j < m; j++) {
+      const __m256d s0 = _mm256_loadu_pd(sg + size_t(j) * 8), s1 = _mm256_loadu_pd(sg + size_t(j) * 8 + 4);
+      const __m256d x0 = _mm256_set1_pd(h0[j]), y0 = _mm256_set1_pd(v0[j]);
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(x0, s0)), a1 = _mm256_add_pd(a1, _mm256_mul_pd(x0, s1));
+      b0 = _mm256_add_pd(b0, _mm256_mul_pd(y0, s0)), b1 = _mm256_add_pd(b1, _mm256_mul_pd(y0, s1));
+    }
+    _mm256_storeu_pd(hs + size_t(k) * 8, a0), _mm256_storeu_pd(hs + size_t(k) * 8 + 4, a1);
+    _mm256_storeu_pd(ws + size_t(k) * 8, b0), _mm256_storeu_pd(ws + size_t(k) * 8 + 4, b1);
+  }
+}
+
 void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
                isc_stat_var *out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool lanes = avx2 && w.lanes;
   const int m = u.m;
   const double P = 0.5 * m * (m - 1.0);
   // Eight rows at a time: their signs side by side, so that the two
@@ -230,7 +269,8 @@ void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int 
     for (int k = 0; k < m; k++)
       for (int l = 0; l < L; l++)
         sg[size_t(k) * L + l] = (l < nl && swap[size_t(r0 + l) * stride + u.subj[size_t(k)]]) ? -1.0 : 1.0;
-    for (int k = 0; k < m; k++) {
+    if (lanes) sign_products_avx2(u.hmat.data(), u.wmat.data(), m, sg, hs, ws);
+    for (int k = 0; k < m && !lanes; k++) {
       double ah[L] = {}, aw[L] = {};
       const double *hk = u.hmat.data() + size_t(k) * m, *wk = u.wmat.data() + size_t(k) * m;
       for (int j = 0; j < m; j++) {
