@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 #include "programs/Dravik/dravik_estimators.h"
@@ -449,12 +449,23 @@ bool isc_swap_prepare_pairs(isc_swap_unit &u, int n, const float *mat, int nmem,
     }
   if (summary != 2) {
     // The 4 P values ranked once: a row's list is then a bit set over the ranks.
-    std::vector<uint32_t> order(u.quad.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return u.quad[a] < u.quad[b]; });
+    // Each value's order as an unsigned key above its place, so that equal
+    // values keep their places' order (-0 and +0 alike).
+    std::vector<uint64_t> order(u.quad.size());
+    for (size_t k = 0; k < order.size(); k++) {
+      const float v = u.quad[k] == 0.0f ? 0.0f : u.quad[k];
+      uint32_t b = 0;
+      std::memcpy(&b, &v, sizeof b);
+      b = (b & 0x80000000u) != 0 ? ~b : b | 0x80000000u;
+      order[k] = uint64_t(b) << 32 | k;
+    }
+    std::sort(order.begin(), order.end());
     u.rank.resize(order.size());
     u.sorted.resize(order.size());
-    for (size_t k = 0; k < order.size(); k++) u.rank[order[k]] = uint32_t(k), u.sorted[k] = u.quad[order[k]];
+    for (size_t k = 0; k < order.size(); k++) {
+      const uint32_t at = uint32_t(order[k]);
+      u.rank[at] = uint32_t(k), u.sorted[k] = u.quad[at];
+    }
     return true;
   }
   u.hmat.assign(size_t(m) * m, 0.0);
@@ -541,12 +552,13 @@ void score_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int
 
 // Finds, for each row, the first row whose members are swapped alike or
 // in mirror (every member's state the other), from the rows' patterns
-// over the members (up to 64); keeps the last unit's finding while the
-// patterns stay the same.  False with more members.
+// over the members; keeps the last unit's finding while the patterns stay
+// the same.  False where the members' patterns are too many for the rows
+// to repeat one in 50 rows or so (2^m above 50 rows).
 bool find_first_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w) {
   const int m = u.m;
-  if (m > 64) return false;
-  const uint64_t all = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+  if (m > 62 || double(nrow) * 50.0 < std::ldexp(1.0, m)) return false;
+  const uint64_t all = (uint64_t(1) << m) - 1;
   bool same = w.keys.size() == size_t(nrow) && w.first.size() == size_t(nrow);
   w.keys.resize(size_t(nrow));
   for (int r = 0; r < nrow; r++) {
