@@ -304,10 +304,11 @@ void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int 
 // median z, its indicator with its leave-out move weighted by the kernel
 // density there (median; *dens the density at the median).  Each subject's
 // leave-out z to first order from the products, as isc_loo_jackknife_lanes
-// forms them (which runs where the processor has its lanes).  False when
-// a correlation cannot be formed.
-bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, double *stat, double *lin,
-              double *dens) {
+// forms them (which runs where the processor has its lanes); spread is
+// m^-0.2, the kernel bandwidth's factor.  False when a correlation cannot
+// be formed.
+bool loo_side(const double *gt, int m, int mp, int summary, double spread, isc_swap_work &w, double *stat,
+              double *lin, double *dens) {
   w.vals.assign(size_t(mp) * 8, 0.0);
   double *gii = w.vals.data(), *R = gii + mp, *z = R + mp, *r = z + mp;
   double *slope = r + mp, *ind = slope + mp, *kw = ind + mp, *terms = kw + mp;
@@ -346,7 +347,7 @@ bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, do
     double sum = 0.0, sq = 0.0;
     for (int i = 0; i < m; i++) sum += z[i], sq += z[i] * z[i];
     const double mean = sum / m;
-    bw = 2.34 * std::sqrt(std::max(0.0, sq / m - mean * mean)) * std::pow(double(m), -0.2);
+    bw = 2.34 * std::sqrt(std::max(0.0, sq / m - mean * mean)) * spread;
     if (!(bw > 0.0)) return false;
     double d = 0.0;
     for (int i = 0; i < m; i++) d += kernel((med - z[i]) / bw);
@@ -380,28 +381,32 @@ bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, do
 void loo_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
               isc_stat_var *out) {
   const int m = u.m, M = 2 * m, mp = (m + 3) / 4 * 4;
+  const double spread = std::pow(double(m), -0.2);  // the bandwidth's factor for m subjects
   w.ga.assign(size_t(m) * mp, 0.0);
   w.gb.assign(size_t(m) * mp, 0.0);
   w.la.resize(size_t(m));
   w.lb.resize(size_t(m));
   w.list.resize(size_t(m));
   for (int r = 0; r < nrow; r++) {
-    // Member k's series in the C1 list (ia) and in the C2 list (its other one).
-    int *ia = w.list.data();
-    for (int q = 0; q < m; q++) ia[q] = swap[size_t(r) * stride + u.subj[size_t(q)]] ? m + q : q;
+    // Member k's series in the C1 list (its C2 series where swapped, x 1)
+    // and in the C2 list (its other one): the C1 list's products of q and l
+    // in the block of their conditions' products, the C2 list's in the
+    // block of the others.
+    int *x = w.list.data();
+    for (int q = 0; q < m; q++) x[q] = swap[size_t(r) * stride + u.subj[size_t(q)]] ? 1 : 0;
     for (int q = 0; q < m; q++) {
-      const double *gq = u.g.data() + size_t(ia[q]) * M, *hq = u.g.data() + size_t(ia[q] < m ? ia[q] + m : ia[q] - m) * M;
+      const double *gq = u.g.data() + size_t(x[q] * m + q) * M, *hq = u.g.data() + size_t((1 - x[q]) * m + q) * M;
+      double *a = w.ga.data() + size_t(q) * mp, *b = w.gb.data() + size_t(q) * mp;
       for (int l = 0; l < m; l++) {
-        const int al = ia[l];
-        w.ga[size_t(q) * mp + l] = gq[al];
-        w.gb[size_t(q) * mp + l] = hq[al < m ? al + m : al - m];
+        a[l] = x[l] != 0 ? gq[m + l] : gq[l];
+        b[l] = x[l] != 0 ? hq[l] : hq[m + l];
       }
     }
     isc_stat_var &o = out[r];
     o.df = m - 1.0;
     double sa = 0.0, sb = 0.0, da = 1.0, db = 1.0;
-    if (!loo_side(w.ga.data(), m, mp, u.summary, w, &sa, w.la.data(), &da) ||
-        !loo_side(w.gb.data(), m, mp, u.summary, w, &sb, w.lb.data(), &db)) {
+    if (!loo_side(w.ga.data(), m, mp, u.summary, spread, w, &sa, w.la.data(), &da) ||
+        !loo_side(w.gb.data(), m, mp, u.summary, spread, w, &sb, w.lb.data(), &db)) {
       o.stat = o.var = kNaN;
       continue;
     }
