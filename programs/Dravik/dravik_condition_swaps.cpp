@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <numeric>
+#include <utility>
 
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loo_jackknife.h"
@@ -214,8 +215,47 @@ void median_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, in
   }
 }
 
+// The products of the m x m matrices h and v with eight rows' signs sg
+// (m x 8): hs and ws (m x 8), each lane's sum over j in order as the
+// one-value form adds it, two matrix rows at a time.
+__attribute__((target("avx2"))) void sign_products_avx2(const double *h, const double *v, int m, const double *sg,
+                                                        double *hs, double *ws) {
+  int k = 0;
+  for (; k + 2 <= m; k += 2) {
+    const double *h0 = h + size_t(k) * m, *h1 = h0 + m, *v0 = v + size_t(k) * m, *v1 = v0 + m;
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
+    for (int j = 0; j < m; j++) {
+      const __m256d s0 = _mm256_loadu_pd(sg + size_t(j) * 8), s1 = _mm256_loadu_pd(sg + size_t(j) * 8 + 4);
+      const __m256d x0 = _mm256_set1_pd(h0[j]), y0 = _mm256_set1_pd(v0[j]);
+      const __m256d x1 = _mm256_set1_pd(h1[j]), y1 = _mm256_set1_pd(v1[j]);
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(x0, s0)), a1 = _mm256_add_pd(a1, _mm256_mul_pd(x0, s1));
+      b0 = _mm256_add_pd(b0, _mm256_mul_pd(y0, s0)), b1 = _mm256_add_pd(b1, _mm256_mul_pd(y0, s1));
+      c0 = _mm256_add_pd(c0, _mm256_mul_pd(x1, s0)), c1 = _mm256_add_pd(c1, _mm256_mul_pd(x1, s1));
+      d0 = _mm256_add_pd(d0, _mm256_mul_pd(y1, s0)), d1 = _mm256_add_pd(d1, _mm256_mul_pd(y1, s1));
+    }
+    _mm256_storeu_pd(hs + size_t(k) * 8, a0), _mm256_storeu_pd(hs + size_t(k) * 8 + 4, a1);
+    _mm256_storeu_pd(ws + size_t(k) * 8, b0), _mm256_storeu_pd(ws + size_t(k) * 8 + 4, b1);
+    _mm256_storeu_pd(hs + size_t(k + 1) * 8, c0), _mm256_storeu_pd(hs + size_t(k + 1) * 8 + 4, c1);
+    _mm256_storeu_pd(ws + size_t(k + 1) * 8, d0), _mm256_storeu_pd(ws + size_t(k + 1) * 8 + 4, d1);
+  }
+  for (; k < m; k++) {
+    const double *h0 = h + size_t(k) * m, *v0 = v + size_t(k) * m;
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, b0 = a0, b1 = a0;
+    for (int j = 0; j < m; j++) {
+      const __m256d s0 = _mm256_loadu_pd(sg + size_t(j) * 8), s1 = _mm256_loadu_pd(sg + size_t(j) * 8 + 4);
+      const __m256d x0 = _mm256_set1_pd(h0[j]), y0 = _mm256_set1_pd(v0[j]);
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(x0, s0)), a1 = _mm256_add_pd(a1, _mm256_mul_pd(x0, s1));
+      b0 = _mm256_add_pd(b0, _mm256_mul_pd(y0, s0)), b1 = _mm256_add_pd(b1, _mm256_mul_pd(y0, s1));
+    }
+    _mm256_storeu_pd(hs + size_t(k) * 8, a0), _mm256_storeu_pd(hs + size_t(k) * 8 + 4, a1);
+    _mm256_storeu_pd(ws + size_t(k) * 8, b0), _mm256_storeu_pd(ws + size_t(k) * 8 + 4, b1);
+  }
+}
+
 void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
                isc_stat_var *out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool lanes = avx2 && w.lanes;
   const int m = u.m;
   const double P = 0.5 * m * (m - 1.0);
   // Eight rows at a time: their signs side by side, so that the two
@@ -229,7 +269,8 @@ void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int 
     for (int k = 0; k < m; k++)
       for (int l = 0; l < L; l++)
         sg[size_t(k) * L + l] = (l < nl && swap[size_t(r0 + l) * stride + u.subj[size_t(k)]]) ? -1.0 : 1.0;
-    for (int k = 0; k < m; k++) {
+    if (lanes) sign_products_avx2(u.hmat.data(), u.wmat.data(), m, sg, hs, ws);
+    for (int k = 0; k < m && !lanes; k++) {
       double ah[L] = {}, aw[L] = {};
       const double *hk = u.hmat.data() + size_t(k) * m, *wk = u.wmat.data() + size_t(k) * m;
       for (int j = 0; j < m; j++) {
@@ -263,10 +304,11 @@ void mean_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int 
 // median z, its indicator with its leave-out move weighted by the kernel
 // density there (median; *dens the density at the median).  Each subject's
 // leave-out z to first order from the products, as isc_loo_jackknife_lanes
-// forms them (which runs where the processor has its lanes).  False when
-// a correlation cannot be formed.
-bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, double *stat, double *lin,
-              double *dens) {
+// forms them (which runs where the processor has its lanes); spread is
+// m^-0.2, the kernel bandwidth's factor.  False when a correlation cannot
+// be formed.
+bool loo_side(const double *gt, int m, int mp, int summary, double spread, isc_swap_work &w, double *stat,
+              double *lin, double *dens) {
   w.vals.assign(size_t(mp) * 8, 0.0);
   double *gii = w.vals.data(), *R = gii + mp, *z = R + mp, *r = z + mp;
   double *slope = r + mp, *ind = slope + mp, *kw = ind + mp, *terms = kw + mp;
@@ -305,7 +347,7 @@ bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, do
     double sum = 0.0, sq = 0.0;
     for (int i = 0; i < m; i++) sum += z[i], sq += z[i] * z[i];
     const double mean = sum / m;
-    bw = 2.34 * std::sqrt(std::max(0.0, sq / m - mean * mean)) * std::pow(double(m), -0.2);
+    bw = 2.34 * std::sqrt(std::max(0.0, sq / m - mean * mean)) * spread;
     if (!(bw > 0.0)) return false;
     double d = 0.0;
     for (int i = 0; i < m; i++) d += kernel((med - z[i]) / bw);
@@ -339,28 +381,32 @@ bool loo_side(const double *gt, int m, int mp, int summary, isc_swap_work &w, do
 void loo_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
               isc_stat_var *out) {
   const int m = u.m, M = 2 * m, mp = (m + 3) / 4 * 4;
+  const double spread = std::pow(double(m), -0.2);  // the bandwidth's factor for m subjects
   w.ga.assign(size_t(m) * mp, 0.0);
   w.gb.assign(size_t(m) * mp, 0.0);
   w.la.resize(size_t(m));
   w.lb.resize(size_t(m));
   w.list.resize(size_t(m));
   for (int r = 0; r < nrow; r++) {
-    // Member k's series in the C1 list (ia) and in the C2 list (its other one).
-    int *ia = w.list.data();
-    for (int q = 0; q < m; q++) ia[q] = swap[size_t(r) * stride + u.subj[size_t(q)]] ? m + q : q;
+    // Member k's series in the C1 list (its C2 series where swapped, x 1)
+    // and in the C2 list (its other one): the C1 list's products of q and l
+    // in the block of their conditions' products, the C2 list's in the
+    // block of the others.
+    int *x = w.list.data();
+    for (int q = 0; q < m; q++) x[q] = swap[size_t(r) * stride + u.subj[size_t(q)]] ? 1 : 0;
     for (int q = 0; q < m; q++) {
-      const double *gq = u.g.data() + size_t(ia[q]) * M, *hq = u.g.data() + size_t(ia[q] < m ? ia[q] + m : ia[q] - m) * M;
+      const double *gq = u.g.data() + size_t(x[q] * m + q) * M, *hq = u.g.data() + size_t((1 - x[q]) * m + q) * M;
+      double *a = w.ga.data() + size_t(q) * mp, *b = w.gb.data() + size_t(q) * mp;
       for (int l = 0; l < m; l++) {
-        const int al = ia[l];
-        w.ga[size_t(q) * mp + l] = gq[al];
-        w.gb[size_t(q) * mp + l] = hq[al < m ? al + m : al - m];
+        a[l] = x[l] != 0 ? gq[m + l] : gq[l];
+        b[l] = x[l] != 0 ? hq[l] : hq[m + l];
       }
     }
     isc_stat_var &o = out[r];
     o.df = m - 1.0;
     double sa = 0.0, sb = 0.0, da = 1.0, db = 1.0;
-    if (!loo_side(w.ga.data(), m, mp, u.summary, w, &sa, w.la.data(), &da) ||
-        !loo_side(w.gb.data(), m, mp, u.summary, w, &sb, w.lb.data(), &db)) {
+    if (!loo_side(w.ga.data(), m, mp, u.summary, spread, w, &sa, w.la.data(), &da) ||
+        !loo_side(w.gb.data(), m, mp, u.summary, spread, w, &sb, w.lb.data(), &db)) {
       o.stat = o.var = kNaN;
       continue;
     }
@@ -408,12 +454,23 @@ bool isc_swap_prepare_pairs(isc_swap_unit &u, int n, const float *mat, int nmem,
     }
   if (summary != 2) {
     // The 4 P values ranked once: a row's list is then a bit set over the ranks.
-    std::vector<uint32_t> order(u.quad.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return u.quad[a] < u.quad[b]; });
+    // Each value's order as an unsigned key above its place, so that equal
+    // values keep their places' order (-0 and +0 alike).
+    std::vector<uint64_t> order(u.quad.size());
+    for (size_t k = 0; k < order.size(); k++) {
+      const float v = u.quad[k] == 0.0f ? 0.0f : u.quad[k];
+      uint32_t b = 0;
+      std::memcpy(&b, &v, sizeof b);
+      b = (b & 0x80000000u) != 0 ? ~b : b | 0x80000000u;
+      order[k] = uint64_t(b) << 32 | k;
+    }
+    std::sort(order.begin(), order.end());
     u.rank.resize(order.size());
     u.sorted.resize(order.size());
-    for (size_t k = 0; k < order.size(); k++) u.rank[order[k]] = uint32_t(k), u.sorted[k] = u.quad[order[k]];
+    for (size_t k = 0; k < order.size(); k++) {
+      const uint32_t at = uint32_t(order[k]);
+      u.rank[at] = uint32_t(k), u.sorted[k] = u.quad[at];
+    }
     return true;
   }
   u.hmat.assign(size_t(m) * m, 0.0);
@@ -489,13 +546,83 @@ bool isc_swap_prepare_loo(isc_swap_unit &u, int n, int T, const float *block, in
   return true;
 }
 
+namespace {
+
+void score_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
+                isc_stat_var *out) {
+  if (u.loo) return loo_rows(u, nrow, swap, stride, w, out);
+  if (u.summary == 2) return mean_rows(u, nrow, swap, stride, w, out);
+  median_rows(u, nrow, swap, stride, w, out);
+}
+
+// Finds, for each row, the first row whose members are swapped alike or
+// in mirror (every member's state the other), from the rows' patterns
+// over the members; keeps the last unit's finding while the patterns stay
+// the same.  False where the members' patterns are too many for the rows
+// to repeat one in 50 rows or so (2^m above 50 rows).
+bool find_first_rows(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w) {
+  const int m = u.m;
+  if (m > 62 || double(nrow) * 50.0 < std::ldexp(1.0, m)) return false;
+  const uint64_t all = (uint64_t(1) << m) - 1;
+  bool same = w.keys.size() == size_t(nrow) && w.first.size() == size_t(nrow);
+  w.keys.resize(size_t(nrow));
+  for (int r = 0; r < nrow; r++) {
+    const unsigned char *row = swap + size_t(r) * stride;
+    uint64_t key = 0;
+    for (int q = 0; q < m; q++) key |= uint64_t(row[u.subj[size_t(q)]] != 0) << q;
+    if (w.keys[size_t(r)] != key) same = false, w.keys[size_t(r)] = key;
+  }
+  if (same) return true;
+  // Each row's pattern with member 0 unswapped, sorted with its row.
+  std::vector<std::pair<uint64_t, int>> byk(static_cast<size_t>(nrow));
+  for (int r = 0; r < nrow; r++) {
+    const uint64_t key = w.keys[size_t(r)];
+    byk[size_t(r)] = {(key & 1) != 0 ? ~key & all : key, r};
+  }
+  std::sort(byk.begin(), byk.end());
+  w.first.resize(size_t(nrow));
+  for (size_t k = 0; k < byk.size();) {
+    size_t e = k;
+    while (e < byk.size() && byk[e].first == byk[k].first) e++;
+    const int r0 = byk[k].second;  // the lowest row of the pattern
+    for (size_t j = k; j < e; j++) {
+      const int r = byk[j].second;
+      w.first[size_t(r)] = 2 * r0 + (w.keys[size_t(r)] != w.keys[size_t(r0)] ? 1 : 0);
+    }
+    k = e;
+  }
+  w.nfirst = 0;
+  for (int r = 0; r < nrow; r++)
+    if (w.first[size_t(r)] == 2 * r) w.nfirst++;
+  return true;
+}
+
+}  // namespace
+
 void isc_swap_scores(const isc_swap_unit &u, int nrow, const unsigned char *swap, int stride, isc_swap_work &w,
                    isc_stat_var *out) {
   if (u.m < 3) {
     for (int r = 0; r < nrow; r++) out[r] = {kNaN, kNaN, 0.0};
     return;
   }
-  if (u.loo) return loo_rows(u, nrow, swap, stride, w, out);
-  if (u.summary == 2) return mean_rows(u, nrow, swap, stride, w, out);
-  median_rows(u, nrow, swap, stride, w, out);
+  if (!find_first_rows(u, nrow, swap, stride, w) || w.nfirst == nrow) return score_rows(u, nrow, swap, stride, w, out);
+  // Rows alike score alike; a mirrored row has its lists exchanged, so the
+  // same variance and the contrast's sign turned (each of its sums is the
+  // first row's with every term's sign turned, so to the bit).
+  const int nf = w.nfirst;
+  w.rows.resize(size_t(nf) * stride);
+  w.scores.resize(size_t(nf));
+  std::vector<int> &place = w.list2;
+  place.resize(size_t(nrow));
+  for (int r = 0, k = 0; r < nrow; r++)
+    if (w.first[size_t(r)] == 2 * r) {
+      std::copy(swap + size_t(r) * stride, swap + size_t(r + 1) * stride, w.rows.begin() + long(k) * stride);
+      place[size_t(r)] = k++;
+    }
+  score_rows(u, nf, w.rows.data(), stride, w, w.scores.data());
+  for (int r = 0; r < nrow; r++) {
+    const int f = w.first[size_t(r)];
+    out[r] = w.scores[size_t(place[size_t(f >> 1)])];
+    if ((f & 1) != 0) out[r].stat = 0.0 - out[r].stat;
+  }
 }

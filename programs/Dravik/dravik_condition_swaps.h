@@ -75,7 +75,15 @@ struct isc_swap_work {
   std::vector<double> sg, acc, vals, z, ga, gb, la, lb;
   std::vector<float> va, vb, sel;
   std::vector<uint64_t> bits;
-  std::vector<int> list;
+  std::vector<int> list, list2;
+  // The rows' member patterns (the last unit's), each row's first row of
+  // the same or the mirrored pattern (twice its place, plus 1 where
+  // mirrored), and those first rows' swaps and scores.
+  std::vector<uint64_t> keys;
+  std::vector<int> first;
+  std::vector<unsigned char> rows;
+  std::vector<isc_stat_var> scores;
+  int nfirst = 0;
 };
 
 // Prepares u for the nmem distinct members mem of a group from the 2n x 2n

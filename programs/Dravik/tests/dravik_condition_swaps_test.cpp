@@ -116,6 +116,36 @@ TEST(DravikConditionSwaps, RowsMatchTheirPairDifferencesAndTheFullSwapMirrors) {
     }
 }
 
+// Rows that swap the members alike, or in mirror, share one scoring: each
+// row still gets the bits it gets scored on its own (by the one-value
+// forms, an odd number of members), whatever its non-members' states, and
+// a second set of rows on the same scratch is scored afresh.
+TEST(DravikConditionSwaps, RepeatedAndMirroredRowsGetTheirOwnBits) {
+  std::mt19937 rng(13);
+  const int n = 7, T = 40, rows = 90;
+  const std::vector<int> mem = {0, 1, 2, 4, 6};  // subjects 3 and 5 take no part: 16 patterns and their mirrors
+  const std::vector<float> block = two_conditions(n, T, false, rng);
+  for (bool loo : {false, true})
+    for (int summary : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "loo " << loo << " summary " << summary);
+      isc_swap_unit u;
+      isc_swap_work w, alone;
+      alone.lanes = false;
+      ASSERT_TRUE(prepare(u, loo, summary, n, T, block, mem, w));
+      for (int set = 0; set < 2; set++) {
+        const std::vector<unsigned char> sw = swap_rows(n, rows, rng);
+        std::vector<isc_stat_var> all(rows), one(1);
+        isc_swap_scores(u, rows, sw.data(), n, w, all.data());
+        for (int r = 0; r < rows; r++) {
+          isc_swap_scores(u, 1, sw.data() + size_t(r) * n, n, alone, one.data());
+          EXPECT_EQ(std::memcmp(&all[size_t(r)].stat, &one[0].stat, sizeof(double)), 0) << "set " << set << " row " << r;
+          EXPECT_EQ(std::memcmp(&all[size_t(r)].var, &one[0].var, sizeof(double)), 0) << "set " << set << " row " << r;
+          EXPECT_EQ(all[size_t(r)].df, one[0].df);
+        }
+      }
+    }
+}
+
 // With one stimulus for both conditions the rows are the plain swap: a
 // cross-condition pair keeps its own correlation.  With a stimulus of its
 // own per condition the cross-condition pairs, near 0, take back about the
