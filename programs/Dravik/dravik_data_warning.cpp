@@ -94,7 +94,8 @@ void isc_warn_no_data(const isc_config &cfg, const isc_inputs &in, const isc_res
     text += ".\n       " + parts[k];
   }
   // The section on a line of its own after the stretches' longer lines; the remedy where the time points are known.
-  const bool stretches = res.gaps.units + res.region_gaps.units + res.edge_gaps.units + in.zero_volume_count + vs > 0;
+  const bool stretches = res.gaps.units > 0 || res.region_gaps.units > 0 || res.edge_gaps.units > 0 ||
+                         in.zero_volume_count > 0 || vs > 0;
   WARNING_message("%s%s%s", text.c_str(),
                   stretches ? ".\n       Where the time points without data are known, code them as NaN and use -missing common,\n"
                               "       or give volumes without data as zeros and use -zcensor"
