@@ -227,10 +227,8 @@ std::string THD_condition_null_rates_text(const THD_condition_null_pick &pick, c
   return text;
 }
 
-namespace {
-
 // The ratio a warning names: the median over the locations that reject.
-double rejected_median_ratio(const THD_condition_noise_tally &tally) {
+double THD_condition_noise_rejected_ratio(const THD_condition_noise_tally &tally) {
   std::vector<double> seen;
   const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
   for (size_t k = 0; k < tally.p.size(); k++)
@@ -242,7 +240,7 @@ double rejected_median_ratio(const THD_condition_noise_tally &tally) {
 
 // The names of the noisier conditions (an unnamed one by its index, c0 the
 // first), at most 12 of them and a count of the rest.
-std::string noisier_names(const THD_condition_noise_tally &tally, const std::vector<std::string> &names) {
+std::string THD_condition_noise_names(const THD_condition_noise_tally &tally, const std::vector<std::string> &names) {
   const std::vector<int> noisy = THD_condition_noise_noisier(tally);
   std::string text;
   const size_t shown = std::min<size_t>(noisy.size(), 12);
@@ -255,6 +253,8 @@ std::string noisier_names(const THD_condition_noise_tally &tally, const std::vec
   if (noisy.size() > shown) text += " and " + std::to_string(noisy.size() - shown) + " more";
   return text;
 }
+
+namespace {
 
 // The warnings' first lines: the locations that reject, the ratio seen and
 // the test (counts: a clause before the parenthesis closes, or empty), then
@@ -296,7 +296,7 @@ noise_finding find_noise(int program, const THD_condition_noise_tally &tally, co
   noise_finding f;
   f.hit = THD_condition_noise_rejected(tally);
   if (f.hit == 0) return f;
-  f.ratio = rejected_median_ratio(tally);
+  f.ratio = THD_condition_noise_rejected_ratio(tally);
   f.pick = THD_condition_null_choose(program, subjects, conditions, f.ratio);
   f.rates = THD_condition_null_rates_text(f.pick, null, relabels, subjects, conditions, f.ratio);
   return f;
@@ -348,7 +348,7 @@ int THD_condition_noise_warn(int program, const char *prog, const char *what, co
              "\n       give the conditions equal noise (as many trials and runs of each) before reading either p.";
   }
   WARNING_message("%s.\n       %s relabels conditions, which assumes them exchangeable.%s%s",
-                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names), "").c_str(),
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, THD_condition_noise_names(tally, names), "").c_str(),
                   null, f.rates.c_str(), advice.c_str());
   return 1;
 }
@@ -360,7 +360,7 @@ int THD_condition_noise_distance_warn(int program, const char *prog, const char 
   const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
   if (f.hit == 0) return 0;
   WARNING_message("%s.\n       %s%s\n       Use %s.",
-                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names), counts)
+                  noise_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, THD_condition_noise_names(tally, names), counts)
                       .c_str(),
                   carries, f.rates.c_str(), remedy);
   return 1;
@@ -373,7 +373,7 @@ int THD_condition_signal_distance_warn(int program, const char *prog, const char
   const noise_finding f = find_noise(program, tally, null, relabels, subjects, conditions);
   if (f.hit == 0) return 0;
   WARNING_message("%s.\n       %s%s\n       Use %s.",
-                  signal_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, noisier_names(tally, names)).c_str(),
+                  signal_head(prog, f.hit, (int)tally.p.size(), what, f.ratio, THD_condition_noise_names(tally, names)).c_str(),
                   carries, f.rates.c_str(), remedy);
   return 1;
 }

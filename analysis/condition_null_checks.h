@@ -103,6 +103,13 @@ THD_condition_null_pick THD_condition_null_choose(int program, int subjects, int
 // quietest's, as condition indices in order (empty when nothing rejects).
 std::vector<int> THD_condition_noise_noisier(const THD_condition_noise_tally &tally);
 
+// The ratio a warning names: the median over the locations that reject.
+double THD_condition_noise_rejected_ratio(const THD_condition_noise_tally &tally);
+
+// The conditions of THD_condition_noise_noisier by name (an unnamed one by
+// its index, c0 the first), at most 12 of them and a count of the rest.
+std::string THD_condition_noise_names(const THD_condition_noise_tally &tally, const std::vector<std::string> &names);
+
 // Where the tally rejects: one warning naming the locations, the ratio
 // seen and the noisier conditions (names: the run's condition labels; an
 // empty or missing one is named "c" and its index), the nearest measured

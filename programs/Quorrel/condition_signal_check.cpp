@@ -35,35 +35,6 @@ const char *metric_name(int metric) {
   }
 }
 
-// The ratio the warning names: the median over the locations that reject.
-double median_rejected_ratio(const THD_condition_noise_tally &tally) {
-  std::vector<double> seen;
-  const double cut = THD_CONDITION_NOISE_LEVEL / (double)tally.p.size();
-  for (size_t k = 0; k < tally.p.size(); k++)
-    if (tally.p[k] <= cut) seen.push_back(tally.ratio[k]);
-  std::sort(seen.begin(), seen.end());
-  const size_t m = seen.size();
-  return m % 2 ? seen[m / 2] : 0.5 * (seen[m / 2 - 1] + seen[m / 2]);
-}
-
-// The stronger conditions by name (c and the index where a label is
-// missing), at most twelve and then how many more.
-std::string stronger_names(const THD_condition_noise_tally &tally, const std::vector<std::string> &names) {
-  const std::vector<int> strong = THD_condition_noise_noisier(tally);
-  std::string text;
-  const size_t shown = std::min<size_t>(strong.size(), 12);
-  for (size_t k = 0; k < shown; k++) {
-    const size_t c = (size_t)strong[k];
-    if (k > 0) text += ", ";
-    if (c < names.size() && !names[c].empty())
-      text.append(names[c]);
-    else
-      text.append("c").append(std::to_string(c));
-  }
-  if (strong.size() > shown) text += " and " + std::to_string(strong.size() - shown) + " more";
-  return text;
-}
-
 }  // namespace
 
 void rsa_pattern_log_power(int K, int p, const float *pattern, int metric, const std::vector<int> *map, float *out,
@@ -196,7 +167,7 @@ void rsa_classic_signal_warn(const rsa_run &run) {
   const int hit = THD_condition_noise_rejected(tally);
   if (hit == 0) return;
   const char *what = run.searchlight ? "searchlights" : "ROIs";
-  const double ratio = median_rejected_ratio(tally);
+  const double ratio = THD_condition_noise_rejected_ratio(tally);
   const char *name = metric_name(o.neural_metric);
   std::string carries = "-neural_metric " + std::string(name);
   if (o.neural_metric == RDM_NEURAL_EUCLID)
@@ -277,5 +248,5 @@ void rsa_classic_signal_warn(const rsa_run &run) {
       "       like strength); an effect whose patterns are the same in every subject (a fixed stimulus's)\n"
       "       differs in strength as its patterns do, and is seen too (docs/methods.md, section\n"
       "       'Conditions of unequal signal in classic RSA')",
-      buf, stronger_names(tally, cs.cond_label).c_str(), carries.c_str(), rates.c_str());
+      buf, THD_condition_noise_names(tally, cs.cond_label).c_str(), carries.c_str(), rates.c_str());
 }
