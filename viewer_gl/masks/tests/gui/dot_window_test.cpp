@@ -10,22 +10,32 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/masks/dot_options.h"
+#include "viewer/objects/mappable_surface.h"
+#include "viewer/setup/viewer_registration.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/view/transforms.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/dot_window.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
 
 // X and Motif after GoogleTest and the viewer records.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <Xm/ArrowB.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
@@ -33,6 +43,7 @@
 
 #include "viewer/callbacks.h"
 #include "viewer_gl/controls/menu_builder.h"
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace {
@@ -245,40 +256,118 @@ TEST(DotWindow, BandPassFields) {
   PLIV_viewer_shutdown();
 }
 
-// The option fields are arrow fields bounded by the first parent's sampling:
-// with TR 2 s and 200 time points LF starts at 0.01 in [0, 0.25] and HF at
-// 0.1 in [0, 1.0], both stepping by 0.0025; with TR 10 s the Nyquist
-// frequency is 0.05 and HF starts there.  An arrow's step reaches the options.
+// The D key typed (Shift+d, real key events) in the program's viewer window
+// over a surface with a selected node, its current plane a time series of
+// 200 points: the key makes the transform with its options (LF 0.01, HF 0.1)
+// and opens its window, whose option fields are arrow fields bounded by the
+// parent's sampling.  With TR 2 s LF starts at 0.01 in [0, 0.25] and HF at
+// 0.1 in [0, 1.0], both stepping by 0.0025; with TR 10 s LF is bounded by the
+// Nyquist frequency 0.05 and steps by 0.0005, and HF shows the options' 0.1.
+// A click on an arrow steps the field and reaches the options.
 TEST(DotWindow, OptionFieldsFollowTheParentsSampling) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
   PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+  auto pending = [] {
+    PLIV_viewer_process_pending();
+    widget_kit_test::pump();
+  };
+  testing::internal::CaptureStderr();
+  const bool opened = PLIV_X_SurfaceViewer_Create();
+  const std::string opening = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << opening;
+  PLIV_SurfaceViewer *sv = nullptr;
+  for (int i = PLIVg_N_SVv - 1; i >= 0 && sv == nullptr; --i)
+    if (PLIVg_SVv[i].Open) sv = &PLIVg_SVv[i];
+  ASSERT_NE(sv, nullptr);
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return sv->X->WIDTH > 0 && XtIsRealized(area); }, 30000, nullptr, pending));
+  // The surface in the viewer's focus, a node selected.
+  PLIV_SurfaceObject *so = PLIV_Bexalite(50.0f, 1, nullptr, "y", 1);
+  ASSERT_NE(so, nullptr);
+  testing::internal::CaptureStderr();
+  const bool added = PLIV_PrepAddmappableSO(so, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(added);
+  testing::internal::CaptureStderr();  // a surface of no group is said so
+  bool registered = false;
+  for (int i = 0; i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].OP == so) {
+      sv->Focus_DO_ID = i;
+      registered = PLIV_RegisterDO(i, sv);
+    }
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(registered);
+  so->SelectedNode = 3;
+  // Shift+d with the pointer over the drawing area, its window raised.
+  Display *dpy = XtDisplay(area);
+  auto type_dot_key = [&] {
+    XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+    Dimension wd = 0, ht = 0;
+    XtVaGetValues(area, XmNwidth, &wd, XmNheight, &ht, nullptr);
+    Position x = 0, y = 0;
+    XtTranslateCoords(area, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &x, &y);
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XSync(dpy, False);
+    pending();
+    const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L), d = XKeysymToKeycode(dpy, XK_d);
+    XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, d, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, d, False, CurrentTime);
+    XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+    XSync(dpy, False);
+  };
+  // One click on an arrow of field f, the window raised; true once the
+  // field's record has taken the step.
+  auto click_arrow = [&](PLIV_Xform *xf, PLIV_ARROW_TEXT_FIELD *f, float before) {
+    Widget shell = static_cast<Widget>(xf->gui->AppShell);
+    XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+    pending();
+    Widget up = static_cast<Widget>(f->up);
+    if (!ornu_test::wait_until([&] { return controllers_test::viewable(up); }, 10000, nullptr, pending)) return false;
+    controllers_test::xtest_click(up);
+    return ornu_test::wait_until([&] { return f->value != before; }, 10000, nullptr, pending);
+  };
   const struct {
     double TR;
     float nyquist, hf, step;
-  } cases[] = {{2.0, 0.25f, 0.1f, 0.0025f}, {10.0, 0.05f, 0.05f, 0.0005f}};
+  } cases[] = {{2.0, 0.25f, 0.1f, 0.0025f}, {10.0, 0.05f, 0.1f, 0.0005f}};
   int made = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.TR);
+    // The series loaded as the surface's current plane.
     const std::string name = "sampled" + std::to_string(++made) + ".niml.dset";
-    PLIV_DSET *d = PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, "SURF", 4);
-    std::vector<float> col(4, 0.0f);
+    PLIV_DSET *d = PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, so->idcode_str, so->N_Node);
+    std::vector<float> col(static_cast<size_t>(so->N_Node), 0.0f);
     for (int t = 0; t < 200; ++t) {
-      for (int n = 0; n < 4; ++n) col[n] = std::sin(0.1f * t * (n + 1));
+      for (int n = 0; n < so->N_Node; ++n) col[static_cast<size_t>(n)] = std::sin(0.1f * t * (n % 7 + 1));
       ASSERT_EQ(PLIV_AddDsetNelCol(d, "t", PLIV_NODE_FLOAT, col.data(), nullptr, 1), 1);
     }
+    std::vector<int> nodes(static_cast<size_t>(so->N_Node));
+    for (int n = 0; n < so->N_Node; ++n) nodes[static_cast<size_t>(n)] = n;
+    ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1), 1);
     ASSERT_TRUE(PLIV_SetDsetTR(d, c.TR));
     const std::string id = NI_get_attribute(d->ngr, "self_idcode");
-    ASSERT_TRUE(PLIV_InsertDsetPointer(&d, PLIVg_CF->DsetList, 0));
+    ASSERT_EQ(PLIV_InsertDsetPointer(&d, PLIVg_CF->DsetList, 0), 1);
+    PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer(name.c_str(), d, so->idcode_str, nullptr);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(PLIV_AddNewPlane(so, plane, PLIVg_DOv, PLIVg_N_DOv, 0));
+    PLIV_SO_SurfCont(so)->curColPlane = plane;
+
     testing::internal::CaptureStderr();
-    PLIV_Xform *xf = PLIV_NewXform("Dot", id.c_str(), nullptr);
-    ASSERT_NE(xf, nullptr);
-    NI_element *opts = PLIV_set_dotopts(nullptr, 200, 1, 1, 2, nullptr, c.hf, 0.01f);
-    NI_rename_group(reinterpret_cast<NI_group *>(opts), "dotopts");
-    NI_add_to_group(xf->XformOpts, opts);
-    ASSERT_TRUE(PLIV_SetXformActive(xf, 1, 0));
-    testing::internal::GetCapturedStderr();
-    ASSERT_NE(xf->gui, nullptr);
+    type_dot_key();
+    PLIV_Xform *xf = nullptr;
+    const bool shown = ornu_test::wait_until(
+        [&] {
+          xf = PLIV_Find_XformByParent("Dot", id.c_str(), nullptr);
+          return xf != nullptr && xf->gui != nullptr && xf->gui->AF1 != nullptr &&
+                 controllers_test::viewable(static_cast<Widget>(xf->gui->AF1->up));
+        },
+        30000, nullptr, pending);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(shown) << said;
+    NI_element *opts = PLIV_DotXform_Options(xf);
+    ASSERT_NE(opts, nullptr);
     // Each field's record, as its arrows hand it to their callbacks.
     auto arrow = [](const PLIV_ARROW_TEXT_FIELD *f) {
       PLIV_ARROW_FIELD *af = nullptr;
@@ -305,24 +394,23 @@ TEST(DotWindow, OptionFieldsFollowTheParentsSampling) {
       EXPECT_EQ(af->wrap, 0);
     }
     // One step up of LF: the transform's record and the options follow.
-    XmArrowButtonCallbackStruct cbs{};
-    cbs.reason = XmCR_ARM;
-    XtCallCallbacks(static_cast<Widget>(xf->gui->AF0->up), XmNarmCallback, &cbs);
-    cbs.reason = XmCR_DISARM;
-    XtCallCallbacks(static_cast<Widget>(xf->gui->AF0->up), XmNdisarmCallback, &cbs);
+    testing::internal::CaptureStderr();
+    const bool stepped = click_arrow(xf, xf->gui->AF0, 0.01f);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(stepped);
     EXPECT_FLOAT_EQ(xf->gui->AF0->value, 0.01f + c.step);
     EXPECT_NEAR(std::atof(NI_get_attribute(opts, "filter_below")), 0.01 + c.step, 1e-6);
     // A range set from elsewhere: the arrow field steps from the shown value.
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.04f));
+    const bool set = PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.04f);
+    const bool stepped_high = set && click_arrow(xf, xf->gui->AF1, 0.04f);
     testing::internal::GetCapturedStderr();
-    cbs.reason = XmCR_ARM;
-    XtCallCallbacks(static_cast<Widget>(xf->gui->AF1->up), XmNarmCallback, &cbs);
-    cbs.reason = XmCR_DISARM;
-    XtCallCallbacks(static_cast<Widget>(xf->gui->AF1->up), XmNdisarmCallback, &cbs);
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(stepped_high);
     EXPECT_FLOAT_EQ(xf->gui->AF1->value, 0.04f + c.step);
+    EXPECT_NEAR(std::atof(NI_get_attribute(opts, "filter_above")), 0.04 + c.step, 1e-6);
     PLIV_DestroyXformInterface(xf);
-    widget_kit_test::pump();
+    pending();
   }
   PLIVg_CF->X->ControllerDisplay = nullptr;
   PLIV_viewer_shutdown();
