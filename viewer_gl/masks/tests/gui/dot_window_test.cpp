@@ -30,6 +30,7 @@
 #include "viewer/view/transforms.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/dot_window.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_window.h"
 
@@ -412,6 +413,15 @@ TEST(DotWindow, OptionFieldsFollowTheParentsSampling) {
     PLIV_DestroyXformInterface(xf);
     pending();
   }
+  // The window goes from the screen as a close takes it (the last close
+  // would end the program), and the viewer records go with it.
+  PLIV_forget_current_context();
+  if (sv->X != nullptr && sv->X->TOPLEVEL != nullptr) XtUnrealizeWidget(static_cast<Widget>(sv->X->TOPLEVEL));
+  XSync(static_cast<Display *>(sv->X->XDisplay), False);
+  PLIV_reset_gl_windows();
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
   PLIVg_CF->X->ControllerDisplay = nullptr;
   PLIV_viewer_shutdown();
 }
